@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev libtinyxml-dev libpugixml-dev
   libluajit-5.1-dev libboost-dev libbullet-dev
   libvorbis-dev libogg-dev libcurl4-openssl-dev
-  libjpeg62-turbo-dev libpng-dev libstb-dev glslang-dev
+  libjpeg62-turbo-dev libpng-dev libstb-dev glslang-dev glslang-tools
   libfreetype-dev fonts-dejavu-core clang
 )
 
