@@ -8,6 +8,9 @@
 
 namespace {
 
+// Read while static objects are constructed: the table must be ready before main.
+const DWORD g_sizeSeenDuringStaticInit = SizeofResource(nullptr, FindResourceA(nullptr, "water.fx", RT_RCDATA));
+
 std::string ResourceText(HRSRC resource)
 {
     HGLOBAL loaded = LoadResource(nullptr, resource);
@@ -50,6 +53,11 @@ TEST(Resources, FindsNamesWithoutCaseAndReturnsTheFileBytes)
     HRSRC quoted = FindResourceA(nullptr, "two words.BIN", RT_RCDATA);
     ASSERT_NE(quoted, nullptr);
     EXPECT_EQ(ResourceText(quoted), "named");
+}
+
+TEST(Resources, TableIsReadyDuringStaticInitialisation)
+{
+    EXPECT_EQ(g_sizeSeenDuringStaticInit, 19u);
 }
 
 TEST(Resources, HashNumberIsAnIdButPlainDigitsAreAName)
