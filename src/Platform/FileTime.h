@@ -1,0 +1,9 @@
+#pragma once
+
+#include "Platform/Types.h"
+
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+using LPFILETIME = FILETIME*;
