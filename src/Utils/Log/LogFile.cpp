@@ -19,7 +19,10 @@ std::string FullPath(const char* path)
 
 } // namespace
 
-CLogFile::~CLogFile() { Close(); }
+CLogFile::~CLogFile()
+{
+    Close();
+}
 
 bool CLogFile::Open(const char* path)
 {
