@@ -87,6 +87,12 @@ std::string CLogFile::GetText()
     return m_Text;
 }
 
+std::string CLogFile::GetName()
+{
+    std::lock_guard lock(m_Lock);
+    return m_Name;
+}
+
 void CLogFile::SetLineLimit(int limit)
 {
     std::lock_guard lock(m_Lock);
