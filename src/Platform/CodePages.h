@@ -25,6 +25,7 @@
 // accepted but compose nothing.
 #pragma once
 
+#include "Platform/LastError.h"
 #include "Platform/Types.h"
 
 inline constexpr UINT CP_ACP = 0;
@@ -41,10 +42,6 @@ inline constexpr DWORD WC_DEFAULTCHAR = 0x00000040;
 inline constexpr DWORD WC_ERR_INVALID_CHARS = 0x00000080;
 inline constexpr DWORD WC_COMPOSITECHECK = 0x00000200;
 inline constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x00000400;
-
-// Error numbers of the conversions (kept here until the shared list needs them).
-inline constexpr DWORD ERROR_INVALID_FLAGS = 1004;
-inline constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
                         LPWSTR lpWideCharStr, int cchWideChar);
