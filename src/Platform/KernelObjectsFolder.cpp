@@ -41,14 +41,18 @@ std::filesystem::path DefaultFolder()
     return base / "GlimmWyldra" / "objects";
 }
 
-std::string RecordName(int pid, uint64_t startTime) { return std::to_string(pid) + "-" + std::to_string(startTime); }
+std::string RecordName(int pid, uint64_t startTime)
+{
+    return std::to_string(pid) + "-" + std::to_string(startTime);
+}
 
 } // namespace
 
 std::filesystem::path KernelObjectsFolder()
 {
     std::filesystem::path folder;
-    if (const char* configured = std::getenv("GLIMM_OBJECTS_DIR"); configured != nullptr && *configured != '\0')
+    if (const char* configured = std::getenv("GLIMM_OBJECTS_DIR");
+        configured != nullptr && *configured != '\0')
         folder = configured;
     else
         folder = DefaultFolder();

@@ -29,8 +29,7 @@ struct ModuleExport {
 };
 
 // Any function pointer as GetProcAddress returns it; the caller casts it back.
-template <typename Function>
-FARPROC ExportedFunction(Function* function)
+template <typename Function> FARPROC ExportedFunction(Function* function)
 {
     return reinterpret_cast<FARPROC>(function);
 }

@@ -1,11 +1,14 @@
 #include "Platform/Registry.h"
 #include "Platform/LastError.h"
+#include "Platform/RegistryTree.h"
 
+#include "ChildProcessHelper.h"
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -290,6 +293,117 @@ TEST(RegistryHandles, UnknownHandlesAndRootsAreRejected)
     EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), kSuccess);
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "", 0, KEY_READ, nullptr),
               static_cast<LONG>(ERROR_INVALID_PARAMETER));
+}
+
+// --- Between processes ------------------------------------------------------------
+
+const std::string kSharedText("written by the child\x01\xfe", 22);
+
+HKEY CreateSharedKey()
+{
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwick\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              kSuccess);
+    return key;
+}
+
+TEST(ChildProcess, WriteSharedText)
+{
+    if (!ChildProcessTest::IsChild("WriteSharedText"))
+        GTEST_SKIP() << "runs only in a child process";
+    HKEY key = CreateSharedKey();
+    ASSERT_EQ(RegSetValueExA(key, "Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(kSharedText.data()),
+                             static_cast<DWORD>(kSharedText.size())),
+              kSuccess);
+    RegCloseKey(key);
+}
+
+TEST(ChildProcess, WriteManyValues)
+{
+    if (!ChildProcessTest::IsChild("WriteManyValues"))
+        GTEST_SKIP() << "runs only in a child process";
+    const std::string prefix = ChildProcessTest::Setting("GLIMM_TEST_PREFIX");
+    // Both writers start together, when the parent sets the start event.
+    HANDLE start = OpenEventA(SYNCHRONIZE, FALSE, "registry start");
+    ASSERT_NE(start, nullptr);
+    ASSERT_EQ(WaitForSingleObject(start, 30000), WAIT_OBJECT_0);
+    HKEY key = CreateSharedKey();
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = prefix + std::to_string(i);
+        ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(name.data()),
+                                 static_cast<DWORD>(name.size())),
+                  kSuccess);
+    }
+    RegCloseKey(key);
+    CloseHandle(start);
+}
+
+TEST(RegistryBetweenProcesses, TextWrittenByOneProcessIsReadByAnotherWithExactlyItsBytes)
+{
+    HKEY key = CreateSharedKey();
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExA(key, "Text", nullptr, nullptr, nullptr, &size),
+              static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+
+    PROCESS_INFORMATION child = ChildProcessTest::StartChild("WriteSharedText");
+    ASSERT_EQ(ChildProcessTest::FinishChild(child), 0u);
+
+    std::string bytes(64, '\0');
+    size = static_cast<DWORD>(bytes.size());
+    DWORD type = 0;
+    ASSERT_EQ(RegQueryValueExA(key, "Text", nullptr, &type, reinterpret_cast<BYTE*>(bytes.data()), &size),
+              kSuccess);
+    bytes.resize(size);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(bytes, kSharedText);
+    RegCloseKey(key);
+}
+
+TEST(RegistryBetweenProcesses, TwoProcessesWritingAtOnceLoseNoValue)
+{
+    HANDLE start = CreateEventA(nullptr, TRUE, FALSE, "registry start");
+    ASSERT_NE(start, nullptr);
+    PROCESS_INFORMATION first =
+        ChildProcessTest::StartChild("WriteManyValues", {{"GLIMM_TEST_PREFIX", "first"}});
+    PROCESS_INFORMATION second =
+        ChildProcessTest::StartChild("WriteManyValues", {{"GLIMM_TEST_PREFIX", "second"}});
+    ASSERT_TRUE(SetEvent(start));
+    EXPECT_EQ(ChildProcessTest::FinishChild(first), 0u);
+    EXPECT_EQ(ChildProcessTest::FinishChild(second), 0u);
+    CloseHandle(start);
+
+    HKEY key = CreateSharedKey();
+    std::set<std::string> names;
+    char name[64];
+    DWORD nameSize = sizeof(name);
+    for (DWORD index = 0;
+         RegEnumValueA(key, index, name, &nameSize, nullptr, nullptr, nullptr, nullptr) == kSuccess;
+         ++index, nameSize = sizeof(name))
+        names.insert(name);
+    RegCloseKey(key);
+    EXPECT_EQ(names.size(), 400u);
+    EXPECT_TRUE(names.contains("first0") && names.contains("first199"));
+    EXPECT_TRUE(names.contains("second0") && names.contains("second199"));
+}
+
+TEST(RegistryFileForm, AnyBytesSurviveTheFile)
+{
+    Platform::RegistryKey root;
+    auto& key = root.subKeys["Odd % key\t"];
+    key.name = "Odd % key\t";
+    key.SetValue(std::string("name with\nline\0zero", 20), REG_BINARY, std::string("\0\xff=% \r\n", 7));
+    key.SetValue("", REG_SZ, "");
+    const std::optional<Platform::RegistryKey> parsed =
+        Platform::ParseRegistry(Platform::SerializeRegistry(root));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(Platform::SerializeRegistry(*parsed), Platform::SerializeRegistry(root));
+    const Platform::RegistryKey* readKey = parsed->FindSubKey("ODD % KEY\t");
+    ASSERT_NE(readKey, nullptr);
+    ASSERT_EQ(readKey->values.size(), 2u);
+    EXPECT_EQ(readKey->values[0].name, std::string("name with\nline\0zero", 20));
+    EXPECT_EQ(readKey->values[0].data, std::string("\0\xff=% \r\n", 7));
+    EXPECT_FALSE(Platform::ParseRegistry("glimm-registry 1\nvalue 1 =a =b\n")) << "a value before any key";
 }
 
 } // namespace
