@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <string>
@@ -19,8 +20,11 @@ class RegistryTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwick\\Test", 0, nullptr,
-                                  REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &m_key, nullptr),
+        // A key of its own, so the tests also pass when one process runs them all.
+        m_path = std::string("Software\\Tarnwick\\") +
+                 testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  KEY_ALL_ACCESS, nullptr, &m_key, nullptr),
                   static_cast<LONG>(ERROR_SUCCESS));
     }
     void TearDown() override
@@ -49,10 +53,18 @@ protected:
         return bytes;
     }
 
+    std::string m_path;
     HKEY m_key = nullptr;
 };
 
 constexpr LONG kSuccess = static_cast<LONG>(ERROR_SUCCESS);
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
 
 TEST_F(RegistryTest, ValuesKeepExactlyTheBytesAndTypeStored)
 {
@@ -117,14 +129,13 @@ TEST_F(RegistryTest, OpenFailsForMissingKeysAndCreateReportsDisposition)
               kSuccess);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     RegCloseKey(key);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\tarnwick\\test\\a\\b", 0, nullptr, 0,
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, Upper(m_path + "\\a\\b").c_str(), 0, nullptr, 0,
                               KEY_WRITE | KEY_WOW64_64KEY, nullptr, &key, &disposition),
               kSuccess);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY) << "key names ignore case";
     RegCloseKey(key);
-    ASSERT_EQ(
-        RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwick\\Test\\A", 0, KEY_READ | KEY_WOW64_64KEY, &key),
-        kSuccess);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, (m_path + "\\A").c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key),
+              kSuccess);
     EXPECT_EQ(RegCloseKey(key), kSuccess);
     EXPECT_EQ(RegCloseKey(key), static_cast<LONG>(ERROR_INVALID_HANDLE));
 }
@@ -132,14 +143,14 @@ TEST_F(RegistryTest, OpenFailsForMissingKeysAndCreateReportsDisposition)
 TEST_F(RegistryTest, AccessRightsOfTheHandleAreEnforced)
 {
     HKEY readOnly = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwick\\Test", 0, KEY_READ, &readOnly), kSuccess);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, m_path.c_str(), 0, KEY_READ, &readOnly), kSuccess);
     const BYTE data[] = {'x'};
     EXPECT_EQ(RegSetValueExA(readOnly, "V", 0, REG_SZ, data, 1), static_cast<LONG>(ERROR_ACCESS_DENIED));
     RegCloseKey(readOnly);
 
     HKEY writeOnly = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwick\\Test", 0, nullptr, 0, KEY_SET_VALUE,
-                              nullptr, &writeOnly, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              &writeOnly, nullptr),
               kSuccess);
     EXPECT_EQ(RegSetValueExA(writeOnly, "V", 0, REG_SZ, data, 1), kSuccess);
     DWORD size = 0;
@@ -299,11 +310,11 @@ TEST(RegistryHandles, UnknownHandlesAndRootsAreRejected)
 
 const std::string kSharedText("written by the child\x01\xfe", 22);
 
-HKEY CreateSharedKey()
+HKEY CreateSharedKey(const std::string& name)
 {
     HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwick\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, ("Software\\Tarnwick\\" + name).c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
               kSuccess);
     return key;
 }
@@ -312,7 +323,7 @@ TEST(ChildProcess, WriteSharedText)
 {
     if (!ChildProcessTest::IsChild("WriteSharedText"))
         GTEST_SKIP() << "runs only in a child process";
-    HKEY key = CreateSharedKey();
+    HKEY key = CreateSharedKey("Shared");
     ASSERT_EQ(RegSetValueExA(key, "Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(kSharedText.data()),
                              static_cast<DWORD>(kSharedText.size())),
               kSuccess);
@@ -328,7 +339,7 @@ TEST(ChildProcess, WriteManyValues)
     HANDLE start = OpenEventA(SYNCHRONIZE, FALSE, "registry start");
     ASSERT_NE(start, nullptr);
     ASSERT_EQ(WaitForSingleObject(start, 30000), WAIT_OBJECT_0);
-    HKEY key = CreateSharedKey();
+    HKEY key = CreateSharedKey("Many");
     for (int i = 0; i < 200; ++i) {
         const std::string name = prefix + std::to_string(i);
         ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(name.data()),
@@ -341,7 +352,7 @@ TEST(ChildProcess, WriteManyValues)
 
 TEST(RegistryBetweenProcesses, TextWrittenByOneProcessIsReadByAnotherWithExactlyItsBytes)
 {
-    HKEY key = CreateSharedKey();
+    HKEY key = CreateSharedKey("Shared");
     DWORD size = 0;
     EXPECT_EQ(RegQueryValueExA(key, "Text", nullptr, nullptr, nullptr, &size),
               static_cast<LONG>(ERROR_FILE_NOT_FOUND));
@@ -373,7 +384,7 @@ TEST(RegistryBetweenProcesses, TwoProcessesWritingAtOnceLoseNoValue)
     EXPECT_EQ(ChildProcessTest::FinishChild(second), 0u);
     CloseHandle(start);
 
-    HKEY key = CreateSharedKey();
+    HKEY key = CreateSharedKey("Many");
     std::set<std::string> names;
     char name[64];
     DWORD nameSize = sizeof(name);
