@@ -88,8 +88,9 @@ KernelObjectsLock::~KernelObjectsLock()
 
 void RegisterSessionProcess()
 {
-    static std::mutex mutex;
-    static std::set<std::filesystem::path> registered;
+    // Never destroyed: kernel-object calls may come from static destructors.
+    static std::mutex& mutex = *new std::mutex;
+    static std::set<std::filesystem::path>& registered = *new std::set<std::filesystem::path>;
     const std::filesystem::path folder = KernelObjectsFolder();
     if (folder.empty())
         return;

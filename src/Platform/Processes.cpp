@@ -38,9 +38,13 @@ bool HasExtension(const std::string& name)
 
 std::vector<std::filesystem::path> SearchFolders()
 {
-    std::vector<std::filesystem::path> folders{std::filesystem::current_path(),
-                                               NativePath(SystemFolders::SystemDirectory()),
-                                               NativePath(SystemFolders::WindowsDirectory())};
+    // As Windows searches: the program's own folder, the current one, the system
+    // folders, then PATH.
+    std::error_code error;
+    std::vector<std::filesystem::path> folders{
+        std::filesystem::read_symlink("/proc/self/exe", error).parent_path(),
+        std::filesystem::current_path(error), NativePath(SystemFolders::SystemDirectory()),
+        NativePath(SystemFolders::WindowsDirectory())};
     if (const char* path = std::getenv("PATH")) {
         std::string_view rest(path);
         while (!rest.empty()) {

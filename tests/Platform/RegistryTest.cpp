@@ -11,6 +11,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -396,6 +397,54 @@ TEST(RegistryBetweenProcesses, TwoProcessesWritingAtOnceLoseNoValue)
     EXPECT_EQ(names.size(), 400u);
     EXPECT_TRUE(names.contains("first0") && names.contains("first199"));
     EXPECT_TRUE(names.contains("second0") && names.contains("second199"));
+}
+
+TEST(ChildProcess, WriteUntilKilled)
+{
+    if (!ChildProcessTest::IsChild("WriteUntilKilled"))
+        GTEST_SKIP() << "runs only in a child process";
+    HKEY key = CreateSharedKey("Crash");
+    for (int i = 0;; ++i) {
+        const std::string name = "v" + std::to_string(i);
+        ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(name.data()),
+                                 static_cast<DWORD>(name.size())),
+                  kSuccess);
+    }
+}
+
+TEST(RegistryBetweenProcesses, WriterKilledMidWriteLeavesACompleteStore)
+{
+    PROCESS_INFORMATION child = ChildProcessTest::StartChild("WriteUntilKilled");
+    HKEY key = CreateSharedKey("Crash");
+    DWORD values = 0;
+    for (int i = 0; i < 30000 && values < 100; ++i) {
+        ASSERT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                                   nullptr, nullptr, nullptr, nullptr),
+                  kSuccess);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(TerminateProcess(child.hProcess, 1));
+    ChildProcessTest::FinishChild(child);
+
+    // Every value written before the kill is there, in order, and nothing half-written.
+    ASSERT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                               nullptr, nullptr, nullptr),
+              kSuccess);
+    EXPECT_GE(values, 100u);
+    for (DWORD i = 0; i < values; ++i) {
+        char name[32];
+        DWORD nameSize = sizeof(name);
+        char data[32];
+        DWORD dataSize = sizeof(data);
+        ASSERT_EQ(RegEnumValueA(key, i, name, &nameSize, nullptr, nullptr, reinterpret_cast<BYTE*>(data),
+                                &dataSize),
+                  kSuccess);
+        EXPECT_EQ(std::string(name), "v" + std::to_string(i));
+        EXPECT_EQ(std::string(data, dataSize), name);
+    }
+    const BYTE more[] = {'x'};
+    EXPECT_EQ(RegSetValueExA(key, "after", 0, REG_SZ, more, 1), kSuccess) << "the lock went with the writer";
+    RegCloseKey(key);
 }
 
 TEST(RegistryFileForm, AnyBytesSurviveTheFile)
