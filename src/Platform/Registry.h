@@ -89,6 +89,19 @@ LSTATUS RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD l
                          LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
                          PFILETIME lpftLastWriteTime);
 
+inline constexpr DWORD REG_NOTIFY_CHANGE_NAME = 0x00000001;
+inline constexpr DWORD REG_NOTIFY_CHANGE_ATTRIBUTES = 0x00000002;
+inline constexpr DWORD REG_NOTIFY_CHANGE_LAST_SET = 0x00000004;
+inline constexpr DWORD REG_NOTIFY_CHANGE_SECURITY = 0x00000008;
+
+// Watches a key (opened with KEY_NOTIFY) once: sub keys added or removed
+// (REG_NOTIFY_CHANGE_NAME) or values set or deleted (REG_NOTIFY_CHANGE_LAST_SET),
+// by any process; with bWatchSubtree also below the key. Asynchronous: hEvent is set
+// at the next change, or when the key handle closes, within about 20 ms. Otherwise
+// the call returns at the next change.
+LSTATUS RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFilter, HANDLE hEvent,
+                                BOOL fAsynchronous);
+
 namespace Platform::RegistryTestHooks {
 
 // Makes a root refuse every change (and every open for writing) with

@@ -447,6 +447,57 @@ TEST(RegistryBetweenProcesses, WriterKilledMidWriteLeavesACompleteStore)
     RegCloseKey(key);
 }
 
+TEST_F(RegistryTest, ChangeNotificationSignalsOnceForTheWatchedKind)
+{
+    HKEY watched = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, m_path.c_str(), 0, KEY_NOTIFY, &watched), kSuccess);
+    HANDLE changed = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_EQ(RegNotifyChangeKeyValue(watched, FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed, TRUE), kSuccess);
+
+    HKEY child = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(m_key, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+              kSuccess);
+    SetString(child, "Below", "not watched without the subtree");
+    RegCloseKey(child);
+    EXPECT_EQ(WaitForSingleObject(changed, 100), WAIT_TIMEOUT) << "a new sub key is not a value change";
+
+    SetString(m_key, "WallpaperStyle", "2");
+    EXPECT_EQ(WaitForSingleObject(changed, 5000), WAIT_OBJECT_0);
+    SetString(m_key, "WallpaperStyle", "0");
+    EXPECT_EQ(WaitForSingleObject(changed, 100), WAIT_TIMEOUT)
+        << "one change, one signal: watch again for more";
+
+    ASSERT_EQ(RegNotifyChangeKeyValue(watched, TRUE, REG_NOTIFY_CHANGE_NAME, changed, TRUE), kSuccess);
+    ASSERT_EQ(RegDeleteKeyA(m_key, "Sub"), kSuccess);
+    EXPECT_EQ(WaitForSingleObject(changed, 5000), WAIT_OBJECT_0);
+
+    ASSERT_EQ(RegNotifyChangeKeyValue(watched, FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed, TRUE), kSuccess);
+    RegCloseKey(watched);
+    EXPECT_EQ(WaitForSingleObject(changed, 5000), WAIT_OBJECT_0)
+        << "closing the key ends the watch with a signal";
+
+    EXPECT_EQ(RegNotifyChangeKeyValue(m_key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, nullptr, TRUE),
+              static_cast<LONG>(ERROR_INVALID_PARAMETER));
+    HKEY readOnly = nullptr; // KEY_READ would include KEY_NOTIFY
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, m_path.c_str(), 0, KEY_QUERY_VALUE, &readOnly), kSuccess);
+    EXPECT_EQ(RegNotifyChangeKeyValue(readOnly, FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed, TRUE),
+              static_cast<LONG>(ERROR_ACCESS_DENIED));
+    RegCloseKey(readOnly);
+    CloseHandle(changed);
+}
+
+TEST(RegistryBetweenProcesses, ChangeByAnotherProcessIsNotified)
+{
+    HKEY key = CreateSharedKey("Shared");
+    HANDLE changed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_EQ(RegNotifyChangeKeyValue(key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed, TRUE), kSuccess);
+    PROCESS_INFORMATION child = ChildProcessTest::StartChild("WriteSharedText");
+    ASSERT_EQ(ChildProcessTest::FinishChild(child), 0u);
+    EXPECT_EQ(WaitForSingleObject(changed, 5000), WAIT_OBJECT_0);
+    RegCloseKey(key);
+    CloseHandle(changed);
+}
+
 TEST(RegistryFileForm, AnyBytesSurviveTheFile)
 {
     Platform::RegistryKey root;
