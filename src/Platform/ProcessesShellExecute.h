@@ -1,9 +1,10 @@
 // ShellExecuteA: programs start as processes; documents (files that are not
-// programs, and URLs) are recorded and, only when GLIMM_SHELL_OPEN_DOCUMENTS is "1",
-// handed to the desktop's opener (xdg-open). Every document request is appended
-// to "shell-requests.log" in the session folder (KernelObjectsFolder.h), one line
-// of tab-separated verb, file, parameters and folder, and kept for this process's
-// tests.
+// programs, and URLs) are recorded and handed to the desktop's opener (xdg-open)
+// only in a real session: not when GLIMM_OBJECTS_DIR is set (tests set it), unless
+// GLIMM_SHELL_OPEN_DOCUMENTS is "1"; "0" never opens. Every document request is
+// appended to "shell-requests.log" in the session folder (KernelObjectsFolder.h),
+// one line of tab-separated verb, file, parameters and folder, and kept for this
+// process's tests.
 #pragma once
 
 #include "Platform/Types.h"
