@@ -1,5 +1,6 @@
 #include "Platform/Registry.h"
 #include "Platform/LastError.h"
+#include "Platform/RegistryStore.h"
 #include "Platform/RegistryTree.h"
 
 #include "ChildProcessHelper.h"
@@ -8,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -496,6 +499,45 @@ TEST(RegistryBetweenProcesses, ChangeByAnotherProcessIsNotified)
     EXPECT_EQ(WaitForSingleObject(changed, 5000), WAIT_OBJECT_0);
     RegCloseKey(key);
     CloseHandle(changed);
+}
+
+// Sets an environment variable for one test and restores it afterwards.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable()
+    {
+        if (m_old)
+            setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(RegistryFolder, VariableElseTheUsersConfigurationFolder)
+{
+    EXPECT_EQ(Platform::RegistryFolder(), TestSupport::SandboxRoot() / "registry");
+    const ScopedVariable noOverride("GLIMM_REGISTRY_DIR", nullptr);
+    {
+        const ScopedVariable config("XDG_CONFIG_HOME", "/config/home");
+        EXPECT_EQ(Platform::RegistryFolder(), std::filesystem::path("/config/home/GlimmWyldra/registry"));
+    }
+    const ScopedVariable noConfig("XDG_CONFIG_HOME", nullptr);
+    const ScopedVariable home("HOME", "/home/someone");
+    EXPECT_EQ(Platform::RegistryFolder(),
+              std::filesystem::path("/home/someone/.config/GlimmWyldra/registry"));
 }
 
 TEST(RegistryFileForm, AnyBytesSurviveTheFile)
