@@ -22,6 +22,13 @@ inline constexpr INT SE_ERR_NOASSOC = 31;
 HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory,
                         INT nShowCmd);
 
+// The name without the A suffix, as code built for ANSI writes it.
+inline HINSTANCE ShellExecute(HWND window, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                              INT showCommand)
+{
+    return ShellExecuteA(window, operation, file, parameters, directory, showCommand);
+}
+
 namespace Platform::ShellTestHooks {
 
 struct DocumentRequest {
