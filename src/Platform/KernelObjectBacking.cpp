@@ -12,7 +12,7 @@ namespace Platform {
 
 namespace {
 
-constexpr size_t kLongestFileName = 200;
+constexpr size_t kLongestFileName = 240; // with ".tmp" still within the 255 of most file systems
 
 // Object names may hold any character; the file name keeps letters, digits, ".",
 // "_" and "-" and writes every other byte as "%XX".

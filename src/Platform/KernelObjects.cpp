@@ -58,10 +58,11 @@ DWORD OpenFailure(NamedKernelObject::OpenResult result)
     }
 }
 
-// Creates (initial given) or opens an object; NULL and the last error on failure.
+// Creates (when `create`) or opens an object; an empty name is no name. NULL and the
+// last error on failure.
 HANDLE OpenOrCreate(LPCSTR name, const KernelObjectState& wanted, bool create)
 {
-    if (name == nullptr) {
+    if (name == nullptr || *name == '\0') {
         if (!create) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;

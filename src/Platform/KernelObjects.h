@@ -41,6 +41,24 @@ HANDLE OpenEventA(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCSTR lpName);
 BOOL SetEvent(HANDLE hEvent);
 BOOL ResetEvent(HANDLE hEvent);
 
+// The names without the A suffix, as code built for ANSI writes them.
+inline HANDLE CreateMutex(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR name)
+{
+    return CreateMutexA(attributes, initialOwner, name);
+}
+inline HANDLE OpenMutex(DWORD access, BOOL inherit, LPCSTR name)
+{
+    return OpenMutexA(access, inherit, name);
+}
+inline HANDLE CreateEvent(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR name)
+{
+    return CreateEventA(attributes, manualReset, initialState, name);
+}
+inline HANDLE OpenEvent(DWORD access, BOOL inherit, LPCSTR name)
+{
+    return OpenEventA(access, inherit, name);
+}
+
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 // With bWaitAll the objects are taken one after the other once all are signalled.
 DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds);

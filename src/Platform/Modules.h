@@ -24,6 +24,16 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 // NULL: the program itself. A module answers only while loaded (always for kernel32).
 HMODULE GetModuleHandleA(LPCSTR lpModuleName);
 
+// The names without the A suffix, as code built for ANSI writes them.
+inline HMODULE LoadLibrary(LPCSTR name)
+{
+    return LoadLibraryA(name);
+}
+inline HMODULE GetModuleHandle(LPCSTR name)
+{
+    return GetModuleHandleA(name);
+}
+
 namespace Platform {
 
 struct ModuleExport {

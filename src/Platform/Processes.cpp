@@ -226,8 +226,8 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD dwProcessId)
     const auto pid = static_cast<int>(dwProcessId);
     const std::optional<ProcFs::ProcessStat> stat = ProcFs::ReadStat(pid);
     std::shared_ptr<ChildProcess> child = FindChildProcess(pid);
-    const bool endedChild = child != nullptr && child->ExitCode().has_value();
-    if (!endedChild && (!stat || !IsSessionProcess(pid))) {
+    // A process this one started may always be opened, even after it ended.
+    if (child == nullptr && (!stat || !IsSessionProcess(pid))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }

@@ -97,12 +97,20 @@ void RecordDocument(const ShellTestHooks::DocumentRequest& request)
         << '\t' << OneLine(request.directory) << '\n';
 }
 
+// GLIMM_SHELL_OPEN_DOCUMENTS decides when set ("1": open); unset, documents open
+// only in a real session, not in one whose folder a test sandbox set.
+bool OpensDocuments()
+{
+    if (const char* setting = std::getenv("GLIMM_SHELL_OPEN_DOCUMENTS"))
+        return std::string(setting) == "1";
+    return std::getenv("GLIMM_OBJECTS_DIR") == nullptr;
+}
+
 // Hands a document to the desktop's opener: the argument goes as one argv entry,
 // never through a shell.
 void OpenWithDesktop(const std::string& target)
 {
-    const char* enabled = std::getenv("GLIMM_SHELL_OPEN_DOCUMENTS");
-    if (enabled == nullptr || std::string(enabled) != "1")
+    if (!OpensDocuments())
         return;
     std::string commandLine = "xdg-open " + QuoteArgument(target);
     STARTUPINFOA startup{};
@@ -145,7 +153,8 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParame
         return ShellResult(SE_ERR_FNF);
     if (!IsProgram(native)) {
         RecordDocument(request);
-        OpenWithDesktop(native.string());
+        // Absolute, so a name starting with "-" cannot pass for an option.
+        OpenWithDesktop(std::filesystem::absolute(native, error).string());
         return ShellResult(kSuccess);
     }
 

@@ -1,9 +1,10 @@
 // ShellExecuteA: programs start as processes; documents (files that are not
-// programs, and URLs) are recorded and, only when GLIMM_SHELL_OPEN_DOCUMENTS is "1",
-// handed to the desktop's opener (xdg-open). Every document request is appended
-// to "shell-requests.log" in the session folder (KernelObjectsFolder.h), one line
-// of tab-separated verb, file, parameters and folder, and kept for this process's
-// tests.
+// programs, and URLs) are recorded and handed to the desktop's opener (xdg-open)
+// only in a real session: not when GLIMM_OBJECTS_DIR is set (tests set it), unless
+// GLIMM_SHELL_OPEN_DOCUMENTS is "1"; "0" never opens. Every document request is
+// appended to "shell-requests.log" in the session folder (KernelObjectsFolder.h),
+// one line of tab-separated verb, file, parameters and folder, and kept for this
+// process's tests.
 #pragma once
 
 #include "Platform/Types.h"
@@ -20,6 +21,13 @@ inline constexpr INT SE_ERR_NOASSOC = 31;
 // A value above 32 on success, else one of the SE_ERR_ codes.
 HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory,
                         INT nShowCmd);
+
+// The name without the A suffix, as code built for ANSI writes it.
+inline HINSTANCE ShellExecute(HWND window, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                              INT showCommand)
+{
+    return ShellExecuteA(window, operation, file, parameters, directory, showCommand);
+}
 
 namespace Platform::ShellTestHooks {
 

@@ -1,6 +1,7 @@
 #include "Platform/Registry.h"
 
 #include "Platform/LastError.h"
+#include "Platform/RegistryKeyHandle.h"
 #include "Platform/RegistryStore.h"
 
 #include <algorithm>
@@ -20,46 +21,6 @@ constexpr LONG Status(DWORD error)
 constexpr REGSAM kWriteAccess =
     KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
 
-// An open key: its root, its path below the root and the access it was opened with.
-class RegistryKeyObject : public HandleObject, public NotClosedByCloseHandle {
-public:
-    RegistryKeyObject(RegistryRoot root, std::vector<std::string> path, REGSAM access)
-        : root(root), path(std::move(path)), access(access)
-    {
-    }
-    RegistryRoot root;
-    std::vector<std::string> path;
-    REGSAM access;
-};
-
-struct KeyRef {
-    RegistryRoot root;
-    std::vector<std::string> path;
-    REGSAM access;
-
-    RegistryStore& Store() const { return RegistryStore::For(root); }
-    bool Allows(REGSAM needed) const { return (access & needed) == needed; }
-};
-
-std::optional<RegistryRoot> PredefinedRoot(HKEY key)
-{
-    if (key == static_cast<HKEY>(HKEY_LOCAL_MACHINE))
-        return RegistryRoot::LocalMachine;
-    if (key == static_cast<HKEY>(HKEY_CURRENT_USER))
-        return RegistryRoot::CurrentUser;
-    return std::nullopt;
-}
-
-std::optional<KeyRef> ResolveKey(HKEY key)
-{
-    if (const std::optional<RegistryRoot> root = PredefinedRoot(key))
-        return KeyRef{*root, {}, KEY_ALL_ACCESS};
-    const auto object = LookupHandleAs<RegistryKeyObject>(reinterpret_cast<HANDLE>(key));
-    if (object == nullptr)
-        return std::nullopt;
-    return KeyRef{object->root, object->path, object->access};
-}
-
 std::vector<std::string> ChildPath(const KeyRef& parent, LPCSTR subKey)
 {
     std::vector<std::string> path = parent.path;
@@ -68,12 +29,6 @@ std::vector<std::string> ChildPath(const KeyRef& parent, LPCSTR subKey)
             path.push_back(std::move(part));
     }
     return path;
-}
-
-HKEY InsertKey(RegistryRoot root, std::vector<std::string> path, REGSAM access)
-{
-    return reinterpret_cast<HKEY>(
-        InsertHandle(std::make_shared<RegistryKeyObject>(root, std::move(path), access)));
 }
 
 // Copies a name and its terminating zero into a buffer of `capacity` characters.

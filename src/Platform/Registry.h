@@ -89,6 +89,69 @@ LSTATUS RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD l
                          LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
                          PFILETIME lpftLastWriteTime);
 
+inline constexpr DWORD REG_NOTIFY_CHANGE_NAME = 0x00000001;
+inline constexpr DWORD REG_NOTIFY_CHANGE_ATTRIBUTES = 0x00000002;
+inline constexpr DWORD REG_NOTIFY_CHANGE_LAST_SET = 0x00000004;
+inline constexpr DWORD REG_NOTIFY_CHANGE_SECURITY = 0x00000008;
+
+// Watches a key (opened with KEY_NOTIFY) once: sub keys added or removed
+// (REG_NOTIFY_CHANGE_NAME) or values set or deleted (REG_NOTIFY_CHANGE_LAST_SET),
+// by any process; with bWatchSubtree also below the key. Asynchronous: hEvent is set
+// at the next change, or when the key handle closes, within about 20 ms. Otherwise
+// the call returns at the next change.
+LSTATUS RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFilter, HANDLE hEvent,
+                                BOOL fAsynchronous);
+
+// The names without the A suffix, as code built for ANSI writes them.
+inline LSTATUS RegOpenKeyEx(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result)
+{
+    return RegOpenKeyExA(key, subKey, options, access, result);
+}
+inline LSTATUS RegCreateKeyEx(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR className, DWORD options,
+                              REGSAM access, const SECURITY_ATTRIBUTES* security, PHKEY result,
+                              LPDWORD disposition)
+{
+    return RegCreateKeyExA(key, subKey, reserved, className, options, access, security, result, disposition);
+}
+inline LSTATUS RegSetValueEx(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
+{
+    return RegSetValueExA(key, name, reserved, type, data, size);
+}
+inline LSTATUS RegQueryValueEx(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                               LPDWORD size)
+{
+    return RegQueryValueExA(key, name, reserved, type, data, size);
+}
+inline LSTATUS RegDeleteValue(HKEY key, LPCSTR name)
+{
+    return RegDeleteValueA(key, name);
+}
+inline LSTATUS RegDeleteKey(HKEY key, LPCSTR subKey)
+{
+    return RegDeleteKeyA(key, subKey);
+}
+inline LSTATUS RegEnumKey(HKEY key, DWORD index, LPSTR name, DWORD size)
+{
+    return RegEnumKeyA(key, index, name, size);
+}
+inline LSTATUS RegEnumKeyEx(HKEY key, DWORD index, LPSTR name, LPDWORD size, LPDWORD reserved,
+                            LPSTR className, LPDWORD classSize, PFILETIME lastWrite)
+{
+    return RegEnumKeyExA(key, index, name, size, reserved, className, classSize, lastWrite);
+}
+inline LSTATUS RegEnumValue(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved,
+                            LPDWORD type, LPBYTE data, LPDWORD dataSize)
+{
+    return RegEnumValueA(key, index, name, nameSize, reserved, type, data, dataSize);
+}
+inline LSTATUS RegQueryInfoKey(HKEY key, LPSTR className, LPDWORD classSize, LPDWORD reserved,
+                               LPDWORD subKeys, LPDWORD maxSubKey, LPDWORD maxClass, LPDWORD values,
+                               LPDWORD maxValueName, LPDWORD maxValue, LPDWORD security, PFILETIME lastWrite)
+{
+    return RegQueryInfoKeyA(key, className, classSize, reserved, subKeys, maxSubKey, maxClass, values,
+                            maxValueName, maxValue, security, lastWrite);
+}
+
 namespace Platform::RegistryTestHooks {
 
 // Makes a root refuse every change (and every open for writing) with

@@ -17,6 +17,16 @@
 UINT GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize);
 UINT GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize);
 
+// The names without the A suffix, as code built for ANSI writes them.
+inline UINT GetWindowsDirectory(LPSTR buffer, UINT size)
+{
+    return GetWindowsDirectoryA(buffer, size);
+}
+inline UINT GetSystemDirectory(LPSTR buffer, UINT size)
+{
+    return GetSystemDirectoryA(buffer, size);
+}
+
 namespace Platform::SystemFolders {
 
 std::string WindowsDirectory();

@@ -3,6 +3,8 @@
 #include "Platform/Threads.h"
 
 #include "ChildProcessHelper.h"
+#include "Platform/KernelObjectsFolder.h"
+#include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,26 @@ TEST(Handles, ClosedOrUnknownHandlesFail)
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_FAILED);
     EXPECT_FALSE(SetEvent(event));
     EXPECT_FALSE(CloseHandle(nullptr));
+}
+
+TEST(NamedObjects, LiveInTheSessionFolderWhileAHandleIsOpen)
+{
+    const auto folder = TestSupport::SandboxRoot() / "objects";
+    EXPECT_EQ(Platform::KernelObjectsFolder(), folder);
+    const auto objectFiles = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            count += entry.path().filename().string().starts_with("object-") ? 1 : 0;
+        return count;
+    };
+    const int before = objectFiles();
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, "Global\\odd/name: with * characters");
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(objectFiles(), before + 1);
+    CloseHandle(event);
+    EXPECT_EQ(objectFiles(), before);
+    EXPECT_EQ(CreateEventA(nullptr, TRUE, FALSE, std::string(300, 'n').c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
 }
 
 // --- Between processes ------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "Platform/Registry.h"
 #include "Platform/LastError.h"
+#include "Platform/RegistryStore.h"
 #include "Platform/RegistryTree.h"
 
 #include "ChildProcessHelper.h"
@@ -8,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -445,6 +448,96 @@ TEST(RegistryBetweenProcesses, WriterKilledMidWriteLeavesACompleteStore)
     const BYTE more[] = {'x'};
     EXPECT_EQ(RegSetValueExA(key, "after", 0, REG_SZ, more, 1), kSuccess) << "the lock went with the writer";
     RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, ChangeNotificationSignalsOnceForTheWatchedKind)
+{
+    HKEY watched = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, m_path.c_str(), 0, KEY_NOTIFY, &watched), kSuccess);
+    HANDLE changed = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_EQ(RegNotifyChangeKeyValue(watched, FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed, TRUE), kSuccess);
+
+    HKEY child = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(m_key, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+              kSuccess);
+    SetString(child, "Below", "not watched without the subtree");
+    RegCloseKey(child);
+    EXPECT_EQ(WaitForSingleObject(changed, 100), WAIT_TIMEOUT) << "a new sub key is not a value change";
+
+    SetString(m_key, "WallpaperStyle", "2");
+    EXPECT_EQ(WaitForSingleObject(changed, 5000), WAIT_OBJECT_0);
+    SetString(m_key, "WallpaperStyle", "0");
+    EXPECT_EQ(WaitForSingleObject(changed, 100), WAIT_TIMEOUT)
+        << "one change, one signal: watch again for more";
+
+    ASSERT_EQ(RegNotifyChangeKeyValue(watched, TRUE, REG_NOTIFY_CHANGE_NAME, changed, TRUE), kSuccess);
+    ASSERT_EQ(RegDeleteKeyA(m_key, "Sub"), kSuccess);
+    EXPECT_EQ(WaitForSingleObject(changed, 5000), WAIT_OBJECT_0);
+
+    ASSERT_EQ(RegNotifyChangeKeyValue(watched, FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed, TRUE), kSuccess);
+    RegCloseKey(watched);
+    EXPECT_EQ(WaitForSingleObject(changed, 5000), WAIT_OBJECT_0)
+        << "closing the key ends the watch with a signal";
+
+    EXPECT_EQ(RegNotifyChangeKeyValue(m_key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, nullptr, TRUE),
+              static_cast<LONG>(ERROR_INVALID_PARAMETER));
+    HKEY readOnly = nullptr; // KEY_READ would include KEY_NOTIFY
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, m_path.c_str(), 0, KEY_QUERY_VALUE, &readOnly), kSuccess);
+    EXPECT_EQ(RegNotifyChangeKeyValue(readOnly, FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed, TRUE),
+              static_cast<LONG>(ERROR_ACCESS_DENIED));
+    RegCloseKey(readOnly);
+    CloseHandle(changed);
+}
+
+TEST(RegistryBetweenProcesses, ChangeByAnotherProcessIsNotified)
+{
+    HKEY key = CreateSharedKey("Shared");
+    HANDLE changed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_EQ(RegNotifyChangeKeyValue(key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed, TRUE), kSuccess);
+    PROCESS_INFORMATION child = ChildProcessTest::StartChild("WriteSharedText");
+    ASSERT_EQ(ChildProcessTest::FinishChild(child), 0u);
+    EXPECT_EQ(WaitForSingleObject(changed, 5000), WAIT_OBJECT_0);
+    RegCloseKey(key);
+    CloseHandle(changed);
+}
+
+// Sets an environment variable for one test and restores it afterwards.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable()
+    {
+        if (m_old)
+            setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(RegistryFolder, VariableElseTheUsersConfigurationFolder)
+{
+    EXPECT_EQ(Platform::RegistryFolder(), TestSupport::SandboxRoot() / "registry");
+    const ScopedVariable noOverride("GLIMM_REGISTRY_DIR", nullptr);
+    {
+        const ScopedVariable config("XDG_CONFIG_HOME", "/config/home");
+        EXPECT_EQ(Platform::RegistryFolder(), std::filesystem::path("/config/home/GlimmWyldra/registry"));
+    }
+    const ScopedVariable noConfig("XDG_CONFIG_HOME", nullptr);
+    const ScopedVariable home("HOME", "/home/someone");
+    EXPECT_EQ(Platform::RegistryFolder(),
+              std::filesystem::path("/home/someone/.config/GlimmWyldra/registry"));
 }
 
 TEST(RegistryFileForm, AnyBytesSurviveTheFile)
