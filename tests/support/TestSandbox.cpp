@@ -51,6 +51,14 @@ void InitSandbox()
     Sandbox& sandbox = TheSandbox();
     if (!sandbox.root.empty())
         return;
+    // A child process started by a test inherits its parent's sandbox and must not
+    // leave a folder of its own behind when the test kills it.
+    const char* inherited = std::getenv("GLIMM_OBJECTS_DIR");
+    if (inherited != nullptr && std::getenv("GLIMM_REGISTRY_DIR") != nullptr &&
+        std::getenv("GLIMM_DRIVE_ROOT") != nullptr) {
+        sandbox.root = std::filesystem::path(inherited).parent_path();
+        return;
+    }
     sandbox.root = MakeUniqueFolder(std::filesystem::temp_directory_path(), "glimm-test-");
     sandbox.owned = true;
     SetDefault("GLIMM_REGISTRY_DIR", sandbox.root / "registry");
