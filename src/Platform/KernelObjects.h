@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Platform/Handles.h"
+#include "Platform/LastError.h"
 #include "Platform/Types.h"
 
 inline constexpr DWORD INFINITE = 0xFFFFFFFF;
@@ -23,8 +24,6 @@ inline constexpr DWORD MUTEX_ALL_ACCESS = 0x001F0001;
 inline constexpr DWORD EVENT_MODIFY_STATE = 0x0002;
 inline constexpr DWORD EVENT_ALL_ACCESS = 0x001F0003;
 
-inline constexpr DWORD ERROR_NOT_OWNER = 288;
-inline constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 
 // The last error is ERROR_ALREADY_EXISTS when a named object existed (the caller
 // then does not own the mutex), else ERROR_SUCCESS. A name used by an event fails

@@ -8,6 +8,7 @@
 
 #include "Platform/Handles.h"
 #include "Platform/Threads.h"
+#include "Platform/LastError.h"
 #include "Platform/Types.h"
 
 struct STARTUPINFOA {
@@ -49,8 +50,6 @@ inline constexpr DWORD PROCESS_QUERY_INFORMATION = 0x0400;
 inline constexpr DWORD PROCESS_QUERY_LIMITED_INFORMATION = 0x1000;
 inline constexpr DWORD PROCESS_ALL_ACCESS = 0x001FFFFF;
 
-inline constexpr DWORD ERROR_BAD_EXE_FORMAT = 193;
-inline constexpr DWORD ERROR_DIRECTORY = 267;
 
 // The program comes from lpApplicationName, else from the command line: a quoted
 // name, or for an unquoted one the shortest blank-separated prefix that names a

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Platform/Handles.h"
+#include "Platform/LastError.h"
 #include "Platform/Types.h"
 
 // The last-write time of key queries: the store keeps none, the argument is left untouched.
@@ -58,9 +59,6 @@ inline constexpr DWORD REG_CREATED_NEW_KEY = 1;
 inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
 // Error codes particular to the registry.
-inline constexpr DWORD ERROR_BADDB = 1009;
-inline constexpr DWORD ERROR_CANTWRITE = 1013;
-inline constexpr DWORD ERROR_KEY_DELETED = 1018;
 
 LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
 LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions,

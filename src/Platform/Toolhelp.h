@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Platform/Handles.h"
+#include "Platform/LastError.h"
 #include "Platform/Types.h"
 
 inline constexpr DWORD TH32CS_SNAPHEAPLIST = 0x00000001;
@@ -10,7 +11,6 @@ inline constexpr DWORD TH32CS_SNAPTHREAD = 0x00000004;
 inline constexpr DWORD TH32CS_SNAPMODULE = 0x00000008;
 inline constexpr DWORD TH32CS_SNAPALL = 0x0000000F;
 
-inline constexpr DWORD ERROR_BAD_LENGTH = 24;
 
 struct PROCESSENTRY32 {
     DWORD dwSize;
