@@ -4,7 +4,6 @@
 
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/TuningControl/TuningControl.h"
-#include "Platform/TestClock.h"
 
 #include <string>
 #include <utility>
@@ -23,8 +22,8 @@ public:
         std::string plain;
         bool atLineStart = true;
         for (size_t i = 0; i < text.size(); ++i) {
-            if (atLineStart && text.compare(i, kStamp.size(), kStamp) == 0)
-                i += kStamp.size();
+            if (atLineStart && IsStamp(text, i))
+                i += kStampLength;
             if (i >= text.size())
                 break;
             plain += text[i];
@@ -34,9 +33,23 @@ public:
     }
 
 private:
-    // The stamp of the test clock's start time.
-    static inline const std::string kStamp = "01:35:25:0000 - ";
-    Platform::TestClock::Scope m_clock;
+    // "hh:mm:ss:mmmm - "
+    static constexpr size_t kStampLength = 16;
+
+    static bool IsStamp(const std::string& text, size_t at)
+    {
+        static constexpr const char* kShape = "00:00:00:0000 - ";
+        if (text.size() - at < kStampLength)
+            return false;
+        for (size_t i = 0; i < kStampLength; ++i) {
+            const char c = text[at + i];
+            const bool fits = kShape[i] == '0' ? (c >= '0' && c <= '9') : c == kShape[i];
+            if (!fits)
+                return false;
+        }
+        return true;
+    }
+
     size_t m_start;
 };
 
