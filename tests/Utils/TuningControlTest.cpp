@@ -151,6 +151,25 @@ TEST_F(TuningControlTest, AnEditReachesTheApplicationFirst)
     EXPECT_EQ(journal, (std::vector<std::string>{"one 7.000000", "two 7.000000", "two 7.000000"}));
 }
 
+TEST_F(TuningControlTest, TheSceneApplicationHearsEditsBeforeTheRenderers)
+{
+    std::vector<std::string> journal;
+    TuningTest::GlimmWyldraAppDouble app(&journal);
+    ASSERT_TRUE(app.Start(tuning));
+    tuning.AddHandler("Grass.Generation.Density",
+                      [&](float v) { journal.push_back("density " + std::to_string(v)); });
+    tuning.AddHandler("Tuning.Pos.x", [&](float v) { journal.push_back("x " + std::to_string(v)); });
+    EXPECT_EQ(journal, (std::vector<std::string>{"density 0.000000", "x 30.000000"}));
+    journal.clear();
+
+    tuning.NotifyChange("Grass.Generation.Density", 2.0f);
+    tuning.NotifyChange("Butterflies.Count", 3.0f);
+    tuning.NotifyChange("Tuning.Pos.x", 40.0f);
+    tuning.CallAllHandlers();
+    EXPECT_EQ(journal, (std::vector<std::string>{"regenerate grass", "density 2.000000", "butterflies",
+                                                 "x 40.000000", "density 0.000000", "x 30.000000"}));
+}
+
 TEST_F(TuningControlTest, AnEditWithoutAChangeHandlerStillReachesTheHandlers)
 {
     std::vector<float> calls;

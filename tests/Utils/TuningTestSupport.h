@@ -72,6 +72,43 @@ private:
     std::vector<std::string>* m_journal;
 };
 
+// Stands in for CScreensaverApp: at start-up it loads the built-in defaults and then
+// installs itself as the change handler; its own OnTuningChanged does nothing.
+class ScreensaverAppDouble : public TuningControl::CChangeHandler {
+public:
+    bool Start(TuningControl& tuning)
+    {
+        const bool loaded = tuning.LoadDefaults();
+        tuning.SetChangeHandler(this);
+        return loaded;
+    }
+    void OnTuningChanged(const std::string& /*name*/, float /*value*/) override {}
+};
+
+// Stands in for CGlimmWyldraApp: it looks only at the name of an edit and notes which
+// part of the scene it would rebuild.
+class GlimmWyldraAppDouble : public ScreensaverAppDouble {
+public:
+    explicit GlimmWyldraAppDouble(std::vector<std::string>* journal) : m_journal(journal) {}
+
+    void OnTuningChanged(const std::string& name, float /*value*/) override
+    {
+        if (name.starts_with("Sounds"))
+            m_journal->push_back("sounds");
+        else if (name.starts_with("Leaves"))
+            m_journal->push_back("leaf waves");
+        else if (name.starts_with("Butterflies."))
+            m_journal->push_back("butterflies");
+        else if (name.starts_with("Grass.Generation"))
+            m_journal->push_back("regenerate grass");
+        else if (name.starts_with("Grass"))
+            m_journal->push_back("grass");
+    }
+
+private:
+    std::vector<std::string>* m_journal;
+};
+
 // The runtime library's file operations with one kind of step made to fail.
 class FailingFileSystem : public Tuning::CRuntimeFileSystem {
 public:
