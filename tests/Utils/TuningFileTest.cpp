@@ -111,7 +111,9 @@ TEST_F(TuningFile, StepsBecomeExponents)
                  {"0.01", -2},
                  {"1e-12", 0},
                  {"0.0099999998", -2},
-                 {"0.1000000015", -1},
+                 {"0.1000000015", -1}, // how a step of 0.1 is written
+                 {"0.001", -3},
+                 {"1e400", 0},
                  {"99", 1}};
     for (const Case& c : cases) {
         ASSERT_TRUE(Parse(std::string("S 1 ") + c.step));

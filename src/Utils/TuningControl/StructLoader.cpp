@@ -30,7 +30,8 @@ std::string JoinNames(const std::vector<std::string>& parts)
 
 int32_t StepExponentOf(double step)
 {
-    if (!(step >= kSmallestStep))
+    // An infinite step (a number beyond double range) has no exponent either.
+    if (!(step >= kSmallestStep) || !std::isfinite(step))
         return 0;
     double exponent = std::log10(step);
     const double nearest = std::round(exponent);
