@@ -1,0 +1,40 @@
+#include "ValueText.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+namespace Tuning {
+
+float PowerOfTen(int32_t exponent)
+{
+    return std::pow(10.0f, static_cast<float>(exponent));
+}
+
+int32_t TruncateToInt(float value)
+{
+    const float truncated = std::trunc(value);
+    if (!(truncated >= static_cast<float>(INT_MIN) && truncated < -static_cast<float>(INT_MIN)))
+        return INT_MIN;
+    return static_cast<int32_t>(truncated);
+}
+
+std::string Format(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list count;
+    va_copy(count, args);
+    const int length = std::vsnprintf(nullptr, 0, format, count);
+    va_end(count);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<size_t>(length));
+        std::vsnprintf(text.data(), text.size() + 1, format, args);
+    }
+    va_end(args);
+    return text;
+}
+
+} // namespace Tuning

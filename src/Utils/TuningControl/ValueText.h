@@ -1,0 +1,16 @@
+// Number helpers shared by the values and the file writer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Tuning {
+
+// 10 to the power exponent, computed in float as the editor steps and the file shows it.
+float PowerOfTen(int32_t exponent);
+// value truncated toward zero; INT_MIN when it does not fit (as the x86 conversion gives).
+int32_t TruncateToInt(float value);
+// printf into a string.
+[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...);
+
+} // namespace Tuning
