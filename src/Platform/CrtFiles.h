@@ -1,0 +1,56 @@
+// The runtime library's file functions with Windows path rules: "\" separators,
+// drive letters and names in any letter case (see Platform::NativePath). Code above
+// the layer opens, inspects, renames and removes files only through these; once a
+// FILE* or stream is open, the standard functions (fread, fclose, ...) apply.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <string_view>
+
+namespace crt {
+
+inline constexpr unsigned short _S_IFMT = 0xF000;
+inline constexpr unsigned short _S_IFDIR = 0x4000;
+inline constexpr unsigned short _S_IFCHR = 0x2000;
+inline constexpr unsigned short _S_IFREG = 0x8000;
+inline constexpr unsigned short _S_IREAD = 0x0100;
+inline constexpr unsigned short _S_IWRITE = 0x0080;
+inline constexpr unsigned short _S_IEXEC = 0x0040;
+
+struct _stat {
+    uint32_t st_dev;
+    uint64_t st_ino;
+    unsigned short st_mode; // _S_IFDIR or _S_IFREG, plus the permission bits (_S_IREAD... for the owner)
+    int16_t st_nlink;
+    int16_t st_uid;
+    int16_t st_gid;
+    uint32_t st_rdev;
+    int64_t st_size;
+    time_t st_atime;
+    time_t st_mtime;
+    time_t st_ctime;
+};
+
+// Mode letters r, w, a, "+", "b", "t" and "x" as the runtime library takes them;
+// text and binary are the same here.
+FILE* fopen(const char* filename, const char* mode);
+int fopen_s(FILE** file, const char* filename, const char* mode);
+
+// These return 0 on success and -1 with errno set on failure.
+int _stat(const char* path, struct _stat* buffer);
+// Removes a file, never a folder (EACCES).
+int remove(const char* path);
+// Never replaces an existing target: fails with EEXIST and leaves both files.
+int rename(const char* oldName, const char* newName);
+int _mkdir(const char* path);
+// mode: 0 exists, 2 writable, 4 readable, 6 both; anything else is EINVAL.
+int _access(const char* path, int mode);
+
+std::ifstream OpenIfstream(std::string_view path, std::ios::openmode mode = std::ios::in);
+std::ofstream OpenOfstream(std::string_view path, std::ios::openmode mode = std::ios::out);
+std::fstream OpenFstream(std::string_view path, std::ios::openmode mode = std::ios::in | std::ios::out);
+
+} // namespace crt
