@@ -8,12 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// <sys/stat.h> turns these names into members of its own structure; here they
-// must name the members of crt::_stat.
-#undef st_atime
-#undef st_mtime
-#undef st_ctime
-
 namespace fs = std::filesystem;
 
 namespace crt {
@@ -65,19 +59,7 @@ int _stat(const char* path, struct _stat* buffer)
 {
     if (path == nullptr || buffer == nullptr)
         return FailWith(EINVAL);
-    struct stat status;
-    if (::stat(Platform::NativePath(path).c_str(), &status) != 0)
-        return -1;
-    *buffer = {};
-    buffer->st_dev = static_cast<uint32_t>(status.st_dev);
-    buffer->st_ino = status.st_ino;
-    buffer->st_mode = static_cast<unsigned short>(status.st_mode);
-    buffer->st_nlink = static_cast<int16_t>(status.st_nlink);
-    buffer->st_size = status.st_size;
-    buffer->st_atime = status.st_atim.tv_sec;
-    buffer->st_mtime = status.st_mtim.tv_sec;
-    buffer->st_ctime = status.st_ctim.tv_sec;
-    return 0;
+    return ::stat(Platform::NativePath(path).c_str(), buffer);
 }
 
 int remove(const char* path)

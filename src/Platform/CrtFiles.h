@@ -4,11 +4,10 @@
 // FILE* or stream is open, the standard functions (fread, fclose, ...) apply.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace crt {
 
@@ -20,19 +19,11 @@ inline constexpr unsigned short _S_IREAD = 0x0100;
 inline constexpr unsigned short _S_IWRITE = 0x0080;
 inline constexpr unsigned short _S_IEXEC = 0x0040;
 
-struct _stat {
-    uint32_t st_dev;
-    uint64_t st_ino;
-    unsigned short st_mode; // _S_IFDIR or _S_IFREG, plus the permission bits (_S_IREAD... for the owner)
-    int16_t st_nlink;
-    int16_t st_uid;
-    int16_t st_gid;
-    uint32_t st_rdev;
-    int64_t st_size;
-    time_t st_atime;
-    time_t st_mtime;
-    time_t st_ctime;
-};
+// The POSIX structure under the runtime library's name. It is the POSIX one because
+// <sys/stat.h>, which test frameworks and libraries include, turns st_mtime and its
+// siblings into macros naming its own members; st_size, st_mtime and st_mode (with
+// the _S_IF* values above) read as on Windows.
+struct _stat : ::stat {};
 
 // Mode letters r, w, a, "+", "b", "t" and "x" as the runtime library takes them;
 // text and binary are the same here.

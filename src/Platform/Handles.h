@@ -40,6 +40,19 @@ public:
     virtual ~HandleObject() = default;
 };
 
+enum class WaitOutcome { NotSignalled, Acquired, Abandoned };
+
+// An object the wait functions can wait on.
+class WaitableObject : public HandleObject {
+public:
+    // Satisfies one wait when the object is signalled: takes a mutex, consumes the
+    // signal of an auto-reset event. Abandoned: a mutex whose owner ended while
+    // holding it; the caller owns it now.
+    virtual WaitOutcome TryAcquire() = 0;
+    // Whether TryAcquire would succeed now; changes nothing.
+    virtual bool IsSignalled() = 0;
+};
+
 // Adds an object and returns its new handle, never NULL nor INVALID_HANDLE_VALUE.
 // Handle values are not reused within a process.
 HANDLE InsertHandle(std::shared_ptr<HandleObject> object);
