@@ -1,6 +1,7 @@
 #include "Platform/SystemInfo.h"
 
 #include "Platform/LastError.h"
+#include "Platform/Modules.h"
 
 #include <algorithm>
 #include <thread>
@@ -76,3 +77,32 @@ BOOL IsWow64Process(HANDLE hProcess, PBOOL Wow64Process)
     *Wow64Process = kHostIs64Bit ? TRUE : FALSE;
     return TRUE;
 }
+
+namespace Platform {
+
+namespace {
+
+// Through the generic function pointer type, so no cast between unrelated function
+// types is needed.
+template <typename Function>
+FARPROC Export(Function* function)
+{
+    return ExportedFunction(reinterpret_cast<void (*)()>(function));
+}
+
+} // namespace
+
+bool RegisterSystemInfoExports()
+{
+    static const bool registered = [] {
+        RegisterModule("kernel32",
+                       {{"GetNativeSystemInfo", Export(&GetNativeSystemInfo)},
+                        {"GetSystemInfo", Export(&GetSystemInfo)},
+                        {"IsWow64Process", Export(&IsWow64Process)}},
+                       true);
+        return true;
+    }();
+    return registered;
+}
+
+} // namespace Platform

@@ -48,3 +48,13 @@ void GetNativeSystemInfo(LPSYSTEM_INFO lpSystemInfo);
 // Every process of the machine is one of the system's 32-bit processes. FALSE with
 // ERROR_INVALID_HANDLE for a null handle.
 BOOL IsWow64Process(HANDLE hProcess, PBOOL Wow64Process);
+
+namespace Platform {
+
+// Registers GetNativeSystemInfo, GetSystemInfo and IsWow64Process as exports of the
+// resident "kernel32" module, so GetProcAddress finds them. Runs once; every program
+// that includes this header has them registered before its entry runs.
+bool RegisterSystemInfoExports();
+inline const bool kSystemInfoExportsRegistered = RegisterSystemInfoExports();
+
+} // namespace Platform
