@@ -35,8 +35,8 @@ protected:
     void StoreRaw(const std::string& subKey, const char* name, const std::string& bytes, DWORD size)
     {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, (KeyPath() + subKey).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, (KeyPath() + subKey).c_str(), 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         EXPECT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(bytes.data()), size),
                   ERROR_SUCCESS);
@@ -50,15 +50,16 @@ protected:
     std::optional<StoredValue> Read(const std::string& subKey, const char* name) const
     {
         HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (KeyPath() + subKey).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (KeyPath() + subKey).c_str(), 0, KEY_READ, &key) !=
+            ERROR_SUCCESS)
             return std::nullopt;
         StoredValue value;
         DWORD size = 0;
         LSTATUS status = RegQueryValueExA(key, name, nullptr, &value.type, nullptr, &size);
         if (status == ERROR_SUCCESS) {
             value.data.resize(size);
-            status = RegQueryValueExA(key, name, nullptr, &value.type, reinterpret_cast<BYTE*>(value.data.data()),
-                                      &size);
+            status = RegQueryValueExA(key, name, nullptr, &value.type,
+                                      reinterpret_cast<BYTE*>(value.data.data()), &size);
         }
         RegCloseKey(key);
         if (status != ERROR_SUCCESS)
@@ -69,7 +70,8 @@ protected:
     bool KeyExists(const std::string& subKey) const
     {
         HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (KeyPath() + subKey).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (KeyPath() + subKey).c_str(), 0, KEY_READ, &key) !=
+            ERROR_SUCCESS)
             return false;
         RegCloseKey(key);
         return true;
@@ -92,7 +94,8 @@ TEST_F(NodeRegistryTest, SaveStoresEachKindAsATypedText)
         const std::optional<StoredValue> stored = Read("", c.name);
         ASSERT_TRUE(stored) << c.name;
         EXPECT_EQ(stored->type, REG_SZ) << c.name;
-        EXPECT_EQ(stored->data, c.text) << c.name << ": the data size is the text length, no terminating zero";
+        EXPECT_EQ(stored->data, c.text)
+            << c.name << ": the data size is the text length, no terminating zero";
     }
     EXPECT_EQ(Read("", "Float")->data.size(), 11u);
 }
@@ -172,8 +175,7 @@ TEST_F(NodeRegistryTest, LoadReadsTheTextsOfEachKind)
 TEST_F(NodeRegistryTest, TextsThatDoNotReadAsAnEntryLeaveTheDefault)
 {
     const char* texts[] = {
-        "4: 1",        "0: 1",       "1:0.5",    " 1: 0.5", "1: abc", "2: ", "2: x1",
-        "2: 99999999999", "", "3", "3:",
+        "4: 1", "0: 1", "1:0.5", " 1: 0.5", "1: abc", "2: ", "2: x1", "2: 99999999999", "", "3", "3:",
     };
     Node tree;
     for (const char* text : texts) {
@@ -290,8 +292,8 @@ TEST_F(NodeRegistryTest, TreeSavedByOneProcessLoadsInAnother)
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                        nullptr, &startup, &process);
+    const BOOL started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                        nullptr, nullptr, &startup, &process);
     unsetenv("GLIMM_NODE_CHILD_KEY");
     ASSERT_TRUE(started);
     EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);

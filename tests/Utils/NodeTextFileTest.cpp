@@ -56,10 +56,10 @@ TEST(NodeTextFileTest, LoadingStopsAtAnOverlongNameAndSkipsUnreachablePaths)
 {
     TestSupport::TempDir dir;
     TestSupport::WriteFile(dir.Path() / "settings.txt", "A\n2\n5\n"
-                                                         "A/B\n2\n6\n"
-                                                         "Unset\n4\n"
-                                                         "C\n2\n7\n" +
-                                                             std::string(200, 'n') + "\n2\n8\n" + "D\n2\n9\n");
+                                                        "A/B\n2\n6\n"
+                                                        "Unset\n4\n"
+                                                        "C\n2\n7\n" +
+                                                            std::string(200, 'n') + "\n2\n8\n" + "D\n2\n9\n");
     Node tree;
     ASSERT_TRUE(tree.LoadFromFile(dir / "settings.txt"));
     EXPECT_EQ(tree.Get("A").GetInt(), 5);

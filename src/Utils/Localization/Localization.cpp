@@ -201,7 +201,8 @@ bool CLocalization::Translate(const std::string& text, std::string& out) const
     if (!CurrentLanguage() || !block)
         return false;
     const std::string key = AnsiToUtf8(text);
-    for (const TiXmlElement* var = block->FirstChildElement("Var"); var; var = var->NextSiblingElement("Var")) {
+    for (const TiXmlElement* var = block->FirstChildElement("Var"); var;
+         var = var->NextSiblingElement("Var")) {
         if (!HasAttribute(var, "Tag", key))
             continue;
         const std::optional<std::string> translation = TextForLanguage(var, GetLanguageTag());

@@ -115,8 +115,8 @@ bool Node::Save(HKEY rootKey, const std::string& subKeyPath) const
 {
     ScopedKey key;
     char noClass[] = "";
-    if (RegCreateKeyExA(rootKey, subKeyPath.c_str(), 0, noClass, REG_OPTION_NON_VOLATILE, WithView(KEY_SET_VALUE),
-                        nullptr, key.Out(), nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(rootKey, subKeyPath.c_str(), 0, noClass, REG_OPTION_NON_VOLATILE,
+                        WithView(KEY_SET_VALUE), nullptr, key.Out(), nullptr) != ERROR_SUCCESS)
         return false;
     for (const auto& [name, value] : m_Entries) {
         if (const Node* subTree = value.GetSubTree()) {
@@ -186,7 +186,8 @@ void Node::LoadValues(HKEY key, DWORD valueCount)
             ERROR_SUCCESS)
             continue;
         // The text ends at the stored size or at a zero inside it, whichever comes first.
-        std::string_view text(reinterpret_cast<const char*>(data.data()), std::min(dataSize, kEnumBufferSize));
+        std::string_view text(reinterpret_cast<const char*>(data.data()),
+                              std::min(dataSize, kEnumBufferSize));
         text = text.substr(0, text.find('\0'));
         if (std::optional<NodeValue> value = ParseEntry(text))
             m_Entries[std::string(name.data(), nameLength)] = std::move(*value);
