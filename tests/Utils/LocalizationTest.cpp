@@ -3,6 +3,7 @@
 #include "Engine/Utils/Localization/Localization.h"
 #include "Engine/Utils/Localization/LocalizationConversions.h"
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "Platform/Resources.h"
 #include "Platform/WindowText.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +265,23 @@ TEST(LocalizationLoadTest, LoadAddsTheDocumentsBlocks)
     EXPECT_EQ(table.GetLanguageTag(), "") << "a failed load leaves nothing current";
     EXPECT_TRUE(table.SetLanguage("de"));
     EXPECT_TRUE(table.SetTextBlock("Screensaver"));
+}
+
+// The programs read the table from their own resource. The suite embeds the shipped
+// document as RT_RCDATA 11 when its manifest lists it.
+TEST(LocalizationLoadTest, TheTableComesFromTheResourceWhenNoFileParses)
+{
+    if (!FindResourceA(nullptr, MAKEINTRESOURCEA(CLocalization::kSettingsResourceId), RT_RCDATA))
+        GTEST_SKIP() << "the suite's resources hold no RT_RCDATA 11";
+    for (const std::string& path : {std::string(), kSettingsData + "Broken.xml"}) {
+        CLocalization table;
+        table.Init(path, CLocalization::kSettingsResourceId);
+        EXPECT_EQ(table.GetTextBlockTag(), "Screensaver Settings Dialog") << path;
+        ASSERT_TRUE(table.SetLanguage("fr"));
+        std::string out;
+        EXPECT_TRUE(table.Translate("Cancel", out));
+        EXPECT_EQ(out, "Annuler");
+    }
 }
 
 TEST(LocalizationConversionsTest, ConversionsFollowTheCodePages)
