@@ -33,7 +33,10 @@ std::string FileNameFor(const std::string& name)
     return "object-" + file;
 }
 
-std::filesystem::path ObjectPath(const std::string& fileName) { return KernelObjectsFolder() / fileName; }
+std::filesystem::path ObjectPath(const std::string& fileName)
+{
+    return KernelObjectsFolder() / fileName;
+}
 
 // Reads the state; nullopt when the object does not exist (any more). Handles of
 // processes that ended are forgotten, an object nobody holds is removed.

@@ -57,7 +57,8 @@ bool KernelObjectState::IsSignalled(const ThreadIdentity& caller) const
 {
     if (kind == KernelObjectKind::Event)
         return signalled;
-    return !owner || *owner == caller || !ProcFs::IsThreadRunning(owner->pid, owner->processStart, owner->tid);
+    return !owner || *owner == caller ||
+           !ProcFs::IsThreadRunning(owner->pid, owner->processStart, owner->tid);
 }
 
 void KernelObjectState::AddHandle(int pid, uint64_t processStart)
@@ -87,8 +88,8 @@ std::string SerializeKernelObjectState(const KernelObjectState& state)
     for (const HandleRecord& record : state.handles)
         out << "handle " << record.pid << ' ' << record.processStart << ' ' << record.count << '\n';
     if (state.owner)
-        out << "owner " << state.owner->pid << ' ' << state.owner->processStart << ' ' << state.owner->tid << ' '
-            << state.recursion << '\n';
+        out << "owner " << state.owner->pid << ' ' << state.owner->processStart << ' ' << state.owner->tid
+            << ' ' << state.recursion << '\n';
     out << "abandoned " << state.abandoned << '\n';
     out << "event " << state.manualReset << ' ' << state.signalled << '\n';
     return out.str();

@@ -67,7 +67,8 @@ HANDLE OpenOrCreate(LPCSTR name, const KernelObjectState& wanted, bool create)
             return nullptr;
         }
         SetLastError(ERROR_SUCCESS);
-        return InsertHandle(std::make_shared<SyncObject>(wanted.kind, std::make_shared<LocalKernelObject>(wanted)));
+        return InsertHandle(
+            std::make_shared<SyncObject>(wanted.kind, std::make_shared<LocalKernelObject>(wanted)));
     }
     std::shared_ptr<NamedKernelObject> backing;
     const auto result = NamedKernelObject::Open(name, wanted.kind, create ? &wanted : nullptr, backing);
@@ -75,7 +76,8 @@ HANDLE OpenOrCreate(LPCSTR name, const KernelObjectState& wanted, bool create)
         SetLastError(OpenFailure(result));
         return nullptr;
     }
-    SetLastError(result == NamedKernelObject::OpenResult::Opened && create ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    SetLastError(result == NamedKernelObject::OpenResult::Opened && create ? ERROR_ALREADY_EXISTS
+                                                                           : ERROR_SUCCESS);
     return InsertHandle(std::make_shared<SyncObject>(wanted.kind, std::move(backing)));
 }
 
@@ -102,8 +104,7 @@ BOOL SetEventState(HANDLE handle, bool signalled)
 }
 
 // Polls `attempt` until it gives a result other than WAIT_TIMEOUT or time runs out.
-template <typename Attempt>
-DWORD PollUntil(DWORD milliseconds, Attempt attempt)
+template <typename Attempt> DWORD PollUntil(DWORD milliseconds, Attempt attempt)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
@@ -175,9 +176,15 @@ HANDLE OpenEventA(DWORD, BOOL, LPCSTR lpName)
     return OpenOrCreate(lpName, wanted, false);
 }
 
-BOOL SetEvent(HANDLE hEvent) { return SetEventState(hEvent, true); }
+BOOL SetEvent(HANDLE hEvent)
+{
+    return SetEventState(hEvent, true);
+}
 
-BOOL ResetEvent(HANDLE hEvent) { return SetEventState(hEvent, false); }
+BOOL ResetEvent(HANDLE hEvent)
+{
+    return SetEventState(hEvent, false);
+}
 
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds)
 {

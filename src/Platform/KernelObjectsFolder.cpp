@@ -41,14 +41,18 @@ std::filesystem::path DefaultFolder()
     return base / "GlimmWyldra" / "objects";
 }
 
-std::string RecordName(int pid, uint64_t startTime) { return std::to_string(pid) + "-" + std::to_string(startTime); }
+std::string RecordName(int pid, uint64_t startTime)
+{
+    return std::to_string(pid) + "-" + std::to_string(startTime);
+}
 
 } // namespace
 
 std::filesystem::path KernelObjectsFolder()
 {
     std::filesystem::path folder;
-    if (const char* configured = std::getenv("GLIMM_OBJECTS_DIR"); configured != nullptr && *configured != '\0')
+    if (const char* configured = std::getenv("GLIMM_OBJECTS_DIR");
+        configured != nullptr && *configured != '\0')
         folder = configured;
     else
         folder = DefaultFolder();
@@ -84,8 +88,9 @@ KernelObjectsLock::~KernelObjectsLock()
 
 void RegisterSessionProcess()
 {
-    static std::mutex mutex;
-    static std::set<std::filesystem::path> registered;
+    // Never destroyed: kernel-object calls may come from static destructors.
+    static std::mutex& mutex = *new std::mutex;
+    static std::set<std::filesystem::path>& registered = *new std::set<std::filesystem::path>;
     const std::filesystem::path folder = KernelObjectsFolder();
     if (folder.empty())
         return;

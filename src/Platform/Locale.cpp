@@ -20,8 +20,8 @@ struct Territory {
 
 // Geographical location identifiers of the territories the layer knows.
 constexpr Territory kTerritories[] = {
-    {"AT", 14, false},  {"AU", 12, true},   {"BY", 29, false},  {"CA", 39, true},  {"CH", 223, false},
-    {"CN", 45, false},  {"DE", 94, false},  {"ES", 217, false}, {"FR", 84, false}, {"GB", 242, false},
+    {"AT", 14, false},  {"AU", 12, true},   {"BY", 29, false},  {"CA", 39, true},   {"CH", 223, false},
+    {"CN", 45, false},  {"DE", 94, false},  {"ES", 217, false}, {"FR", 84, false},  {"GB", 242, false},
     {"IN", 113, true},  {"IT", 118, false}, {"JP", 122, false}, {"NL", 176, false}, {"NZ", 183, true},
     {"PL", 191, false}, {"RU", 203, false}, {"UA", 241, false}, {"US", 244, true},
 };
@@ -56,7 +56,10 @@ const Territory* FindTerritory(const std::string& code)
     return found != std::end(kTerritories) ? found : nullptr;
 }
 
-bool IsKnownLocale(LCID locale) { return locale == LOCALE_USER_DEFAULT || locale == LOCALE_SYSTEM_DEFAULT; }
+bool IsKnownLocale(LCID locale)
+{
+    return locale == LOCALE_USER_DEFAULT || locale == LOCALE_SYSTEM_DEFAULT;
+}
 
 int CopyValue(const std::string& value, LPSTR buffer, int size)
 {
@@ -84,8 +87,8 @@ int GetLocaleInfoA(LCID Locale, LCTYPE LCType, LPSTR lpLCData, int cchData)
     case LOCALE_ITIME:
         return CopyValue(territory != nullptr && territory->twelveHourClock ? "0" : "1", lpLCData, cchData);
     case LOCALE_IGEOID:
-        return CopyValue(std::to_string(territory != nullptr ? territory->geoId : kGeoIdNotAvailable), lpLCData,
-                         cchData);
+        return CopyValue(std::to_string(territory != nullptr ? territory->geoId : kGeoIdNotAvailable),
+                         lpLCData, cchData);
     default:
         SetLastError(kErrorInvalidFlags);
         return 0;

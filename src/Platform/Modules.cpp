@@ -61,7 +61,10 @@ std::string NormalizedName(std::string_view name)
     return key;
 }
 
-HMODULE HandleOf(Module* module) { return reinterpret_cast<HMODULE>(module); }
+HMODULE HandleOf(Module* module)
+{
+    return reinterpret_cast<HMODULE>(module);
+}
 
 // The program's handle, the base address Windows programs traditionally load at.
 constexpr intptr_t kProgramModule = 0x400000;
@@ -80,7 +83,10 @@ void RegisterModule(std::string_view name, std::vector<ModuleExport> exports, bo
         module->exports[entry.name] = entry.function;
 }
 
-HMODULE ProgramModule() { return reinterpret_cast<HMODULE>(kProgramModule); }
+HMODULE ProgramModule()
+{
+    return reinterpret_cast<HMODULE>(kProgramModule);
+}
 
 } // namespace Platform
 

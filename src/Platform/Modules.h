@@ -12,7 +12,10 @@
 #include <string_view>
 #include <vector>
 
-using FARPROC = INT_PTR (*)();
+// A function of any type. Windows declares it as returning INT_PTR; "void (*)()" is
+// the type compilers let programs cast to their own function type without warning
+// (-Wcast-function-type), which is all code does with it.
+using FARPROC = void (*)();
 
 HMODULE LoadLibraryA(LPCSTR lpLibFileName);
 BOOL FreeLibrary(HMODULE hLibModule);
@@ -29,8 +32,7 @@ struct ModuleExport {
 };
 
 // Any function pointer as GetProcAddress returns it; the caller casts it back.
-template <typename Function>
-FARPROC ExportedFunction(Function* function)
+template <typename Function> FARPROC ExportedFunction(Function* function)
 {
     return reinterpret_cast<FARPROC>(function);
 }

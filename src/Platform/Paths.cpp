@@ -113,6 +113,13 @@ std::optional<std::string> FindEntryIgnoringCase(const fs::path& folder, std::st
 
 fs::path ResolveComponents(fs::path current, const std::vector<std::string>& parts)
 {
+    // Most paths exist exactly as written: one look-up settles them.
+    fs::path whole = current;
+    for (const std::string& part : parts)
+        whole /= part;
+    if (EntryExists(whole))
+        return whole;
+
     bool resolving = true;
     for (const std::string& part : parts) {
         if (resolving && part != ".." && !EntryExists(current / part)) {

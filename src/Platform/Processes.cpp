@@ -38,9 +38,13 @@ bool HasExtension(const std::string& name)
 
 std::vector<std::filesystem::path> SearchFolders()
 {
-    std::vector<std::filesystem::path> folders{std::filesystem::current_path(),
-                                               NativePath(SystemFolders::SystemDirectory()),
-                                               NativePath(SystemFolders::WindowsDirectory())};
+    // As Windows searches: the program's own folder, the current one, the system
+    // folders, then PATH.
+    std::error_code error;
+    std::vector<std::filesystem::path> folders{
+        std::filesystem::read_symlink("/proc/self/exe", error).parent_path(),
+        std::filesystem::current_path(error), NativePath(SystemFolders::SystemDirectory()),
+        NativePath(SystemFolders::WindowsDirectory())};
     if (const char* path = std::getenv("PATH")) {
         std::string_view rest(path);
         while (!rest.empty()) {
@@ -80,7 +84,8 @@ std::vector<std::string> EnvironmentFor(LPVOID block, const std::string& command
 {
     std::vector<std::string> entries;
     if (block != nullptr) {
-        for (const char* entry = static_cast<const char*>(block); *entry != '\0'; entry += std::strlen(entry) + 1)
+        for (const char* entry = static_cast<const char*>(block); *entry != '\0';
+             entry += std::strlen(entry) + 1)
             entries.emplace_back(entry);
     } else {
         for (char** entry = environ; *entry != nullptr; ++entry)
@@ -171,8 +176,8 @@ pid_t Spawn(const Launch& launch, const std::string& commandLine, LPVOID environ
     std::vector<char*> argvPointers = PointersTo(argv);
     std::vector<char*> envpPointers = PointersTo(envp);
     pid_t pid = 0;
-    const int result =
-        posix_spawn(&pid, launch.program.c_str(), &actions, &attributes, argvPointers.data(), envpPointers.data());
+    const int result = posix_spawn(&pid, launch.program.c_str(), &actions, &attributes, argvPointers.data(),
+                                   envpPointers.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) {
@@ -188,9 +193,9 @@ pid_t Spawn(const Launch& launch, const std::string& commandLine, LPVOID environ
 
 using namespace Platform;
 
-BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                    BOOL, DWORD, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory, LPSTARTUPINFOA,
-                    LPPROCESS_INFORMATION lpProcessInformation)
+BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
+                    LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
+                    LPSTARTUPINFOA, LPPROCESS_INFORMATION lpProcessInformation)
 {
     if (lpProcessInformation == nullptr || (lpApplicationName == nullptr && lpCommandLine == nullptr)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -254,4 +259,7 @@ BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode)
     return TRUE;
 }
 
-void ExitProcess(UINT uExitCode) { std::exit(static_cast<int>(uExitCode)); }
+void ExitProcess(UINT uExitCode)
+{
+    std::exit(static_cast<int>(uExitCode));
+}

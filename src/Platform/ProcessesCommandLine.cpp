@@ -4,7 +4,10 @@ namespace Platform {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 size_t SkipBlanks(std::string_view text, size_t position)
 {

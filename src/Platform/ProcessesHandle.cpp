@@ -53,7 +53,8 @@ std::shared_ptr<ChildProcess> AddChildProcess(int pid)
     ChildTable& table = Children();
     std::lock_guard guard(table.mutex);
     // Reap the children whose handles were closed before they ended.
-    std::erase_if(table.children, [](auto& entry) { return entry.second.use_count() == 1 && entry.second->ExitCode(); });
+    std::erase_if(table.children,
+                  [](auto& entry) { return entry.second.use_count() == 1 && entry.second->ExitCode(); });
     auto child = std::make_shared<ChildProcess>(pid);
     table.children[pid] = child;
     return child;

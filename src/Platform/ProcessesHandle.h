@@ -38,7 +38,10 @@ public:
     {
     }
 
-    WaitOutcome TryAcquire() override { return IsSignalled() ? WaitOutcome::Acquired : WaitOutcome::NotSignalled; }
+    WaitOutcome TryAcquire() override
+    {
+        return IsSignalled() ? WaitOutcome::Acquired : WaitOutcome::NotSignalled;
+    }
     bool IsSignalled() override { return ExitCode().has_value(); }
 
     int Pid() const { return m_pid; }

@@ -26,7 +26,8 @@ std::optional<ProcessStat> ParseStat(int pid, const std::string& text)
     if (nameEnd == std::string::npos)
         return std::nullopt;
     std::istringstream fields(text.substr(nameEnd + 1));
-    std::vector<std::string> tokens{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+    std::vector<std::string> tokens{std::istream_iterator<std::string>(fields),
+                                    std::istream_iterator<std::string>()};
     // tokens[0] is field 3 of proc(5): state; ppid is field 4, num_threads 20, starttime 22.
     if (tokens.size() < 20)
         return std::nullopt;
@@ -39,11 +40,15 @@ std::optional<ProcessStat> ParseStat(int pid, const std::string& text)
     return stat;
 }
 
-bool HasEnded(char state) { return state == 'Z' || state == 'X' || state == 'x'; }
+bool HasEnded(char state)
+{
+    return state == 'Z' || state == 'X' || state == 'x';
+}
 
 bool SameFile(const std::string& a, const std::string& b)
 {
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }
@@ -78,7 +83,8 @@ bool IsThreadRunning(int pid, uint64_t startTime, int tid)
 {
     if (!IsRunning(pid, startTime))
         return false;
-    const std::string text = ReadWholeFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/stat");
+    const std::string text =
+        ReadWholeFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/stat");
     if (text.empty())
         return false;
     try {
@@ -98,7 +104,10 @@ uint64_t CurrentProcessStartTime()
     return startTime;
 }
 
-int CurrentThreadId() { return static_cast<int>(syscall(SYS_gettid)); }
+int CurrentThreadId()
+{
+    return static_cast<int>(syscall(SYS_gettid));
+}
 
 std::vector<int> ListProcessIds()
 {
@@ -131,7 +140,8 @@ std::optional<std::vector<std::string>> ReadStartEnvironment(int pid)
 std::optional<std::string> FindVariable(const std::vector<std::string>& environment, std::string_view name)
 {
     for (const std::string& entry : environment) {
-        if (entry.size() > name.size() && entry[name.size()] == '=' && entry.compare(0, name.size(), name) == 0)
+        if (entry.size() > name.size() && entry[name.size()] == '=' &&
+            entry.compare(0, name.size(), name) == 0)
             return entry.substr(name.size() + 1);
     }
     return std::nullopt;

@@ -57,7 +57,8 @@ bool IsSessionProcess(int pid)
     if (!IsLive(pid))
         return false;
     const std::vector<SessionProcess> registered = RegisteredSessionProcesses();
-    if (std::any_of(registered.begin(), registered.end(), [&](const SessionProcess& p) { return p.pid == pid; }))
+    if (std::any_of(registered.begin(), registered.end(),
+                    [&](const SessionProcess& p) { return p.pid == pid; }))
         return true;
     return StartedInSession(pid, OwnSessionVariable());
 }

@@ -49,15 +49,18 @@ namespace Platform {
 
 namespace {
 
-HINSTANCE ShellResult(INT value) { return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(value)); }
+HINSTANCE ShellResult(INT value)
+{
+    return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(value));
+}
 
 constexpr INT kSuccess = 42;
 
 bool IsUrl(const std::string& file)
 {
     const size_t colon = file.find(':');
-    return file.find("://") != std::string::npos || (colon != std::string::npos && colon > 1 &&
-                                                      file.compare(0, colon, "mailto") == 0);
+    return file.find("://") != std::string::npos ||
+           (colon != std::string::npos && colon > 1 && file.compare(0, colon, "mailto") == 0);
 }
 
 // A program: an executable file whose name has no extension or a program's one.
@@ -67,13 +70,15 @@ bool IsProgram(const std::filesystem::path& native)
     if (stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(native.c_str(), X_OK) != 0)
         return false;
     std::string extension = native.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return extension.empty() || extension == ".exe" || extension == ".scr" || extension == ".com";
 }
 
 std::string OneLine(std::string text)
 {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
     return text;
 }
 
@@ -88,8 +93,8 @@ void RecordDocument(const ShellTestHooks::DocumentRequest& request)
         return;
     const KernelObjectsLock lock;
     std::ofstream log(folder / "shell-requests.log", std::ios::app);
-    log << OneLine(request.verb) << '\t' << OneLine(request.file) << '\t' << OneLine(request.parameters) << '\t'
-        << OneLine(request.directory) << '\n';
+    log << OneLine(request.verb) << '\t' << OneLine(request.file) << '\t' << OneLine(request.parameters)
+        << '\t' << OneLine(request.directory) << '\n';
 }
 
 // Hands a document to the desktop's opener: the argument goes as one argv entry,
@@ -103,7 +108,8 @@ void OpenWithDesktop(const std::string& target)
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &info)) {
         CloseHandle(info.hThread);
         CloseHandle(info.hProcess);
     }

@@ -28,9 +28,15 @@ UINT GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize)
 
 namespace Platform::SystemFolders {
 
-std::string WindowsDirectory() { return "C:\\Windows"; }
+std::string WindowsDirectory()
+{
+    return "C:\\Windows";
+}
 
-std::string SystemDirectory() { return "C:\\Windows\\System32"; }
+std::string SystemDirectory()
+{
+    return "C:\\Windows\\System32";
+}
 
 bool InstallProgram(const std::filesystem::path& program, std::string_view windowsName)
 {

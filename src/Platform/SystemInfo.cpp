@@ -26,7 +26,10 @@ WORD NativeArchitecture()
 #endif
 }
 
-DWORD ProcessorCount() { return std::clamp<DWORD>(std::thread::hardware_concurrency(), 1, 32); }
+DWORD ProcessorCount()
+{
+    return std::clamp<DWORD>(std::thread::hardware_concurrency(), 1, 32);
+}
 
 // The part both views share: page size, processors, allocation granularity.
 SYSTEM_INFO CommonInfo()
@@ -84,8 +87,7 @@ namespace {
 
 // Through the generic function pointer type, so no cast between unrelated function
 // types is needed.
-template <typename Function>
-FARPROC Export(Function* function)
+template <typename Function> FARPROC Export(Function* function)
 {
     return ExportedFunction(reinterpret_cast<void (*)()>(function));
 }

@@ -27,7 +27,10 @@ class ThreadObject : public WaitableObject {
 public:
     explicit ThreadObject(std::shared_ptr<ThreadState> state) : m_state(std::move(state)) {}
 
-    WaitOutcome TryAcquire() override { return IsSignalled() ? WaitOutcome::Acquired : WaitOutcome::NotSignalled; }
+    WaitOutcome TryAcquire() override
+    {
+        return IsSignalled() ? WaitOutcome::Acquired : WaitOutcome::NotSignalled;
+    }
     bool IsSignalled() override { return m_state->finished; }
     ThreadState& State() { return *m_state; }
 
@@ -100,6 +103,12 @@ BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode)
     return TRUE;
 }
 
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(ProcFs::CurrentThreadId()); }
+DWORD GetCurrentThreadId()
+{
+    return static_cast<DWORD>(ProcFs::CurrentThreadId());
+}
 
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+DWORD GetCurrentProcessId()
+{
+    return static_cast<DWORD>(getpid());
+}

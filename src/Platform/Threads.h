@@ -13,8 +13,9 @@ inline constexpr DWORD STILL_ACTIVE = 259;
 
 // dwStackSize is ignored. The thread id written to lpThreadId is the one that
 // GetCurrentThreadId returns in the new thread.
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize, LPTHREAD_START_ROUTINE lpStartAddress,
-                    LPVOID lpParameter, DWORD dwCreationFlags, LPDWORD lpThreadId);
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
+                    LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags,
+                    LPDWORD lpThreadId);
 // Starts a thread created with CREATE_SUSPENDED; the previous suspend count (1, then 0).
 DWORD ResumeThread(HANDLE hThread);
 BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);

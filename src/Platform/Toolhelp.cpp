@@ -70,6 +70,12 @@ HANDLE CreateToolhelp32Snapshot(DWORD, DWORD)
     return InsertHandle(std::move(snapshot));
 }
 
-BOOL Process32First(HANDLE hSnapshot, LPPROCESSENTRY32 lppe) { return NextEntry(hSnapshot, lppe, true); }
+BOOL Process32First(HANDLE hSnapshot, LPPROCESSENTRY32 lppe)
+{
+    return NextEntry(hSnapshot, lppe, true);
+}
 
-BOOL Process32Next(HANDLE hSnapshot, LPPROCESSENTRY32 lppe) { return NextEntry(hSnapshot, lppe, false); }
+BOOL Process32Next(HANDLE hSnapshot, LPPROCESSENTRY32 lppe)
+{
+    return NextEntry(hSnapshot, lppe, false);
+}

@@ -263,6 +263,32 @@ TEST_F(FileSystemTest, MoveFileNeverReplacesTheTarget)
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+TEST_F(FileSystemTest, MoveFileCrossesFileSystemsWithoutReplacing)
+{
+    // /dev/shm is a memory file system on Linux; where it is the same file system
+    // as the temporary folder this still checks an ordinary move.
+    if (!fs::is_directory("/dev/shm"))
+        GTEST_SKIP() << "no /dev/shm";
+    TestSupport::TempDir marker;
+    const fs::path target = fs::path("/dev/shm") / ("glimm-move-" + marker.Path().filename().string());
+    struct Cleanup {
+        fs::path path;
+        ~Cleanup() { fs::remove(path); }
+    } cleanup{target};
+
+    Write("moved.txt", "payload");
+    TestSupport::WriteFile(target, "already there");
+    EXPECT_FALSE(MoveFileA(Path("moved.txt").c_str(), target.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(TestSupport::ReadFile(target), "already there");
+    EXPECT_EQ(Read("moved.txt"), "payload");
+
+    fs::remove(target);
+    EXPECT_TRUE(MoveFileA(Path("moved.txt").c_str(), target.c_str()));
+    EXPECT_EQ(TestSupport::ReadFile(target), "payload");
+    EXPECT_FALSE(fs::exists(Native("moved.txt")));
+}
+
 TEST_F(FileSystemTest, FunctionsWorkOnDriveLetterPaths)
 {
     FileTest::DriveFolder folder("FileSystemDrive");

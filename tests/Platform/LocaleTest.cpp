@@ -1,5 +1,5 @@
-#include "Platform/LastError.h"
 #include "Platform/Locale.h"
+#include "Platform/LastError.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +30,10 @@ TEST_F(LocaleTest, TimeFormatAndLocationFollowTheTerritory)
         const char* time;
         const char* geoId;
     };
-    for (const Case& c : {Case{"en_US.UTF-8", "0", "244"}, Case{"de_DE.UTF-8", "1", "94"},
-                          Case{"ru_RU", "1", "203"}, Case{"en_GB.UTF-8@euro", "1", "242"},
-                          Case{"fr_FR.ISO-8859-1", "1", "84"}, Case{"C", "0", "244"},
-                          Case{"xx_ZZ.UTF-8", "1", "-1"}}) {
+    for (const Case& c :
+         {Case{"en_US.UTF-8", "0", "244"}, Case{"de_DE.UTF-8", "1", "94"}, Case{"ru_RU", "1", "203"},
+          Case{"en_GB.UTF-8@euro", "1", "242"}, Case{"fr_FR.ISO-8859-1", "1", "84"}, Case{"C", "0", "244"},
+          Case{"xx_ZZ.UTF-8", "1", "-1"}}) {
         UseLocale(c.locale);
         EXPECT_EQ(Value(LOCALE_ITIME), c.time) << c.locale;
         EXPECT_EQ(Value(LOCALE_IGEOID), c.geoId) << c.locale;

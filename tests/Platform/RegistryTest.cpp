@@ -1,12 +1,17 @@
 #include "Platform/Registry.h"
 #include "Platform/LastError.h"
+#include "Platform/RegistryTree.h"
 
+#include "ChildProcessHelper.h"
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -16,8 +21,11 @@ class RegistryTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwick\\Test", 0, nullptr,
-                                  REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &m_key, nullptr),
+        // A key of its own, so the tests also pass when one process runs them all.
+        m_path = std::string("Software\\Tarnwick\\") +
+                 testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  KEY_ALL_ACCESS, nullptr, &m_key, nullptr),
                   static_cast<LONG>(ERROR_SUCCESS));
     }
     void TearDown() override
@@ -46,10 +54,18 @@ protected:
         return bytes;
     }
 
+    std::string m_path;
     HKEY m_key = nullptr;
 };
 
 constexpr LONG kSuccess = static_cast<LONG>(ERROR_SUCCESS);
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
 
 TEST_F(RegistryTest, ValuesKeepExactlyTheBytesAndTypeStored)
 {
@@ -114,14 +130,13 @@ TEST_F(RegistryTest, OpenFailsForMissingKeysAndCreateReportsDisposition)
               kSuccess);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     RegCloseKey(key);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\tarnwick\\test\\a\\b", 0, nullptr, 0,
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, Upper(m_path + "\\a\\b").c_str(), 0, nullptr, 0,
                               KEY_WRITE | KEY_WOW64_64KEY, nullptr, &key, &disposition),
               kSuccess);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY) << "key names ignore case";
     RegCloseKey(key);
-    ASSERT_EQ(
-        RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwick\\Test\\A", 0, KEY_READ | KEY_WOW64_64KEY, &key),
-        kSuccess);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, (m_path + "\\A").c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key),
+              kSuccess);
     EXPECT_EQ(RegCloseKey(key), kSuccess);
     EXPECT_EQ(RegCloseKey(key), static_cast<LONG>(ERROR_INVALID_HANDLE));
 }
@@ -129,14 +144,14 @@ TEST_F(RegistryTest, OpenFailsForMissingKeysAndCreateReportsDisposition)
 TEST_F(RegistryTest, AccessRightsOfTheHandleAreEnforced)
 {
     HKEY readOnly = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwick\\Test", 0, KEY_READ, &readOnly), kSuccess);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, m_path.c_str(), 0, KEY_READ, &readOnly), kSuccess);
     const BYTE data[] = {'x'};
     EXPECT_EQ(RegSetValueExA(readOnly, "V", 0, REG_SZ, data, 1), static_cast<LONG>(ERROR_ACCESS_DENIED));
     RegCloseKey(readOnly);
 
     HKEY writeOnly = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwick\\Test", 0, nullptr, 0, KEY_SET_VALUE,
-                              nullptr, &writeOnly, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              &writeOnly, nullptr),
               kSuccess);
     EXPECT_EQ(RegSetValueExA(writeOnly, "V", 0, REG_SZ, data, 1), kSuccess);
     DWORD size = 0;
@@ -290,6 +305,165 @@ TEST(RegistryHandles, UnknownHandlesAndRootsAreRejected)
     EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), kSuccess);
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "", 0, KEY_READ, nullptr),
               static_cast<LONG>(ERROR_INVALID_PARAMETER));
+}
+
+// --- Between processes ------------------------------------------------------------
+
+const std::string kSharedText("written by the child\x01\xfe", 22);
+
+HKEY CreateSharedKey(const std::string& name)
+{
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, ("Software\\Tarnwick\\" + name).c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              kSuccess);
+    return key;
+}
+
+TEST(ChildProcess, WriteSharedText)
+{
+    if (!ChildProcessTest::IsChild("WriteSharedText"))
+        GTEST_SKIP() << "runs only in a child process";
+    HKEY key = CreateSharedKey("Shared");
+    ASSERT_EQ(RegSetValueExA(key, "Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(kSharedText.data()),
+                             static_cast<DWORD>(kSharedText.size())),
+              kSuccess);
+    RegCloseKey(key);
+}
+
+TEST(ChildProcess, WriteManyValues)
+{
+    if (!ChildProcessTest::IsChild("WriteManyValues"))
+        GTEST_SKIP() << "runs only in a child process";
+    const std::string prefix = ChildProcessTest::Setting("GLIMM_TEST_PREFIX");
+    // Both writers start together, when the parent sets the start event.
+    HANDLE start = OpenEventA(SYNCHRONIZE, FALSE, "registry start");
+    ASSERT_NE(start, nullptr);
+    ASSERT_EQ(WaitForSingleObject(start, 30000), WAIT_OBJECT_0);
+    HKEY key = CreateSharedKey("Many");
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = prefix + std::to_string(i);
+        ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(name.data()),
+                                 static_cast<DWORD>(name.size())),
+                  kSuccess);
+    }
+    RegCloseKey(key);
+    CloseHandle(start);
+}
+
+TEST(RegistryBetweenProcesses, TextWrittenByOneProcessIsReadByAnotherWithExactlyItsBytes)
+{
+    HKEY key = CreateSharedKey("Shared");
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExA(key, "Text", nullptr, nullptr, nullptr, &size),
+              static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+
+    PROCESS_INFORMATION child = ChildProcessTest::StartChild("WriteSharedText");
+    ASSERT_EQ(ChildProcessTest::FinishChild(child), 0u);
+
+    std::string bytes(64, '\0');
+    size = static_cast<DWORD>(bytes.size());
+    DWORD type = 0;
+    ASSERT_EQ(RegQueryValueExA(key, "Text", nullptr, &type, reinterpret_cast<BYTE*>(bytes.data()), &size),
+              kSuccess);
+    bytes.resize(size);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(bytes, kSharedText);
+    RegCloseKey(key);
+}
+
+TEST(RegistryBetweenProcesses, TwoProcessesWritingAtOnceLoseNoValue)
+{
+    HANDLE start = CreateEventA(nullptr, TRUE, FALSE, "registry start");
+    ASSERT_NE(start, nullptr);
+    PROCESS_INFORMATION first =
+        ChildProcessTest::StartChild("WriteManyValues", {{"GLIMM_TEST_PREFIX", "first"}});
+    PROCESS_INFORMATION second =
+        ChildProcessTest::StartChild("WriteManyValues", {{"GLIMM_TEST_PREFIX", "second"}});
+    ASSERT_TRUE(SetEvent(start));
+    EXPECT_EQ(ChildProcessTest::FinishChild(first), 0u);
+    EXPECT_EQ(ChildProcessTest::FinishChild(second), 0u);
+    CloseHandle(start);
+
+    HKEY key = CreateSharedKey("Many");
+    std::set<std::string> names;
+    char name[64];
+    DWORD nameSize = sizeof(name);
+    for (DWORD index = 0;
+         RegEnumValueA(key, index, name, &nameSize, nullptr, nullptr, nullptr, nullptr) == kSuccess;
+         ++index, nameSize = sizeof(name))
+        names.insert(name);
+    RegCloseKey(key);
+    EXPECT_EQ(names.size(), 400u);
+    EXPECT_TRUE(names.contains("first0") && names.contains("first199"));
+    EXPECT_TRUE(names.contains("second0") && names.contains("second199"));
+}
+
+TEST(ChildProcess, WriteUntilKilled)
+{
+    if (!ChildProcessTest::IsChild("WriteUntilKilled"))
+        GTEST_SKIP() << "runs only in a child process";
+    HKEY key = CreateSharedKey("Crash");
+    for (int i = 0;; ++i) {
+        const std::string name = "v" + std::to_string(i);
+        ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(name.data()),
+                                 static_cast<DWORD>(name.size())),
+                  kSuccess);
+    }
+}
+
+TEST(RegistryBetweenProcesses, WriterKilledMidWriteLeavesACompleteStore)
+{
+    PROCESS_INFORMATION child = ChildProcessTest::StartChild("WriteUntilKilled");
+    HKEY key = CreateSharedKey("Crash");
+    DWORD values = 0;
+    for (int i = 0; i < 30000 && values < 100; ++i) {
+        ASSERT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                                   nullptr, nullptr, nullptr, nullptr),
+                  kSuccess);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(TerminateProcess(child.hProcess, 1));
+    ChildProcessTest::FinishChild(child);
+
+    // Every value written before the kill is there, in order, and nothing half-written.
+    ASSERT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                               nullptr, nullptr, nullptr),
+              kSuccess);
+    EXPECT_GE(values, 100u);
+    for (DWORD i = 0; i < values; ++i) {
+        char name[32];
+        DWORD nameSize = sizeof(name);
+        char data[32];
+        DWORD dataSize = sizeof(data);
+        ASSERT_EQ(RegEnumValueA(key, i, name, &nameSize, nullptr, nullptr, reinterpret_cast<BYTE*>(data),
+                                &dataSize),
+                  kSuccess);
+        EXPECT_EQ(std::string(name), "v" + std::to_string(i));
+        EXPECT_EQ(std::string(data, dataSize), name);
+    }
+    const BYTE more[] = {'x'};
+    EXPECT_EQ(RegSetValueExA(key, "after", 0, REG_SZ, more, 1), kSuccess) << "the lock went with the writer";
+    RegCloseKey(key);
+}
+
+TEST(RegistryFileForm, AnyBytesSurviveTheFile)
+{
+    Platform::RegistryKey root;
+    auto& key = root.subKeys["Odd % key\t"];
+    key.name = "Odd % key\t";
+    key.SetValue(std::string("name with\nline\0zero", 20), REG_BINARY, std::string("\0\xff=% \r\n", 7));
+    key.SetValue("", REG_SZ, "");
+    const std::optional<Platform::RegistryKey> parsed =
+        Platform::ParseRegistry(Platform::SerializeRegistry(root));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(Platform::SerializeRegistry(*parsed), Platform::SerializeRegistry(root));
+    const Platform::RegistryKey* readKey = parsed->FindSubKey("ODD % KEY\t");
+    ASSERT_NE(readKey, nullptr);
+    ASSERT_EQ(readKey->values.size(), 2u);
+    EXPECT_EQ(readKey->values[0].name, std::string("name with\nline\0zero", 20));
+    EXPECT_EQ(readKey->values[0].data, std::string("\0\xff=% \r\n", 7));
+    EXPECT_FALSE(Platform::ParseRegistry("glimm-registry 1\nvalue 1 =a =b\n")) << "a value before any key";
 }
 
 } // namespace

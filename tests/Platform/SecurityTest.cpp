@@ -1,5 +1,5 @@
-#include "Platform/LastError.h"
 #include "Platform/Security.h"
+#include "Platform/LastError.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +25,19 @@ protected:
 TEST_F(SecurityTest, AdministratorsMembershipFollowsTheConfiguredUser)
 {
     setenv("GLIMM_USER_ADMIN", "1", 1);
-    EXPECT_EQ(Membership(SECURITY_NT_AUTHORITY, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS), TRUE);
+    EXPECT_EQ(Membership(SECURITY_NT_AUTHORITY, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS),
+              TRUE);
     setenv("GLIMM_USER_ADMIN", "0", 1);
-    EXPECT_EQ(Membership(SECURITY_NT_AUTHORITY, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS), FALSE);
+    EXPECT_EQ(Membership(SECURITY_NT_AUTHORITY, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS),
+              FALSE);
     // Every user belongs to Users and Everyone.
-    EXPECT_EQ(Membership(SECURITY_NT_AUTHORITY, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS), TRUE);
+    EXPECT_EQ(Membership(SECURITY_NT_AUTHORITY, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS),
+              TRUE);
     EXPECT_EQ(Membership(SECURITY_WORLD_SID_AUTHORITY, 1, SECURITY_WORLD_RID, 0), TRUE);
     // The same numbers under another authority or with another count are another group.
-    EXPECT_EQ(Membership(SECURITY_WORLD_SID_AUTHORITY, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS),
-              FALSE);
+    EXPECT_EQ(
+        Membership(SECURITY_WORLD_SID_AUTHORITY, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS),
+        FALSE);
     EXPECT_EQ(Membership(SECURITY_NT_AUTHORITY, 1, SECURITY_BUILTIN_DOMAIN_RID, 0), FALSE);
 }
 

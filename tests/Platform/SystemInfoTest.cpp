@@ -1,6 +1,6 @@
+#include "Platform/SystemInfo.h"
 #include "Platform/LastError.h"
 #include "Platform/Modules.h"
-#include "Platform/SystemInfo.h"
 
 #include <gtest/gtest.h>
 

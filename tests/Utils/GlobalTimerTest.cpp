@@ -1,6 +1,6 @@
+#include "Engine/Utils/Timers/GlobalTimer.h"
 #include "Engine/Utils/Timers/AppTime.h"
 #include "Engine/Utils/Timers/GlobalRealTimer.h"
-#include "Engine/Utils/Timers/GlobalTimer.h"
 #include "Engine/Utils/Timers/LocalTimer.h"
 #include "Engine/Utils/Timers/MultimediaTimer.h"
 #include "Engine/Utils/Timers/QueryPerformanceTimer.h"
@@ -14,8 +14,7 @@ namespace {
 
 // The debug-timer mode lasts for the life of the process, so the tests that switch
 // it on run in a child process of their own.
-template <typename Body>
-void InDebugTimerMode(Body body)
+template <typename Body> void InDebugTimerMode(Body body)
 {
     EXPECT_EXIT(
         {

@@ -24,7 +24,10 @@ bool AppearsSoon(const std::filesystem::path& file)
 }
 
 // A command line for /bin/sh that creates file.
-std::string Touch(const std::filesystem::path& file) { return "sh -c \"echo started > '" + file.string() + "'\""; }
+std::string Touch(const std::filesystem::path& file)
+{
+    return "sh -c \"echo started > '" + file.string() + "'\"";
+}
 
 struct ExecCall {
     std::string program;
@@ -44,8 +47,9 @@ int FakeExecCreateProcess(const char* program, const char* commandLine, int useS
 
 void SetSecure(const char* value)
 {
-    ASSERT_EQ(WriteRegistryString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "ScreenSaverIsSecure", value, true),
-              S_OK);
+    ASSERT_EQ(
+        WriteRegistryString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "ScreenSaverIsSecure", value, true),
+        S_OK);
 }
 
 TEST(LaunchProcess, StartsTheProgramAsAProcessOrThroughTheShell)
@@ -74,8 +78,8 @@ TEST(LaunchProcess, SecureScreensaverAsksTheExecLibraryFirstAndFallsBack)
     EXPECT_TRUE(AppearsSoon(dir.Path() / "absent"));
 
     Platform::RegisterModule(
-        "ExecDLL.dll",
-        {{"eCreateProcess", Platform::ExportedFunction(reinterpret_cast<void (*)()>(&FakeExecCreateProcess))}});
+        "ExecDLL.dll", {{"eCreateProcess",
+                         Platform::ExportedFunction(reinterpret_cast<void (*)()>(&FakeExecCreateProcess))}});
     g_ExecCall.result = 1;
     EXPECT_TRUE(LaunchProcess("app /s", "C:\\Games\\app.exe", true));
     EXPECT_EQ(g_ExecCall.program, "C:\\Games\\app.exe");

@@ -1,7 +1,7 @@
+#include "Engine/Utils/Timers/LocalTimer.h"
 #include "Engine/Utils/Timers/AdjustableLocalTimer.h"
 #include "Engine/Utils/Timers/GlobalDebugTimer.h"
 #include "Engine/Utils/Timers/GlobalRealTimer.h"
-#include "Engine/Utils/Timers/LocalTimer.h"
 
 #include <gtest/gtest.h>
 

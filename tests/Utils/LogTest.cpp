@@ -14,7 +14,10 @@ namespace {
 // The stamp of the test clock's default start, 2022-08-01 01:35:25.000.
 constexpr const char* kStamp = "01:35:25:0000 - ";
 
-std::string Stamped(const std::string& line) { return kStamp + line; }
+std::string Stamped(const std::string& line)
+{
+    return kStamp + line;
+}
 
 class LogTest : public testing::Test {
 protected:

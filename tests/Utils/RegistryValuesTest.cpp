@@ -13,8 +13,8 @@ constexpr const char* kKey = "Software\\Tarnwick\\Glimm Wyldra 3D Screensaver";
 void StoreRaw(const char* name, DWORD type, const void* bytes, DWORD size)
 {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
-                              &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                              nullptr, &key, nullptr),
               static_cast<LSTATUS>(ERROR_SUCCESS));
     ASSERT_EQ(RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(bytes), size),
               static_cast<LSTATUS>(ERROR_SUCCESS));

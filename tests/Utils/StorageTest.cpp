@@ -24,7 +24,10 @@ std::string ReadAll(IStorageFile* file)
 class DiskFolder {
 public:
     DiskFolder() { storage.SetRoot(dir.Path().string().c_str()); }
-    void Add(const std::string& name, const std::string& bytes) { TestSupport::WriteFile(dir.Path() / name, bytes); }
+    void Add(const std::string& name, const std::string& bytes)
+    {
+        TestSupport::WriteFile(dir.Path() / name, bytes);
+    }
 
     TestSupport::TempDir dir;
     Storage::CDiskStorage storage;

@@ -1,7 +1,7 @@
+#include "Engine/Utils/System/StringsFile.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Storage/DiskStorage.h"
 #include "Engine/Utils/Storage/MainStorage.h"
-#include "Engine/Utils/System/StringsFile.h"
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "Engine/Utils/System/CpuClock.h"
 #include "Engine/Utils/System/SystemQueries.h"
+#include "Engine/Utils/System/CpuClock.h"
 #include "Platform/Intrinsics.h"
 
 #include <gtest/gtest.h>

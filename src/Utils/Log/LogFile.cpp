@@ -19,7 +19,10 @@ std::string FullPath(const char* path)
 
 } // namespace
 
-CLogFile::~CLogFile() { Close(); }
+CLogFile::~CLogFile()
+{
+    Close();
+}
 
 bool CLogFile::Open(const char* path)
 {
@@ -82,6 +85,12 @@ std::string CLogFile::GetText()
 {
     std::lock_guard lock(m_Lock);
     return m_Text;
+}
+
+std::string CLogFile::GetName()
+{
+    std::lock_guard lock(m_Lock);
+    return m_Name;
 }
 
 void CLogFile::SetLineLimit(int limit)

@@ -49,16 +49,19 @@ bool WriteFormatted(CLog* log, const char* format, va_list args)
 
 } // namespace
 
+// The two logs outlive every other static object, so code that logs while the
+// program shuts down still finds them. Every write is flushed at once, so nothing
+// is lost by leaving the file to the system at exit.
 CLogFile& GetProgramLog()
 {
-    static CLogFile log;
-    return log;
+    static CLogFile* const log = new CLogFile;
+    return *log;
 }
 
 CExternLog& GetExternLog()
 {
-    static CExternLog log(&GetProgramLog());
-    return log;
+    static CExternLog* const log = new CExternLog(&GetProgramLog());
+    return *log;
 }
 
 bool LogPrintf(CLog* log, const char* format, ...)

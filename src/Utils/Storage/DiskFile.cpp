@@ -29,9 +29,15 @@ int CDiskFile::Read(void* buffer, int size)
     return std::fread(buffer, static_cast<size_t>(size), 1, m_pStream) == 1 ? 1 : 0;
 }
 
-int CDiskFile::Tell() { return static_cast<int>(std::ftell(m_pStream)); }
+int CDiskFile::Tell()
+{
+    return static_cast<int>(std::ftell(m_pStream));
+}
 
-void CDiskFile::Seek(int position) { std::fseek(m_pStream, position, SEEK_SET); }
+void CDiskFile::Seek(int position)
+{
+    std::fseek(m_pStream, position, SEEK_SET);
+}
 
 const void* CDiskFile::GetData(int size)
 {
@@ -49,6 +55,9 @@ const void* CDiskFile::GetData(int size)
     return m_pData.get();
 }
 
-void CDiskFile::ReleaseData() { m_pData.reset(); }
+void CDiskFile::ReleaseData()
+{
+    m_pData.reset();
+}
 
 } // namespace Storage

@@ -22,7 +22,10 @@ IStorageFile* CDiskStorage::Open(const char* name)
     return new CDiskFile(stream);
 }
 
-void CDiskStorage::Close(IStorageFile* file) { delete file; }
+void CDiskStorage::Close(IStorageFile* file)
+{
+    delete file;
+}
 
 bool CDiskStorage::FindFiles(const char* pattern, std::vector<std::string>* list)
 {
@@ -49,7 +52,7 @@ bool CDiskStorage::FindFiles(const char* pattern, std::vector<std::string>* list
 
 int64_t CDiskStorage::GetFileTime(const char* name)
 {
-    struct crt::_stat status{};
+    struct crt::_stat status {};
     if (crt::_stat((m_Root + name).c_str(), &status) != 0)
         return 0;
     return static_cast<int64_t>(status.st_mtime);

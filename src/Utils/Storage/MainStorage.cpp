@@ -14,7 +14,10 @@ std::unique_ptr<CMainStorage>& Holder()
 
 } // namespace
 
-CMainStorage::CMainStorage() { AddStorage(&m_Resources, false); }
+CMainStorage::CMainStorage()
+{
+    AddStorage(&m_Resources, false);
+}
 
 CMainStorage* GetMainStorage()
 {
@@ -24,8 +27,14 @@ CMainStorage* GetMainStorage()
     return holder.get();
 }
 
-void SetMainStorage(CMainStorage* storage) { Holder().reset(storage); }
+void SetMainStorage(CMainStorage* storage)
+{
+    Holder().reset(storage);
+}
 
-CMainStorage* PeekMainStorage() { return Holder().get(); }
+CMainStorage* PeekMainStorage()
+{
+    return Holder().get();
+}
 
 } // namespace Storage

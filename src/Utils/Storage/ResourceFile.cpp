@@ -12,9 +12,15 @@ CResourceFile::CResourceFile(const BYTE* bytes, DWORD size, HGLOBAL resource)
 {
 }
 
-CResourceFile::~CResourceFile() { FreeResource(m_hResource); }
+CResourceFile::~CResourceFile()
+{
+    FreeResource(m_hResource);
+}
 
-int CResourceFile::GetSize() { return static_cast<int>(m_Size); }
+int CResourceFile::GetSize()
+{
+    return static_cast<int>(m_Size);
+}
 
 int CResourceFile::Remaining() const
 {
@@ -42,9 +48,15 @@ int CResourceFile::Read(void* buffer, int size)
     return 1;
 }
 
-int CResourceFile::Tell() { return m_Position; }
+int CResourceFile::Tell()
+{
+    return m_Position;
+}
 
-void CResourceFile::Seek(int position) { m_Position = position; }
+void CResourceFile::Seek(int position)
+{
+    m_Position = position;
+}
 
 const void* CResourceFile::GetData(int size)
 {

@@ -45,7 +45,10 @@ IStorageFile* CResourceStorage::Open(const char* name)
     return new CResourceFile(bytes, SizeofResource(m_hModule, found), loaded);
 }
 
-void CResourceStorage::Close(IStorageFile* file) { delete file; }
+void CResourceStorage::Close(IStorageFile* file)
+{
+    delete file;
+}
 
 void CResourceStorage::CollectNames()
 {

@@ -67,4 +67,7 @@ CCpuClock::CCpuClock()
     m_MHz = static_cast<int>((busy - empty) / (kWaitMilliseconds * 1000));
 }
 
-int GetCpuMHz() { return CCpuClock().GetMHz(); }
+int GetCpuMHz()
+{
+    return CCpuClock().GetMHz();
+}

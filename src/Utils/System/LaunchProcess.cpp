@@ -37,16 +37,17 @@ bool StartThroughExecDll(const std::string& commandLine, const std::string& prog
         return false;
     FARPROC found = GetProcAddress(library, "eCreateProcess");
     auto* execCreateProcess = reinterpret_cast<ExecCreateProcess*>(reinterpret_cast<void (*)()>(found));
-    const bool started =
-        execCreateProcess != nullptr && execCreateProcess(programPath.c_str(), commandLine.c_str(), useShell) != 0;
+    const bool started = execCreateProcess != nullptr &&
+                         execCreateProcess(programPath.c_str(), commandLine.c_str(), useShell) != 0;
     FreeLibrary(library);
     return started;
 }
 
 bool StartThroughShell(const std::string& commandLine, const std::string& programPath)
 {
-    HINSTANCE result = ShellExecuteA(nullptr, nullptr, programPath.c_str(),
-                                     commandLine.empty() ? nullptr : commandLine.c_str(), nullptr, kShowNormal);
+    HINSTANCE result =
+        ShellExecuteA(nullptr, nullptr, programPath.c_str(),
+                      commandLine.empty() ? nullptr : commandLine.c_str(), nullptr, kShowNormal);
     return reinterpret_cast<intptr_t>(result) > 32;
 }
 
@@ -61,8 +62,8 @@ bool StartAsProcess(const std::string& commandLine, const std::string& programPa
     startup.wShowWindow = kShowNormal;
     PROCESS_INFORMATION process{};
     if (!CreateProcessA(programPath.empty() ? nullptr : programPath.c_str(),
-                        commandLine.empty() ? nullptr : writableCommandLine.data(), nullptr, nullptr, FALSE, 0,
-                        nullptr, nullptr, &startup, &process))
+                        commandLine.empty() ? nullptr : writableCommandLine.data(), nullptr, nullptr, FALSE,
+                        0, nullptr, nullptr, &startup, &process))
         return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

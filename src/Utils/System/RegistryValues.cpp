@@ -46,11 +46,15 @@ private:
     bool m_bOpen;
 };
 
-HRESULT Result(bool succeeded) { return succeeded ? S_OK : E_FAIL; }
+HRESULT Result(bool succeeded)
+{
+    return succeeded ? S_OK : E_FAIL;
+}
 
 } // namespace
 
-HRESULT ReadRegistryDword(HKEY root, const char* subKey, const char* valueName, DWORD& value, bool use64BitView)
+HRESULT ReadRegistryDword(HKEY root, const char* subKey, const char* valueName, DWORD& value,
+                          bool use64BitView)
 {
     OpenKey key(root, subKey, WithView(KEY_READ, use64BitView));
     if (!key.IsOpen())
@@ -58,8 +62,8 @@ HRESULT ReadRegistryDword(HKEY root, const char* subKey, const char* valueName, 
     DWORD type = REG_NONE;
     DWORD read = 0;
     DWORD size = sizeof read;
-    const LSTATUS status = RegQueryValueExA(key.Get(), valueName, nullptr, &type,
-                                            reinterpret_cast<BYTE*>(&read), &size);
+    const LSTATUS status =
+        RegQueryValueExA(key.Get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(&read), &size);
     if (status != ERROR_SUCCESS || type != REG_DWORD || size != sizeof read)
         return E_FAIL;
     value = read;
@@ -106,8 +110,9 @@ HRESULT WriteRegistryString(HKEY root, const char* subKey, const char* valueName
     OpenKey key(root, subKey, WithView(KEY_SET_VALUE, use64BitView), REG_OPTION_NON_VOLATILE);
     if (!key.IsOpen())
         return E_FAIL;
-    const bool stored = RegSetValueExA(key.Get(), valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
-                                       static_cast<DWORD>(text.size())) == ERROR_SUCCESS;
+    const bool stored =
+        RegSetValueExA(key.Get(), valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
+                       static_cast<DWORD>(text.size())) == ERROR_SUCCESS;
     const bool flushed = RegFlushKey(key.Get()) == ERROR_SUCCESS;
     const bool closed = key.Close();
     return Result(stored && flushed && closed);

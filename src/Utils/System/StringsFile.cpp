@@ -47,4 +47,7 @@ std::vector<std::string> LoadStringsFile(const char* name)
     return SplitStringsFileText(text);
 }
 
-void LoadStringsFile(const char* name, std::vector<std::string>& list) { list = LoadStringsFile(name); }
+void LoadStringsFile(const char* name, std::vector<std::string>& list)
+{
+    list = LoadStringsFile(name);
+}

@@ -14,8 +14,7 @@ namespace {
 const HANDLE kCurrentProcess = reinterpret_cast<HANDLE>(intptr_t{-1});
 
 // A function looked up by name in kernel32, or null.
-template <typename Function>
-Function* Kernel32Function(const char* name)
+template <typename Function> Function* Kernel32Function(const char* name)
 {
     HMODULE kernel32 = GetModuleHandleA("kernel32");
     if (kernel32 == nullptr)
@@ -54,8 +53,8 @@ bool IsUserAdmin()
 {
     SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
     PSID administrators = nullptr;
-    if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0,
-                                  0, 0, 0, &administrators))
+    if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0,
+                                  0, 0, 0, 0, &administrators))
         return false;
     BOOL member = FALSE;
     if (!CheckTokenMembership(nullptr, administrators, &member))
@@ -64,7 +63,10 @@ bool IsUserAdmin()
     return member != FALSE;
 }
 
-bool Is24HourClock() { return UserLocaleValue(LOCALE_ITIME) == "1"; }
+bool Is24HourClock()
+{
+    return UserLocaleValue(LOCALE_ITIME) == "1";
+}
 
 bool CheckUserGeoLocation()
 {

@@ -9,9 +9,15 @@ namespace {
 // The fixed start of the clock in debug-timer mode (local time).
 constexpr SYSTEMTIME kDebugStart{2022, 8, 1, 1, 1, 35, 25, 0};
 
-bool InDebugMode() { return IsDebugTimerMode() == kTimerModeDebug; }
+bool InDebugMode()
+{
+    return IsDebugTimerMode() == kTimerModeDebug;
+}
 
-double FrameTimerSeconds() { return GetGlobalTimer()->GetTime(); }
+double FrameTimerSeconds()
+{
+    return GetGlobalTimer()->GetTime();
+}
 
 // The debug start plus the frame timer's time, rounded to whole 100-ns units so that
 // a time that is a float step short of a whole second still reads as that second.

@@ -37,6 +37,12 @@ CTimer* GetGlobalTimer()
     }
 }
 
-void SetDebugTimerMode() { g_TimerMode = kTimerModeDebug; }
+void SetDebugTimerMode()
+{
+    g_TimerMode = kTimerModeDebug;
+}
 
-int IsDebugTimerMode() { return g_TimerMode; }
+int IsDebugTimerMode()
+{
+    return g_TimerMode;
+}

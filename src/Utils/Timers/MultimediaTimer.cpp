@@ -15,7 +15,10 @@ UINT SmallestPeriod()
 
 } // namespace
 
-CMultimediaTimer::CMultimediaTimer() : m_uPeriod(SmallestPeriod()) { m_dwStart = Now(m_uPeriod); }
+CMultimediaTimer::CMultimediaTimer() : m_uPeriod(SmallestPeriod())
+{
+    m_dwStart = Now(m_uPeriod);
+}
 
 DWORD CMultimediaTimer::Now(UINT period)
 {

@@ -27,7 +27,10 @@ LONGLONG CQueryPerformanceTimer::Now()
     return counter.QuadPart;
 }
 
-double CQueryPerformanceTimer::GetTime() { return (Now() - m_Start) * m_Tick + m_fOffset; }
+double CQueryPerformanceTimer::GetTime()
+{
+    return (Now() - m_Start) * m_Tick + m_fOffset;
+}
 
 void CQueryPerformanceTimer::SetTime(float time)
 {

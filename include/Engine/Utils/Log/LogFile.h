@@ -28,6 +28,7 @@ public:
     bool Write(const char* text) override;
     bool Close() override;
     std::string GetText() override;
+    std::string GetName() override;
     virtual void SetLineLimit(int limit);
 
     // Creates or empties the file ("w+"); text written before stays in memory only.

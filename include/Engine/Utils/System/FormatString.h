@@ -11,8 +11,8 @@
 
 // The same with the format held in a string object.
 template <typename String, typename... Args>
-    requires std::same_as<std::remove_cvref_t<String>, std::string>
-std::string FormatString(const String& format, Args... args)
+requires std::same_as<std::remove_cvref_t<String>, std::string> std::string FormatString(const String& format,
+                                                                                         Args... args)
 {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"

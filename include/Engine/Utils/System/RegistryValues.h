@@ -8,7 +8,8 @@
 #include <string>
 
 // The value must exist and be REG_DWORD.
-HRESULT ReadRegistryDword(HKEY root, const char* subKey, const char* valueName, DWORD& value, bool use64BitView);
+HRESULT ReadRegistryDword(HKEY root, const char* subKey, const char* valueName, DWORD& value,
+                          bool use64BitView);
 // The renderer's form: under HKEY_LOCAL_MACHINE with the 64-bit view.
 HRESULT ReadRegistryDword(const char* subKey, const char* valueName, DWORD& value);
 

@@ -23,9 +23,18 @@ BOOL GetAppPerformanceCounter(LARGE_INTEGER* value);
 BOOL GetAppPerformanceFrequency(LARGE_INTEGER* value);
 
 // 64-bit time units: seconds and milliseconds to 100-nanosecond units and back.
-inline constexpr int64_t SecondsToFileTimeUnits(int64_t seconds) { return seconds * 10000000; }
-inline constexpr int64_t MillisecondsToFileTimeUnits(int64_t milliseconds) { return milliseconds * 10000; }
-inline constexpr int64_t FileTimeUnitsToSeconds(int64_t units) { return units / 10000000; }
+inline constexpr int64_t SecondsToFileTimeUnits(int64_t seconds)
+{
+    return seconds * 10000000;
+}
+inline constexpr int64_t MillisecondsToFileTimeUnits(int64_t milliseconds)
+{
+    return milliseconds * 10000;
+}
+inline constexpr int64_t FileTimeUnitsToSeconds(int64_t units)
+{
+    return units / 10000000;
+}
 inline constexpr uint64_t FileTimeToUnits(const FILETIME& time)
 {
     return (uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;

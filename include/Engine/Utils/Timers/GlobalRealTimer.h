@@ -5,8 +5,7 @@
 
 #include "Engine/Utils/Timers/Timer.h"
 
-template <typename Source>
-class CGlobalRealTimer : public CTimer {
+template <typename Source> class CGlobalRealTimer : public CTimer {
 public:
     CGlobalRealTimer() { m_Last = m_Source.GetTime(); }
 

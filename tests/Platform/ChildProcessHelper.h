@@ -1,0 +1,89 @@
+// Tests that need a second process run this test program again with one child
+// test selected: `ChildProcess.<Name>` runs its body only when the environment
+// variable GLIMM_TEST_CHILD names it, and skips otherwise. Children inherit the
+// sandbox variables, so they share the parent's registry and kernel objects.
+#pragma once
+
+#include "Platform/Handles.h"
+#include "Platform/KernelObjects.h"
+#include "Platform/Paths.h"
+#include "Platform/Processes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace ChildProcessTest {
+
+// True in the child started for `name`.
+inline bool IsChild(const std::string& name)
+{
+    const char* selected = std::getenv("GLIMM_TEST_CHILD");
+    return selected != nullptr && name == selected;
+}
+
+// A variable the parent handed to the child; empty when absent.
+inline std::string Setting(const std::string& variable)
+{
+    const char* value = std::getenv(variable.c_str());
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+inline std::filesystem::path TestProgram()
+{
+    return std::filesystem::read_symlink("/proc/self/exe");
+}
+
+// An environment block for CreateProcessA: this process's, plus the child selector
+// and the given variables.
+inline std::string EnvironmentBlock(const std::string& name,
+                                    const std::map<std::string, std::string>& variables)
+{
+    std::string block;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (!text.starts_with("GLIMM_TEST_CHILD"))
+            block += text + '\0';
+    }
+    block += "GLIMM_TEST_CHILD=" + name + '\0';
+    for (const auto& [variable, value] : variables)
+        block += variable + "=" + value + '\0';
+    return block + '\0';
+}
+
+// Starts `program` (this test program by default) running ChildProcess.<name>.
+inline PROCESS_INFORMATION StartChild(const std::string& name,
+                                      const std::map<std::string, std::string>& variables = {},
+                                      const std::string& commandLineOverride = "")
+{
+    std::string commandLine = commandLineOverride.empty() ? "\"" + Platform::WindowsPath(TestProgram()) +
+                                                                "\" --gtest_filter=ChildProcess." + name
+                                                          : commandLineOverride;
+    std::string environment = EnvironmentBlock(name, variables);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    EXPECT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, environment.data(),
+                               nullptr, &startup, &info))
+        << "error " << GetLastError();
+    return info;
+}
+
+// Waits for the child to end and returns its exit code (0: its test passed).
+inline DWORD FinishChild(PROCESS_INFORMATION& info, DWORD milliseconds = 60000)
+{
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, milliseconds), WAIT_OBJECT_0);
+    DWORD exitCode = 0xDEAD;
+    EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &exitCode));
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return exitCode;
+}
+
+} // namespace ChildProcessTest
