@@ -106,8 +106,14 @@ CompiledHlsl CompileHlsl(std::string_view source, const std::vector<ShaderMacro>
     }
     glslang::TProgram program;
     program.addShader(&shader);
-    if (!program.link(kMessages) || !program.mapIO()) {
-        result.errors = Hlsl::RewriteMessages(program.getInfoLog(), source);
+    const bool linked = program.link(kMessages) && program.mapIO();
+    const std::string linkLog = program.getInfoLog();
+    if (linkLog.find("Entry point not found") != std::string::npos) {
+        result.errors.push_back(FormatShaderError(1, 1, "entry point '" + entryPoint + "' not found"));
+        return result;
+    }
+    if (!linked) {
+        result.errors = Hlsl::RewriteMessages(linkLog, source);
         if (result.errors.empty())
             result.errors.push_back(FormatShaderError(1, 1, "the shader does not link"));
         return result;
