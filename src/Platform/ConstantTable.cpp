@@ -2,6 +2,7 @@
 #include "Platform/ConstantTable.h"
 
 #include "Platform/ConstantTableUpload.h"
+#include "Platform/D3D9.h"
 
 #include <algorithm>
 #include <cstring>
@@ -70,7 +71,7 @@ public:
     HRESULT GetDesc(D3DXCONSTANTTABLE_DESC* pDesc) override
     {
         if (pDesc == nullptr)
-            return E_INVALIDARG;
+            return D3DERR_INVALIDCALL;
         pDesc->Creator = m_table.creator.c_str();
         pDesc->Version = m_table.version;
         pDesc->Constants = static_cast<UINT>(m_table.constants.size());
@@ -81,7 +82,7 @@ public:
     {
         const Entry* entry = Resolve(hConstant);
         if (entry == nullptr)
-            return E_INVALIDARG;
+            return D3DERR_INVALIDCALL;
         if (pConstantDesc != nullptr) {
             const ShaderConstant& c = entry->constant;
             *pConstantDesc = D3DXCONSTANT_DESC{c.name.c_str(),
@@ -140,13 +141,13 @@ public:
 
     HRESULT SetDefaults(IDirect3DDevice9* pDevice) override
     {
-        return pDevice != nullptr ? S_OK : E_INVALIDARG;
+        return pDevice != nullptr ? S_OK : D3DERR_INVALIDCALL;
     }
 
     HRESULT SetValue(IDirect3DDevice9* pDevice, D3DXHANDLE hConstant, LPCVOID pData, UINT Bytes) override
     {
         if (pData == nullptr)
-            return E_INVALIDARG;
+            return D3DERR_INVALIDCALL;
         std::vector<float> values(Bytes / sizeof(float));
         std::memcpy(values.data(), pData, values.size() * sizeof(float));
         return Set(pDevice, hConstant, values);
@@ -167,7 +168,7 @@ public:
                           UINT Count) override
     {
         if (pf == nullptr)
-            return E_INVALIDARG;
+            return D3DERR_INVALIDCALL;
         return Set(pDevice, hConstant, std::vector<float>(pf, pf + Count));
     }
     HRESULT SetVector(IDirect3DDevice9* pDevice, D3DXHANDLE hConstant, const D3DXVECTOR4* pVector) override
@@ -179,7 +180,7 @@ public:
     {
         const Entry* entry = Resolve(hConstant);
         if (entry == nullptr || pVector == nullptr)
-            return E_INVALIDARG;
+            return D3DERR_INVALIDCALL;
         const auto* floats = reinterpret_cast<const float*>(pVector);
         const UINT perVector = std::min(4u, entry->constant.rows * entry->constant.columns);
         std::vector<float> values;
@@ -232,7 +233,7 @@ private:
     {
         const Entry* entry = Resolve(handle);
         if (entry == nullptr || matrices == nullptr)
-            return E_INVALIDARG;
+            return D3DERR_INVALIDCALL;
         const auto* plain = reinterpret_cast<const D3DMATRIX*>(matrices);
         std::vector<float> values;
         for (UINT i = 0; i < count; ++i) {
@@ -247,7 +248,7 @@ private:
     {
         const Entry* entry = Resolve(handle);
         if (device == nullptr || entry == nullptr || entry->constant.registerSet == D3DXRS_SAMPLER)
-            return E_INVALIDARG;
+            return D3DERR_INVALIDCALL;
         const std::vector<float> registers =
             PackConstantRegisters(entry->constant, values.data(), values.size());
         if (registers.empty())

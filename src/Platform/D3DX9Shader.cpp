@@ -3,6 +3,7 @@
 #include "Platform/D3DX9Shader.h"
 
 #include "Platform/ConstantTable.h"
+#include "Platform/D3D9.h"
 #include "Platform/HlslCompiler.h"
 #include "Platform/LastError.h"
 #include "Platform/Paths.h"
@@ -70,7 +71,7 @@ HRESULT D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pD
     ClearOut(ppShader);
     ClearOut(ppErrorMsgs);
     if (ppShader == nullptr || (pSrcData == nullptr && SrcDataLen != 0))
-        return E_INVALIDARG;
+        return D3DERR_INVALIDCALL;
     const std::string_view source(pSrcData != nullptr ? pSrcData : "", SrcDataLen);
     const Platform::AssembledShader shader = Platform::AssembleShaderText(source, ReadMacros(pDefines));
     return Deliver(shader.tokens, shader.errors, ppShader, ppErrorMsgs);
@@ -82,7 +83,7 @@ HRESULT D3DXAssembleShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO* pDefines, 
     ClearOut(ppShader);
     ClearOut(ppErrorMsgs);
     if (pSrcFile == nullptr || ppShader == nullptr)
-        return E_INVALIDARG;
+        return D3DERR_INVALIDCALL;
     const std::optional<std::string> text = ReadWholeFile(pSrcFile);
     if (!text)
         return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
@@ -97,7 +98,7 @@ HRESULT D3DXAssembleShaderFromResourceA(HMODULE hSrcModule, LPCSTR pSrcResource,
     ClearOut(ppShader);
     ClearOut(ppErrorMsgs);
     if (pSrcResource == nullptr || ppShader == nullptr)
-        return E_INVALIDARG;
+        return D3DERR_INVALIDCALL;
     HRSRC resource = FindResourceA(hSrcModule, pSrcResource, RT_RCDATA);
     const void* bytes = resource != nullptr ? LockResource(LoadResource(hSrcModule, resource)) : nullptr;
     if (bytes == nullptr)
@@ -115,7 +116,7 @@ HRESULT D3DXCompileShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDe
     ClearOut(ppErrorMsgs);
     ClearOut(ppConstantTable);
     if (ppShader == nullptr || pProfile == nullptr || (pSrcData == nullptr && SrcDataLen != 0))
-        return E_INVALIDARG;
+        return D3DERR_INVALIDCALL;
     const std::string_view source(pSrcData != nullptr ? pSrcData : "", SrcDataLen);
     const Platform::CompiledHlsl shader = Platform::CompileHlsl(
         source, ReadMacros(pDefines), pFunctionName != nullptr ? pFunctionName : "main", pProfile);
@@ -134,7 +135,7 @@ HRESULT D3DXGetShaderConstantTable(const DWORD* pFunction, LPD3DXCONSTANTTABLE* 
 {
     ClearOut(ppConstantTable);
     if (pFunction == nullptr || ppConstantTable == nullptr)
-        return E_INVALIDARG;
+        return D3DERR_INVALIDCALL;
     const std::optional<Platform::ShaderConstantTableData> table = Platform::FindConstantTable(pFunction);
     if (!table)
         return E_FAIL;

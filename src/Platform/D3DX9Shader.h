@@ -1,8 +1,9 @@
 // D3DX shader functions: the assembler, the HLSL compiler and the constant table.
 //
-// Failures return E_FAIL (a missing file HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) and,
-// when the text was read, an error buffer holding zero-terminated messages, one a line,
-// each "(line,col): error: text" with line and column 1-based in the given source.
+// Failures return E_FAIL (bad arguments D3DERR_INVALIDCALL, a missing file
+// HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) and, when the text was read, an error buffer
+// holding zero-terminated messages, one a line, each "(line,col): error: text" with line
+// and column 1-based in the given source.
 //
 // Code buffers start with the version token and end with the end token (ShaderTokens.h).
 // Assembled code holds the instructions. HLSL code holds, instead of instructions,

@@ -1,5 +1,6 @@
 // The constant table: its 'CTAB' data, the handles and the register packing of the setters.
 #include "Platform/ConstantTable.h"
+#include "Platform/D3D9.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST(ConstantTableObject, HandlesNamesAndElements)
     EXPECT_EQ(desc.RegisterIndex, 9u);
     EXPECT_EQ(desc.RegisterCount, 1u);
     EXPECT_EQ(table->GetConstantElement("Lights", 8), nullptr);
-    EXPECT_EQ(table->GetConstantDesc("Nothing", &desc, nullptr), E_INVALIDARG);
+    EXPECT_EQ(table->GetConstantDesc("Nothing", &desc, nullptr), D3DERR_INVALIDCALL);
 
     // The buffer is the 'CTAB' data, which reads back as the same table.
     const auto read = Platform::ReadConstantTable(static_cast<const BYTE*>(table->GetBufferPointer()),
@@ -100,7 +101,7 @@ TEST(ConstantTableObject, HandlesNamesAndElements)
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->constants.size(), 3u);
     // Setting needs a device.
-    EXPECT_EQ(table->SetFloat(nullptr, "Lights", 1.0f), E_INVALIDARG);
+    EXPECT_EQ(table->SetFloat(nullptr, "Lights", 1.0f), D3DERR_INVALIDCALL);
     table->Release();
 }
 

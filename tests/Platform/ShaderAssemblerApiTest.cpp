@@ -1,4 +1,5 @@
 // D3DXAssembleShader and its file and resource forms: buffers, errors, argument checks.
+#include "Platform/D3D9.h"
 #include "Platform/D3DX9Shader.h"
 #include "Platform/LastError.h"
 
@@ -91,9 +92,9 @@ TEST(D3DXAssembleShader, MacrosReplaceNames)
 TEST(D3DXAssembleShader, RefusesMissingArguments)
 {
     ID3DXBuffer* errors = nullptr;
-    EXPECT_EQ(D3DXAssembleShader("vs.1.1", 6, nullptr, nullptr, 0, nullptr, &errors), E_INVALIDARG);
+    EXPECT_EQ(D3DXAssembleShader("vs.1.1", 6, nullptr, nullptr, 0, nullptr, &errors), D3DERR_INVALIDCALL);
     ID3DXBuffer* code = nullptr;
-    EXPECT_EQ(D3DXAssembleShader(nullptr, 6, nullptr, nullptr, 0, &code, nullptr), E_INVALIDARG);
+    EXPECT_EQ(D3DXAssembleShader(nullptr, 6, nullptr, nullptr, 0, &code, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(code, nullptr);
     // An empty text has no version line; without an error buffer only the result tells.
     EXPECT_LT(D3DXAssembleShader(nullptr, 0, nullptr, nullptr, 0, &code, nullptr), 0);
