@@ -27,6 +27,13 @@ std::vector<Platform::ShaderMacro> ReadMacros(const D3DXMACRO* defines)
     return macros;
 }
 
+// The text ends at its length or at a zero byte: callers often count the terminator.
+std::string_view SourceText(LPCSTR data, UINT length)
+{
+    const std::string_view text(data != nullptr ? data : "", data != nullptr ? length : 0);
+    return text.substr(0, text.find('\0'));
+}
+
 std::string JoinLines(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -72,7 +79,7 @@ HRESULT D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pD
     ClearOut(ppErrorMsgs);
     if (ppShader == nullptr || (pSrcData == nullptr && SrcDataLen != 0))
         return D3DERR_INVALIDCALL;
-    const std::string_view source(pSrcData != nullptr ? pSrcData : "", SrcDataLen);
+    const std::string_view source = SourceText(pSrcData, SrcDataLen);
     const Platform::AssembledShader shader = Platform::AssembleShaderText(source, ReadMacros(pDefines));
     return Deliver(shader.tokens, shader.errors, ppShader, ppErrorMsgs);
 }
@@ -117,7 +124,7 @@ HRESULT D3DXCompileShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDe
     ClearOut(ppConstantTable);
     if (ppShader == nullptr || pProfile == nullptr || (pSrcData == nullptr && SrcDataLen != 0))
         return D3DERR_INVALIDCALL;
-    const std::string_view source(pSrcData != nullptr ? pSrcData : "", SrcDataLen);
+    const std::string_view source = SourceText(pSrcData, SrcDataLen);
     const Platform::CompiledHlsl shader = Platform::CompileHlsl(
         source, ReadMacros(pDefines), pFunctionName != nullptr ? pFunctionName : "main", pProfile);
     const HRESULT hr = Deliver(shader.tokens, shader.errors, ppShader, ppErrorMsgs);

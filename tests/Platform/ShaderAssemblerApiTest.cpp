@@ -69,6 +69,16 @@ TEST(D3DXAssembleShader, LengthLimitsTheText)
     EXPECT_EQ(result.Tokens(), kPixelShader11);
 }
 
+TEST(D3DXAssembleShader, TextEndsAtATerminatingZero)
+{
+    // A length that counts the terminator, as callers that read a file plus one byte pass.
+    const char text[] = "ps.1.1\ntex t0\nmov r0, t0\n";
+    Result result;
+    result.hr = D3DXAssembleShader(text, sizeof text, nullptr, nullptr, 0, &result.code, &result.errors);
+    ASSERT_EQ(result.hr, S_OK) << result.ErrorText();
+    EXPECT_EQ(result.Tokens(), kPixelShader11);
+}
+
 TEST(D3DXAssembleShader, FailureGivesMessagesAndNoCode)
 {
     Result result;

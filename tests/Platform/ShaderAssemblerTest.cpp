@@ -156,3 +156,101 @@ INSTANTIATE_TEST_SUITE_P(Assembler, AssemblerErrors, testing::ValuesIn(kErrorCas
                          });
 
 } // namespace
+
+namespace {
+
+// Whole programs of the kinds the renderers and effects carry.
+const char* const kWholePrograms[] = {
+    // Wind-swayed blade with fog and distance fade (vertex shader 1.1).
+    R"(vs.1.1
+; inputs: v0 position, v7 texture coordinate (u, v, blade scale)
+dcl_position v0
+dcl_texcoord v7
+mul r0, c14, v0.x
+mad r0, c15, v0.y, r0
+mad r0, c1.x, c16, r0
+frc r0.xy, r0
+frc r1.xy, r0.zwzw
+mov r0.zw, r1.xyxy
+mad r0, r0, c10.x, -c0.y
+mul r0, r0, c17.w
+mul r1, r0, r0
+mul r2, r1, r0
+mad r3, r2, c8.x, r0
+mul r2, r2, r1
+mad r3, r2, c8.y, r3
+dp4 r4.x, r3, c11
+dp4 r4.y, r3, c12
+dp4 r4.z, r3, c13
+add r5.x, c0.z, -v7.y
+mul r5.x, r5.x, r5.x
+mul r5.x, r5.x, v7.z
+mad r6.xyz, r4, r5.x, v0
+mov r6.w, c0.z
+m4x4 oPos, r6, c4
+dp4 r7.x, r3, c18
+mad r8.xz, -r7.x, c19.xz, c19.y
+mad r8.y, -r7.x, c19.x, c19.y
+mul oD0.xyz, r8, c38
+m4x3 r9.xyz, v0, c23
+dp3 r9.w, r9, r9
+rsq r9.w, r9.w
+rcp r9.w, r9.w
+add r10.x, r9.w, -c37.x
+mul r10.x, r10.x, c37.y
+max r10.x, r10.x, c0.x
+min r10.x, r10.x, c0.z
+add oD0.w, c0.z, -r10.x
+mul r11.x, r9.w, c22.w
+expp r11.y, -r11.x
+mov oFog, r11.y
+mov oT0, v7
+add r1.x, r6.x, -c21.x
+mad oT1.x, -r1.x, c20.x, c0.z
+add r1.y, r6.y, -c21.y
+mul oT1.y, r1.y, c20.y
+)",
+    // Reflection through a normal map (pixel shader 1.0).
+    "ps.1.0\ntex t0\ntexbem t1, t0\nmov r0, t1\n",
+    // Bump and specular with a light map (pixel shader 1.1).
+    R"(ps.1.1
+def c0, 0.5, 0.5, 0.5, 1.0
+tex t0
+tex t1
+tex t2
+texcoord t3
+dp3_sat r1, t1_bx2, v0_bx2
+mul r0, t0, r1
+dp3_sat r1.a, t1_bx2, t3_bx2
+mul r1.a, r1.a, r1.a
+mad r0.rgb, r1.a, c0, r0
++mov r0.a, t0.a
+mul_x2 r0.rgb, r0, t2
+)",
+    // Two phases with dependent reads (pixel shader 1.4).
+    R"(ps.1.4
+def c0, 0.5, 0.5, 0.5, 0.5
+texld r0, t0
+texcrd r1.rgb, t1
+texld r2, t2
+dp3 r3.rgb, r0_bx2, r1
+mad r4.rgb, r0_bx2, r3_x2, -r1
+phase
+texld r4, r4
+texld r5, t0
+lrp r0.rgb, c0, r4, r5
+cmp r0.a, r2.a, r5.a, c0.a
+)",
+};
+
+TEST(Assembler, WholeProgramsAssemble)
+{
+    for (const char* program : kWholePrograms) {
+        const Platform::AssembledShader shader = AssembleShaderText(program);
+        EXPECT_TRUE(shader.errors.empty()) << program << "\n" << testing::PrintToString(shader.errors);
+        ASSERT_GT(shader.tokens.size(), 2u);
+        EXPECT_EQ(shader.tokens.back(), 0x0000FFFFu);
+    }
+}
+
+} // namespace
