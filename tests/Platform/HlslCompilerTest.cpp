@@ -232,6 +232,10 @@ TEST(HlslCompiler, MacrosReachTheSource)
     const D3DXMACRO macros[] = {{"SCALE", "2.0"}, {nullptr, nullptr}};
     EXPECT_EQ(Compiled(source, "ps_2_0", "main", macros).hr, S_OK);
     EXPECT_LT(Compiled(source, "ps_2_0", "main").hr, 0);
+
+    // Macro definitions do not move the lines of the messages.
+    const std::string faulty = "float4 main() : COLOR\n{\n return missing * SCALE;\n}\n";
+    EXPECT_EQ(Compiled(faulty, "ps_2_0", "main", macros).ErrorText().rfind("(3,9): error: ", 0), 0u);
 }
 
 TEST(HlslCompiler, TooManyConstantsForTheProfileFail)
