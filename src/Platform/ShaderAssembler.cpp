@@ -368,11 +368,14 @@ private:
         switch (info.kind) {
         case OperandKind::Phase:
             break;
-        case OperandKind::Declaration:
+        case OperandKind::Declaration: {
+            const DWORD reg =
+                ParseDeclaredRegister(operands[0].text, operands[0].column, *m_version, resultModifiers);
+            CheckDeclaration(declaration, ShaderTokens::RegisterTypeOf(reg), column);
             tokens.push_back(declaration.value_or(ShaderTokens::ParameterBit));
-            tokens.push_back(
-                ParseDeclaredRegister(operands[0].text, operands[0].column, *m_version, resultModifiers));
+            tokens.push_back(reg);
             break;
+        }
         case OperandKind::FloatValues:
         case OperandKind::IntValues:
         case OperandKind::BoolValue:
@@ -395,6 +398,27 @@ private:
             break;
         }
         return tokens;
+    }
+
+    // Samplers take a texture type, vertex shader registers and pixel shader 3.0 inputs a
+    // usage; other pixel shader registers take neither.
+    void CheckDeclaration(std::optional<DWORD> declaration, ShaderTokens::RegisterType type, int column) const
+    {
+        using ShaderTokens::RegisterType;
+        const bool textureType =
+            declaration && (*declaration >> ShaderTokens::DclTextureTypeShift & 0xF) != 0;
+        const bool usage = declaration && !textureType;
+        const bool needsUsage = !m_version->pixel || (m_version->level >= 30 && type == RegisterType::Input);
+        if (type == RegisterType::Sampler) {
+            if (!textureType)
+                throw AssemblyError{column, "a sampler declaration needs _2d, _cube or _volume"};
+        } else if (textureType) {
+            throw AssemblyError{column, "only samplers take a texture type"};
+        } else if (needsUsage && !usage) {
+            throw AssemblyError{column, "this declaration needs a usage such as _position or _texcoord0"};
+        } else if (!needsUsage && usage) {
+            throw AssemblyError{column, "this register takes no usage in " + VersionName(*m_version)};
+        }
     }
 
     std::vector<std::string>& m_errors;
