@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -111,6 +112,12 @@ struct PackCase {
     std::vector<float> values;
     std::vector<float> registers;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PackCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ConstantPacking : public testing::TestWithParam<PackCase> {};
 

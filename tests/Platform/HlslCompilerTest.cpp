@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -162,6 +163,12 @@ struct ProfileCase {
     const char* profile;
     DWORD version;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ProfileCase& c, std::ostream* os)
+{
+    *os << c.profile;
+}
 
 class HlslProfiles : public testing::TestWithParam<ProfileCase> {};
 

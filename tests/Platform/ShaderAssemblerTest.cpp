@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ struct TokenCase {
     const char* source;
     std::vector<DWORD> tokens;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TokenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AssemblerTokens : public testing::TestWithParam<TokenCase> {};
 
@@ -112,6 +119,12 @@ struct ErrorCase {
     const char* source;
     std::vector<std::string> messageStarts; // one per expected message
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AssemblerErrors : public testing::TestWithParam<ErrorCase> {};
 
