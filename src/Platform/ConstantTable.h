@@ -41,10 +41,9 @@ std::vector<BYTE> WriteConstantTable(const ShaderConstantTableData& table);
 // Refuses data whose offsets or counts point outside it.
 std::optional<ShaderConstantTableData> ReadConstantTable(const BYTE* data, size_t size);
 
-// The table of the 'CTAB' block among the comments after the version token. The
-// unsized form reads until the first token that is not a comment.
+// The table of the 'CTAB' block among the comments after the version token of code
+// `tokenCount` DWORDs long.
 std::optional<ShaderConstantTableData> FindConstantTable(const DWORD* code, size_t tokenCount);
-std::optional<ShaderConstantTableData> FindConstantTable(const DWORD* code);
 
 ID3DXConstantTable* CreateConstantTable(const ShaderConstantTableData& table);
 

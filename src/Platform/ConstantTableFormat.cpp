@@ -158,14 +158,4 @@ std::optional<ShaderConstantTableData> FindConstantTable(const DWORD* code, size
     return ReadConstantTable(bytes.data(), bytes.size());
 }
 
-std::optional<ShaderConstantTableData> FindConstantTable(const DWORD* code)
-{
-    if (code == nullptr)
-        return std::nullopt;
-    size_t count = 1;
-    while (ShaderTokens::IsCommentToken(code[count]))
-        count += 1 + ShaderTokens::CommentLength(code[count]);
-    return FindConstantTable(code, count);
-}
-
 } // namespace Platform

@@ -132,20 +132,3 @@ HRESULT D3DXCompileShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDe
         *ppConstantTable = Platform::CreateConstantTable(shader.constants);
     return hr;
 }
-
-DWORD D3DXGetShaderVersion(const DWORD* pFunction)
-{
-    return pFunction != nullptr ? pFunction[0] : 0;
-}
-
-HRESULT D3DXGetShaderConstantTable(const DWORD* pFunction, LPD3DXCONSTANTTABLE* ppConstantTable)
-{
-    ClearOut(ppConstantTable);
-    if (pFunction == nullptr || ppConstantTable == nullptr)
-        return D3DERR_INVALIDCALL;
-    const std::optional<Platform::ShaderConstantTableData> table = Platform::FindConstantTable(pFunction);
-    if (!table)
-        return E_FAIL;
-    *ppConstantTable = Platform::CreateConstantTable(*table);
-    return S_OK;
-}

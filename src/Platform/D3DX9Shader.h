@@ -8,7 +8,7 @@
 // Code buffers start with the version token and end with the end token (ShaderTokens.h).
 // Assembled code holds the instructions. HLSL code holds, instead of instructions,
 // comment blocks for the device and a later rendering backend (HlslCompiler.h):
-//   'CTAB'  the constant table in the D3DX layout (D3DXGetShaderConstantTable reads it)
+//   'CTAB'  the constant table in the D3DX layout (Platform::FindConstantTable reads it)
 //   'SPIR'  the SPIR-V of the shader, split over as many comments as its size needs
 // Resources are looked up with type RT_RCDATA.
 #pragma once
@@ -168,9 +168,3 @@ HRESULT D3DXAssembleShaderFromResourceA(HMODULE hSrcModule, LPCSTR pSrcResource,
 HRESULT D3DXCompileShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
                           LPCSTR pFunctionName, LPCSTR pProfile, DWORD Flags, LPD3DXBUFFER* ppShader,
                           LPD3DXBUFFER* ppErrorMsgs, LPD3DXCONSTANTTABLE* ppConstantTable);
-
-// The version token of a shader's code; 0 for null.
-DWORD D3DXGetShaderVersion(const DWORD* pFunction);
-
-// The table of a compiled shader's 'CTAB' comment.
-HRESULT D3DXGetShaderConstantTable(const DWORD* pFunction, LPD3DXCONSTANTTABLE* ppConstantTable);

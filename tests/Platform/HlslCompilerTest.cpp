@@ -108,17 +108,19 @@ TEST(HlslCompiler, CodeCarriesVersionTableAndSpirv)
     const DWORD* tokens = shader.Tokens();
     const size_t count = shader.TokenCount();
     ASSERT_GT(count, 2u);
-    EXPECT_EQ(D3DXGetShaderVersion(tokens), 0xFFFF0200u);
+    EXPECT_EQ(tokens[0], 0xFFFF0200u);
     EXPECT_EQ(tokens[count - 1], 0x0000FFFFu);
 
     const std::vector<uint32_t> spirv = Platform::FindShaderSpirv(tokens, count);
     ASSERT_GT(spirv.size(), 5u);
     EXPECT_EQ(spirv[0], 0x07230203u); // the SPIR-V magic number
 
-    Owned<ID3DXConstantTable> table;
-    ASSERT_EQ(D3DXGetShaderConstantTable(tokens, &table), S_OK);
-    EXPECT_EQ(Describe(table.p, "Bump").RegisterIndex, 1u);
-    EXPECT_EQ(Describe(table.p, "Transform").RegisterIndex, 3u);
+    const auto table = Platform::FindConstantTable(tokens, count);
+    ASSERT_TRUE(table.has_value());
+    ASSERT_EQ(table->constants.size(), 5u);
+    EXPECT_EQ(table->constants[1].name, "Bump");
+    EXPECT_EQ(table->constants[1].registerIndex, 1u);
+    EXPECT_EQ(table->target, "ps_2_0");
 }
 
 TEST(HlslCompiler, ErrorNamesLineAndColumnOfTheToken)

@@ -56,7 +56,6 @@ TEST(D3DXAssembleShader, HandsOutTheTokensAndNoErrorBuffer)
     ASSERT_EQ(result.hr, S_OK);
     EXPECT_EQ(result.errors, nullptr);
     EXPECT_EQ(result.Tokens(), kPixelShader11);
-    EXPECT_EQ(D3DXGetShaderVersion(result.Tokens().data()), 0xFFFF0101u);
 }
 
 TEST(D3DXAssembleShader, LengthLimitsTheText)
