@@ -240,6 +240,8 @@ public:
                 Statement(line);
             } catch (const AssemblyError& error) {
                 m_errors.push_back(FormatShaderError(line.number, error.column, error.text));
+                if (!m_version)
+                    break; // without a version no line can be read
             }
         }
         if (!m_version && m_errors.empty())

@@ -139,7 +139,7 @@ TEST_P(AssemblerErrors, ReportsLineAndColumn)
 
 const ErrorCase kErrorCases[] = {
     {"EmptyText", "", {"(1,1): error: shader version expected"}},
-    {"NoVersionLine", "mov r0, c0\n", {"(1,1): error: shader version expected"}},
+    {"NoVersionLine", "mov r0, c0\nmov r1, c1\n", {"(1,1): error: shader version expected"}},
     {"UnknownVersion", "vs.4.0\n", {"(1,1): error: shader version expected"}},
     {"VertexShader10DoesNotExist", "vs.1.0\n", {"(1,1): error: shader version expected"}},
     {"TooManyOperands", "vs.1.1\nmov r0, c0, c1\n", {"(2,13): error: 'mov' takes 2 operand(s), found 3"}},
