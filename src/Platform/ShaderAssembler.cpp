@@ -49,14 +49,14 @@ std::vector<OperandText> SplitOperands(std::string_view rest, int column)
     for (size_t i = 0; i <= rest.size(); ++i) {
         if (i < rest.size() && rest[i] != ',')
             continue;
-        std::string_view piece = rest.substr(start, i - start);
+        std::string_view part = rest.substr(start, i - start);
         size_t lead = 0;
-        while (lead < piece.size() && piece[lead] == ' ')
+        while (lead < part.size() && part[lead] == ' ')
             ++lead;
-        size_t length = piece.size();
-        while (length > lead && piece[length - 1] == ' ')
+        size_t length = part.size();
+        while (length > lead && part[length - 1] == ' ')
             --length;
-        operands.push_back({piece.substr(lead, length - lead), column + static_cast<int>(start + lead)});
+        operands.push_back({part.substr(lead, length - lead), column + static_cast<int>(start + lead)});
         start = i + 1;
     }
     if (operands.size() == 1 && operands[0].text.empty())
