@@ -235,6 +235,8 @@ private:
 
     HRESULT BuildSwapChains(D3DPRESENT_PARAMETERS* params);
     HRESULT CheckPresentParameters(D3DPRESENT_PARAMETERS& params, UINT adapter) const;
+    // The loss state's answer to a Present (counting down a simulated loss).
+    HRESULT CheckPresent();
     void ReleaseBindings();
     void BindDefaultTargets();
     bool ShaderConstantRange(UINT start, UINT count, UINT limit) const

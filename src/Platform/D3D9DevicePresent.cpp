@@ -170,10 +170,25 @@ HRESULT ReferenceDevice::Present(const RECT* pSourceRect, const RECT* pDestRect,
     if (const HRESULT hr = GetD3D9TestHooks().Enter(D3D9Call::Present, this, pSourceRect, pDestRect,
                                                     hDestWindowOverride, pDirtyRegion))
         return hr;
-    return PresentSwapChain(*m_swapChains.front().Get());
+    if (const HRESULT hr = CheckPresent(); FAILED(hr))
+        return hr;
+    // The device's own Present shows every head of an adapter-group device.
+    for (auto& chain : m_swapChains)
+        chain->Flip();
+    ++m_stats.presents;
+    return D3D_OK;
 }
 
 HRESULT ReferenceDevice::PresentSwapChain(SwapChain& chain)
+{
+    if (const HRESULT hr = CheckPresent(); FAILED(hr))
+        return hr;
+    chain.Flip();
+    ++m_stats.presents;
+    return D3D_OK;
+}
+
+HRESULT ReferenceDevice::CheckPresent()
 {
     if (m_cooperation == Cooperation::Lost) {
         if (m_lostChecksLeft > 0 && --m_lostChecksLeft == 0)
@@ -182,11 +197,7 @@ HRESULT ReferenceDevice::PresentSwapChain(SwapChain& chain)
     }
     if (m_cooperation == Cooperation::NotReset)
         return D3DERR_DEVICELOST;
-    if (m_inScene)
-        return D3DERR_INVALIDCALL;
-    chain.Flip();
-    ++m_stats.presents;
-    return D3D_OK;
+    return m_inScene ? D3DERR_INVALIDCALL : D3D_OK;
 }
 
 HRESULT ReferenceDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters)

@@ -156,6 +156,19 @@ TEST_F(Direct3DTest, AdapterGroupDeviceHasASwapChainPerHead)
     EXPECT_EQ(desc.Width, 800u);
     Com<IDirect3DSwapChain9> chain;
     EXPECT_EQ(group->GetSwapChain(2, &chain), D3DERR_INVALIDCALL);
+
+    // The device's Present shows every head; each head's front buffer is its own.
+    ASSERT_EQ(group->ColorFill(second.get(), nullptr, D3DCOLOR_XRGB(0, 200, 0)), D3D_OK);
+    ASSERT_EQ(group->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    Com<IDirect3DSurface9> shot;
+    ASSERT_EQ(group->CreateOffscreenPlainSurface(1280, 720, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &shot, nullptr),
+              D3D_OK);
+    ASSERT_EQ(group->GetFrontBufferData(1, shot.get()), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(shot->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<const DWORD*>(locked.pBits)[0], D3DCOLOR_XRGB(0, 200, 0));
+    shot->UnlockRect();
+    EXPECT_EQ(Platform::GetDeviceStats(group.get()).presents, 1u);
     // Only the group's master adapter makes such a device.
     Com<IDirect3DDevice9> refused;
     EXPECT_EQ(direct3D->CreateDevice(1, D3DDEVTYPE_HAL, nullptr,
