@@ -238,6 +238,8 @@ private:
     // The loss state's answer to a Present (counting down a simulated loss).
     HRESULT CheckPresent();
     void ReleaseBindings();
+    // Gives the adapters of full-screen swap chains back their desktop modes.
+    void LeaveFullScreen();
     void BindDefaultTargets();
     bool ShaderConstantRange(UINT start, UINT count, UINT limit) const
     {

@@ -117,6 +117,33 @@ TEST_F(Direct3DTest, CreateDeviceChecksItsParametersAndFillsDefaults)
     EXPECT_EQ(owner.get(), direct3D.get());
 }
 
+TEST_F(Direct3DTest, FullScreenDeviceSetsTheAdaptersDisplayModeUntilItGoes)
+{
+    D3DPRESENT_PARAMETERS fullScreen = WindowedParams(1024, 768);
+    fullScreen.Windowed = FALSE;
+    fullScreen.BackBufferFormat = D3DFMT_R5G6B5;
+    ASSERT_EQ(CreateDevice(fullScreen), D3D_OK);
+    D3DDISPLAYMODE mode{};
+    ASSERT_EQ(direct3D->GetAdapterDisplayMode(0, &mode), D3D_OK);
+    EXPECT_EQ(mode.Width, 1024u);
+    EXPECT_EQ(mode.Height, 768u);
+    EXPECT_EQ(mode.Format, D3DFMT_R5G6B5);
+    ASSERT_EQ(device->GetDisplayMode(0, &mode), D3D_OK);
+    EXPECT_EQ(mode.Width, 1024u);
+
+    params = WindowedParams();
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    direct3D->GetAdapterDisplayMode(0, &mode);
+    EXPECT_EQ(mode.Width, 1280u);
+    ASSERT_EQ(device->Reset(&fullScreen), D3D_OK);
+    direct3D->GetAdapterDisplayMode(0, &mode);
+    EXPECT_EQ(mode.Width, 1024u);
+    device.Reset();
+    direct3D->GetAdapterDisplayMode(0, &mode);
+    EXPECT_EQ(mode.Width, 1280u);
+    EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
+}
+
 TEST_F(Direct3DTest, WindowClientSizeComesFromTheConfiguration)
 {
     Platform::GetReferenceDeviceConfig().windowClientSize = [](HWND, UINT& width, UINT& height) {
