@@ -58,8 +58,8 @@ HRESULT ReferenceDevice::CheckPresentParameters(D3DPRESENT_PARAMETERS& params, U
         return D3DERR_INVALIDCALL;
     if (params.BackBufferCount == 0)
         params.BackBufferCount = 1;
-    if (params.BackBufferCount > 3) {
-        params.BackBufferCount = 3;
+    if (params.BackBufferCount > D3DPRESENT_BACK_BUFFERS_MAX) {
+        params.BackBufferCount = D3DPRESENT_BACK_BUFFERS_MAX;
         return D3DERR_INVALIDCALL;
     }
     if (params.SwapEffect < D3DSWAPEFFECT_DISCARD || params.SwapEffect > D3DSWAPEFFECT_COPY)
