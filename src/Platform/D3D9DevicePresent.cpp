@@ -34,6 +34,19 @@ bool ValidPresentationInterval(UINT interval)
     }
 }
 
+// The display format that goes with a full-screen back-buffer format.
+D3DFORMAT DisplayFormatOf(D3DFORMAT backBufferFormat)
+{
+    switch (backBufferFormat) {
+    case D3DFMT_A8R8G8B8:
+        return D3DFMT_X8R8G8B8;
+    case D3DFMT_A1R5G5B5:
+        return D3DFMT_X1R5G5B5;
+    default:
+        return backBufferFormat;
+    }
+}
+
 } // namespace
 
 // Fills in the defaults (size and format of a windowed back buffer, back-buffer
@@ -45,8 +58,8 @@ HRESULT ReferenceDevice::CheckPresentParameters(D3DPRESENT_PARAMETERS& params, U
         return D3DERR_INVALIDCALL;
     if (params.BackBufferCount == 0)
         params.BackBufferCount = 1;
-    if (params.BackBufferCount > 3) {
-        params.BackBufferCount = 3;
+    if (params.BackBufferCount > D3DPRESENT_BACK_BUFFERS_MAX) {
+        params.BackBufferCount = D3DPRESENT_BACK_BUFFERS_MAX;
         return D3DERR_INVALIDCALL;
     }
     if (params.SwapEffect < D3DSWAPEFFECT_DISCARD || params.SwapEffect > D3DSWAPEFFECT_COPY)
@@ -81,9 +94,7 @@ HRESULT ReferenceDevice::CheckPresentParameters(D3DPRESENT_PARAMETERS& params, U
                                                params.BackBufferFormat, TRUE)))
             return D3DERR_INVALIDCALL;
     } else {
-        const D3DFORMAT display = params.BackBufferFormat == D3DFMT_A8R8G8B8   ? D3DFMT_X8R8G8B8
-                                  : params.BackBufferFormat == D3DFMT_A1R5G5B5 ? D3DFMT_X1R5G5B5
-                                                                               : params.BackBufferFormat;
+        const D3DFORMAT display = DisplayFormatOf(params.BackBufferFormat);
         if (!m_direct3D->ModeAvailable(adapter, params.BackBufferWidth, params.BackBufferHeight, display))
             return D3DERR_INVALIDCALL;
     }
@@ -117,10 +128,18 @@ HRESULT ReferenceDevice::BuildSwapChains(D3DPRESENT_PARAMETERS* params)
             FAILED(hr))
             return hr;
 
+    LeaveFullScreen();
     m_swapChains.clear();
     for (UINT head = 0; head < heads; ++head) {
+        const UINT adapter = m_creation.AdapterOrdinal + head;
+        const D3DPRESENT_PARAMETERS& chain = params[head];
         m_swapChains.emplace_back();
-        m_swapChains.back().Reset(new SwapChain(this, params[head], m_creation.AdapterOrdinal + head, true));
+        m_swapChains.back().Reset(new SwapChain(this, chain, adapter, true));
+        if (!chain.Windowed) {
+            const UINT rate = chain.FullScreen_RefreshRateInHz != 0 ? chain.FullScreen_RefreshRateInHz : 60;
+            m_direct3D->EnterFullScreen(adapter, {chain.BackBufferWidth, chain.BackBufferHeight, rate,
+                                                  DisplayFormatOf(chain.BackBufferFormat)});
+        }
     }
     const D3DPRESENT_PARAMETERS& main = params[0];
     m_autoDepthStencil.Reset();
@@ -170,10 +189,25 @@ HRESULT ReferenceDevice::Present(const RECT* pSourceRect, const RECT* pDestRect,
     if (const HRESULT hr = GetD3D9TestHooks().Enter(D3D9Call::Present, this, pSourceRect, pDestRect,
                                                     hDestWindowOverride, pDirtyRegion))
         return hr;
-    return PresentSwapChain(*m_swapChains.front().Get());
+    if (const HRESULT hr = CheckPresent(); FAILED(hr))
+        return hr;
+    // The device's own Present shows every head of an adapter-group device.
+    for (auto& chain : m_swapChains)
+        chain->Flip();
+    ++m_stats.presents;
+    return D3D_OK;
 }
 
 HRESULT ReferenceDevice::PresentSwapChain(SwapChain& chain)
+{
+    if (const HRESULT hr = CheckPresent(); FAILED(hr))
+        return hr;
+    chain.Flip();
+    ++m_stats.presents;
+    return D3D_OK;
+}
+
+HRESULT ReferenceDevice::CheckPresent()
 {
     if (m_cooperation == Cooperation::Lost) {
         if (m_lostChecksLeft > 0 && --m_lostChecksLeft == 0)
@@ -182,11 +216,7 @@ HRESULT ReferenceDevice::PresentSwapChain(SwapChain& chain)
     }
     if (m_cooperation == Cooperation::NotReset)
         return D3DERR_DEVICELOST;
-    if (m_inScene)
-        return D3DERR_INVALIDCALL;
-    chain.Flip();
-    ++m_stats.presents;
-    return D3D_OK;
+    return m_inScene ? D3DERR_INVALIDCALL : D3D_OK;
 }
 
 HRESULT ReferenceDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters)

@@ -21,7 +21,28 @@ bool BackBufferMatches(D3DFORMAT display, D3DFORMAT backBuffer)
 
 } // namespace
 
-ReferenceDirect3D::ReferenceDirect3D(ReferenceDeviceConfig config) : m_config(std::move(config)) {}
+ReferenceDirect3D::ReferenceDirect3D(ReferenceDeviceConfig config) : m_config(std::move(config))
+{
+    for (const ReferenceAdapterConfig& adapter : m_config.adapters)
+        m_currentModes.push_back(adapter.desktopMode);
+}
+
+D3DDISPLAYMODE ReferenceDirect3D::CurrentMode(UINT adapter) const
+{
+    return adapter < m_currentModes.size() ? m_currentModes[adapter] : D3DDISPLAYMODE{};
+}
+
+void ReferenceDirect3D::EnterFullScreen(UINT adapter, const D3DDISPLAYMODE& mode)
+{
+    if (adapter < m_currentModes.size())
+        m_currentModes[adapter] = mode;
+}
+
+void ReferenceDirect3D::LeaveFullScreen(UINT adapter)
+{
+    if (adapter < m_currentModes.size())
+        m_currentModes[adapter] = m_config.adapters[adapter].desktopMode;
+}
 
 HRESULT ReferenceDirect3D::QueryInterface(REFIID riid, void** ppvObject)
 {
@@ -86,7 +107,7 @@ HRESULT ReferenceDirect3D::GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* p
     const ReferenceAdapterConfig* adapter = this->Adapter(Adapter);
     if (adapter == nullptr || pMode == nullptr)
         return D3DERR_INVALIDCALL;
-    *pMode = adapter->desktopMode;
+    *pMode = CurrentMode(Adapter);
     return D3D_OK;
 }
 
