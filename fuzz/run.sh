@@ -1,0 +1,33 @@
+#!/bin/bash
+# Builds a libFuzzer target of the stand-in layer with clang and runs it.
+#
+#   fuzz/run.sh <target> [seconds]
+#
+# <target> is the name of a fuzz/<target>.cpp; seconds default to 60. The program is built
+# into build/fuzz/, the corpus grows in build/fuzz/<target>-corpus/ from the seeds in
+# fuzz/seeds/<target>/, and findings land in build/fuzz/<target>-findings/. The exit
+# status is libFuzzer's: 0 when the run ends without a finding.
+set -euo pipefail
+
+target=${1:?usage: fuzz/run.sh <target> [seconds]}
+seconds=${2:-60}
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$root/build/fuzz
+
+# The layer sources each target needs.
+case $target in
+  AssemblerFuzz) sources=("$root"/src/Platform/ShaderAssembler*.cpp) ;;
+  *) echo "unknown fuzz target '$target'" >&2; exit 2 ;;
+esac
+
+mkdir -p "$out/$target-corpus" "$out/$target-findings"
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -I"$root/src" "$root/fuzz/$target.cpp" "${sources[@]}" -o "$out/$target"
+
+seeds=()
+[ -d "$root/fuzz/seeds/$target" ] && seeds+=("$root/fuzz/seeds/$target")
+dict=()
+[ -f "$root/fuzz/$target.dict" ] && dict+=("-dict=$root/fuzz/$target.dict")
+
+"$out/$target" "${dict[@]}" -max_total_time="$seconds" -max_len=4096 \
+  -artifact_prefix="$out/$target-findings/" "$out/$target-corpus" "${seeds[@]}"
