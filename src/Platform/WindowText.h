@@ -9,7 +9,6 @@
 #include "Platform/LastError.h"
 #include "Platform/Types.h"
 
-inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 
 // GetWindow relations.
 inline constexpr UINT GW_HWNDFIRST = 0;

@@ -83,7 +83,7 @@ TEST(ResourceStorage, FindFilesListsNamesOfEveryTypeInPlatformOrder)
     Names names;
     EXPECT_TRUE(resources.FindFiles(".*", &names));
     EXPECT_EQ(names, (Names{"108", "APPICON.ICO", "CRLF.TXT", "DIFFUSE.XML", "DIGITS.BIN", "EDGES.TXT",
-                            "EMPTY.TXT", "GAPS.TXT", "WATER.FX", "WATER.XML", "104", "111"}));
+                            "EMPTY.TXT", "GAPS.TXT", "WATER.FX", "WATER.XML", "11", "104", "111"}));
 
     Names integers;
     EXPECT_TRUE(resources.FindFiles("1\\d\\d", &integers));
