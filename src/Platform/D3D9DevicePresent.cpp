@@ -49,8 +49,30 @@ D3DFORMAT DisplayFormatOf(D3DFORMAT backBufferFormat)
 
 } // namespace
 
-// Fills in the defaults (size and format of a windowed back buffer, back-buffer
-// count) and checks the parameters against the adapter.
+// A windowed back buffer of width or height 0 takes the window's client size;
+// format UNKNOWN takes the desktop's.
+void ReferenceDevice::FillWindowedDefaults(D3DPRESENT_PARAMETERS& params, const D3DDISPLAYMODE& desktop) const
+{
+    if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0) {
+        UINT width = desktop.Width;
+        UINT height = desktop.Height;
+        const HWND window = params.hDeviceWindow != nullptr ? params.hDeviceWindow : m_creation.hFocusWindow;
+        const auto& clientSize = m_direct3D->Config().windowClientSize;
+        if (clientSize && !clientSize(window, width, height)) {
+            width = desktop.Width;
+            height = desktop.Height;
+        }
+        if (params.BackBufferWidth == 0)
+            params.BackBufferWidth = std::max(1u, width);
+        if (params.BackBufferHeight == 0)
+            params.BackBufferHeight = std::max(1u, height);
+    }
+    if (params.BackBufferFormat == D3DFMT_UNKNOWN)
+        params.BackBufferFormat = desktop.Format;
+}
+
+// Fills in the defaults (windowed size and format, back-buffer count) and checks
+// the parameters against the adapter.
 HRESULT ReferenceDevice::CheckPresentParameters(D3DPRESENT_PARAMETERS& params, UINT adapter) const
 {
     const ReferenceAdapterConfig* config = m_direct3D->Adapter(adapter);
@@ -62,43 +84,28 @@ HRESULT ReferenceDevice::CheckPresentParameters(D3DPRESENT_PARAMETERS& params, U
         params.BackBufferCount = D3DPRESENT_BACK_BUFFERS_MAX;
         return D3DERR_INVALIDCALL;
     }
-    if (params.SwapEffect < D3DSWAPEFFECT_DISCARD || params.SwapEffect > D3DSWAPEFFECT_COPY)
-        return D3DERR_INVALIDCALL;
-    if (params.SwapEffect == D3DSWAPEFFECT_COPY && params.BackBufferCount != 1)
-        return D3DERR_INVALIDCALL;
-    if (!ValidPresentationInterval(params.PresentationInterval))
+    if (params.SwapEffect < D3DSWAPEFFECT_DISCARD || params.SwapEffect > D3DSWAPEFFECT_COPY ||
+        (params.SwapEffect == D3DSWAPEFFECT_COPY && params.BackBufferCount != 1) ||
+        !ValidPresentationInterval(params.PresentationInterval))
         return D3DERR_INVALIDCALL;
 
     const D3DDISPLAYMODE desktop = config->desktopMode;
     if (params.Windowed) {
-        if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0) {
-            UINT width = desktop.Width;
-            UINT height = desktop.Height;
-            const HWND window =
-                params.hDeviceWindow != nullptr ? params.hDeviceWindow : m_creation.hFocusWindow;
-            const auto& clientSize = m_direct3D->Config().windowClientSize;
-            if (clientSize && !clientSize(window, width, height)) {
-                width = desktop.Width;
-                height = desktop.Height;
-            }
-            if (params.BackBufferWidth == 0)
-                params.BackBufferWidth = std::max(1u, width);
-            if (params.BackBufferHeight == 0)
-                params.BackBufferHeight = std::max(1u, height);
-        }
-        if (params.BackBufferFormat == D3DFMT_UNKNOWN)
-            params.BackBufferFormat = desktop.Format;
-        if (params.FullScreen_RefreshRateInHz != 0)
-            return D3DERR_INVALIDCALL;
-        if (FAILED(m_direct3D->CheckDeviceType(adapter, m_creation.DeviceType, desktop.Format,
+        FillWindowedDefaults(params, desktop);
+        if (params.FullScreen_RefreshRateInHz != 0 ||
+            FAILED(m_direct3D->CheckDeviceType(adapter, m_creation.DeviceType, desktop.Format,
                                                params.BackBufferFormat, TRUE)))
             return D3DERR_INVALIDCALL;
-    } else {
-        const D3DFORMAT display = DisplayFormatOf(params.BackBufferFormat);
-        if (!m_direct3D->ModeAvailable(adapter, params.BackBufferWidth, params.BackBufferHeight, display))
-            return D3DERR_INVALIDCALL;
+    } else if (!m_direct3D->ModeAvailable(adapter, params.BackBufferWidth, params.BackBufferHeight,
+                                          DisplayFormatOf(params.BackBufferFormat))) {
+        return D3DERR_INVALIDCALL;
     }
+    return CheckSamplingAndDepth(params, adapter, desktop.Format);
+}
 
+HRESULT ReferenceDevice::CheckSamplingAndDepth(const D3DPRESENT_PARAMETERS& params, UINT adapter,
+                                               D3DFORMAT displayFormat) const
+{
     if (params.MultiSampleType != D3DMULTISAMPLE_NONE) {
         DWORD levels = 0;
         if (params.SwapEffect != D3DSWAPEFFECT_DISCARD ||
@@ -110,7 +117,7 @@ HRESULT ReferenceDevice::CheckPresentParameters(D3DPRESENT_PARAMETERS& params, U
             return D3DERR_INVALIDCALL;
     }
     if (params.EnableAutoDepthStencil &&
-        FAILED(m_direct3D->CheckDepthStencilMatch(adapter, m_creation.DeviceType, desktop.Format,
+        FAILED(m_direct3D->CheckDepthStencilMatch(adapter, m_creation.DeviceType, displayFormat,
                                                   params.BackBufferFormat, params.AutoDepthStencilFormat)))
         return D3DERR_INVALIDCALL;
     return D3D_OK;

@@ -19,6 +19,21 @@ bool BackBufferMatches(D3DFORMAT display, D3DFORMAT backBuffer)
            (display == D3DFMT_X1R5G5B5 && backBuffer == D3DFMT_A1R5G5B5);
 }
 
+bool IsBackBufferFormat(D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_A2R10G10B10:
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_R5G6B5:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 ReferenceDirect3D::ReferenceDirect3D(ReferenceDeviceConfig config) : m_config(std::move(config))
@@ -152,7 +167,13 @@ HRESULT ReferenceDirect3D::CheckDeviceType(UINT Adapter, D3DDEVTYPE DevType, D3D
         return D3DERR_NOTAVAILABLE;
     if (BackBufferFormat == D3DFMT_UNKNOWN && bWindowed)
         return D3D_OK;
-    return BackBufferMatches(AdapterFormat, BackBufferFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
+    if (BackBufferMatches(AdapterFormat, BackBufferFormat))
+        return D3D_OK;
+    // A windowed back buffer is converted to the display's format when presented.
+    return bWindowed && IsBackBufferFormat(BackBufferFormat) &&
+                   FormatSupported(Adapter, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, BackBufferFormat)
+               ? D3D_OK
+               : D3DERR_NOTAVAILABLE;
 }
 
 bool ReferenceDirect3D::FormatSupported(UINT adapter, DWORD usage, D3DRESOURCETYPE type,

@@ -104,6 +104,12 @@ TEST_F(Direct3DTest, CreateDeviceChecksItsParametersAndFillsDefaults)
     fullScreen.BackBufferWidth = 1000;
     EXPECT_EQ(CreateDevice(fullScreen), D3DERR_INVALIDCALL);
 
+    // A windowed 16-bit back buffer on a 32-bit desktop is converted when presented.
+    D3DPRESENT_PARAMETERS sixteenBit = WindowedParams();
+    sixteenBit.BackBufferFormat = D3DFMT_R5G6B5;
+    sixteenBit.SwapEffect = D3DSWAPEFFECT_COPY;
+    EXPECT_EQ(CreateDevice(sixteenBit), D3D_OK);
+
     D3DPRESENT_PARAMETERS badDepth = WindowedParams();
     badDepth.AutoDepthStencilFormat = D3DFMT_D32;
     EXPECT_EQ(CreateDevice(badDepth), D3DERR_INVALIDCALL);
