@@ -11,8 +11,14 @@ namespace {
 constexpr size_t kFileHeaderBytes = 14;
 constexpr DWORD BI_RGB = 0, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6;
 
-DWORD Dword(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
-UINT Word(const BYTE* p) { return p[0] | (p[1] << 8); }
+DWORD Dword(const BYTE* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24);
+}
+UINT Word(const BYTE* p)
+{
+    return p[0] | (p[1] << 8);
+}
 
 void PutWord(std::vector<BYTE>& out, size_t at, UINT v)
 {
@@ -125,7 +131,10 @@ bool ParseInfo(const BYTE* data, size_t size, BmpInfo& info, std::string& error)
     return true;
 }
 
-size_t RowStride(const BmpInfo& info) { return ((static_cast<size_t>(info.width) * info.bits + 31) / 32) * 4; }
+size_t RowStride(const BmpInfo& info)
+{
+    return ((static_cast<size_t>(info.width) * info.bits + 31) / 32) * 4;
+}
 
 void DecodePixel(const BmpInfo& info, const BYTE* data, const BYTE* row, UINT x, BYTE* dest)
 {

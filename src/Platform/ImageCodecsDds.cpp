@@ -74,7 +74,8 @@ D3DFORMAT FormatFromMasks(const BYTE* header)
 {
     const DWORD flags = ReadDword(header, kOffPfFlags);
     const DWORD bits = ReadDword(header, kOffBitCount);
-    const DWORD r = ReadDword(header, kOffRMask), g = ReadDword(header, kOffGMask), b = ReadDword(header, kOffBMask);
+    const DWORD r = ReadDword(header, kOffRMask), g = ReadDword(header, kOffGMask),
+                b = ReadDword(header, kOffBMask);
     const DWORD a = (flags & (DDPF_ALPHAPIXELS | DDPF_ALPHA)) ? ReadDword(header, kOffAMask) : 0;
     const DWORD kind = flags & (DDPF_RGB | DDPF_LUMINANCE | DDPF_ALPHA | DDPF_BUMPDUDV);
     for (const MaskedFormat& m : kMaskedFormats) {
@@ -112,7 +113,8 @@ bool DecodeDds(const BYTE* data, size_t size, DecodedImage& out, std::string& er
 {
     if (data == nullptr || size < kHeaderBytes)
         return Fail(error, "DDS: file shorter than its header");
-    if (ReadDword(data, 0) != kDdsMagic || ReadDword(data, kOffSize) != 124 || ReadDword(data, kOffPfSize) != 32)
+    if (ReadDword(data, 0) != kDdsMagic || ReadDword(data, kOffSize) != 124 ||
+        ReadDword(data, kOffPfSize) != 32)
         return Fail(error, "DDS: not a DDS header");
     const DWORD flags = ReadDword(data, kOffFlags);
     if ((flags & (DDSD_HEIGHT | DDSD_WIDTH)) != (DDSD_HEIGHT | DDSD_WIDTH))

@@ -62,7 +62,8 @@ bool ReadJpeg(const BYTE* data, size_t size, ImageSurface* surface, D3DFORMAT* f
     surface->height = info.output_height;
     surface->bytes.resize(static_cast<size_t>(info.output_width) * info.output_height * 4);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = surface->bytes.data() + static_cast<size_t>(info.output_scanline) * info.output_width * 4;
+        JSAMPROW row =
+            surface->bytes.data() + static_cast<size_t>(info.output_scanline) * info.output_width * 4;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -125,7 +126,8 @@ std::vector<BYTE> EncodeJpeg(const BYTE* bgra, size_t pitch, UINT width, UINT he
     JpegError jpegError;
     unsigned char* buffer = nullptr;
     unsigned long bytes = 0;
-    const bool written = WriteJpeg(bgra, pitch, width, height, quality, &buffer, &bytes, InitError(jpegError));
+    const bool written =
+        WriteJpeg(bgra, pitch, width, height, quality, &buffer, &bytes, InitError(jpegError));
     std::vector<BYTE> out;
     if (written && buffer != nullptr)
         out.assign(buffer, buffer + bytes);

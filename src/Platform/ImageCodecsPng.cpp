@@ -67,7 +67,8 @@ std::vector<BYTE> EncodePng(const BYTE* bgra, size_t pitch, UINT width, UINT hei
     png.image.height = height;
     png.image.format = PNG_FORMAT_BGRA;
     png_alloc_size_t bytes = 0;
-    const auto stride = static_cast<png_int_32>(pitch / 4);
+    // libpng counts the stride in components, which for 8-bit BGRA are bytes.
+    const auto stride = static_cast<png_int_32>(pitch);
     if (!png_image_write_to_memory(&png.image, nullptr, &bytes, 0, bgra, stride, nullptr))
         return {};
     std::vector<BYTE> out(bytes);

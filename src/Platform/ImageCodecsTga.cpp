@@ -35,18 +35,29 @@ struct TgaHeader {
     BYTE descriptor;
 };
 
-UINT Word(const BYTE* p) { return p[0] | (p[1] << 8); }
+UINT Word(const BYTE* p)
+{
+    return p[0] | (p[1] << 8);
+}
 
 TgaHeader ParseHeader(const BYTE* p)
 {
-    return {p[0],    p[1],        p[2],        Word(p + 3), Word(p + 5), p[7],
-            Word(p + 12), Word(p + 14), p[16], p[17]};
+    return {p[0], p[1], p[2], Word(p + 3), Word(p + 5), p[7], Word(p + 12), Word(p + 14), p[16], p[17]};
 }
 
-bool IsRunLength(const TgaHeader& h) { return h.imageType >= 9; }
-UINT BaseType(const TgaHeader& h) { return h.imageType & 7; }
+bool IsRunLength(const TgaHeader& h)
+{
+    return h.imageType >= 9;
+}
+UINT BaseType(const TgaHeader& h)
+{
+    return h.imageType & 7;
+}
 
-bool IsValidEntryBits(UINT bits) { return bits == 15 || bits == 16 || bits == 24 || bits == 32; }
+bool IsValidEntryBits(UINT bits)
+{
+    return bits == 15 || bits == 16 || bits == 24 || bits == 32;
+}
 
 bool HeaderIsPlausible(const TgaHeader& h)
 {

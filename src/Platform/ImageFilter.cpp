@@ -14,9 +14,15 @@ struct Tap {
 using TapList = std::vector<std::vector<Tap>>;
 
 // Maps target pixel centres to source coordinates: s = (t + 0.5) * scale - 0.5.
-float SourceCentre(UINT target, float scale) { return (static_cast<float>(target) + 0.5f) * scale - 0.5f; }
+float SourceCentre(UINT target, float scale)
+{
+    return (static_cast<float>(target) + 0.5f) * scale - 0.5f;
+}
 
-UINT ClampIndex(long i, UINT size) { return static_cast<UINT>(std::clamp<long>(i, 0, static_cast<long>(size) - 1)); }
+UINT ClampIndex(long i, UINT size)
+{
+    return static_cast<UINT>(std::clamp<long>(i, 0, static_cast<long>(size) - 1));
+}
 
 TapList PointTaps(UINT from, UINT to)
 {

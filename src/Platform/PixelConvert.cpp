@@ -73,7 +73,10 @@ const Layout* FindLayout(D3DFORMAT format)
     return nullptr;
 }
 
-UINT DxtBlockBytes(D3DFORMAT format) { return format == D3DFMT_DXT1 ? 8 : 16; }
+UINT DxtBlockBytes(D3DFORMAT format)
+{
+    return format == D3DFMT_DXT1 ? 8 : 16;
+}
 
 // --- bit-level helpers ----------------------------------------------------------
 
@@ -91,7 +94,10 @@ void StoreLittleEndian(BYTE* p, UINT bytes, uint64_t value)
         p[i] = static_cast<BYTE>(value >> (8 * i));
 }
 
-uint64_t FieldMax(Field f) { return (f.bits >= 64) ? ~0ull : ((1ull << f.bits) - 1); }
+uint64_t FieldMax(Field f)
+{
+    return (f.bits >= 64) ? ~0ull : ((1ull << f.bits) - 1);
+}
 
 float ReadUnsigned(uint64_t pixel, Field f)
 {
@@ -173,7 +179,10 @@ uint64_t QuantizeSigned(float value, Field f)
     return (static_cast<uint64_t>(q) & FieldMax(f)) << f.shift;
 }
 
-float Luminance(const ColorF& c) { return 0.2125f * c.r + 0.7154f * c.g + 0.0721f * c.b; }
+float Luminance(const ColorF& c)
+{
+    return 0.2125f * c.r + 0.7154f * c.g + 0.0721f * c.b;
+}
 
 // --- one pixel ------------------------------------------------------------------
 
@@ -288,8 +297,8 @@ void EncodeDxtSurface(D3DFORMAT format, const FloatImage& image, BYTE* dest, siz
             // Blocks that overhang a small surface repeat its last row and column.
             for (UINT y = 0; y < 4; ++y)
                 for (UINT x = 0; x < 4; ++x)
-                    texels[y * 4 + x] =
-                        image.At(std::min(bx * 4 + x, image.width - 1), std::min(by * 4 + y, image.height - 1));
+                    texels[y * 4 + x] = image.At(std::min(bx * 4 + x, image.width - 1),
+                                                 std::min(by * 4 + y, image.height - 1));
             EncodeDxtBlock(format, texels, row + bx * blockBytes);
         }
     }
@@ -303,7 +312,10 @@ bool IsBlockCompressed(D3DFORMAT format)
            format == D3DFMT_DXT5;
 }
 
-bool IsConvertibleFormat(D3DFORMAT format) { return IsBlockCompressed(format) || FindLayout(format) != nullptr; }
+bool IsConvertibleFormat(D3DFORMAT format)
+{
+    return IsBlockCompressed(format) || FindLayout(format) != nullptr;
+}
 
 bool FormatHasAlpha(D3DFORMAT format)
 {

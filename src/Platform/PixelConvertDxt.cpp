@@ -27,7 +27,10 @@ Rgb8 Expand565(unsigned v)
     return {(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
 }
 
-ColorF ToColor(const Rgb8& c, float alpha) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, alpha}; }
+ColorF ToColor(const Rgb8& c, float alpha)
+{
+    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, alpha};
+}
 
 // The colour half of every DXT block: two 565 endpoints and sixteen 2-bit indices.
 // DXT1 uses the three-colour mode with transparent black when c0 <= c1.
@@ -46,7 +49,8 @@ void DecodeColorBlock(const BYTE* block, bool dxt1, ColorF out[16])
         palette[2] = ToColor({(e0.r + e1.r) / 2, (e0.g + e1.g) / 2, (e0.b + e1.b) / 2}, 1.0f);
         palette[3] = ColorF{0.0f, 0.0f, 0.0f, 0.0f};
     }
-    const unsigned indices = block[4] | (block[5] << 8) | (block[6] << 16) | (static_cast<unsigned>(block[7]) << 24);
+    const unsigned indices =
+        block[4] | (block[5] << 8) | (block[6] << 16) | (static_cast<unsigned>(block[7]) << 24);
     for (int i = 0; i < 16; ++i)
         out[i] = palette[(indices >> (2 * i)) & 3];
 }
@@ -79,7 +83,10 @@ void DecodeInterpolatedAlpha(const BYTE* block, ColorF out[16])
         out[i].a = static_cast<float>(palette[(bits >> (3 * i)) & 7]) / 255.0f;
 }
 
-BYTE ToByte(float v) { return static_cast<BYTE>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+BYTE ToByte(float v)
+{
+    return static_cast<BYTE>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 } // namespace
 
