@@ -14,8 +14,8 @@ namespace {
 
 void Write(const std::string& path, const std::vector<BYTE>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 Platform::DecodedImage Dds(D3DFORMAT format, UINT edge, UINT levels, bool cube)
