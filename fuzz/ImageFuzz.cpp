@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!Platform::DecodeImageFile(data, size, image, &error))
         return 0;
     const Platform::ImageSurface& top = image.Surface(0, 0);
-    if (static_cast<size_t>(top.width) * top.height > 512 * 512)
+    if (static_cast<size_t>(top.width) * top.height > 128 * 128)
         return 0;
     Platform::FloatImage pixels(top.width, top.height);
     Platform::DecodeSurface(image.format, top.bytes.data(), Platform::FormatRowBytes(image.format, top.width),

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <jerror.h>
 #include <jpeglib.h>
 
 namespace Platform {
@@ -26,13 +27,20 @@ void OnJpegError(j_common_ptr info)
     std::longjmp(error->jump, 1);
 }
 
-void IgnoreJpegMessage(j_common_ptr, int) {}
+// Warnings about damaged data are tolerated, as other readers tolerate them, except
+// the end of the data: libjpeg would go on to invent the rest of the picture, which
+// for a lying header means allocating and filling a huge image from a tiny file.
+void OnJpegMessage(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        OnJpegError(info);
+}
 
 JpegError* InitError(JpegError& error)
 {
     jpeg_std_error(&error.manager);
     error.manager.error_exit = OnJpegError;
-    error.manager.emit_message = IgnoreJpegMessage;
+    error.manager.emit_message = OnJpegMessage;
     error.message[0] = '\0';
     return &error;
 }

@@ -39,6 +39,13 @@ bool DecodePng(const BYTE* data, size_t size, DecodedImage& out, std::string& er
         error = "PNG: size out of range";
         return false;
     }
+    // Deflate packs at most about 1032 bytes into one, so a file that is too short
+    // for even 1-bit rows is rejected before its pixels are allocated.
+    const uint64_t leastRawBytes = static_cast<uint64_t>(height) * (1 + (width + 7) / 8);
+    if (leastRawBytes > static_cast<uint64_t>(size) * 1032) {
+        error = "PNG: file shorter than its pixels";
+        return false;
+    }
     const D3DFORMAT fileFormat = FileFormatOf(png.image.format);
     png.image.format = PNG_FORMAT_BGRA; // the byte order of D3DFMT_A8R8G8B8
     ImageSurface surface;

@@ -176,7 +176,11 @@ bool DecodeTga(const BYTE* data, size_t size, DecodedImage& out, std::string& er
     const UINT pixelBytes = (h.bits + 7) / 8;
     const bool keepAlpha = PixelsCarryAlpha(h);
     const size_t count = static_cast<size_t>(h.width) * h.height;
+    // Plain pixels must all be there; a run-length packet of at least two bytes
+    // gives at most 128 pixels. Both are checked before the picture is allocated.
     if (!IsRunLength(h) && count * pixelBytes > size)
+        return Fail(error, "TGA: file shorter than its pixels");
+    if (IsRunLength(h) && count > static_cast<uint64_t>(size) * 64)
         return Fail(error, "TGA: file shorter than its pixels");
 
     std::vector<BYTE> pixels(count * 4);

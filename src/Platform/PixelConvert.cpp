@@ -343,14 +343,14 @@ size_t FormatRowBytes(D3DFORMAT format, UINT width)
     return layout ? static_cast<size_t>(width) * layout->bytes : 0;
 }
 
-UINT FormatRowCount(D3DFORMAT format, UINT height)
+UINT FormatStoredRows(D3DFORMAT format, UINT height)
 {
     return IsBlockCompressed(format) ? std::max(1u, (height + 3) / 4) : height;
 }
 
 size_t FormatSurfaceBytes(D3DFORMAT format, UINT width, UINT height)
 {
-    return FormatRowBytes(format, width) * FormatRowCount(format, height);
+    return FormatRowBytes(format, width) * FormatStoredRows(format, height);
 }
 
 bool DecodeSurface(D3DFORMAT format, const BYTE* source, size_t pitch, FloatImage& out)

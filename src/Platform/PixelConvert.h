@@ -35,7 +35,7 @@ UINT FormatBitsPerPixel(D3DFORMAT format);
 // Bytes of one row of pixels (of one row of 4x4 blocks for the DXT formats).
 size_t FormatRowBytes(D3DFORMAT format, UINT width);
 // Rows of pixels, or of blocks, that a surface of this height stores.
-UINT FormatRowCount(D3DFORMAT format, UINT height);
+UINT FormatStoredRows(D3DFORMAT format, UINT height);
 // Bytes of a tightly packed surface; 0 for a format the layer cannot hold.
 size_t FormatSurfaceBytes(D3DFORMAT format, UINT width, UINT height);
 

@@ -164,12 +164,14 @@ TEST(ImageCodecsJpeg, WrittenFileReadsBackWithTheSameSizeAndCloseColours)
     EXPECT_EQ(p[3], 255);
 }
 
-TEST(ImageCodecsJpeg, RejectsAFileWithoutImageData)
+TEST(ImageCodecsJpeg, RejectsFilesThatEndBeforeTheirPicture)
 {
-    const std::vector<BYTE> pixels = ImageTestUtil::SolidBgra(16, 16, 1, 2, 3, 255);
-    const std::vector<BYTE> file = EncodeJpeg(pixels.data(), 16 * 4, 16, 16);
+    const std::vector<BYTE> pixels = ImageTestUtil::GradientBgra(64, 64);
+    const std::vector<BYTE> file = EncodeJpeg(pixels.data(), 64 * 4, 64, 64);
     DecodedImage image;
-    EXPECT_FALSE(Decode(file, image, 20));
+    ASSERT_TRUE(Decode(file, image));
+    EXPECT_FALSE(Decode(file, image, 20));              // inside the header
+    EXPECT_FALSE(Decode(file, image, file.size() / 2)); // inside the picture data
     EXPECT_FALSE(Decode({0xFF, 0xD8, 0xFF, 0xE0, 0, 2}, image));
 }
 
