@@ -189,33 +189,49 @@ std::vector<BYTE> FitAndEncode(const FloatImage& picture, UINT width, UINT heigh
                   Dithers(filter));
 }
 
+// The file level that a plan of this top size starts from: the first stored level
+// of exactly that size (a file with mips asked for at half size uses its own
+// second level), else level 0.
+UINT FirstMatchingLevel(const DecodedImage& image, UINT face, const TexturePlan& plan)
+{
+    for (UINT level = 0; level < image.mipLevels; ++level) {
+        const ImageSurface& surface = image.Surface(face, level);
+        if (surface.width == plan.width && surface.height == plan.height)
+            return level;
+    }
+    return 0;
+}
+
 std::vector<std::vector<BYTE>> MakeFaceLevels(const DecodedImage& image, UINT face, const TexturePlan& plan,
                                               const TextureRequest& request)
 {
     const DWORD filter = EffectiveFilter(request.filter);
     const DWORD mipFilter = EffectiveMipFilter(request.mipFilter);
+    const UINT first = FirstMatchingLevel(image, face, plan);
     std::vector<std::vector<BYTE>> levels;
     std::optional<FloatImage> previous; // the picture of the level before, when it was made
     for (UINT level = 0; level < plan.levels; ++level) {
         const UINT width = std::max(1u, plan.width >> level);
         const UINT height = std::max(1u, plan.height >> level);
-        const bool fileHasLevel = level < image.mipLevels && image.Surface(face, level).width == width &&
-                                  image.Surface(face, level).height == height;
+        const UINT fileLevel = first + level;
+        const bool fileHasLevel = fileLevel < image.mipLevels &&
+                                  image.Surface(face, fileLevel).width == width &&
+                                  image.Surface(face, fileLevel).height == height;
         if (fileHasLevel && image.format == plan.format && request.colorKey == 0) {
             // The file's own level in the wanted format: taken as stored.
-            levels.push_back(image.Surface(face, level).bytes);
+            levels.push_back(image.Surface(face, fileLevel).bytes);
             previous.reset();
             continue;
         }
         FloatImage picture;
         if (fileHasLevel) {
-            picture = DecodeLevel(image, face, level, request.colorKey);
+            picture = DecodeLevel(image, face, fileLevel, request.colorKey);
         } else if (level == 0) {
             picture = ResampleImage(DecodeLevel(image, face, 0, request.colorKey), width, height,
                                     FilterKindFromFlags(filter));
         } else {
             if (!previous) // the level before was copied from the file
-                previous = DecodeLevel(image, face, level - 1, request.colorKey);
+                previous = DecodeLevel(image, face, fileLevel - 1, request.colorKey);
             picture = NextMipLevel(*previous, FilterKindFromFlags(mipFilter));
         }
         levels.push_back(Encode(picture, plan.format, Dithers(level == 0 ? filter : mipFilter)));

@@ -32,8 +32,8 @@ TextureLimits TextureLimitsOf(IDirect3DDevice9* device, DWORD usage, bool cube)
         const DWORD checkedUsage = usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL);
         const D3DRESOURCETYPE type = cube ? D3DRTYPE_CUBETEXTURE : D3DRTYPE_TEXTURE;
         limits.formatSupported = [shared, creation, mode, checkedUsage, type](D3DFORMAT format) {
-            return SUCCEEDED(shared->CheckDeviceFormat(creation.AdapterOrdinal, creation.DeviceType, mode.Format,
-                                                       checkedUsage, type, format));
+            return SUCCEEDED(shared->CheckDeviceFormat(creation.AdapterOrdinal, creation.DeviceType,
+                                                       mode.Format, checkedUsage, type, format));
         };
     } else if (d3d != nullptr) {
         d3d->Release();
@@ -41,7 +41,10 @@ TextureLimits TextureLimitsOf(IDirect3DDevice9* device, DWORD usage, bool cube)
     return limits;
 }
 
-bool IsLockable(D3DPOOL pool, DWORD usage) { return pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC) != 0; }
+bool IsLockable(D3DPOOL pool, DWORD usage)
+{
+    return pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC) != 0;
+}
 
 void CopyRows(const std::vector<BYTE>& packed, D3DFORMAT format, UINT width, UINT height,
               const D3DLOCKED_RECT& locked)

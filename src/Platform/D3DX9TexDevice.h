@@ -10,8 +10,7 @@
 namespace Platform {
 
 // Holds one reference to a COM object and releases it on destruction.
-template <typename T>
-class TexRef {
+template <typename T> class TexRef {
 public:
     TexRef() = default;
     ~TexRef()

@@ -65,8 +65,8 @@ HRESULT FillTexture(IDirect3DTexture9* texture, const DecodedImage& image, const
         const HRESULT hr = texture->LockRect(level, &locked, nullptr, 0);
         if (FAILED(hr))
             return hr;
-        CopyRows(levels[level], plan.format, std::max(1u, plan.width >> level), std::max(1u, plan.height >> level),
-                 locked);
+        CopyRows(levels[level], plan.format, std::max(1u, plan.width >> level),
+                 std::max(1u, plan.height >> level), locked);
         texture->UnlockRect(level);
     }
     return S_OK;
@@ -97,8 +97,8 @@ HRESULT FillThroughStaging(IDirect3DDevice9* device, IDirect3DTexture9* texture,
                            const TexturePlan& plan, const TextureRequest& request)
 {
     TexRef<IDirect3DTexture9> staging;
-    HRESULT hr = device->CreateTexture(plan.width, plan.height, plan.levels, 0, plan.format, D3DPOOL_SYSTEMMEM,
-                                       staging.Out(), nullptr);
+    HRESULT hr = device->CreateTexture(plan.width, plan.height, plan.levels, 0, plan.format,
+                                       D3DPOOL_SYSTEMMEM, staging.Out(), nullptr);
     if (SUCCEEDED(hr))
         hr = FillTexture(staging.Get(), image, plan, request);
     if (SUCCEEDED(hr))
@@ -106,8 +106,8 @@ HRESULT FillThroughStaging(IDirect3DDevice9* device, IDirect3DTexture9* texture,
     return hr;
 }
 
-HRESULT CreateTexture(IDirect3DDevice9* device, DecodedImage& image, const TextureRequest& request, DWORD usage,
-                      D3DPOOL pool, IDirect3DTexture9** result)
+HRESULT CreateTexture(IDirect3DDevice9* device, DecodedImage& image, const TextureRequest& request,
+                      DWORD usage, D3DPOOL pool, IDirect3DTexture9** result)
 {
     SkipTopLevels(image, request.mipFilter);
     TexturePlan plan;
@@ -163,10 +163,10 @@ HRESULT ReadResource(HMODULE module, LPCSTR name, std::vector<BYTE>& bytes)
 } // namespace
 
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* pDevice, LPCVOID pSrcData, UINT SrcDataSize,
-                                            UINT Width, UINT Height, UINT MipLevels, DWORD Usage, D3DFORMAT Format,
-                                            D3DPOOL Pool, DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
-                                            D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* /*pPalette*/,
-                                            IDirect3DTexture9** ppTexture)
+                                            UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
+                                            D3DFORMAT Format, D3DPOOL Pool, DWORD Filter, DWORD MipFilter,
+                                            D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
+                                            PALETTEENTRY* /*pPalette*/, IDirect3DTexture9** ppTexture)
 {
     if (pDevice == nullptr || pSrcData == nullptr || SrcDataSize == 0 || ppTexture == nullptr)
         return D3DERR_INVALIDCALL;
@@ -189,9 +189,10 @@ HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* pDevice, LPCVOID pSr
 }
 
 HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, UINT Width, UINT Height,
-                                     UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
-                                     DWORD MipFilter, D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
-                                     PALETTEENTRY* pPalette, IDirect3DTexture9** ppTexture)
+                                     UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                     DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
+                                     D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
+                                     IDirect3DTexture9** ppTexture)
 {
     if (pDevice == nullptr || ppTexture == nullptr)
         return D3DERR_INVALIDCALL;
@@ -200,21 +201,21 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile,
     if (FAILED(hr))
         return hr;
     return D3DXCreateTextureFromFileInMemoryEx(pDevice, bytes.data(), static_cast<UINT>(bytes.size()), Width,
-                                               Height, MipLevels, Usage, Format, Pool, Filter, MipFilter, ColorKey,
-                                               pSrcInfo, pPalette, ppTexture);
+                                               Height, MipLevels, Usage, Format, Pool, Filter, MipFilter,
+                                               ColorKey, pSrcInfo, pPalette, ppTexture);
 }
 
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, IDirect3DTexture9** ppTexture)
 {
     return D3DXCreateTextureFromFileExA(pDevice, pSrcFile, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                        D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
-                                        nullptr, ppTexture);
+                                        D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                        nullptr, nullptr, ppTexture);
 }
 
 HRESULT D3DXCreateTextureFromResourceExA(IDirect3DDevice9* pDevice, HMODULE hSrcModule, LPCSTR pSrcResource,
-                                         UINT Width, UINT Height, UINT MipLevels, DWORD Usage, D3DFORMAT Format,
-                                         D3DPOOL Pool, DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
-                                         D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
+                                         UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
+                                         D3DFORMAT Format, D3DPOOL Pool, DWORD Filter, DWORD MipFilter,
+                                         D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
                                          IDirect3DTexture9** ppTexture)
 {
     if (pDevice == nullptr || pSrcResource == nullptr || ppTexture == nullptr)
@@ -224,8 +225,8 @@ HRESULT D3DXCreateTextureFromResourceExA(IDirect3DDevice9* pDevice, HMODULE hSrc
     if (FAILED(hr))
         return hr;
     return D3DXCreateTextureFromFileInMemoryEx(pDevice, bytes.data(), static_cast<UINT>(bytes.size()), Width,
-                                               Height, MipLevels, Usage, Format, Pool, Filter, MipFilter, ColorKey,
-                                               pSrcInfo, pPalette, ppTexture);
+                                               Height, MipLevels, Usage, Format, Pool, Filter, MipFilter,
+                                               ColorKey, pSrcInfo, pPalette, ppTexture);
 }
 
 HRESULT D3DXCreateTextureFromResourceA(IDirect3DDevice9* pDevice, HMODULE hSrcModule, LPCSTR pSrcResource,

@@ -13,11 +13,14 @@ namespace {
 
 bool RectInside(const RECT& r, UINT width, UINT height)
 {
-    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && static_cast<UINT>(r.right) <= width &&
-           static_cast<UINT>(r.bottom) <= height;
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+           static_cast<UINT>(r.right) <= width && static_cast<UINT>(r.bottom) <= height;
 }
 
-RECT WholeRect(UINT width, UINT height) { return {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)}; }
+RECT WholeRect(UINT width, UINT height)
+{
+    return {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+}
 
 // The surface's pixels as RGBA floats: locked directly, or for a surface the
 // application may not lock (a default-pool render target), copied first into a
@@ -44,7 +47,8 @@ HRESULT ReadSurface(IDirect3DSurface9* surface, const D3DSURFACE_DESC& desc, Flo
         source = copy.Get();
     }
     pixels = FloatImage(desc.Width, desc.Height);
-    DecodeSurface(desc.Format, static_cast<const BYTE*>(locked.pBits), static_cast<size_t>(locked.Pitch), pixels);
+    DecodeSurface(desc.Format, static_cast<const BYTE*>(locked.pBits), static_cast<size_t>(locked.Pitch),
+                  pixels);
     source->UnlockRect();
     return S_OK;
 }
@@ -81,8 +85,8 @@ HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* pDestSurface, const P
         !IsConvertibleFormat(desc.Format))
         return D3DERR_INVALIDCALL;
 
-    const FloatImage picture = CropImage(DecodeTopLevel(image, 0, ColorKey), source.left, source.top, source.right,
-                                         source.bottom);
+    const FloatImage picture =
+        CropImage(DecodeTopLevel(image, 0, ColorKey), source.left, source.top, source.right, source.bottom);
     const UINT width = dest.right - dest.left, height = dest.bottom - dest.top;
     const std::vector<BYTE> bytes = FitAndEncode(picture, width, height, desc.Format, Filter);
     D3DLOCKED_RECT locked{};
@@ -94,10 +98,12 @@ HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* pDestSurface, const P
     return S_OK;
 }
 
-HRESULT D3DXSaveSurfaceToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat, IDirect3DSurface9* pSrcSurface,
-                               const PALETTEENTRY* /*pSrcPalette*/, const RECT* pSrcRect)
+HRESULT D3DXSaveSurfaceToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat,
+                               IDirect3DSurface9* pSrcSurface, const PALETTEENTRY* /*pSrcPalette*/,
+                               const RECT* pSrcRect)
 {
-    if (pDestFile == nullptr || pSrcSurface == nullptr || (DestFormat != D3DXIFF_BMP && DestFormat != D3DXIFF_JPG))
+    if (pDestFile == nullptr || pSrcSurface == nullptr ||
+        (DestFormat != D3DXIFF_BMP && DestFormat != D3DXIFF_JPG))
         return D3DERR_INVALIDCALL;
     D3DSURFACE_DESC desc{};
     HRESULT hr = pSrcSurface->GetDesc(&desc);
@@ -115,9 +121,9 @@ HRESULT D3DXSaveSurfaceToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat
     std::vector<BYTE> bgra(static_cast<size_t>(picture.width) * picture.height * 4);
     EncodeSurface(D3DFMT_A8R8G8B8, picture, bgra.data(), picture.width * 4, false);
     const std::vector<BYTE> file =
-        DestFormat == D3DXIFF_BMP
-            ? EncodeBmp(bgra.data(), picture.width * 4, picture.width, picture.height, FormatHasAlpha(desc.Format))
-            : EncodeJpeg(bgra.data(), picture.width * 4, picture.width, picture.height);
+        DestFormat == D3DXIFF_BMP ? EncodeBmp(bgra.data(), picture.width * 4, picture.width, picture.height,
+                                              FormatHasAlpha(desc.Format))
+                                  : EncodeJpeg(bgra.data(), picture.width * 4, picture.width, picture.height);
     if (file.empty() || !WriteFile(pDestFile, file))
         return E_FAIL;
     return S_OK;

@@ -40,13 +40,15 @@ TEST(D3DXImageSurface, LoadsAFileIntoASurfaceRectangleScaledAndConverted)
 {
     TestDevice device;
     IDirect3DSurface9* surface = nullptr;
-    ASSERT_EQ(device->CreateOffscreenPlainSurface(8, 8, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM, &surface, nullptr), S_OK);
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(8, 8, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM, &surface, nullptr),
+              S_OK);
     const std::vector<BYTE> pixels = ImageTestUtil::SolidBgra(16, 16, 0, 0, 255, 255);
     const ExactBuffer file(EncodePng(pixels.data(), 64, 16, 16));
     const RECT dest{4, 0, 8, 4};
     D3DXIMAGE_INFO info{};
-    ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(surface, nullptr, &dest, file.data(), static_cast<UINT>(file.size()),
-                                              nullptr, D3DX_DEFAULT, 0, &info),
+    ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(surface, nullptr, &dest, file.data(),
+                                              static_cast<UINT>(file.size()), nullptr, D3DX_DEFAULT, 0,
+                                              &info),
               S_OK);
     EXPECT_EQ(info.Width, 16u);
     D3DLOCKED_RECT locked{};
@@ -64,7 +66,8 @@ TEST(D3DXImageSurface, LoadsAFileIntoASurfaceRectangleScaledAndConverted)
 
     const RECT outside{4, 4, 12, 12};
     EXPECT_EQ(D3DXLoadSurfaceFromFileInMemory(surface, nullptr, &outside, file.data(),
-                                              static_cast<UINT>(file.size()), nullptr, D3DX_DEFAULT, 0, nullptr),
+                                              static_cast<UINT>(file.size()), nullptr, D3DX_DEFAULT, 0,
+                                              nullptr),
               D3DERR_INVALIDCALL);
     surface->Release();
 }
@@ -81,13 +84,15 @@ TEST(D3DXImageSurface, FillsTheFacesOfACubeOneImageAtATime)
         IDirect3DSurface9* surface = nullptr;
         ASSERT_EQ(cube->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), 0, &surface), S_OK);
         EXPECT_EQ(D3DXLoadSurfaceFromFileInMemory(surface, nullptr, nullptr, file.data(),
-                                                  static_cast<UINT>(file.size()), nullptr, D3DX_DEFAULT, 0, nullptr),
+                                                  static_cast<UINT>(file.size()), nullptr, D3DX_DEFAULT, 0,
+                                                  nullptr),
                   S_OK);
         surface->Release();
     }
     for (UINT face = 0; face < 6; ++face) {
         D3DLOCKED_RECT locked{};
-        ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, D3DLOCK_READONLY), S_OK);
+        ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, D3DLOCK_READONLY),
+                  S_OK);
         EXPECT_NEAR(static_cast<const BYTE*>(locked.pBits)[0], face * 40, 1);
         cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
     }
@@ -100,7 +105,9 @@ TEST(D3DXImageSurface, SavedJpegOpensAgainWithTheSameSize)
     TestDevice device;
     TestSupport::TempDir dir;
     IDirect3DSurface9* surface = nullptr;
-    ASSERT_EQ(device->CreateOffscreenPlainSurface(160, 90, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &surface, nullptr), S_OK);
+    ASSERT_EQ(
+        device->CreateOffscreenPlainSurface(160, 90, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &surface, nullptr),
+        S_OK);
     D3DLOCKED_RECT locked{};
     ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), S_OK);
     for (UINT y = 0; y < 90; ++y)
@@ -119,9 +126,9 @@ TEST(D3DXImageSurface, SavedJpegOpensAgainWithTheSameSize)
     ExpectNear(Pixel(image, 80, 45), {200, 100, 50, 255}, 4);
 
     IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(D3DXCreateTextureFromFileExA(device.Get(), path.c_str(), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1,
-                                           0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                           nullptr, nullptr, &texture),
+    ASSERT_EQ(D3DXCreateTextureFromFileExA(device.Get(), path.c_str(), D3DX_DEFAULT_NONPOW2,
+                                           D3DX_DEFAULT_NONPOW2, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                           D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture),
               S_OK);
     D3DSURFACE_DESC desc{};
     texture->GetLevelDesc(0, &desc);
@@ -143,8 +150,9 @@ TEST(D3DXImageSurface, SavesCompressedAndSixteenBitLevelsAsBitmaps)
         const ExactBuffer file(EncodePng(pixels.data(), 64, 16, 8));
         IDirect3DSurface9* level = nullptr;
         ASSERT_EQ(texture->GetSurfaceLevel(1, &level), S_OK);
-        ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(level, nullptr, nullptr, file.data(), static_cast<UINT>(file.size()),
-                                                  nullptr, D3DX_DEFAULT, 0, nullptr),
+        ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(level, nullptr, nullptr, file.data(),
+                                                  static_cast<UINT>(file.size()), nullptr, D3DX_DEFAULT, 0,
+                                                  nullptr),
                   S_OK);
         const std::string path = dir / "Texture_0_1.bmp";
         ASSERT_EQ(D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_BMP, level, nullptr, nullptr), S_OK);
@@ -163,8 +171,9 @@ TEST(D3DXImageSurface, DefaultPoolRenderTargetsAreReadThroughTheDevice)
     TestDevice device;
     TestSupport::TempDir dir;
     IDirect3DSurface9* target = nullptr;
-    ASSERT_EQ(device->CreateRenderTarget(32, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &target, nullptr),
-              S_OK);
+    ASSERT_EQ(
+        device->CreateRenderTarget(32, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &target, nullptr),
+        S_OK);
     ASSERT_EQ(device->ColorFill(target, nullptr, 0xFF336699), S_OK);
     const std::string path = dir / "target.bmp";
     const RECT part{8, 4, 24, 12};
@@ -181,10 +190,12 @@ TEST(D3DXImageSurface, SaveRejectsOtherFileKindsAndReportsUnwritablePaths)
     TestDevice device;
     TestSupport::TempDir dir;
     IDirect3DSurface9* surface = nullptr;
-    ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &surface, nullptr), S_OK);
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &surface, nullptr),
+              S_OK);
     EXPECT_EQ(D3DXSaveSurfaceToFileA((dir / "x.tga").c_str(), D3DXIFF_TGA, surface, nullptr, nullptr),
               D3DERR_INVALIDCALL);
-    EXPECT_LT(D3DXSaveSurfaceToFileA((dir / "no such folder/x.jpg").c_str(), D3DXIFF_JPG, surface, nullptr, nullptr),
+    EXPECT_LT(D3DXSaveSurfaceToFileA((dir / "no such folder/x.jpg").c_str(), D3DXIFF_JPG, surface, nullptr,
+                                     nullptr),
               0);
     EXPECT_EQ(D3DXSaveSurfaceToFileA(nullptr, D3DXIFF_JPG, surface, nullptr, nullptr), D3DERR_INVALIDCALL);
     surface->Release();

@@ -31,12 +31,13 @@ D3DSURFACE_DESC LevelDesc(IDirect3DTexture9* texture, UINT level)
 }
 
 HRESULT LoadEx(IDirect3DDevice9* device, const std::vector<BYTE>& file, UINT w, UINT h, UINT levels,
-               D3DFORMAT format, IDirect3DTexture9** texture, D3DXIMAGE_INFO* info = nullptr, DWORD filter = D3DX_DEFAULT)
+               D3DFORMAT format, IDirect3DTexture9** texture, D3DXIMAGE_INFO* info = nullptr,
+               DWORD filter = D3DX_DEFAULT)
 {
     const ExactBuffer buffer(file);
-    return D3DXCreateTextureFromFileInMemoryEx(device, buffer.data(), static_cast<UINT>(buffer.size()), w, h, levels,
-                                               0, format, D3DPOOL_MANAGED, filter, D3DX_DEFAULT, 0, info, nullptr,
-                                               texture);
+    return D3DXCreateTextureFromFileInMemoryEx(device, buffer.data(), static_cast<UINT>(buffer.size()), w, h,
+                                               levels, 0, format, D3DPOOL_MANAGED, filter, D3DX_DEFAULT, 0,
+                                               info, nullptr, texture);
 }
 
 // The pixel at (x, y) of a locked A8R8G8B8 or X8R8G8B8 level, as B, G, R, A.
@@ -56,8 +57,9 @@ TEST(D3DXImageTexture, LargePngLoadedAtAnExplicitSizeIsScaledWithAFullChain)
     TestDevice device;
     IDirect3DTexture9* texture = nullptr;
     D3DXIMAGE_INFO info{};
-    ASSERT_EQ(LoadEx(device.Get(), PngFile(1024, 1024), 512, 512, D3DX_DEFAULT, D3DFMT_UNKNOWN, &texture, &info),
-              S_OK);
+    ASSERT_EQ(
+        LoadEx(device.Get(), PngFile(1024, 1024), 512, 512, D3DX_DEFAULT, D3DFMT_UNKNOWN, &texture, &info),
+        S_OK);
     const D3DSURFACE_DESC top = LevelDesc(texture, 0);
     EXPECT_EQ(top.Width, 512u);
     EXPECT_EQ(top.Height, 512u);
@@ -81,7 +83,8 @@ TEST(D3DXImageTexture, DefaultsTakeTheFileSizeRoundedUpAndItsFormat)
     TestDevice device;
     const ExactBuffer file(PngFile(100, 60));
     IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(D3DXCreateTextureFromFileInMemory(device.Get(), file.data(), static_cast<UINT>(file.size()), &texture),
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemory(device.Get(), file.data(), static_cast<UINT>(file.size()),
+                                                &texture),
               S_OK);
     EXPECT_EQ(LevelDesc(texture, 0).Width, 128u);
     EXPECT_EQ(LevelDesc(texture, 0).Height, 64u);
@@ -90,8 +93,8 @@ TEST(D3DXImageTexture, DefaultsTakeTheFileSizeRoundedUpAndItsFormat)
     texture->Release();
 
     // D3DX_DEFAULT_NONPOW2 keeps the size; one level; the font's TGA path with a fixed format.
-    ASSERT_EQ(LoadEx(device.Get(), PngFile(100, 60), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1, D3DFMT_R5G6B5,
-                     &texture),
+    ASSERT_EQ(LoadEx(device.Get(), PngFile(100, 60), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1,
+                     D3DFMT_R5G6B5, &texture),
               S_OK);
     EXPECT_EQ(LevelDesc(texture, 0).Width, 100u);
     EXPECT_EQ(LevelDesc(texture, 0).Format, D3DFMT_R5G6B5);
@@ -107,10 +110,12 @@ TEST(D3DXImageTexture, SizesAreFittedToTheDeviceAndTooLargeOnesFail)
         adapter.caps.TextureCaps &= ~D3DPTEXTURECAPS_NONPOW2CONDITIONAL;
     });
     IDirect3DTexture9* texture = nullptr;
-    const std::vector<BYTE> dds = EncodeDds(ImageTestUtil::SolidDds(D3DFMT_DXT1, 4096, 1, false));
-    EXPECT_LT(LoadEx(device.Get(), dds, D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_UNKNOWN, &texture), 0);
+    // A 4096 x 4096 file with its second level stored.
+    const std::vector<BYTE> dds = EncodeDds(ImageTestUtil::SolidDds(D3DFMT_DXT1, 4096, 2, false));
+    EXPECT_EQ(LoadEx(device.Get(), dds, D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_UNKNOWN, &texture),
+              D3DERR_INVALIDCALL);
     EXPECT_EQ(texture, nullptr);
-    // The caller's retry at half size works.
+    // The caller's retry at half size works (and takes the file's own second level).
     ASSERT_EQ(LoadEx(device.Get(), dds, 2048, 2048, 1, D3DFMT_UNKNOWN, &texture), S_OK);
     EXPECT_EQ(LevelDesc(texture, 0).Width, 2048u);
     EXPECT_EQ(LevelDesc(texture, 0).Format, D3DFMT_DXT1);
@@ -118,8 +123,8 @@ TEST(D3DXImageTexture, SizesAreFittedToTheDeviceAndTooLargeOnesFail)
     // A small picture asked for at 4096 fails the same way.
     EXPECT_LT(LoadEx(device.Get(), PngFile(8, 8), 4096, 4096, 1, D3DFMT_UNKNOWN, &texture), 0);
     // Powers of two and square where the device demands it, even for the non-pow2 default.
-    ASSERT_EQ(LoadEx(device.Get(), PngFile(100, 60), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1, D3DFMT_UNKNOWN,
-                     &texture),
+    ASSERT_EQ(LoadEx(device.Get(), PngFile(100, 60), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1,
+                     D3DFMT_UNKNOWN, &texture),
               S_OK);
     EXPECT_EQ(LevelDesc(texture, 0).Width, 128u);
     EXPECT_EQ(LevelDesc(texture, 0).Height, 128u);
@@ -149,7 +154,8 @@ TEST(D3DXImageTexture, Dxt5CubeFileGivesSixFacesWithTheirMips)
             source.surfaces[face * 5 + level].bytes[0] = static_cast<BYTE>(face * 16 + level);
     const ExactBuffer file(EncodeDds(source));
     IDirect3DCubeTexture9* cube = nullptr;
-    ASSERT_EQ(D3DXCreateCubeTextureFromFileInMemory(device.Get(), file.data(), static_cast<UINT>(file.size()), &cube),
+    ASSERT_EQ(D3DXCreateCubeTextureFromFileInMemory(device.Get(), file.data(), static_cast<UINT>(file.size()),
+                                                    &cube),
               S_OK);
     ASSERT_EQ(cube->GetLevelCount(), 5u);
     D3DSURFACE_DESC desc{};
@@ -168,7 +174,8 @@ TEST(D3DXImageTexture, Dxt5CubeFileGivesSixFacesWithTheirMips)
 
     // A 2-D file is no cube map.
     const ExactBuffer flat(PngFile(16, 16));
-    EXPECT_EQ(D3DXCreateCubeTextureFromFileInMemory(device.Get(), flat.data(), static_cast<UINT>(flat.size()), &cube),
+    EXPECT_EQ(D3DXCreateCubeTextureFromFileInMemory(device.Get(), flat.data(), static_cast<UINT>(flat.size()),
+                                                    &cube),
               D3DXERR_INVALIDDATA);
 }
 
@@ -200,8 +207,9 @@ TEST(D3DXImageTexture, TruncatedOrLyingFilesFailWithoutReadingPastTheirEnd)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         IDirect3DTexture9* texture = nullptr;
-        EXPECT_EQ(LoadEx(device.Get(), c.file, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, D3DFMT_UNKNOWN, &texture),
-                  D3DXERR_INVALIDDATA);
+        EXPECT_EQ(
+            LoadEx(device.Get(), c.file, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, D3DFMT_UNKNOWN, &texture),
+            D3DXERR_INVALIDDATA);
         EXPECT_EQ(texture, nullptr);
     }
     IDirect3DTexture9* texture = nullptr;
@@ -222,9 +230,9 @@ TEST(D3DXImageTexture, FilesAreFoundWithWindowsSeparatorsAndAnyCase)
     texture->Release();
 
     D3DXIMAGE_INFO info{};
-    ASSERT_EQ(D3DXCreateTextureFromFileExA(device.Get(), windowsPath.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
-                                           D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
-                                           nullptr, &texture),
+    ASSERT_EQ(D3DXCreateTextureFromFileExA(device.Get(), windowsPath.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1,
+                                           0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                           &info, nullptr, &texture),
               S_OK);
     EXPECT_EQ(texture->GetLevelCount(), 1u);
     EXPECT_EQ(info.ImageFileFormat, D3DXIFF_PNG);
@@ -242,11 +250,12 @@ TEST(D3DXImageTexture, ResourcesThatAreNoImagesOrMissingFail)
     IDirect3DTexture9* texture = nullptr;
     EXPECT_EQ(D3DXCreateTextureFromResourceA(device.Get(), nullptr, MAKEINTRESOURCEA(111), &texture),
               D3DXERR_INVALIDDATA);
-    EXPECT_EQ(D3DXCreateTextureFromResourceExA(device.Get(), nullptr, "water.fx", D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
-                                               D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                               nullptr, nullptr, &texture),
+    EXPECT_EQ(D3DXCreateTextureFromResourceExA(device.Get(), nullptr, "water.fx", D3DX_DEFAULT, D3DX_DEFAULT,
+                                               1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                               D3DX_DEFAULT, 0, nullptr, nullptr, &texture),
               D3DXERR_INVALIDDATA);
-    EXPECT_EQ(D3DXCreateTextureFromResourceA(device.Get(), nullptr, "NO SUCH IMAGE", &texture), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(D3DXCreateTextureFromResourceA(device.Get(), nullptr, "NO SUCH IMAGE", &texture),
+              D3DXERR_INVALIDDATA);
     EXPECT_EQ(D3DXCreateTextureFromResourceA(device.Get(), nullptr, nullptr, &texture), D3DERR_INVALIDCALL);
     EXPECT_EQ(texture, nullptr);
 }
@@ -266,9 +275,9 @@ TEST(D3DXImageTexture, SystemMemoryDynamicTexturesOfAFixedFormatCanBeRead)
     const ExactBuffer file(PngFile(64, 32));
     IDirect3DTexture9* texture = nullptr;
     ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device.Get(), file.data(), static_cast<UINT>(file.size()),
-                                                  D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8,
-                                                  D3DPOOL_SYSTEMMEM, D3DX_FILTER_TRIANGLE, D3DX_FILTER_TRIANGLE, 0,
-                                                  nullptr, nullptr, &texture),
+                                                  D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DUSAGE_DYNAMIC,
+                                                  D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, D3DX_FILTER_TRIANGLE,
+                                                  D3DX_FILTER_TRIANGLE, 0, nullptr, nullptr, &texture),
               S_OK);
     EXPECT_EQ(LevelDesc(texture, 0).Pool, D3DPOOL_SYSTEMMEM);
     EXPECT_EQ(Texel(texture, 0, 63, 0)[2], 255); // red at the right edge
@@ -282,8 +291,9 @@ TEST(D3DXImageTexture, DefaultPoolTexturesAreFilledThroughTheDevice)
     const ExactBuffer file(PngFile(8, 8));
     IDirect3DTexture9* texture = nullptr;
     ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device.Get(), file.data(), static_cast<UINT>(file.size()),
-                                                  D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                                  D3DX_FILTER_NONE, D3DX_DEFAULT, 0, nullptr, nullptr, &texture),
+                                                  D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8,
+                                                  D3DPOOL_DEFAULT, D3DX_FILTER_NONE, D3DX_DEFAULT, 0, nullptr,
+                                                  nullptr, &texture),
               S_OK);
     EXPECT_EQ(LevelDesc(texture, 0).Pool, D3DPOOL_DEFAULT);
     texture->Release();

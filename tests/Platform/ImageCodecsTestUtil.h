@@ -52,10 +52,19 @@ inline std::vector<BYTE> SolidBgra(UINT w, UINT h, BYTE b, BYTE g, BYTE r, BYTE 
     return pixels;
 }
 
-// A DDS image in `format` whose every surface is filled with one colour.
+// A DDS image in `format` whose every surface is filled with one colour. One
+// tile (a pixel, or a 4x4 block) is encoded and repeated, so large files are cheap.
 inline Platform::DecodedImage SolidDds(D3DFORMAT format, UINT edge, UINT levels, bool cube,
                                        Platform::ColorF color = {0.25f, 0.5f, 0.75f, 1.0f})
 {
+    const bool blocks = Platform::IsBlockCompressed(format);
+    Platform::FloatImage tile(blocks ? 4 : 1, blocks ? 4 : 1);
+    for (auto& p : tile.pixels)
+        p = color;
+    std::vector<BYTE> tileBytes(Platform::FormatSurfaceBytes(format, tile.width, tile.height));
+    Platform::EncodeSurface(format, tile, tileBytes.data(), Platform::FormatRowBytes(format, tile.width),
+                            false);
+
     Platform::DecodedImage image;
     image.kind = Platform::ImageFileKind::Dds;
     image.format = image.fileFormat = format;
@@ -66,12 +75,9 @@ inline Platform::DecodedImage SolidDds(D3DFORMAT format, UINT edge, UINT levels,
         for (UINT level = 0; level < levels; ++level) {
             Platform::ImageSurface surface;
             surface.width = surface.height = std::max(1u, edge >> level);
-            Platform::FloatImage picture(surface.width, surface.height);
-            for (auto& p : picture.pixels)
-                p = color;
-            surface.bytes.resize(Platform::FormatSurfaceBytes(format, surface.width, surface.height));
-            Platform::EncodeSurface(format, picture, surface.bytes.data(),
-                                    Platform::FormatRowBytes(format, surface.width), false);
+            const size_t bytes = Platform::FormatSurfaceBytes(format, surface.width, surface.height);
+            for (size_t i = 0; i < bytes; i += tileBytes.size())
+                surface.bytes.insert(surface.bytes.end(), tileBytes.begin(), tileBytes.end());
             image.surfaces.push_back(std::move(surface));
         }
     return image;
