@@ -1,6 +1,7 @@
 #include "Platform/D3DX9ImageLoad.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace Platform {
@@ -81,22 +82,27 @@ std::vector<BYTE> Encode(const FloatImage& picture, D3DFORMAT format, bool dithe
     return bytes;
 }
 
+void ApplyColorKey(FloatImage& picture, DWORD colorKey)
+{
+    if (colorKey == 0)
+        return;
+    // The key compares as 8-bit A8R8G8B8; matching pixels become transparent black.
+    const auto byte = [](float v) {
+        return std::isnan(v) ? 0u : static_cast<DWORD>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+    };
+    for (ColorF& c : picture.pixels) {
+        const DWORD argb = (byte(c.a) << 24) | (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
+        if (argb == colorKey)
+            c = ColorF{};
+    }
+}
+
 FloatImage DecodeLevel(const DecodedImage& image, UINT face, UINT level, DWORD colorKey)
 {
     const ImageSurface& surface = image.Surface(face, level);
     FloatImage picture(surface.width, surface.height);
     DecodeSurface(image.format, surface.bytes.data(), FormatRowBytes(image.format, surface.width), picture);
-    if (colorKey != 0) {
-        // The key compares as 8-bit A8R8G8B8; matching pixels become transparent black.
-        const auto byte = [](float v) {
-            return static_cast<DWORD>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-        };
-        for (ColorF& c : picture.pixels) {
-            const DWORD argb = (byte(c.a) << 24) | (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
-            if (argb == colorKey)
-                c = ColorF{};
-        }
-    }
+    ApplyColorKey(picture, colorKey);
     return picture;
 }
 
@@ -176,9 +182,21 @@ PlanResult PlanTexture(const DecodedImage& image, const TextureRequest& request,
     return PlanResult::Ok;
 }
 
-FloatImage DecodeTopLevel(const DecodedImage& image, UINT face, DWORD colorKey)
+FloatImage DecodeTopLevelArea(const DecodedImage& image, UINT face, DWORD colorKey, UINT left, UINT top,
+                              UINT right, UINT bottom)
 {
-    return DecodeLevel(image, face, 0, colorKey);
+    if (IsBlockCompressed(image.format)) {
+        FloatImage whole = DecodeLevel(image, face, 0, colorKey);
+        return CropImage(whole, left, top, right, bottom);
+    }
+    // Only the area is converted, so a small part of a large picture stays cheap.
+    const ImageSurface& surface = image.Surface(face, 0);
+    const size_t pitch = FormatRowBytes(image.format, surface.width);
+    const size_t pixelBytes = FormatBitsPerPixel(image.format) / 8;
+    FloatImage picture(right - left, bottom - top);
+    DecodeSurface(image.format, surface.bytes.data() + top * pitch + left * pixelBytes, pitch, picture);
+    ApplyColorKey(picture, colorKey);
+    return picture;
 }
 
 std::vector<BYTE> FitAndEncode(const FloatImage& picture, UINT width, UINT height, D3DFORMAT format,

@@ -63,8 +63,10 @@ PlanResult PlanTexture(const DecodedImage& image, const TextureRequest& request,
 std::vector<std::vector<BYTE>> MakeFaceLevels(const DecodedImage& image, UINT face, const TexturePlan& plan,
                                               const TextureRequest& request);
 
-// The file's top level of one face as RGBA floats, with the colour key applied.
-FloatImage DecodeTopLevel(const DecodedImage& image, UINT face, DWORD colorKey);
+// The rectangle [left, right) x [top, bottom) of the file's top level of one face
+// as RGBA floats, with the colour key applied. The rectangle lies inside the level.
+FloatImage DecodeTopLevelArea(const DecodedImage& image, UINT face, DWORD colorKey, UINT left, UINT top,
+                              UINT right, UINT bottom);
 
 // The picture fitted into a width x height target with a D3DX filter value and
 // written in `format`; rows packed as FormatRowBytes.

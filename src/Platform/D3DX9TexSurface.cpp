@@ -86,7 +86,7 @@ HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* pDestSurface, const P
         return D3DERR_INVALIDCALL;
 
     const FloatImage picture =
-        CropImage(DecodeTopLevel(image, 0, ColorKey), source.left, source.top, source.right, source.bottom);
+        DecodeTopLevelArea(image, 0, ColorKey, source.left, source.top, source.right, source.bottom);
     const UINT width = dest.right - dest.left, height = dest.bottom - dest.top;
     const std::vector<BYTE> bytes = FitAndEncode(picture, width, height, desc.Format, Filter);
     D3DLOCKED_RECT locked{};

@@ -28,11 +28,13 @@ void OnJpegError(j_common_ptr info)
 }
 
 // Warnings about damaged data are tolerated, as other readers tolerate them, except
-// the end of the data: libjpeg would go on to invent the rest of the picture, which
-// for a lying header means allocating and filling a huge image from a tiny file.
+// picture data that ends early (the file ends, or a marker cuts the data short):
+// libjpeg would go on to invent the rest of the picture, which for a lying header
+// means filling a huge image from a tiny file.
 void OnJpegMessage(j_common_ptr info, int level)
 {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
         OnJpegError(info);
 }
 

@@ -163,18 +163,22 @@ float DitherOffset(UINT x, UINT y)
     return (static_cast<float>(kBayer[y & 3][x & 3]) + 0.5f) / 16.0f - 0.5f;
 }
 
+// Float sources (half and float formats, and what filters make of infinities) can
+// hold NaN, which has no integer value: it is stored as 0.
+double FiniteOrZero(float value) { return std::isnan(value) ? 0.0 : static_cast<double>(value); }
+
 uint64_t QuantizeUnsigned(float value, Field f, float dither)
 {
     const double max = static_cast<double>(FieldMax(f));
     const double spread = f.bits < 8 ? dither : 0.0;
-    const double v = std::clamp(static_cast<double>(value), 0.0, 1.0) * max + 0.5 + spread;
+    const double v = std::clamp(FiniteOrZero(value), 0.0, 1.0) * max + 0.5 + spread;
     return static_cast<uint64_t>(std::clamp(std::floor(v), 0.0, max)) << f.shift;
 }
 
 uint64_t QuantizeSigned(float value, Field f)
 {
     const int64_t half = int64_t{1} << (f.bits - 1);
-    const double v = std::clamp(static_cast<double>(value), -1.0, 1.0) * static_cast<double>(half - 1);
+    const double v = std::clamp(FiniteOrZero(value), -1.0, 1.0) * static_cast<double>(half - 1);
     const int64_t q = static_cast<int64_t>(std::lround(v));
     return (static_cast<uint64_t>(q) & FieldMax(f)) << f.shift;
 }

@@ -72,6 +72,52 @@ TEST(D3DXImageSurface, LoadsAFileIntoASurfaceRectangleScaledAndConverted)
     surface->Release();
 }
 
+TEST(D3DXImageSurface, LoadsOnlyTheSourceRectangle)
+{
+    TestDevice device;
+    // Left half red, right half blue.
+    std::vector<BYTE> pixels = ImageTestUtil::SolidBgra(8, 4, 0, 0, 255, 255);
+    for (UINT y = 0; y < 4; ++y)
+        for (UINT x = 4; x < 8; ++x)
+            std::memcpy(&pixels[(y * 8 + x) * 4], (std::array<BYTE, 4>{255, 0, 0, 255}).data(), 4);
+    for (D3DFORMAT sourceKind : {D3DFMT_A8R8G8B8, D3DFMT_DXT1}) {
+        SCOPED_TRACE(sourceKind);
+        std::vector<BYTE> file;
+        if (sourceKind == D3DFMT_DXT1) {
+            DecodedImage dds = ImageTestUtil::SolidDds(D3DFMT_DXT1, 8, 1, false, {0, 0, 1, 1});
+            dds.width = 8;
+            dds.height = 4;
+            dds.surfaces[0].height = 4;
+            FloatImage picture(8, 4);
+            for (UINT i = 0; i < 32; ++i)
+                picture.pixels[i] = (i % 8) < 4 ? ColorF{1, 0, 0, 1} : ColorF{0, 0, 1, 1};
+            dds.surfaces[0].bytes.assign(FormatSurfaceBytes(D3DFMT_DXT1, 8, 4), 0);
+            EncodeSurface(D3DFMT_DXT1, picture, dds.surfaces[0].bytes.data(), FormatRowBytes(D3DFMT_DXT1, 8),
+                          false);
+            file = EncodeDds(dds);
+        } else {
+            file = EncodePng(pixels.data(), 32, 8, 4);
+        }
+        IDirect3DSurface9* surface = nullptr;
+        ASSERT_EQ(
+            device->CreateOffscreenPlainSurface(2, 2, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &surface, nullptr),
+            S_OK);
+        const RECT rightHalf{4, 0, 8, 4};
+        const ExactBuffer buffer(file);
+        ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(surface, nullptr, nullptr, buffer.data(),
+                                                  static_cast<UINT>(buffer.size()), &rightHalf,
+                                                  D3DX_FILTER_BOX, 0, nullptr),
+                  S_OK);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), S_OK);
+        const BYTE* p = static_cast<const BYTE*>(locked.pBits);
+        EXPECT_EQ(p[0], 255); // blue
+        EXPECT_EQ(p[2], 0);   // no red
+        surface->UnlockRect();
+        surface->Release();
+    }
+}
+
 TEST(D3DXImageSurface, FillsTheFacesOfACubeOneImageAtATime)
 {
     // The environment map's six-image path: a cube made by D3DX, one file per face.

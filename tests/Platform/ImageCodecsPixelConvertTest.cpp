@@ -91,6 +91,18 @@ TEST(PixelConvert, WritesRoundedValuesAndFillsPaddingBits)
               (std::vector<BYTE>{0x00, 0x00, 0xFF, 0xFF}));
 }
 
+TEST(PixelConvert, NotANumberFromFloatSourcesIsStoredAsZero)
+{
+    const FloatImage nan = Solid(4, 4, {NAN, NAN, NAN, NAN});
+    for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, D3DFMT_L8, D3DFMT_V8U8, D3DFMT_DXT5}) {
+        SCOPED_TRACE(format);
+        const std::vector<BYTE> bytes = Encode(format, nan);
+        const FloatImage back = Decode(format, bytes, 4, 4);
+        EXPECT_FALSE(std::isnan(back.At(0, 0).r));
+        EXPECT_LE(back.At(0, 0).r, 0.01f);
+    }
+}
+
 TEST(PixelConvert, EveryFormatKeepsAColourItCanRepresent)
 {
     const ColorF c{0.8f, 0.4f, 0.2f, 0.6f};
