@@ -70,10 +70,12 @@ bool ReadJpeg(const BYTE* data, size_t size, ImageSurface* surface, D3DFORMAT* f
     jpeg_start_decompress(&info);
     surface->width = info.output_width;
     surface->height = info.output_height;
-    surface->bytes.resize(static_cast<size_t>(info.output_width) * info.output_height * 4);
+    // Rows are added as they are decoded, so a file whose data ends early fails
+    // before the memory of a picture it cannot fill has been taken.
+    const size_t rowBytes = static_cast<size_t>(info.output_width) * 4;
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row =
-            surface->bytes.data() + static_cast<size_t>(info.output_scanline) * info.output_width * 4;
+        surface->bytes.resize(surface->bytes.size() + rowBytes);
+        JSAMPROW row = surface->bytes.data() + surface->bytes.size() - rowBytes;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
