@@ -4,13 +4,13 @@
 // those that touch the cache.
 #include "Platform/D3DX9Mesh.h"
 
+#include "Platform/D3D9Types.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace {
-
-constexpr HRESULT kInvalidCall = static_cast<HRESULT>(0x8876086Cu); // D3DERR_INVALIDCALL
 
 constexpr int kCacheSize = 32;
 constexpr float kLastTriangleScore = 0.75f;
@@ -173,10 +173,10 @@ HRESULT D3DXOptimizeFaces(LPCVOID pbIndices, UINT NumFaces, UINT NumVertices, BO
                           DWORD* pFaceRemap)
 {
     if (pFaceRemap == nullptr || (pbIndices == nullptr && NumFaces > 0))
-        return kInvalidCall;
+        return D3DERR_INVALIDCALL;
     const std::vector<UINT> indices = ReadIndices(pbIndices, NumFaces, b32BitIndices);
     if (!ValidIndices(indices, NumVertices))
-        return kInvalidCall;
+        return D3DERR_INVALIDCALL;
     const std::vector<DWORD> order = FaceOrderer(indices, NumVertices).Order();
     std::copy(order.begin(), order.end(), pFaceRemap);
     return S_OK;
@@ -186,10 +186,10 @@ HRESULT D3DXOptimizeVertices(LPCVOID pbIndices, UINT NumFaces, UINT NumVertices,
                              DWORD* pVertexRemap)
 {
     if (pVertexRemap == nullptr || (pbIndices == nullptr && NumFaces > 0))
-        return kInvalidCall;
+        return D3DERR_INVALIDCALL;
     const std::vector<UINT> indices = ReadIndices(pbIndices, NumFaces, b32BitIndices);
     if (!ValidIndices(indices, NumVertices))
-        return kInvalidCall;
+        return D3DERR_INVALIDCALL;
     constexpr DWORD kUnassigned = 0xFFFFFFFFu;
     std::fill(pVertexRemap, pVertexRemap + NumVertices, kUnassigned);
     DWORD next = 0;

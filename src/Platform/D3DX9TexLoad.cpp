@@ -120,6 +120,8 @@ HRESULT CreateTexture(IDirect3DDevice9* device, DecodedImage& image, const Textu
     if (FAILED(hr))
         return hr;
     plan = PlanOfTexture(texture.Get());
+    if (!IsConvertibleFormat(plan.format))
+        return D3DERR_NOTAVAILABLE;
     hr = IsLockable(pool, usage) ? FillTexture(texture.Get(), image, plan, request)
                                  : FillThroughStaging(device, texture.Get(), image, plan, request);
     if (FAILED(hr))
@@ -256,7 +258,10 @@ HRESULT D3DXCreateCubeTextureFromFileInMemory(IDirect3DDevice9* pDevice, LPCVOID
         D3DXCreateCubeTexture(pDevice, plan.width, plan.levels, 0, plan.format, D3DPOOL_MANAGED, cube.Out());
     if (FAILED(hr))
         return hr;
-    hr = FillCube(cube.Get(), image, PlanOfCube(cube.Get()), request);
+    const TexturePlan made = PlanOfCube(cube.Get());
+    if (!IsConvertibleFormat(made.format))
+        return D3DERR_NOTAVAILABLE;
+    hr = FillCube(cube.Get(), image, made, request);
     if (FAILED(hr))
         return hr;
     *ppCubeTexture = cube.Detach();
