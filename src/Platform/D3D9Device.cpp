@@ -64,6 +64,7 @@ ReferenceDevice::ReferenceDevice(const CreateInfo& info)
 ReferenceDevice::~ReferenceDevice()
 {
     ReleaseBindings();
+    LeaveFullScreen();
     m_swapChains.clear();
     m_autoDepthStencil.Reset();
     m_direct3D->Release();
@@ -157,8 +158,7 @@ HRESULT ReferenceDevice::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* pP
 
 D3DDISPLAYMODE ReferenceDevice::AdapterDisplayMode(UINT adapter) const
 {
-    const ReferenceAdapterConfig* config = m_direct3D->Adapter(adapter);
-    return config != nullptr ? config->desktopMode : D3DDISPLAYMODE{};
+    return m_direct3D->CurrentMode(adapter);
 }
 
 bool ReferenceDevice::FormatSupported(DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format) const
@@ -174,9 +174,13 @@ HRESULT ReferenceDevice::SetCursorProperties(UINT XHotSpot, UINT YHotSpot, IDire
     auto* surface = dynamic_cast<Surface*>(pCursorBitmap);
     if (surface == nullptr || surface->Desc().Format != D3DFMT_A8R8G8B8)
         return D3DERR_INVALIDCALL;
-    // The cursor is at most 32x32 on this device, with the hot spot inside it.
+    // A cursor image has power-of-two sides no larger than the display, with the
+    // hot spot inside it.
     const D3DSURFACE_DESC& desc = surface->Desc();
-    if (desc.Width > 32 || desc.Height > 32 || XHotSpot >= desc.Width || YHotSpot >= desc.Height)
+    const D3DDISPLAYMODE mode = AdapterDisplayMode(m_creation.AdapterOrdinal);
+    const auto powerOfTwo = [](UINT value) { return value != 0 && (value & (value - 1)) == 0; };
+    if (!powerOfTwo(desc.Width) || !powerOfTwo(desc.Height) || desc.Width > mode.Width ||
+        desc.Height > mode.Height || XHotSpot >= desc.Width || YHotSpot >= desc.Height)
         return D3DERR_INVALIDCALL;
     return D3D_OK;
 }
@@ -192,6 +196,13 @@ BOOL ReferenceDevice::ShowCursor(BOOL bShow)
     const BOOL previous = m_cursorVisible;
     m_cursorVisible = bShow ? TRUE : FALSE;
     return previous;
+}
+
+void ReferenceDevice::LeaveFullScreen()
+{
+    for (const auto& chain : m_swapChains)
+        if (!chain->Params().Windowed)
+            m_direct3D->LeaveFullScreen(chain->Adapter());
 }
 
 void ReferenceDevice::LoseDevice(UINT lostChecks)

@@ -197,7 +197,24 @@ public:
     // --- For the layer's own objects and tests ---------------------------------------------
     enum class Cooperation { Operational, Lost, NotReset };
 
+    // What a rendering backend reads to execute a draw: the values and the bindings.
     const D3D9DeviceState& State() const { return m_state; }
+    Surface* RenderTarget(UINT index) const
+    {
+        return index < m_renderTargets.size() ? m_renderTargets[index].Get() : nullptr;
+    }
+    Surface* DepthStencil() const { return m_depthStencil.Get(); }
+    // The texture of a sampler slot (SamplerSlot numbering).
+    IDirect3DBaseTexture9* BoundTexture(UINT slot) const
+    {
+        return slot < m_textures.size() ? m_textures[slot] : nullptr;
+    }
+    const StreamBinding& Stream(UINT index) const { return m_streams[index]; }
+    IndexBuffer* Indices() const { return m_indices.Get(); }
+    VertexDeclaration* Declaration() const { return m_declaration.Get(); }
+    VertexShader* BoundVertexShader() const { return m_vertexShader.Get(); }
+    PixelShader* BoundPixelShader() const { return m_pixelShader.Get(); }
+    bool InScene() const { return m_inScene; }
     const D3DCAPS9& Caps() const { return m_caps; }
     const D3D9DeviceStats& Stats() const { return m_stats; }
     Cooperation CooperativeState() const { return m_cooperation; }
@@ -218,7 +235,14 @@ private:
 
     HRESULT BuildSwapChains(D3DPRESENT_PARAMETERS* params);
     HRESULT CheckPresentParameters(D3DPRESENT_PARAMETERS& params, UINT adapter) const;
+    void FillWindowedDefaults(D3DPRESENT_PARAMETERS& params, const D3DDISPLAYMODE& desktop) const;
+    HRESULT CheckSamplingAndDepth(const D3DPRESENT_PARAMETERS& params, UINT adapter,
+                                  D3DFORMAT displayFormat) const;
+    // The loss state's answer to a Present (counting down a simulated loss).
+    HRESULT CheckPresent();
     void ReleaseBindings();
+    // Gives the adapters of full-screen swap chains back their desktop modes.
+    void LeaveFullScreen();
     void BindDefaultTargets();
     bool ShaderConstantRange(UINT start, UINT count, UINT limit) const
     {
@@ -250,6 +274,7 @@ private:
     InternalRef<VertexShader> m_vertexShader;
     InternalRef<PixelShader> m_pixelShader;
 
+    UINT m_fvfVertexBytes = 0; // D3DXGetFVFVertexSize of the current FVF code
     bool m_inScene = false;
     Cooperation m_cooperation = Cooperation::Operational;
     UINT m_lostChecksLeft = 0;
