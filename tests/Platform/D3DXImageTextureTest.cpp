@@ -102,6 +102,31 @@ TEST(D3DXImageTexture, DefaultsTakeTheFileSizeRoundedUpAndItsFormat)
     texture->Release();
 }
 
+TEST(D3DXImageTexture, FontTextureKeepsItsSizeAndAlpha)
+{
+    // The bitmap fonts: a 32-bit top-left TGA with alpha, default size, one level,
+    // the file's format, triangle filter with dither, box mip filter.
+    TestDevice device;
+    std::vector<BYTE> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 32, 0, 32, 0x28};
+    for (UINT i = 0; i < 64 * 32; ++i)
+        tga.insert(tga.end(), {255, 255, 255, static_cast<BYTE>(i % 64 * 4)}); // white, alpha across x
+    const ExactBuffer file(tga);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device.Get(), file.data(), static_cast<UINT>(file.size()),
+                                                  D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
+                                                  D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER,
+                                                  D3DX_FILTER_BOX, 0, nullptr, nullptr, &texture),
+              S_OK);
+    const D3DSURFACE_DESC desc = LevelDesc(texture, 0);
+    EXPECT_EQ(desc.Width, 64u);
+    EXPECT_EQ(desc.Height, 32u);
+    EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(texture->GetLevelCount(), 1u);
+    EXPECT_EQ(Texel(texture, 0, 0, 5), (std::array<BYTE, 4>{255, 255, 255, 0}));
+    EXPECT_EQ(Texel(texture, 0, 63, 31), (std::array<BYTE, 4>{255, 255, 255, 252}));
+    texture->Release();
+}
+
 TEST(D3DXImageTexture, SizesAreFittedToTheDeviceAndTooLargeOnesFail)
 {
     TestDevice device([](ReferenceAdapterConfig& adapter) {
