@@ -1,0 +1,44 @@
+// The folder shared by the processes of one session: named kernel objects and the
+// list of processes that use them.
+//
+// Environment variable GLIMM_OBJECTS_DIR, else "GlimmWyldra/objects" in the user's
+// runtime folder ($XDG_RUNTIME_DIR, else /tmp/glimm-<uid>, which must be a folder of
+// this user that nobody else can write to).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+namespace Platform {
+
+// Empty when the folder cannot be used safely. Created on first use.
+std::filesystem::path KernelObjectsFolder();
+
+// Held while the named objects of the session are read or changed: excludes the
+// other threads of this process and every other process of the session.
+class KernelObjectsLock {
+public:
+    KernelObjectsLock();
+    ~KernelObjectsLock();
+    KernelObjectsLock(const KernelObjectsLock&) = delete;
+    KernelObjectsLock& operator=(const KernelObjectsLock&) = delete;
+    bool Held() const { return m_fd >= 0; }
+
+private:
+    std::unique_lock<std::mutex> m_threads;
+    int m_fd = -1;
+};
+
+struct SessionProcess {
+    int pid;
+    uint64_t startTime;
+};
+
+// Records this process as a member of the session (once per folder).
+void RegisterSessionProcess();
+// The processes that recorded themselves and still run; records of ended ones go.
+std::vector<SessionProcess> RegisteredSessionProcesses();
+
+} // namespace Platform

@@ -1,0 +1,25 @@
+// Locale settings of the user: GetLocaleInfoA for the values the system reads.
+//
+// The user's locale comes from GLIMM_LOCALE, else LC_ALL, else LANG, in the POSIX
+// form "language_TERRITORY[.codeset][@modifier]". A locale without a territory (C,
+// POSIX, unset) reads as English (United States), the Windows default.
+#pragma once
+
+#include "Platform/Types.h"
+
+using LCID = DWORD;
+using LCTYPE = DWORD;
+
+inline constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
+inline constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
+
+// "0": 12-hour clock with AM/PM; "1": 24-hour clock.
+inline constexpr LCTYPE LOCALE_ITIME = 0x00000023;
+// The geographical location identifier as decimal text ("244" for the United States).
+inline constexpr LCTYPE LOCALE_IGEOID = 0x0000005B;
+inline constexpr LCTYPE LOCALE_RETURN_NUMBER = 0x20000000;
+
+// Writes the value with its terminating zero into lpLCData and returns the
+// characters written, zero included. cchData 0 asks for the size only. 0 on
+// failure: ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_PARAMETER, ERROR_INVALID_FLAGS.
+int GetLocaleInfoA(LCID Locale, LCTYPE LCType, LPSTR lpLCData, int cchData);

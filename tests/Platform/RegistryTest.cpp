@@ -1,0 +1,295 @@
+#include "Platform/Registry.h"
+#include "Platform/LastError.h"
+
+#include "support/TestSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every test works below its own key of HKEY_CURRENT_USER, in the sandbox's store.
+class RegistryTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwick\\Test", 0, nullptr,
+                                  REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &m_key, nullptr),
+                  static_cast<LONG>(ERROR_SUCCESS));
+    }
+    void TearDown() override
+    {
+        RegCloseKey(m_key);
+        Platform::RegistryTestHooks::SetReadOnly(HKEY_LOCAL_MACHINE, false);
+    }
+
+    void SetString(HKEY key, const char* name, const std::string& bytes)
+    {
+        ASSERT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(bytes.data()),
+                                 static_cast<DWORD>(bytes.size())),
+                  static_cast<LONG>(ERROR_SUCCESS));
+    }
+
+    // The stored bytes of a value, read with a buffer of exactly the reported size.
+    std::string Query(HKEY key, const char* name, DWORD* type = nullptr)
+    {
+        DWORD size = 0;
+        if (RegQueryValueExA(key, name, nullptr, type, nullptr, &size) != static_cast<LONG>(ERROR_SUCCESS))
+            return "<missing>";
+        std::string bytes(size, '\0');
+        EXPECT_EQ(RegQueryValueExA(key, name, nullptr, type, reinterpret_cast<BYTE*>(bytes.data()), &size),
+                  static_cast<LONG>(ERROR_SUCCESS));
+        bytes.resize(size);
+        return bytes;
+    }
+
+    HKEY m_key = nullptr;
+};
+
+constexpr LONG kSuccess = static_cast<LONG>(ERROR_SUCCESS);
+
+TEST_F(RegistryTest, ValuesKeepExactlyTheBytesAndTypeStored)
+{
+    SetString(m_key, "NoTerminator", "1: 0.5");
+    SetString(m_key, "WithTerminator", std::string("en\0", 3));
+    const std::string binary("\0\x01\xff \n%=\\", 9);
+    ASSERT_EQ(RegSetValueExA(m_key, "Binary", 0, REG_BINARY, reinterpret_cast<const BYTE*>(binary.data()), 9),
+              kSuccess);
+    const DWORD number = 0x12345678;
+    ASSERT_EQ(RegSetValueExA(m_key, "Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4),
+              kSuccess);
+    ASSERT_EQ(RegSetValueExA(m_key, "", 0, REG_SZ, nullptr, 0), kSuccess);
+
+    DWORD type = 0;
+    EXPECT_EQ(Query(m_key, "NoTerminator", &type), "1: 0.5");
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(Query(m_key, "withterminator"), std::string("en\0", 3)) << "value names ignore case";
+    EXPECT_EQ(Query(m_key, "Binary", &type), binary);
+    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(Query(m_key, "Number", &type), std::string("\x78\x56\x34\x12", 4));
+    EXPECT_EQ(type, REG_DWORD);
+    EXPECT_EQ(Query(m_key, nullptr), "") << "a null name is the default value";
+}
+
+TEST_F(RegistryTest, ValuesPersistInTheStoreFolder)
+{
+    SetString(m_key, "Persisted", "yes");
+    const auto storeFile = TestSupport::SandboxRoot() / "registry" / "HKEY_CURRENT_USER.reg";
+    EXPECT_NE(TestSupport::ReadFile(storeFile).find("Persisted"), std::string::npos);
+}
+
+TEST_F(RegistryTest, QueryAnswersSizesAndMissingValuesWithDocumentedCodes)
+{
+    SetString(m_key, "Text", "abcdef");
+    DWORD type = 0;
+    DWORD size = 3;
+    char small[3] = {};
+    EXPECT_EQ(RegQueryValueExA(m_key, "Text", nullptr, &type, reinterpret_cast<BYTE*>(small), &size),
+              static_cast<LONG>(ERROR_MORE_DATA));
+    EXPECT_EQ(size, 6u);
+    EXPECT_EQ(type, REG_SZ);
+
+    size = 10;
+    EXPECT_EQ(RegQueryValueExA(m_key, "Absent", nullptr, nullptr, nullptr, &size),
+              static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+    char buffer[4];
+    EXPECT_EQ(RegQueryValueExA(m_key, "Text", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), nullptr),
+              static_cast<LONG>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(RegQueryValueExA(m_key, "Text", nullptr, &type, nullptr, nullptr), kSuccess)
+        << "existence check";
+}
+
+TEST_F(RegistryTest, OpenFailsForMissingKeysAndCreateReportsDisposition)
+{
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Nobody", 0, KEY_READ, &key),
+              static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(key, nullptr);
+
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExA(m_key, "A\\B", 0, nullptr, 0, KEY_WRITE, nullptr, &key, &disposition),
+              kSuccess);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    RegCloseKey(key);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\tarnwick\\test\\a\\b", 0, nullptr, 0,
+                              KEY_WRITE | KEY_WOW64_64KEY, nullptr, &key, &disposition),
+              kSuccess);
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY) << "key names ignore case";
+    RegCloseKey(key);
+    ASSERT_EQ(
+        RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwick\\Test\\A", 0, KEY_READ | KEY_WOW64_64KEY, &key),
+        kSuccess);
+    EXPECT_EQ(RegCloseKey(key), kSuccess);
+    EXPECT_EQ(RegCloseKey(key), static_cast<LONG>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(RegistryTest, AccessRightsOfTheHandleAreEnforced)
+{
+    HKEY readOnly = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwick\\Test", 0, KEY_READ, &readOnly), kSuccess);
+    const BYTE data[] = {'x'};
+    EXPECT_EQ(RegSetValueExA(readOnly, "V", 0, REG_SZ, data, 1), static_cast<LONG>(ERROR_ACCESS_DENIED));
+    RegCloseKey(readOnly);
+
+    HKEY writeOnly = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwick\\Test", 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &writeOnly, nullptr),
+              kSuccess);
+    EXPECT_EQ(RegSetValueExA(writeOnly, "V", 0, REG_SZ, data, 1), kSuccess);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExA(writeOnly, "V", nullptr, nullptr, nullptr, &size),
+              static_cast<LONG>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(RegFlushKey(writeOnly), kSuccess);
+    RegCloseKey(writeOnly);
+}
+
+TEST_F(RegistryTest, EnumerationReturnsStoredBytesAndEndsWithNoMoreItems)
+{
+    SetString(m_key, "Zeta", "1: 2.000000");
+    SetString(m_key, "Alpha", "3: text");
+    HKEY child = nullptr;
+    for (const char* name : {"beta", "Alpha", "Gamma"}) {
+        ASSERT_EQ(RegCreateKeyExA(m_key, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+                  kSuccess);
+        RegCloseKey(child);
+    }
+
+    std::vector<std::string> keys;
+    char name[2048];
+    DWORD index = 0;
+    LONG result = kSuccess;
+    while ((result = RegEnumKeyA(m_key, index++, name, sizeof(name))) == kSuccess)
+        keys.push_back(name);
+    EXPECT_EQ(result, static_cast<LONG>(ERROR_NO_MORE_ITEMS));
+    EXPECT_EQ(keys, (std::vector<std::string>{"Alpha", "beta", "Gamma"}));
+
+    char tiny[3];
+    DWORD tinySize = sizeof(tiny);
+    EXPECT_EQ(RegEnumKeyExA(m_key, 0, tiny, &tinySize, nullptr, nullptr, nullptr, nullptr),
+              static_cast<LONG>(ERROR_MORE_DATA));
+
+    std::vector<std::pair<std::string, std::string>> values;
+    for (index = 0;; ++index) {
+        DWORD nameSize = sizeof(name);
+        char data[2048];
+        DWORD dataSize = sizeof(data);
+        DWORD type = 0;
+        result = RegEnumValueA(m_key, index, name, &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(data),
+                               &dataSize);
+        if (result != kSuccess)
+            break;
+        EXPECT_EQ(nameSize, std::strlen(name));
+        values.emplace_back(name, std::string(data, dataSize));
+    }
+    EXPECT_EQ(result, static_cast<LONG>(ERROR_NO_MORE_ITEMS));
+    EXPECT_EQ(values, (std::vector<std::pair<std::string, std::string>>{{"Zeta", "1: 2.000000"},
+                                                                        {"Alpha", "3: text"}}));
+
+    DWORD nameSize = sizeof(name);
+    char data[4];
+    DWORD dataSize = sizeof(data);
+    EXPECT_EQ(
+        RegEnumValueA(m_key, 0, name, &nameSize, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &dataSize),
+        static_cast<LONG>(ERROR_MORE_DATA));
+    EXPECT_EQ(dataSize, 11u);
+}
+
+TEST_F(RegistryTest, QueryInfoKeyCountsSubKeysAndValues)
+{
+    SetString(m_key, "Long value name", "123456789");
+    SetString(m_key, "B", "1");
+    HKEY child = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(m_key, "Child key", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+              kSuccess);
+    RegCloseKey(child);
+
+    char className[200];
+    DWORD classSize = sizeof(className);
+    DWORD subKeys = 0, maxSubKey = 0, maxClass = 9, values = 0, maxValueName = 0, maxValue = 0, security = 9;
+    ASSERT_EQ(RegQueryInfoKeyA(m_key, className, &classSize, nullptr, &subKeys, &maxSubKey, &maxClass,
+                               &values, &maxValueName, &maxValue, &security, nullptr),
+              kSuccess);
+    EXPECT_EQ(subKeys, 1u);
+    EXPECT_EQ(maxSubKey, 9u);
+    EXPECT_EQ(values, 2u);
+    EXPECT_EQ(maxValueName, 15u);
+    EXPECT_EQ(maxValue, 9u);
+    EXPECT_EQ(classSize, 0u);
+    EXPECT_STREQ(className, "");
+}
+
+TEST_F(RegistryTest, DeleteValueAndKey)
+{
+    SetString(m_key, "Gone", "x");
+    EXPECT_EQ(RegDeleteValueA(m_key, "GONE"), kSuccess);
+    EXPECT_EQ(Query(m_key, "Gone"), "<missing>");
+    EXPECT_EQ(RegDeleteValueA(m_key, "Gone"), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+
+    HKEY child = nullptr;
+    ASSERT_EQ(
+        RegCreateKeyExA(m_key, "Parent\\Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+        kSuccess);
+    EXPECT_EQ(RegDeleteKeyA(m_key, "Parent"), static_cast<LONG>(ERROR_ACCESS_DENIED))
+        << "it still has a sub key";
+    EXPECT_EQ(RegDeleteKeyA(m_key, "Parent\\Child"), kSuccess);
+    const BYTE data[] = {'x'};
+    EXPECT_EQ(RegSetValueExA(child, "V", 0, REG_SZ, data, 1), static_cast<LONG>(ERROR_KEY_DELETED));
+    RegCloseKey(child);
+    EXPECT_EQ(RegDeleteKeyA(m_key, "Parent"), kSuccess);
+    EXPECT_EQ(RegDeleteKeyA(m_key, "Parent"), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(RegistryTest, ReadOnlyRootRefusesWritesButStillReads)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Tarnwick", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              kSuccess);
+    SetString(key, "EnableVSync", "1");
+
+    Platform::RegistryTestHooks::SetReadOnly(HKEY_LOCAL_MACHINE, true);
+    const BYTE data[] = {'0'};
+    EXPECT_EQ(RegSetValueExA(key, "EnableVSync", 0, REG_SZ, data, 1), static_cast<LONG>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(RegDeleteValueA(key, "EnableVSync"), static_cast<LONG>(ERROR_ACCESS_DENIED));
+    RegCloseKey(key);
+
+    HKEY created = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Tarnwick", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              &created, nullptr),
+              static_cast<LONG>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\New", 0, nullptr, 0, KEY_READ, nullptr, &created,
+                              nullptr),
+              static_cast<LONG>(ERROR_ACCESS_DENIED));
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Tarnwick", 0, KEY_READ, &key), kSuccess);
+    EXPECT_EQ(Query(key, "EnableVSync"), "1");
+    RegCloseKey(key);
+
+    SetString(m_key, "OtherRoot", "still writable");
+}
+
+TEST_F(RegistryTest, CorruptStoreIsReportedAndNotOverwritten)
+{
+    const auto storeFile = TestSupport::SandboxRoot() / "registry" / "HKEY_LOCAL_MACHINE.reg";
+    TestSupport::WriteFile(storeFile, "not a registry\n");
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              static_cast<LONG>(ERROR_BADDB));
+    EXPECT_EQ(TestSupport::ReadFile(storeFile), "not a registry\n");
+    std::filesystem::remove(storeFile);
+}
+
+TEST(RegistryHandles, UnknownHandlesAndRootsAreRejected)
+{
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_USERS, "x", 0, KEY_READ, &key), static_cast<LONG>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(RegCloseKey(reinterpret_cast<HKEY>(0x1234)), static_cast<LONG>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), kSuccess);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "", 0, KEY_READ, nullptr),
+              static_cast<LONG>(ERROR_INVALID_PARAMETER));
+}
+
+} // namespace
