@@ -1,4 +1,5 @@
 // Direct3D 9 pixel formats and memory pools, with their documented values.
+// Layout facts of each format (block size, pitch) are in D3D9FormatInfo.h.
 #pragma once
 
 #include "Platform/Types.h"
@@ -6,7 +7,8 @@
 constexpr DWORD MAKEFOURCC(char a, char b, char c, char d) noexcept
 {
     return static_cast<DWORD>(static_cast<BYTE>(a)) | (static_cast<DWORD>(static_cast<BYTE>(b)) << 8) |
-           (static_cast<DWORD>(static_cast<BYTE>(c)) << 16) | (static_cast<DWORD>(static_cast<BYTE>(d)) << 24);
+           (static_cast<DWORD>(static_cast<BYTE>(c)) << 16) |
+           (static_cast<DWORD>(static_cast<BYTE>(d)) << 24);
 }
 
 enum D3DFORMAT : DWORD {
@@ -57,6 +59,8 @@ enum D3DFORMAT : DWORD {
     D3DFMT_D16 = 80,
     D3DFMT_D32F_LOCKABLE = 82,
     D3DFMT_D24FS8 = 83,
+    D3DFMT_D32_LOCKABLE = 84,
+    D3DFMT_S8_LOCKABLE = 85,
     D3DFMT_L16 = 81,
     D3DFMT_VERTEXDATA = 100,
     D3DFMT_INDEX16 = 101,
@@ -70,6 +74,9 @@ enum D3DFORMAT : DWORD {
     D3DFMT_G32R32F = 115,
     D3DFMT_A32B32G32R32F = 116,
     D3DFMT_CxV8U8 = 117,
+    D3DFMT_A1 = 118,
+    D3DFMT_A2B10G10R10_XR_BIAS = 119,
+    D3DFMT_BINARYBUFFER = 199,
     D3DFMT_FORCE_DWORD = 0x7FFFFFFF,
 };
 

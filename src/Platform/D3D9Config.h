@@ -1,0 +1,61 @@
+// What the reference device reports about the machine: adapters, their monitors,
+// display modes, capabilities and format support.
+//
+// Direct3DCreate9 takes a copy of the process-wide configuration, so a test sets
+// the configuration first and then creates the Direct3D object. The default is
+// one adapter with one 1280x720 monitor and shader model 3 capabilities.
+#pragma once
+
+#include "Platform/D3D9.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+// What one format may be used for (IDirect3D9::CheckDeviceFormat).
+struct ReferenceFormatSupport {
+    bool texture = false;      // D3DRTYPE_TEXTURE and D3DRTYPE_CUBETEXTURE, no special usage
+    bool renderTarget = false; // D3DUSAGE_RENDERTARGET
+    bool depthStencil = false; // D3DUSAGE_DEPTHSTENCIL
+    bool vertexTexture = false;
+    bool filter = true;        // D3DUSAGE_QUERY_FILTER
+    bool autoGenMipMap = true; // D3DUSAGE_AUTOGENMIPMAP
+    bool postPixelShaderBlending = true;
+};
+
+struct ReferenceAdapterConfig {
+    D3DADAPTER_IDENTIFIER9 identifier{};
+    HMONITOR monitor = nullptr;
+    D3DDISPLAYMODE desktopMode{};
+    std::vector<D3DDISPLAYMODE> modes; // full-screen modes of every display format
+    D3DCAPS9 caps{};                   // the HAL device's capabilities
+    bool referenceDeviceAvailable = true;
+    std::map<D3DFORMAT, ReferenceFormatSupport> formats;
+    // Quality levels per multisample type; a type that is missing is not supported.
+    std::map<D3DMULTISAMPLE_TYPE, DWORD> multiSampleQualityLevels;
+    UINT availableTextureMemory = 512u * 1024u * 1024u;
+};
+
+struct ReferenceDeviceConfig {
+    std::vector<ReferenceAdapterConfig> adapters;
+    // Size of a window's client area, used for a windowed back buffer of width or
+    // height 0. Unset: the adapter's desktop size.
+    std::function<bool(HWND window, UINT& width, UINT& height)> windowClientSize;
+
+    static ReferenceDeviceConfig Default();
+    // One adapter as the default configuration describes it, for tests that add heads.
+    static ReferenceAdapterConfig DefaultAdapter(UINT ordinal);
+};
+
+// The process-wide configuration that Direct3DCreate9 copies.
+ReferenceDeviceConfig& GetReferenceDeviceConfig();
+void SetReferenceDeviceConfig(ReferenceDeviceConfig config);
+void ResetReferenceDeviceConfig();
+
+// Capabilities of a shader-model-3 card with the usual fixed-function features.
+D3DCAPS9 DefaultReferenceCaps(UINT adapterOrdinal);
+
+} // namespace Platform
