@@ -183,12 +183,12 @@ TEST_F(BufferManagerTest, StaticUploadsLockFromTheFirstChangedRangeToTheEnd)
     Fill(*second, 20);
     second->SetBytesInUse(16);
     EXPECT_EQ(second->GetOffset(), 320u);
-    // Lock(offset, size, out pointer, flags): the span covers every range the upload writes.
+    // Lock(offset, size, flags): the span covers every range the upload writes.
     const auto locks = CallArgs(D3D9Call::Lock);
     ASSERT_EQ(locks.size(), 1u);
     EXPECT_EQ(locks[0][0], 320u);
     EXPECT_EQ(locks[0][1], 640u);
-    EXPECT_EQ(locks[0][3], 0u);
+    EXPECT_EQ(locks[0][2], 0u);
     EXPECT_EQ(ReadRange(*third), Expected(480, 3));
     EXPECT_EQ(ReadRange(*first), Expected(320, 1));
 
@@ -205,7 +205,7 @@ TEST_F(BufferManagerTest, StaticUploadsLockFromTheFirstChangedRangeToTheEnd)
     ASSERT_EQ(dynamicLocks.size(), 1u);
     EXPECT_EQ(dynamicLocks[0][0], 0u);
     EXPECT_EQ(dynamicLocks[0][1], 128u);
-    EXPECT_EQ(dynamicLocks[0][3], D3DLOCK_DISCARD);
+    EXPECT_EQ(dynamicLocks[0][2], D3DLOCK_DISCARD);
 }
 
 TEST_F(BufferManagerTest, DeviceLossRecreatesAndUploadsEveryLiveRange)

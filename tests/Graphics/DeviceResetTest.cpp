@@ -1,6 +1,7 @@
 #include "GraphicsTestDevice.h"
 
 #include "Engine/Graphics/DeviceObject.h"
+#include "Platform/D3DX9Math.h"
 #include "Platform/TestClock.h"
 
 #include <chrono>

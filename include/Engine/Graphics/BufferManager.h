@@ -44,10 +44,11 @@ public:
         // Creates the buffer when there is none or it is too small, and writes the
         // ranges that need it; expired ranges are dropped and the rest move down.
         void UpdateManagedBuffers();
+        // Releases and uncounts the buffer; every live range is left without one.
+        void ForgetBuffer();
 
     private:
         bool GrowBuffer();
-        void ForgetBuffer();
         void Upload(bool wholeBuffer);
     };
 
@@ -87,6 +88,26 @@ private:
 
 using CVertexBufferManager = CBufferManager<IDirect3DVertexBuffer9*, DWORD, 4294967295u, 5000>;
 using CIndexBufferManager = CBufferManager<IDirect3DIndexBuffer9*, D3DFORMAT, 1000000, 40000>;
+
+// The helpers differ per instance.
+template <>
+HRESULT CVertexBufferManager::CreateDeviceBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                                 IDirect3DVertexBuffer9** buffer);
+template <>
+HRESULT CIndexBufferManager::CreateDeviceBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                                IDirect3DIndexBuffer9** buffer);
+template <>
+void CVertexBufferManager::UncountDeviceBuffer(UINT length);
+template <>
+void CIndexBufferManager::UncountDeviceBuffer(UINT length);
+template <>
+UINT CVertexBufferManager::GetElementSize(DWORD fvf);
+template <>
+UINT CIndexBufferManager::GetElementSize(D3DFORMAT format);
+template <>
+const char* CVertexBufferManager::GetUpdateFunctionLabel();
+template <>
+const char* CIndexBufferManager::GetUpdateFunctionLabel();
 
 extern template class CBufferManager<IDirect3DVertexBuffer9*, DWORD, 4294967295u, 5000>;
 extern template class CBufferManager<IDirect3DIndexBuffer9*, D3DFORMAT, 1000000, 40000>;
