@@ -15,7 +15,10 @@ namespace {
 std::atomic<uint64_t> g_Allocations{0};
 
 // Out of line, so the compiler does not pair the free with a new expression it can see.
-[[gnu::noinline]] void FreeMemory(void* memory) noexcept { std::free(memory); }
+[[gnu::noinline]] void FreeMemory(void* memory) noexcept
+{
+    std::free(memory);
+}
 
 } // namespace
 
@@ -26,8 +29,14 @@ void* operator new(std::size_t size)
         return memory;
     throw std::bad_alloc();
 }
-void operator delete(void* memory) noexcept { FreeMemory(memory); }
-void operator delete(void* memory, std::size_t) noexcept { FreeMemory(memory); }
+void operator delete(void* memory) noexcept
+{
+    FreeMemory(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    FreeMemory(memory);
+}
 
 namespace {
 

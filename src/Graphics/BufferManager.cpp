@@ -27,39 +27,33 @@ HRESULT CIndexBufferManager::CreateDeviceBuffer(UINT length, DWORD usage, D3DFOR
     return CDeviceManager::GetInstance()->CreateIndexBuffer(length, usage, format, pool, buffer);
 }
 
-template <>
-void CVertexBufferManager::UncountDeviceBuffer(UINT length)
+template <> void CVertexBufferManager::UncountDeviceBuffer(UINT length)
 {
     CDeviceManager::GetInstance()->ReleasedVertexBuffer(length);
 }
 
-template <>
-void CIndexBufferManager::UncountDeviceBuffer(UINT length)
+template <> void CIndexBufferManager::UncountDeviceBuffer(UINT length)
 {
     CDeviceManager::GetInstance()->ReleasedIndexBuffer(length);
 }
 
-template <>
-UINT CVertexBufferManager::GetElementSize(DWORD fvf)
+template <> UINT CVertexBufferManager::GetElementSize(DWORD fvf)
 {
     return D3DXGetFVFVertexSize(fvf);
 }
 
-template <>
-UINT CIndexBufferManager::GetElementSize(D3DFORMAT format)
+template <> UINT CIndexBufferManager::GetElementSize(D3DFORMAT format)
 {
     return format == D3DFMT_INDEX16 ? 2 : 4;
 }
 
-template <>
-const char* CVertexBufferManager::GetUpdateFunctionLabel()
+template <> const char* CVertexBufferManager::GetUpdateFunctionLabel()
 {
     return "CBufferManager<struct IDirect3DVertexBuffer9 *,unsigned long,4294967295,5000>::TBufferInfo::"
            "UpdateManagedBuffers";
 }
 
-template <>
-const char* CIndexBufferManager::GetUpdateFunctionLabel()
+template <> const char* CIndexBufferManager::GetUpdateFunctionLabel()
 {
     return "CBufferManager<struct IDirect3DIndexBuffer9 *,enum _D3DFORMAT,1000000,40000>::TBufferInfo::"
            "UpdateManagedBuffers";
@@ -69,8 +63,7 @@ const char* CIndexBufferManager::GetUpdateFunctionLabel()
 
 namespace {
 
-template <typename Manager>
-std::unique_ptr<Manager>& ManagerInstance()
+template <typename Manager> std::unique_ptr<Manager>& ManagerInstance()
 {
     static std::unique_ptr<Manager> instance;
     return instance;
@@ -115,9 +108,9 @@ void CBufferManager<TBuffer, TFormat, ElementLimit, GrowthStep>::OnLostDevice()
 }
 
 template <typename TBuffer, typename TFormat, uint32_t ElementLimit, uint32_t GrowthStep>
-auto CBufferManager<TBuffer, TFormat, ElementLimit, GrowthStep>::Allocate(UINT size, TFormat format, DWORD usage,
-                                                                          D3DPOOL pool, bool separate,
-                                                                          const char* name)
+auto CBufferManager<TBuffer, TFormat, ElementLimit, GrowthStep>::Allocate(UINT size, TFormat format,
+                                                                          DWORD usage, D3DPOOL pool,
+                                                                          bool separate, const char* name)
     -> std::shared_ptr<TManagedBuffer>
 {
     // Without stream offsets every range needs a buffer of its own.
@@ -129,12 +122,13 @@ auto CBufferManager<TBuffer, TFormat, ElementLimit, GrowthStep>::Allocate(UINT s
 }
 
 template <typename TBuffer, typename TFormat, uint32_t ElementLimit, uint32_t GrowthStep>
-void CBufferManager<TBuffer, TFormat, ElementLimit, GrowthStep>::AddRange(const std::shared_ptr<TManagedBuffer>& range)
+void CBufferManager<TBuffer, TFormat, ElementLimit, GrowthStep>::AddRange(
+    const std::shared_ptr<TManagedBuffer>& range)
 {
     if (!range->m_bSeparate) {
         for (const auto& info : m_BufferInfos) {
-            const bool fits = !info->separate && info->format == range->m_Format && info->usage == range->m_Usage &&
-                              info->pool == range->m_Pool &&
+            const bool fits = !info->separate && info->format == range->m_Format &&
+                              info->usage == range->m_Usage && info->pool == range->m_Pool &&
                               uint64_t{info->elementCount} + range->m_ElementCount <= ElementLimit;
             if (!fits)
                 continue;
@@ -287,9 +281,9 @@ CManagedBuffer<TBuffer, TFormat, ElementLimit, GrowthStep>::CManagedBuffer(TMana
                                                                            TFormat format, DWORD usage,
                                                                            D3DPOOL pool, bool separate,
                                                                            const char* name)
-    : m_Data(size, 0), m_pManager(manager), m_bSeparate(separate), m_Format(format), m_Usage(usage), m_Pool(pool),
-      m_ElementSize(TManager::GetElementSize(format)), m_ElementCount(m_ElementSize != 0 ? size / m_ElementSize : 0),
-      m_Name(name != nullptr ? name : "")
+    : m_Data(size, 0), m_pManager(manager), m_bSeparate(separate), m_Format(format), m_Usage(usage),
+      m_Pool(pool), m_ElementSize(TManager::GetElementSize(format)),
+      m_ElementCount(m_ElementSize != 0 ? size / m_ElementSize : 0), m_Name(name != nullptr ? name : "")
 {
 }
 

@@ -18,12 +18,18 @@ struct SamplerSeed {
 };
 
 constexpr SamplerSeed kSamplerSeeds[] = {
-    {D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP}, {D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP},
-    {D3DSAMP_ADDRESSW, D3DTADDRESS_WRAP}, {D3DSAMP_BORDERCOLOR, 0},
-    {D3DSAMP_MAGFILTER, D3DTEXF_POINT},   {D3DSAMP_MINFILTER, D3DTEXF_POINT},
-    {D3DSAMP_MIPFILTER, D3DTEXF_NONE},    {D3DSAMP_MIPMAPLODBIAS, 0},
-    {D3DSAMP_MAXMIPLEVEL, 0},             {D3DSAMP_MAXANISOTROPY, 1},
-    {D3DSAMP_SRGBTEXTURE, 0},             {D3DSAMP_ELEMENTINDEX, 0},
+    {D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP},
+    {D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP},
+    {D3DSAMP_ADDRESSW, D3DTADDRESS_WRAP},
+    {D3DSAMP_BORDERCOLOR, 0},
+    {D3DSAMP_MAGFILTER, D3DTEXF_POINT},
+    {D3DSAMP_MINFILTER, D3DTEXF_POINT},
+    {D3DSAMP_MIPFILTER, D3DTEXF_NONE},
+    {D3DSAMP_MIPMAPLODBIAS, 0},
+    {D3DSAMP_MAXMIPLEVEL, 0},
+    {D3DSAMP_MAXANISOTROPY, 1},
+    {D3DSAMP_SRGBTEXTURE, 0},
+    {D3DSAMP_ELEMENTINDEX, 0},
     {D3DSAMP_DMAPOFFSET, 0},
 };
 
@@ -37,9 +43,15 @@ CDeviceManager* CDeviceManager::GetInstance()
     return instance.get();
 }
 
-CDeviceManager* CDeviceManager::GetExistingInstance() { return Instance().get(); }
+CDeviceManager* CDeviceManager::GetExistingInstance()
+{
+    return Instance().get();
+}
 
-void CDeviceManager::DestroyInstance() { Instance().reset(); }
+void CDeviceManager::DestroyInstance()
+{
+    Instance().reset();
+}
 
 CDeviceManager::CDeviceManager()
 {
@@ -81,8 +93,7 @@ void CDeviceManager::SeedStates()
 void CDeviceManager::PushStates()
 {
     if (!m_RenderStates.CanPush()) {
-        LogPrintf("FAILED to push states: all %u save levels are in use\n",
-                  m_RenderStates.GetOpenLevels());
+        LogPrintf("FAILED to push states: all %u save levels are in use\n", m_RenderStates.GetOpenLevels());
         return;
     }
     m_RenderStates.Push();

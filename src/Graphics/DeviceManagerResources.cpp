@@ -38,8 +38,7 @@ DWORD BytesPerPixel(D3DFORMAT format)
     }
 }
 
-template <typename Texture>
-DWORD LevelSum(Texture* texture)
+template <typename Texture> DWORD LevelSum(Texture* texture)
 {
     DWORD total = 0;
     const DWORD levels = texture->GetLevelCount();
@@ -55,9 +54,15 @@ DWORD LevelSum(Texture* texture)
 
 // --- device objects and reset ---------------------------------------------------------
 
-void CDeviceManager::RegisterDeviceObject(CDeviceObject* object) { m_DeviceObjects.push_back(object); }
+void CDeviceManager::RegisterDeviceObject(CDeviceObject* object)
+{
+    m_DeviceObjects.push_back(object);
+}
 
-void CDeviceManager::UnregisterDeviceObject(CDeviceObject* object) { std::erase(m_DeviceObjects, object); }
+void CDeviceManager::UnregisterDeviceObject(CDeviceObject* object)
+{
+    std::erase(m_DeviceObjects, object);
+}
 
 void CDeviceManager::NotifyDeviceObjectsLost()
 {
@@ -136,9 +141,15 @@ void CDeviceManager::SubtractMemory(DWORD& counter, DWORD bytes)
     m_TotalMemory -= bytes;
 }
 
-void CDeviceManager::AddLoadedTextureMemory(DWORD bytes) { AddMemory(m_LoadedTextureMemory, bytes); }
+void CDeviceManager::AddLoadedTextureMemory(DWORD bytes)
+{
+    AddMemory(m_LoadedTextureMemory, bytes);
+}
 
-void CDeviceManager::AddCreatedTextureMemory(DWORD bytes) { AddMemory(m_CreatedTextureMemory, bytes); }
+void CDeviceManager::AddCreatedTextureMemory(DWORD bytes)
+{
+    AddMemory(m_CreatedTextureMemory, bytes);
+}
 
 HRESULT CDeviceManager::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                            IDirect3DVertexBuffer9** buffer)
@@ -149,7 +160,10 @@ HRESULT CDeviceManager::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, 
     return hr;
 }
 
-void CDeviceManager::ReleasedVertexBuffer(UINT length) { SubtractMemory(m_VertexBufferMemory, length); }
+void CDeviceManager::ReleasedVertexBuffer(UINT length)
+{
+    SubtractMemory(m_VertexBufferMemory, length);
+}
 
 HRESULT CDeviceManager::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                           IDirect3DIndexBuffer9** buffer)
@@ -160,7 +174,10 @@ HRESULT CDeviceManager::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT fo
     return hr;
 }
 
-void CDeviceManager::ReleasedIndexBuffer(UINT length) { SubtractMemory(m_IndexBufferMemory, length); }
+void CDeviceManager::ReleasedIndexBuffer(UINT length)
+{
+    SubtractMemory(m_IndexBufferMemory, length);
+}
 
 // Released textures and surfaces are not subtracted: the counters tell how much was
 // created over the program's life, not what is alive.
@@ -168,8 +185,8 @@ void CDeviceManager::ReleasedIndexBuffer(UINT length) { SubtractMemory(m_IndexBu
 HRESULT CDeviceManager::CreateRenderTargetTexture(UINT width, UINT height, D3DFORMAT format,
                                                   IDirect3DTexture9** texture)
 {
-    const HRESULT hr =
-        m_pDevice->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, texture, nullptr);
+    const HRESULT hr = m_pDevice->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, format,
+                                                D3DPOOL_DEFAULT, texture, nullptr);
     if (SUCCEEDED(hr) && *texture != nullptr)
         AddCreatedTextureMemory(GetTextureMemorySize(*texture));
     return hr;
@@ -178,17 +195,18 @@ HRESULT CDeviceManager::CreateRenderTargetTexture(UINT width, UINT height, D3DFO
 HRESULT CDeviceManager::CreateRenderTargetTextureD3DX(UINT width, UINT height, D3DFORMAT format,
                                                       IDirect3DTexture9** texture)
 {
-    const HRESULT hr =
-        D3DXCreateTexture(m_pDevice, width, height, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, texture);
+    const HRESULT hr = D3DXCreateTexture(m_pDevice, width, height, 1, D3DUSAGE_RENDERTARGET, format,
+                                         D3DPOOL_DEFAULT, texture);
     if (SUCCEEDED(hr) && *texture != nullptr)
         AddCreatedTextureMemory(GetTextureMemorySize(*texture));
     return hr;
 }
 
-HRESULT CDeviceManager::CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                          IDirect3DCubeTexture9** texture)
+HRESULT CDeviceManager::CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D3DFORMAT format,
+                                          D3DPOOL pool, IDirect3DCubeTexture9** texture)
 {
-    const HRESULT hr = m_pDevice->CreateCubeTexture(edgeLength, levels, usage, format, pool, texture, nullptr);
+    const HRESULT hr =
+        m_pDevice->CreateCubeTexture(edgeLength, levels, usage, format, pool, texture, nullptr);
     if (SUCCEEDED(hr) && *texture != nullptr)
         AddCreatedTextureMemory(GetCubeTextureMemorySize(*texture));
     return hr;
@@ -205,8 +223,8 @@ HRESULT CDeviceManager::CreateCubeTextureD3DX(UINT size, D3DFORMAT format, IDire
 HRESULT CDeviceManager::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
                                                   IDirect3DSurface9** surface)
 {
-    const HRESULT hr = m_pDevice->CreateDepthStencilSurface(width, height, format, D3DMULTISAMPLE_NONE, 0, TRUE,
-                                                            surface, nullptr);
+    const HRESULT hr = m_pDevice->CreateDepthStencilSurface(width, height, format, D3DMULTISAMPLE_NONE, 0,
+                                                            TRUE, surface, nullptr);
     if (SUCCEEDED(hr) && *surface != nullptr)
         AddCreatedTextureMemory(GetSurfaceMemorySize(*surface));
     return hr;

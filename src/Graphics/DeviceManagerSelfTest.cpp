@@ -118,6 +118,6 @@ void CDeviceManager::SelfTestRenderStateChange(uint32_t choice, uint32_t valueBi
     m_pDevice->GetRenderState(stateId, &deviceValue);
     const DWORD managerValue = GetRenderState(stateId);
     if (deviceValue != managerValue)
-        LogPrintf("Error: RenderState values not equal(State: %s; ManagerValue: %s; DeviceValue: %s)\n", state.name,
-                  ValueText(managerValue).text, ValueText(deviceValue).text);
+        LogPrintf("Error: RenderState values not equal(State: %s; ManagerValue: %s; DeviceValue: %s)\n",
+                  state.name, ValueText(managerValue).text, ValueText(deviceValue).text);
 }

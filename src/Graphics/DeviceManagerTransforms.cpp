@@ -43,7 +43,10 @@ D3DXMATRIX ToD3DX(const D3DMATRIX& matrix)
 
 } // namespace
 
-D3DMATRIX* CDeviceManager::GetTransform(D3DTRANSFORMSTATETYPE type) { return &m_Transforms[TransformIndex(type)]; }
+D3DMATRIX* CDeviceManager::GetTransform(D3DTRANSFORMSTATETYPE type)
+{
+    return &m_Transforms[TransformIndex(type)];
+}
 
 void CDeviceManager::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix)
 {
@@ -115,7 +118,10 @@ void CDeviceManager::SetClipPlane(const float* plane)
     m_pDevice->SetClipPlane(0, m_WorldClipPlane.data());
 }
 
-bool CDeviceManager::IsClipPlaneEnabled() const { return (GetRenderState(D3DRS_CLIPPLANEENABLE) & 1) != 0; }
+bool CDeviceManager::IsClipPlaneEnabled() const
+{
+    return (GetRenderState(D3DRS_CLIPPLANEENABLE) & 1) != 0;
+}
 
 bool CDeviceManager::TransformClipPlane()
 {

@@ -2,7 +2,10 @@
 
 #include "Engine/Graphics/DeviceManager.h"
 
-CDeviceObject::CDeviceObject() { CDeviceManager::GetInstance()->RegisterDeviceObject(this); }
+CDeviceObject::CDeviceObject()
+{
+    CDeviceManager::GetInstance()->RegisterDeviceObject(this);
+}
 
 CDeviceObject::~CDeviceObject()
 {

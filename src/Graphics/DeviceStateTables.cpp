@@ -100,5 +100,11 @@ constexpr std::array<StateInfo, 17> kTextureStageStates{{
 
 } // namespace
 
-std::span<const StateInfo> GetRenderStateTable() { return kRenderStates; }
-std::span<const StateInfo> GetTextureStageStateTable() { return kTextureStageStates; }
+std::span<const StateInfo> GetRenderStateTable()
+{
+    return kRenderStates;
+}
+std::span<const StateInfo> GetTextureStageStateTable()
+{
+    return kTextureStageStates;
+}

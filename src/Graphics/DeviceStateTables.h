@@ -32,7 +32,10 @@ struct StateInfo {
     EStateValueKind kind;
 };
 
-constexpr DWORD FloatBits(float value) { return std::bit_cast<DWORD>(value); }
+constexpr DWORD FloatBits(float value)
+{
+    return std::bit_cast<DWORD>(value);
+}
 
 // In state order.
 std::span<const StateInfo> GetRenderStateTable();

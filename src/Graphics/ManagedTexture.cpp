@@ -9,14 +9,17 @@ CManagedTexture::CManagedTexture(UINT width, UINT height, UINT /*levels*/, D3DFO
 {
 }
 
-CManagedTexture::~CManagedTexture() { ReleaseTexture(); }
+CManagedTexture::~CManagedTexture()
+{
+    ReleaseTexture();
+}
 
 IDirect3DTexture9* CManagedTexture::GetTexture()
 {
     if (m_pTexture == nullptr) {
         IDirect3DDevice9* device = CDeviceManager::GetInstance()->GetDevice();
-        m_LastResult =
-            device->CreateTexture(m_Width, m_Height, m_Levels, m_Usage, m_Format, m_Pool, &m_pTexture, nullptr);
+        m_LastResult = device->CreateTexture(m_Width, m_Height, m_Levels, m_Usage, m_Format, m_Pool,
+                                             &m_pTexture, nullptr);
         if (FAILED(m_LastResult))
             m_pTexture = nullptr;
     }

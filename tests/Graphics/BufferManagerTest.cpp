@@ -20,7 +20,8 @@ protected:
     static CVertexBufferManager* Vertices() { return CVertexBufferManager::GetInstance(); }
     static CIndexBufferManager* Indices() { return CIndexBufferManager::GetInstance(); }
 
-    static VertexRange Allocate(UINT bytes, DWORD usage = kStatic, bool separate = false, const char* name = "Test")
+    static VertexRange Allocate(UINT bytes, DWORD usage = kStatic, bool separate = false,
+                                const char* name = "Test")
     {
         return Vertices()->Allocate(bytes, kFvf, usage, D3DPOOL_DEFAULT, separate, name);
     }
@@ -41,8 +42,7 @@ protected:
         return bytes;
     }
 
-    template <typename Buffer>
-    static std::vector<BYTE> Read(Buffer* buffer, UINT offset, UINT size)
+    template <typename Buffer> static std::vector<BYTE> Read(Buffer* buffer, UINT offset, UINT size)
     {
         void* data = nullptr;
         if (FAILED(buffer->Lock(offset, size, &data, D3DLOCK_READONLY)))
@@ -246,9 +246,10 @@ TEST_F(BufferManagerTest, FailedGrowthLeavesNoRangeOnTheReleasedBuffer)
     Fill(*big, 9);
     Hooks().FailNext(D3D9Call::CreateVertexBuffer, E_OUTOFMEMORY);
     EXPECT_EQ(big->GetBuffer(), nullptr);
-    EXPECT_NE(NewLogText().find("FAILED to create buffer: CBufferManager<struct IDirect3DVertexBuffer9 *,unsigned "
-                                "long,4294967295,5000>::TBufferInfo::UpdateManagedBuffers (E_OUTOFMEMORY)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        NewLogText().find("FAILED to create buffer: CBufferManager<struct IDirect3DVertexBuffer9 *,unsigned "
+                          "long,4294967295,5000>::TBufferInfo::UpdateManagedBuffers (E_OUTOFMEMORY)\n"),
+        std::string::npos)
         << NewLogText();
     EXPECT_FALSE(first->IsUploaded());
     EXPECT_EQ(manager->GetVertexBufferMemory(), 0u);

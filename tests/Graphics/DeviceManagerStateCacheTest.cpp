@@ -19,7 +19,8 @@ TEST_F(StateCacheTest, SeededValuesAreWhatAFreshDeviceHolds)
             const auto id = static_cast<D3DTEXTURESTAGESTATETYPE>(type.id);
             DWORD deviceValue = 0;
             device->GetTextureStageState(stage, id, &deviceValue);
-            EXPECT_EQ(manager->GetTextureStageState(stage, id), deviceValue) << type.name << " stage " << stage;
+            EXPECT_EQ(manager->GetTextureStageState(stage, id), deviceValue)
+                << type.name << " stage " << stage;
         }
 
     // Sampler states have no getter: a set to the device default must make no call.
@@ -48,7 +49,8 @@ TEST_F(StateCacheTest, OnlyChangedValuesReachTheDevice)
     manager->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_ADD);
     manager->SetSamplerState(3, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
     EXPECT_EQ(CallArgs(D3D9Call::SetTextureStageState), (std::vector<Args>{{2, D3DTSS_COLOROP, D3DTOP_ADD}}));
-    EXPECT_EQ(CallArgs(D3D9Call::SetSamplerState), (std::vector<Args>{{3, D3DSAMP_MINFILTER, D3DTEXF_LINEAR}}));
+    EXPECT_EQ(CallArgs(D3D9Call::SetSamplerState),
+              (std::vector<Args>{{3, D3DSAMP_MINFILTER, D3DTEXF_LINEAR}}));
     EXPECT_EQ(manager->GetTextureStageState(2, D3DTSS_COLOROP), DWORD{D3DTOP_ADD});
 }
 

@@ -58,7 +58,8 @@ TEST_F(TransformTest, NearPlaneFactorPushesOutTheNearPlaneOnTheDeviceOnly)
     StartCallLog();
     manager->SetNearPlaneFactor(0.5f); // applies at once
     EXPECT_EQ(Calls(D3D9Call::SetTransform), 1u);
-    EXPECT_TRUE(SameMatrix(DeviceTransform(device, D3DTS_PROJECTION), Perspective(0.8f, 1.5f, 1.5f, 1000.0f), 1e-3f));
+    EXPECT_TRUE(
+        SameMatrix(DeviceTransform(device, D3DTS_PROJECTION), Perspective(0.8f, 1.5f, 1.5f, 1000.0f), 1e-3f));
     EXPECT_TRUE(SameMatrix(*manager->GetTransform(D3DTS_PROJECTION), projection));
 
     manager->SetNearPlaneFactor(0.5f); // unchanged: no call

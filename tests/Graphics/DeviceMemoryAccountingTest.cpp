@@ -25,7 +25,8 @@ TEST_F(MemoryAccountingTest, TextureSizesFollowTheSizeRule)
     };
     for (const auto& c : cases) {
         IDirect3DTexture9* texture = nullptr;
-        ASSERT_EQ(device->CreateTexture(c.width, c.height, c.levels, 0, c.format, D3DPOOL_MANAGED, &texture, nullptr),
+        ASSERT_EQ(device->CreateTexture(c.width, c.height, c.levels, 0, c.format, D3DPOOL_MANAGED, &texture,
+                                        nullptr),
                   D3D_OK)
             << c.name;
         EXPECT_EQ(CDeviceManager::GetTextureMemorySize(texture), c.expected) << c.name;
@@ -71,9 +72,11 @@ TEST_F(MemoryAccountingTest, WrappersCountWhatTheyCreate)
 TEST_F(MemoryAccountingTest, BufferBytesAreCountedAndUncounted)
 {
     IDirect3DVertexBuffer9* vertices = nullptr;
-    ASSERT_EQ(manager->CreateVertexBuffer(1000, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_DEFAULT, &vertices), D3D_OK);
+    ASSERT_EQ(manager->CreateVertexBuffer(1000, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_DEFAULT, &vertices),
+              D3D_OK);
     IDirect3DIndexBuffer9* indices = nullptr;
-    ASSERT_EQ(manager->CreateIndexBuffer(600, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &indices), D3D_OK);
+    ASSERT_EQ(manager->CreateIndexBuffer(600, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &indices),
+              D3D_OK);
     EXPECT_EQ(manager->GetVertexBufferMemory(), 1000u);
     EXPECT_EQ(manager->GetIndexBufferMemory(), 600u);
     EXPECT_EQ(manager->GetTotalMemory(), 1600u);

@@ -71,7 +71,8 @@ TEST_F(DeviceResetTest, FailedResetIsLoggedAndLeavesTheCaches)
     EXPECT_FALSE(manager->ResetDevice(&params));
     EXPECT_EQ(calls, std::vector<int>{7});
     EXPECT_EQ(manager->GetRenderState(D3DRS_ZENABLE), 0u);
-    EXPECT_NE(NewLogText().find("FAILED to reset device: D3DERR_DEVICELOST\n"), std::string::npos) << NewLogText();
+    EXPECT_NE(NewLogText().find("FAILED to reset device: D3DERR_DEVICELOST\n"), std::string::npos)
+        << NewLogText();
     EXPECT_EQ(Platform::TestClock::Elapsed(), std::chrono::milliseconds(500));
 }
 

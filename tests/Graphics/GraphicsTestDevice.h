@@ -106,7 +106,10 @@ protected:
     size_t logStart = 0;
 };
 
-inline DWORD Bits(float value) { return std::bit_cast<DWORD>(value); }
+inline DWORD Bits(float value)
+{
+    return std::bit_cast<DWORD>(value);
+}
 
 // The arguments of the logged calls of one kind, oldest first.
 inline std::vector<std::vector<uint64_t>> CallArgs(D3D9Call call)

@@ -61,8 +61,8 @@ public:
 
     // A new range of `size` bytes, zero-filled, placed in a shared buffer (or a buffer
     // of its own when separate, or when the device can't draw from stream offsets).
-    std::shared_ptr<TManagedBuffer> Allocate(UINT size, TFormat format, DWORD usage, D3DPOOL pool, bool separate,
-                                             const char* name);
+    std::shared_ptr<TManagedBuffer> Allocate(UINT size, TFormat format, DWORD usage, D3DPOOL pool,
+                                             bool separate, const char* name);
     void AddRange(const std::shared_ptr<TManagedBuffer>& range);
 
     // Releases every buffer; every live range is created and written again on its next use.
@@ -96,18 +96,12 @@ HRESULT CVertexBufferManager::CreateDeviceBuffer(UINT length, DWORD usage, DWORD
 template <>
 HRESULT CIndexBufferManager::CreateDeviceBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                                 IDirect3DIndexBuffer9** buffer);
-template <>
-void CVertexBufferManager::UncountDeviceBuffer(UINT length);
-template <>
-void CIndexBufferManager::UncountDeviceBuffer(UINT length);
-template <>
-UINT CVertexBufferManager::GetElementSize(DWORD fvf);
-template <>
-UINT CIndexBufferManager::GetElementSize(D3DFORMAT format);
-template <>
-const char* CVertexBufferManager::GetUpdateFunctionLabel();
-template <>
-const char* CIndexBufferManager::GetUpdateFunctionLabel();
+template <> void CVertexBufferManager::UncountDeviceBuffer(UINT length);
+template <> void CIndexBufferManager::UncountDeviceBuffer(UINT length);
+template <> UINT CVertexBufferManager::GetElementSize(DWORD fvf);
+template <> UINT CIndexBufferManager::GetElementSize(D3DFORMAT format);
+template <> const char* CVertexBufferManager::GetUpdateFunctionLabel();
+template <> const char* CIndexBufferManager::GetUpdateFunctionLabel();
 
 extern template class CBufferManager<IDirect3DVertexBuffer9*, DWORD, 4294967295u, 5000>;
 extern template class CBufferManager<IDirect3DIndexBuffer9*, D3DFORMAT, 1000000, 40000>;

@@ -13,8 +13,7 @@
 #include <array>
 #include <cstdint>
 
-template <uint32_t SlotCount>
-class CStateCacheFamily {
+template <uint32_t SlotCount> class CStateCacheFamily {
 public:
     static constexpr uint32_t kLevelCount = 11;
     static constexpr uint32_t kMaxOpenLevels = kLevelCount - 1;
@@ -54,8 +53,7 @@ public:
     // Callers check CanPop first. Gives every recorded slot whose old value differs
     // from the cache back to restore(slot, value) in recorded order and caches it;
     // restoring records nothing.
-    template <typename Restore>
-    void Pop(Restore&& restore)
+    template <typename Restore> void Pop(Restore&& restore)
     {
         const Level& level = m_Levels[m_Current];
         for (uint32_t i = 0; i < level.undoCount; ++i) {
