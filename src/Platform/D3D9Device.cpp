@@ -174,9 +174,13 @@ HRESULT ReferenceDevice::SetCursorProperties(UINT XHotSpot, UINT YHotSpot, IDire
     auto* surface = dynamic_cast<Surface*>(pCursorBitmap);
     if (surface == nullptr || surface->Desc().Format != D3DFMT_A8R8G8B8)
         return D3DERR_INVALIDCALL;
-    // The cursor is at most 32x32 on this device, with the hot spot inside it.
+    // A cursor image has power-of-two sides no larger than the display, with the
+    // hot spot inside it.
     const D3DSURFACE_DESC& desc = surface->Desc();
-    if (desc.Width > 32 || desc.Height > 32 || XHotSpot >= desc.Width || YHotSpot >= desc.Height)
+    const D3DDISPLAYMODE mode = AdapterDisplayMode(m_creation.AdapterOrdinal);
+    const auto powerOfTwo = [](UINT value) { return value != 0 && (value & (value - 1)) == 0; };
+    if (!powerOfTwo(desc.Width) || !powerOfTwo(desc.Height) || desc.Width > mode.Width ||
+        desc.Height > mode.Height || XHotSpot >= desc.Width || YHotSpot >= desc.Height)
         return D3DERR_INVALIDCALL;
     return D3D_OK;
 }

@@ -197,7 +197,24 @@ public:
     // --- For the layer's own objects and tests ---------------------------------------------
     enum class Cooperation { Operational, Lost, NotReset };
 
+    // What a rendering backend reads to execute a draw: the values and the bindings.
     const D3D9DeviceState& State() const { return m_state; }
+    Surface* RenderTarget(UINT index) const
+    {
+        return index < m_renderTargets.size() ? m_renderTargets[index].Get() : nullptr;
+    }
+    Surface* DepthStencil() const { return m_depthStencil.Get(); }
+    // The texture of a sampler slot (SamplerSlot numbering).
+    IDirect3DBaseTexture9* BoundTexture(UINT slot) const
+    {
+        return slot < m_textures.size() ? m_textures[slot] : nullptr;
+    }
+    const StreamBinding& Stream(UINT index) const { return m_streams[index]; }
+    IndexBuffer* Indices() const { return m_indices.Get(); }
+    VertexDeclaration* Declaration() const { return m_declaration.Get(); }
+    VertexShader* BoundVertexShader() const { return m_vertexShader.Get(); }
+    PixelShader* BoundPixelShader() const { return m_pixelShader.Get(); }
+    bool InScene() const { return m_inScene; }
     const D3DCAPS9& Caps() const { return m_caps; }
     const D3D9DeviceStats& Stats() const { return m_stats; }
     Cooperation CooperativeState() const { return m_cooperation; }
@@ -250,6 +267,7 @@ private:
     InternalRef<VertexShader> m_vertexShader;
     InternalRef<PixelShader> m_pixelShader;
 
+    UINT m_fvfVertexBytes = 0; // D3DXGetFVFVertexSize of the current FVF code
     bool m_inScene = false;
     Cooperation m_cooperation = Cooperation::Operational;
     UINT m_lostChecksLeft = 0;

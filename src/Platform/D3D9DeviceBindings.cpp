@@ -2,6 +2,8 @@
 // shaders, render targets and depth surface; scenes and ValidateDevice.
 #include "Platform/D3D9Device.h"
 
+#include "Platform/D3D9Fvf.h"
+
 namespace Platform {
 
 namespace {
@@ -121,6 +123,7 @@ HRESULT ReferenceDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl
     m_declaration.Reset(declaration);
     // A declaration replaces the FVF code.
     m_state.fvf = 0;
+    m_fvfVertexBytes = 0;
     return D3D_OK;
 }
 
@@ -134,6 +137,7 @@ HRESULT ReferenceDevice::SetFVF(DWORD FVF)
     if (const HRESULT hr = GetD3D9TestHooks().Enter(D3D9Call::SetFVF, this, FVF))
         return hr;
     m_state.fvf = FVF;
+    m_fvfVertexBytes = D3DXGetFVFVertexSize(FVF);
     // An FVF code replaces the declaration.
     if (FVF != 0)
         m_declaration.Reset();

@@ -3,7 +3,6 @@
 #include "Platform/D3D9Device.h"
 
 #include "Platform/D3D9DrawValidation.h"
-#include "Platform/D3D9Fvf.h"
 
 namespace Platform {
 
@@ -26,7 +25,7 @@ HRESULT ReferenceDevice::CheckStreams(INT baseVertex, UINT firstVertex, UINT ver
         return D3DERR_INVALIDCALL;
     if (!m_declaration) {
         const StreamBinding& stream = m_streams[0];
-        const UINT vertexBytes = D3DXGetFVFVertexSize(m_state.fvf);
+        const UINT vertexBytes = m_fvfVertexBytes;
         if (!stream.buffer || stream.stride < vertexBytes ||
             !StreamRangeFits(stream.buffer->Desc().Size, stream.offset, stream.stride, vertexBytes,
                              static_cast<uint64_t>(first), vertexCount))

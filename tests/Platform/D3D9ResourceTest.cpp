@@ -295,3 +295,36 @@ TEST_F(ResourceTest, ScratchSurfacesTakeAnyFormatButPlainSurfacesAreNeverManaged
 }
 
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+namespace {
+
+using LockOverrunDeathTest = D3D9Test::DeviceTest;
+
+// A lock hands out exactly the locked bytes: one byte further is outside any
+// allocation, and AddressSanitizer stops the process there.
+TEST_F(LockOverrunDeathTest, WritingPastALockedRangeIsCaught)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    D3D9Test::Com<IDirect3DVertexBuffer9> buffer;
+    ASSERT_EQ(device->CreateVertexBuffer(256, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+    const auto pastBufferRange = [&] {
+        void* data = nullptr;
+        buffer->Lock(64, 16, &data, 0);
+        static_cast<volatile BYTE*>(data)[16] = 1;
+    };
+    EXPECT_DEATH(pastBufferRange(), "heap-buffer-overflow");
+
+    D3D9Test::Com<IDirect3DTexture9> texture;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    const auto pastLastLockedRow = [&] {
+        D3DLOCKED_RECT locked{};
+        const RECT rect{0, 0, 4, 4};
+        texture->LockRect(0, &locked, &rect, 0);
+        static_cast<volatile BYTE*>(locked.pBits)[3 * locked.Pitch + 16] = 1;
+    };
+    EXPECT_DEATH(pastLastLockedRow(), "heap-buffer-overflow");
+}
+
+} // namespace
+#endif

@@ -29,7 +29,12 @@ public:
             m_object->Release();
         m_object = nullptr;
     }
-    T** operator&() { return &m_object; }
+    // For an out-parameter: drops what was held first.
+    T** operator&()
+    {
+        Reset();
+        return &m_object;
+    }
     T* operator->() const { return m_object; }
     T* get() const { return m_object; }
     explicit operator bool() const { return m_object != nullptr; }

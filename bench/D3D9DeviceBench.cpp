@@ -1,0 +1,126 @@
+// Cost of the reference device's hottest calls with the call log off: a redundant
+// SetRenderState and a validated DrawIndexedPrimitive. Each benchmark reports the
+// heap allocations per call, which must be 0.
+#include "Platform/D3D9.h"
+#include "Platform/D3D9Config.h"
+#include "Platform/D3D9TestHooks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+}
+
+// Counting replacements of the global allocation functions. The compiler pairs
+// the malloc inside with the free of inlined deletes and warns; the pair is right.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+namespace {
+
+// A windowed device with a 1000-vertex stream and 3000 indices bound, in a scene.
+class BenchDevice {
+public:
+    BenchDevice()
+    {
+        Platform::ResetReferenceDeviceConfig();
+        Platform::GetD3D9TestHooks().Reset();
+        m_direct3D = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS params{};
+        params.BackBufferWidth = 64;
+        params.BackBufferHeight = 64;
+        params.BackBufferFormat = D3DFMT_X8R8G8B8;
+        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        params.Windowed = TRUE;
+        params.EnableAutoDepthStencil = TRUE;
+        params.AutoDepthStencilFormat = D3DFMT_D24S8;
+        m_direct3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
+                                 &m_device);
+        m_device->CreateVertexBuffer(1000 * 16, D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_DIFFUSE,
+                                     D3DPOOL_MANAGED, &m_vertices, nullptr);
+        m_device->CreateIndexBuffer(3000 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &m_indices,
+                                    nullptr);
+        m_device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+        m_device->SetStreamSource(0, m_vertices, 0, 16);
+        m_device->SetIndices(m_indices);
+        m_device->BeginScene();
+    }
+    ~BenchDevice()
+    {
+        m_device->EndScene();
+        m_indices->Release();
+        m_vertices->Release();
+        m_device->Release();
+        m_direct3D->Release();
+    }
+    IDirect3DDevice9* Device() const { return m_device; }
+
+private:
+    IDirect3D9* m_direct3D = nullptr;
+    IDirect3DDevice9* m_device = nullptr;
+    IDirect3DVertexBuffer9* m_vertices = nullptr;
+    IDirect3DIndexBuffer9* m_indices = nullptr;
+};
+
+void ReportAllocations(benchmark::State& state, uint64_t before)
+{
+    const uint64_t allocations = g_allocations.load() - before;
+    state.counters["allocs_per_call"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+}
+
+void RedundantSetRenderState(benchmark::State& state)
+{
+    BenchDevice bench;
+    IDirect3DDevice9* device = bench.Device();
+    const uint64_t before = g_allocations.load();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE));
+    ReportAllocations(state, before);
+}
+BENCHMARK(RedundantSetRenderState);
+
+void DrawIndexedPrimitive(benchmark::State& state)
+{
+    BenchDevice bench;
+    IDirect3DDevice9* device = bench.Device();
+    const uint64_t before = g_allocations.load();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 1000, 0, 1000));
+    ReportAllocations(state, before);
+}
+BENCHMARK(DrawIndexedPrimitive);
+
+// For comparison: the same state call while the call log records into its ring.
+void SetRenderStateWithCallLog(benchmark::State& state)
+{
+    BenchDevice bench;
+    IDirect3DDevice9* device = bench.Device();
+    Platform::GetD3D9TestHooks().EnableCallLog(4096);
+    const uint64_t before = g_allocations.load();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE));
+    ReportAllocations(state, before);
+    Platform::GetD3D9TestHooks().Reset();
+}
+BENCHMARK(SetRenderStateWithCallLog);
+
+} // namespace
