@@ -15,6 +15,7 @@
 
 #include "Engine/Graphics/StateCacheFamily.h"
 #include "Platform/D3D9.h"
+#include "Platform/D3DX9Tex.h"
 
 #include <array>
 #include <memory>
@@ -162,6 +163,22 @@ public:
     HRESULT CreateCubeTextureD3DX(UINT size, D3DFORMAT format, IDirect3DCubeTexture9** texture);
     HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface9** surface);
 
+    // Loading wrappers: the result of the D3DX loader they call; on success the size of
+    // what they loaded is added to the loaded-texture counter. The Ex forms load into
+    // the managed pool without usage, colour key or palette.
+    HRESULT CreateTextureFromFileInMemoryEx(LPCVOID data, UINT dataSize, UINT width, UINT height,
+                                            UINT mipLevels, D3DFORMAT format, DWORD filter, DWORD mipFilter,
+                                            D3DXIMAGE_INFO* sourceInfo, IDirect3DTexture9** texture);
+    HRESULT CreateTextureFromFileInMemory(LPCVOID data, UINT dataSize, IDirect3DTexture9** texture);
+    // The file's size and format, one level.
+    HRESULT CreateTextureFromFileEx(LPCSTR file, D3DXIMAGE_INFO* sourceInfo, IDirect3DTexture9** texture);
+    HRESULT CreateTextureFromFile(LPCSTR file, IDirect3DTexture9** texture);
+    // A resource of the running program, otherwise as CreateTextureFromFileEx.
+    HRESULT CreateTextureFromResourceEx(LPCSTR resource, D3DXIMAGE_INFO* sourceInfo,
+                                        IDirect3DTexture9** texture);
+    HRESULT CreateTextureFromResource(HMODULE module, LPCSTR resource, IDirect3DTexture9** texture);
+    HRESULT CreateCubeTextureFromFileInMemory(LPCVOID data, UINT dataSize, IDirect3DCubeTexture9** texture);
+
     // --- debugging aids -------------------------------------------------------------
 
     // Empty for a number not in the tables.
@@ -176,6 +193,7 @@ private:
 
     void SeedStates();
     void AddMemory(DWORD& counter, DWORD bytes);
+    HRESULT CountLoaded(HRESULT hr, IDirect3DTexture9* texture);
     void SubtractMemory(DWORD& counter, DWORD bytes);
     void SetClipSpacePlaneOnDevice();
     void SetWorldPlaneOnDevice();
