@@ -87,8 +87,11 @@ void BM_RedundantCachedSet(benchmark::State& state)
 {
     CDeviceManager* manager = Manager();
     const uint64_t before = g_Allocations.load();
-    for (auto _ : state)
+    for (auto _ : state) {
         manager->SetRenderState(D3DRS_ZENABLE, TRUE); // the seeded value
+        // The cache is read again each time, as a caller between draws does.
+        benchmark::ClobberMemory();
+    }
     ReportAllocations(state, before);
 }
 BENCHMARK(BM_RedundantCachedSet);
