@@ -75,6 +75,9 @@ template <typename TBuffer, typename TFormat, uint32_t ElementLimit, uint32_t Gr
 CBufferManager<TBuffer, TFormat, ElementLimit, GrowthStep>*
 CBufferManager<TBuffer, TFormat, ElementLimit, GrowthStep>::GetInstance()
 {
+    // The device manager first: left to the end of the program, static objects go in
+    // the reverse order, and a buffer manager uncounts its buffers there.
+    CDeviceManager::GetInstance();
     auto& instance = ManagerInstance<CBufferManager>();
     if (!instance)
         instance.reset(new CBufferManager());
