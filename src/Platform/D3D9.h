@@ -3,7 +3,9 @@
 // Every resource lives in CPU memory and every state is kept, so that the system
 // runs and is tested without a graphics card. Adapters, modes and capabilities come
 // from Platform::ReferenceDeviceConfig (D3D9Config.h); tests observe and steer the
-// device through D3D9TestHooks.h.
+// device through D3D9TestHooks.h. Related headers: D3D9Fvf.h (D3DXGetFVFVertexSize),
+// D3DX9TextureCreate.h (D3DXCreateTexture, D3DX_DEFAULT), D3D9FormatInfo.h (block
+// sizes and pitches of the formats), Geometry.h (RECT, POINT, SIZE).
 #pragma once
 
 #include "Platform/D3D9Caps.h"

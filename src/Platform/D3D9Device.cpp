@@ -64,6 +64,7 @@ ReferenceDevice::ReferenceDevice(const CreateInfo& info)
 ReferenceDevice::~ReferenceDevice()
 {
     ReleaseBindings();
+    LeaveFullScreen();
     m_swapChains.clear();
     m_autoDepthStencil.Reset();
     m_direct3D->Release();
@@ -157,8 +158,7 @@ HRESULT ReferenceDevice::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* pP
 
 D3DDISPLAYMODE ReferenceDevice::AdapterDisplayMode(UINT adapter) const
 {
-    const ReferenceAdapterConfig* config = m_direct3D->Adapter(adapter);
-    return config != nullptr ? config->desktopMode : D3DDISPLAYMODE{};
+    return m_direct3D->CurrentMode(adapter);
 }
 
 bool ReferenceDevice::FormatSupported(DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format) const
@@ -196,6 +196,13 @@ BOOL ReferenceDevice::ShowCursor(BOOL bShow)
     const BOOL previous = m_cursorVisible;
     m_cursorVisible = bShow ? TRUE : FALSE;
     return previous;
+}
+
+void ReferenceDevice::LeaveFullScreen()
+{
+    for (const auto& chain : m_swapChains)
+        if (!chain->Params().Windowed)
+            m_direct3D->LeaveFullScreen(chain->Adapter());
 }
 
 void ReferenceDevice::LoseDevice(UINT lostChecks)

@@ -235,7 +235,14 @@ private:
 
     HRESULT BuildSwapChains(D3DPRESENT_PARAMETERS* params);
     HRESULT CheckPresentParameters(D3DPRESENT_PARAMETERS& params, UINT adapter) const;
+    void FillWindowedDefaults(D3DPRESENT_PARAMETERS& params, const D3DDISPLAYMODE& desktop) const;
+    HRESULT CheckSamplingAndDepth(const D3DPRESENT_PARAMETERS& params, UINT adapter,
+                                  D3DFORMAT displayFormat) const;
+    // The loss state's answer to a Present (counting down a simulated loss).
+    HRESULT CheckPresent();
     void ReleaseBindings();
+    // Gives the adapters of full-screen swap chains back their desktop modes.
+    void LeaveFullScreen();
     void BindDefaultTargets();
     bool ShaderConstantRange(UINT start, UINT count, UINT limit) const
     {

@@ -34,10 +34,45 @@ bool ValidPresentationInterval(UINT interval)
     }
 }
 
+// The display format that goes with a full-screen back-buffer format.
+D3DFORMAT DisplayFormatOf(D3DFORMAT backBufferFormat)
+{
+    switch (backBufferFormat) {
+    case D3DFMT_A8R8G8B8:
+        return D3DFMT_X8R8G8B8;
+    case D3DFMT_A1R5G5B5:
+        return D3DFMT_X1R5G5B5;
+    default:
+        return backBufferFormat;
+    }
+}
+
 } // namespace
 
-// Fills in the defaults (size and format of a windowed back buffer, back-buffer
-// count) and checks the parameters against the adapter.
+// A windowed back buffer of width or height 0 takes the window's client size;
+// format UNKNOWN takes the desktop's.
+void ReferenceDevice::FillWindowedDefaults(D3DPRESENT_PARAMETERS& params, const D3DDISPLAYMODE& desktop) const
+{
+    if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0) {
+        UINT width = desktop.Width;
+        UINT height = desktop.Height;
+        const HWND window = params.hDeviceWindow != nullptr ? params.hDeviceWindow : m_creation.hFocusWindow;
+        const auto& clientSize = m_direct3D->Config().windowClientSize;
+        if (clientSize && !clientSize(window, width, height)) {
+            width = desktop.Width;
+            height = desktop.Height;
+        }
+        if (params.BackBufferWidth == 0)
+            params.BackBufferWidth = std::max(1u, width);
+        if (params.BackBufferHeight == 0)
+            params.BackBufferHeight = std::max(1u, height);
+    }
+    if (params.BackBufferFormat == D3DFMT_UNKNOWN)
+        params.BackBufferFormat = desktop.Format;
+}
+
+// Fills in the defaults (windowed size and format, back-buffer count) and checks
+// the parameters against the adapter.
 HRESULT ReferenceDevice::CheckPresentParameters(D3DPRESENT_PARAMETERS& params, UINT adapter) const
 {
     const ReferenceAdapterConfig* config = m_direct3D->Adapter(adapter);
@@ -45,49 +80,32 @@ HRESULT ReferenceDevice::CheckPresentParameters(D3DPRESENT_PARAMETERS& params, U
         return D3DERR_INVALIDCALL;
     if (params.BackBufferCount == 0)
         params.BackBufferCount = 1;
-    if (params.BackBufferCount > 3) {
-        params.BackBufferCount = 3;
+    if (params.BackBufferCount > D3DPRESENT_BACK_BUFFERS_MAX) {
+        params.BackBufferCount = D3DPRESENT_BACK_BUFFERS_MAX;
         return D3DERR_INVALIDCALL;
     }
-    if (params.SwapEffect < D3DSWAPEFFECT_DISCARD || params.SwapEffect > D3DSWAPEFFECT_COPY)
-        return D3DERR_INVALIDCALL;
-    if (params.SwapEffect == D3DSWAPEFFECT_COPY && params.BackBufferCount != 1)
-        return D3DERR_INVALIDCALL;
-    if (!ValidPresentationInterval(params.PresentationInterval))
+    if (params.SwapEffect < D3DSWAPEFFECT_DISCARD || params.SwapEffect > D3DSWAPEFFECT_COPY ||
+        (params.SwapEffect == D3DSWAPEFFECT_COPY && params.BackBufferCount != 1) ||
+        !ValidPresentationInterval(params.PresentationInterval))
         return D3DERR_INVALIDCALL;
 
     const D3DDISPLAYMODE desktop = config->desktopMode;
     if (params.Windowed) {
-        if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0) {
-            UINT width = desktop.Width;
-            UINT height = desktop.Height;
-            const HWND window =
-                params.hDeviceWindow != nullptr ? params.hDeviceWindow : m_creation.hFocusWindow;
-            const auto& clientSize = m_direct3D->Config().windowClientSize;
-            if (clientSize && !clientSize(window, width, height)) {
-                width = desktop.Width;
-                height = desktop.Height;
-            }
-            if (params.BackBufferWidth == 0)
-                params.BackBufferWidth = std::max(1u, width);
-            if (params.BackBufferHeight == 0)
-                params.BackBufferHeight = std::max(1u, height);
-        }
-        if (params.BackBufferFormat == D3DFMT_UNKNOWN)
-            params.BackBufferFormat = desktop.Format;
-        if (params.FullScreen_RefreshRateInHz != 0)
-            return D3DERR_INVALIDCALL;
-        if (FAILED(m_direct3D->CheckDeviceType(adapter, m_creation.DeviceType, desktop.Format,
+        FillWindowedDefaults(params, desktop);
+        if (params.FullScreen_RefreshRateInHz != 0 ||
+            FAILED(m_direct3D->CheckDeviceType(adapter, m_creation.DeviceType, desktop.Format,
                                                params.BackBufferFormat, TRUE)))
             return D3DERR_INVALIDCALL;
-    } else {
-        const D3DFORMAT display = params.BackBufferFormat == D3DFMT_A8R8G8B8   ? D3DFMT_X8R8G8B8
-                                  : params.BackBufferFormat == D3DFMT_A1R5G5B5 ? D3DFMT_X1R5G5B5
-                                                                               : params.BackBufferFormat;
-        if (!m_direct3D->ModeAvailable(adapter, params.BackBufferWidth, params.BackBufferHeight, display))
-            return D3DERR_INVALIDCALL;
+    } else if (!m_direct3D->ModeAvailable(adapter, params.BackBufferWidth, params.BackBufferHeight,
+                                          DisplayFormatOf(params.BackBufferFormat))) {
+        return D3DERR_INVALIDCALL;
     }
+    return CheckSamplingAndDepth(params, adapter, desktop.Format);
+}
 
+HRESULT ReferenceDevice::CheckSamplingAndDepth(const D3DPRESENT_PARAMETERS& params, UINT adapter,
+                                               D3DFORMAT displayFormat) const
+{
     if (params.MultiSampleType != D3DMULTISAMPLE_NONE) {
         DWORD levels = 0;
         if (params.SwapEffect != D3DSWAPEFFECT_DISCARD ||
@@ -99,7 +117,7 @@ HRESULT ReferenceDevice::CheckPresentParameters(D3DPRESENT_PARAMETERS& params, U
             return D3DERR_INVALIDCALL;
     }
     if (params.EnableAutoDepthStencil &&
-        FAILED(m_direct3D->CheckDepthStencilMatch(adapter, m_creation.DeviceType, desktop.Format,
+        FAILED(m_direct3D->CheckDepthStencilMatch(adapter, m_creation.DeviceType, displayFormat,
                                                   params.BackBufferFormat, params.AutoDepthStencilFormat)))
         return D3DERR_INVALIDCALL;
     return D3D_OK;
@@ -117,10 +135,18 @@ HRESULT ReferenceDevice::BuildSwapChains(D3DPRESENT_PARAMETERS* params)
             FAILED(hr))
             return hr;
 
+    LeaveFullScreen();
     m_swapChains.clear();
     for (UINT head = 0; head < heads; ++head) {
+        const UINT adapter = m_creation.AdapterOrdinal + head;
+        const D3DPRESENT_PARAMETERS& chain = params[head];
         m_swapChains.emplace_back();
-        m_swapChains.back().Reset(new SwapChain(this, params[head], m_creation.AdapterOrdinal + head, true));
+        m_swapChains.back().Reset(new SwapChain(this, chain, adapter, true));
+        if (!chain.Windowed) {
+            const UINT rate = chain.FullScreen_RefreshRateInHz != 0 ? chain.FullScreen_RefreshRateInHz : 60;
+            m_direct3D->EnterFullScreen(adapter, {chain.BackBufferWidth, chain.BackBufferHeight, rate,
+                                                  DisplayFormatOf(chain.BackBufferFormat)});
+        }
     }
     const D3DPRESENT_PARAMETERS& main = params[0];
     m_autoDepthStencil.Reset();
@@ -170,10 +196,25 @@ HRESULT ReferenceDevice::Present(const RECT* pSourceRect, const RECT* pDestRect,
     if (const HRESULT hr = GetD3D9TestHooks().Enter(D3D9Call::Present, this, pSourceRect, pDestRect,
                                                     hDestWindowOverride, pDirtyRegion))
         return hr;
-    return PresentSwapChain(*m_swapChains.front().Get());
+    if (const HRESULT hr = CheckPresent(); FAILED(hr))
+        return hr;
+    // The device's own Present shows every head of an adapter-group device.
+    for (auto& chain : m_swapChains)
+        chain->Flip();
+    ++m_stats.presents;
+    return D3D_OK;
 }
 
 HRESULT ReferenceDevice::PresentSwapChain(SwapChain& chain)
+{
+    if (const HRESULT hr = CheckPresent(); FAILED(hr))
+        return hr;
+    chain.Flip();
+    ++m_stats.presents;
+    return D3D_OK;
+}
+
+HRESULT ReferenceDevice::CheckPresent()
 {
     if (m_cooperation == Cooperation::Lost) {
         if (m_lostChecksLeft > 0 && --m_lostChecksLeft == 0)
@@ -182,11 +223,7 @@ HRESULT ReferenceDevice::PresentSwapChain(SwapChain& chain)
     }
     if (m_cooperation == Cooperation::NotReset)
         return D3DERR_DEVICELOST;
-    if (m_inScene)
-        return D3DERR_INVALIDCALL;
-    chain.Flip();
-    ++m_stats.presents;
-    return D3D_OK;
+    return m_inScene ? D3DERR_INVALIDCALL : D3D_OK;
 }
 
 HRESULT ReferenceDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters)

@@ -211,8 +211,8 @@ HRESULT ReferenceDevice::StretchRect(IDirect3DSurface9* pSourceSurface, const RE
         !ResolveSurfaceRect(to, pDestRect, targetRect) || Filter > D3DTEXF_LINEAR || source->IsLocked() ||
         target->IsLocked())
         return D3DERR_INVALIDCALL;
-    // The target is a render target (a surface or a texture level); a source that is
-    // a texture level needs a render-target texture.
+    // The target is a render target (a surface or a texture level), or a depth
+    // surface copied whole from another.
     if (!target->IsRenderTarget() && !(source->IsDepthStencil() && target->IsDepthStencil()))
         return D3DERR_INVALIDCALL;
     if (source == target && !IsEmpty(Intersect(sourceRect, targetRect)))

@@ -19,9 +19,45 @@ bool BackBufferMatches(D3DFORMAT display, D3DFORMAT backBuffer)
            (display == D3DFMT_X1R5G5B5 && backBuffer == D3DFMT_A1R5G5B5);
 }
 
+bool IsBackBufferFormat(D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_A2R10G10B10:
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_R5G6B5:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
-ReferenceDirect3D::ReferenceDirect3D(ReferenceDeviceConfig config) : m_config(std::move(config)) {}
+ReferenceDirect3D::ReferenceDirect3D(ReferenceDeviceConfig config) : m_config(std::move(config))
+{
+    for (const ReferenceAdapterConfig& adapter : m_config.adapters)
+        m_currentModes.push_back(adapter.desktopMode);
+}
+
+D3DDISPLAYMODE ReferenceDirect3D::CurrentMode(UINT adapter) const
+{
+    return adapter < m_currentModes.size() ? m_currentModes[adapter] : D3DDISPLAYMODE{};
+}
+
+void ReferenceDirect3D::EnterFullScreen(UINT adapter, const D3DDISPLAYMODE& mode)
+{
+    if (adapter < m_currentModes.size())
+        m_currentModes[adapter] = mode;
+}
+
+void ReferenceDirect3D::LeaveFullScreen(UINT adapter)
+{
+    if (adapter < m_currentModes.size())
+        m_currentModes[adapter] = m_config.adapters[adapter].desktopMode;
+}
 
 HRESULT ReferenceDirect3D::QueryInterface(REFIID riid, void** ppvObject)
 {
@@ -86,7 +122,7 @@ HRESULT ReferenceDirect3D::GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* p
     const ReferenceAdapterConfig* adapter = this->Adapter(Adapter);
     if (adapter == nullptr || pMode == nullptr)
         return D3DERR_INVALIDCALL;
-    *pMode = adapter->desktopMode;
+    *pMode = CurrentMode(Adapter);
     return D3D_OK;
 }
 
@@ -131,7 +167,13 @@ HRESULT ReferenceDirect3D::CheckDeviceType(UINT Adapter, D3DDEVTYPE DevType, D3D
         return D3DERR_NOTAVAILABLE;
     if (BackBufferFormat == D3DFMT_UNKNOWN && bWindowed)
         return D3D_OK;
-    return BackBufferMatches(AdapterFormat, BackBufferFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
+    if (BackBufferMatches(AdapterFormat, BackBufferFormat))
+        return D3D_OK;
+    // A windowed back buffer is converted to the display's format when presented.
+    return bWindowed && IsBackBufferFormat(BackBufferFormat) &&
+                   FormatSupported(Adapter, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, BackBufferFormat)
+               ? D3D_OK
+               : D3DERR_NOTAVAILABLE;
 }
 
 bool ReferenceDirect3D::FormatSupported(UINT adapter, DWORD usage, D3DRESOURCETYPE type,

@@ -43,10 +43,17 @@ public:
     bool DisplayFormat(UINT adapter, D3DFORMAT format) const;
     bool ModeAvailable(UINT adapter, UINT width, UINT height, D3DFORMAT format) const;
 
+    // The mode the adapter's display runs in: the desktop mode, or the mode of the
+    // full-screen device that owns the adapter.
+    D3DDISPLAYMODE CurrentMode(UINT adapter) const;
+    void EnterFullScreen(UINT adapter, const D3DDISPLAYMODE& mode);
+    void LeaveFullScreen(UINT adapter);
+
 private:
     bool DeviceTypeAvailable(UINT adapter, D3DDEVTYPE type) const;
 
     ReferenceDeviceConfig m_config;
+    std::vector<D3DDISPLAYMODE> m_currentModes; // per adapter
 };
 
 } // namespace Platform

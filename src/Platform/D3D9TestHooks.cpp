@@ -104,10 +104,6 @@ HRESULT D3D9TestHooks::TakeFault(D3D9Call call)
     return result;
 }
 
-D3D9TestHooks& GetD3D9TestHooks()
-{
-    static D3D9TestHooks hooks;
-    return hooks;
-}
+constinit D3D9TestHooks detail::g_d3d9TestHooks;
 
 } // namespace Platform

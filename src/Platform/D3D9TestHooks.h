@@ -93,7 +93,15 @@ private:
     std::array<Fault, static_cast<size_t>(D3D9Call::Count)> m_faults{};
 };
 
-D3D9TestHooks& GetD3D9TestHooks();
+namespace detail {
+// Constant-initialised, so it is ready before any static object uses a device.
+extern constinit D3D9TestHooks g_d3d9TestHooks;
+} // namespace detail
+
+inline D3D9TestHooks& GetD3D9TestHooks()
+{
+    return detail::g_d3d9TestHooks;
+}
 
 // Counters of what a reference device was asked to do since it was created.
 struct D3D9DeviceStats {

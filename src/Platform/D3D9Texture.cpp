@@ -40,11 +40,11 @@ UINT ResolveLevelCount(const TextureParams& params)
     return params.levels == 0 ? full : std::min(params.levels, full);
 }
 
-template <typename Levels>
-DWORD SetManagedLod(const TextureParams& params, const Levels& levelCount, DWORD& lod, DWORD requested)
+// Only managed textures keep a level of detail; it stays within the chain.
+DWORD SetManagedLod(D3DPOOL pool, UINT levelCount, DWORD& lod, DWORD requested)
 {
     const DWORD old = lod;
-    if (params.pool == D3DPOOL_MANAGED)
+    if (pool == D3DPOOL_MANAGED)
         lod = std::min<DWORD>(requested, levelCount - 1);
     return old;
 }
@@ -93,7 +93,7 @@ DWORD Texture::SetPriority(DWORD priority)
 
 DWORD Texture::SetLOD(DWORD LODNew)
 {
-    return SetManagedLod(m_params, LevelCount(), m_lod, LODNew);
+    return SetManagedLod(m_params.pool, LevelCount(), m_lod, LODNew);
 }
 
 HRESULT Texture::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE FilterType)
@@ -159,7 +159,7 @@ DWORD CubeTexture::SetPriority(DWORD priority)
 
 DWORD CubeTexture::SetLOD(DWORD LODNew)
 {
-    return SetManagedLod(m_params, m_levelCount, m_lod, LODNew);
+    return SetManagedLod(m_params.pool, m_levelCount, m_lod, LODNew);
 }
 
 HRESULT CubeTexture::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE FilterType)

@@ -115,6 +115,7 @@ inline constexpr DWORD D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL = 0x00000002;
 inline constexpr DWORD D3DPRESENTFLAG_DEVICECLIP = 0x00000004;
 inline constexpr DWORD D3DPRESENTFLAG_VIDEO = 0x00000010;
 
+inline constexpr UINT D3DPRESENT_BACK_BUFFERS_MAX = 3;
 inline constexpr UINT D3DPRESENT_RATE_DEFAULT = 0;
 inline constexpr UINT D3DPRESENT_INTERVAL_DEFAULT = 0x00000000;
 inline constexpr UINT D3DPRESENT_INTERVAL_ONE = 0x00000001;
@@ -297,6 +298,13 @@ enum D3DPRIMITIVETYPE : DWORD {
     D3DPT_TRIANGLEFAN = 6,
     D3DPT_FORCE_DWORD = 0x7FFFFFFF,
 };
+
+// A colour from four components 0..1, each scaled to 0..255 and truncated.
+constexpr D3DCOLOR D3DCOLOR_COLORVALUE(float r, float g, float b, float a) noexcept
+{
+    return D3DCOLOR_RGBA(static_cast<DWORD>(r * 255.0f), static_cast<DWORD>(g * 255.0f),
+                         static_cast<DWORD>(b * 255.0f), static_cast<DWORD>(a * 255.0f));
+}
 
 struct D3DVIEWPORT9 {
     DWORD X;

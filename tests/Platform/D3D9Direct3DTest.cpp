@@ -104,6 +104,12 @@ TEST_F(Direct3DTest, CreateDeviceChecksItsParametersAndFillsDefaults)
     fullScreen.BackBufferWidth = 1000;
     EXPECT_EQ(CreateDevice(fullScreen), D3DERR_INVALIDCALL);
 
+    // A windowed 16-bit back buffer on a 32-bit desktop is converted when presented.
+    D3DPRESENT_PARAMETERS sixteenBit = WindowedParams();
+    sixteenBit.BackBufferFormat = D3DFMT_R5G6B5;
+    sixteenBit.SwapEffect = D3DSWAPEFFECT_COPY;
+    EXPECT_EQ(CreateDevice(sixteenBit), D3D_OK);
+
     D3DPRESENT_PARAMETERS badDepth = WindowedParams();
     badDepth.AutoDepthStencilFormat = D3DFMT_D32;
     EXPECT_EQ(CreateDevice(badDepth), D3DERR_INVALIDCALL);
@@ -115,6 +121,33 @@ TEST_F(Direct3DTest, CreateDeviceChecksItsParametersAndFillsDefaults)
     Com<IDirect3D9> owner;
     ASSERT_EQ(device->GetDirect3D(&owner), D3D_OK);
     EXPECT_EQ(owner.get(), direct3D.get());
+}
+
+TEST_F(Direct3DTest, FullScreenDeviceSetsTheAdaptersDisplayModeUntilItGoes)
+{
+    D3DPRESENT_PARAMETERS fullScreen = WindowedParams(1024, 768);
+    fullScreen.Windowed = FALSE;
+    fullScreen.BackBufferFormat = D3DFMT_R5G6B5;
+    ASSERT_EQ(CreateDevice(fullScreen), D3D_OK);
+    D3DDISPLAYMODE mode{};
+    ASSERT_EQ(direct3D->GetAdapterDisplayMode(0, &mode), D3D_OK);
+    EXPECT_EQ(mode.Width, 1024u);
+    EXPECT_EQ(mode.Height, 768u);
+    EXPECT_EQ(mode.Format, D3DFMT_R5G6B5);
+    ASSERT_EQ(device->GetDisplayMode(0, &mode), D3D_OK);
+    EXPECT_EQ(mode.Width, 1024u);
+
+    params = WindowedParams();
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    direct3D->GetAdapterDisplayMode(0, &mode);
+    EXPECT_EQ(mode.Width, 1280u);
+    ASSERT_EQ(device->Reset(&fullScreen), D3D_OK);
+    direct3D->GetAdapterDisplayMode(0, &mode);
+    EXPECT_EQ(mode.Width, 1024u);
+    device.Reset();
+    direct3D->GetAdapterDisplayMode(0, &mode);
+    EXPECT_EQ(mode.Width, 1280u);
+    EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
 }
 
 TEST_F(Direct3DTest, WindowClientSizeComesFromTheConfiguration)
@@ -156,6 +189,19 @@ TEST_F(Direct3DTest, AdapterGroupDeviceHasASwapChainPerHead)
     EXPECT_EQ(desc.Width, 800u);
     Com<IDirect3DSwapChain9> chain;
     EXPECT_EQ(group->GetSwapChain(2, &chain), D3DERR_INVALIDCALL);
+
+    // The device's Present shows every head; each head's front buffer is its own.
+    ASSERT_EQ(group->ColorFill(second.get(), nullptr, D3DCOLOR_XRGB(0, 200, 0)), D3D_OK);
+    ASSERT_EQ(group->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    Com<IDirect3DSurface9> shot;
+    ASSERT_EQ(group->CreateOffscreenPlainSurface(1280, 720, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &shot, nullptr),
+              D3D_OK);
+    ASSERT_EQ(group->GetFrontBufferData(1, shot.get()), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(shot->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<const DWORD*>(locked.pBits)[0], D3DCOLOR_XRGB(0, 200, 0));
+    shot->UnlockRect();
+    EXPECT_EQ(Platform::GetDeviceStats(group.get()).presents, 1u);
     // Only the group's master adapter makes such a device.
     Com<IDirect3DDevice9> refused;
     EXPECT_EQ(direct3D->CreateDevice(1, D3DDEVTYPE_HAL, nullptr,
