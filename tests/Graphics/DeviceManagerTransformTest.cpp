@@ -175,6 +175,23 @@ TEST_F(ClipPlaneTest, VertexShadersGetTheClipSpaceFormOnce)
     EXPECT_TRUE(manager->UpdateClipPlane());
 }
 
+TEST_F(ClipPlaneTest, OnlyViewAndProjectionChangesTransformThePlaneAgain)
+{
+    D3DXMATRIX matrix;
+    D3DXMatrixTranslation(&matrix, 1, 2, 3);
+    EXPECT_TRUE(manager->TransformClipPlane()); // never computed yet
+    EXPECT_FALSE(manager->TransformClipPlane());
+    manager->SetTransform(D3DTS_WORLD, &matrix);
+    EXPECT_FALSE(manager->TransformClipPlane());
+    manager->SetTransform(D3DTS_VIEW, &matrix);
+    EXPECT_TRUE(manager->TransformClipPlane());
+    manager->SetTransform(D3DTS_PROJECTION, &matrix);
+    EXPECT_TRUE(manager->TransformClipPlane());
+    const float plane[4] = {0, 0, 1, 0};
+    manager->SetClipPlane(plane);
+    EXPECT_TRUE(manager->TransformClipPlane());
+}
+
 TEST_F(ClipPlaneTest, UpdateKeepsNoReferenceToTheBoundShader)
 {
     const float plane[4] = {1, 0, 0, 0};
