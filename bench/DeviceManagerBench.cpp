@@ -1,0 +1,134 @@
+// Cost of the device manager's state cache: a set that the cache absorbs, a set that
+// reaches the device, and a push / ten sets / pop cycle. None of them may allocate;
+// the "allocs" counter reports heap allocations per operation.
+#include "Engine/Graphics/DeviceManager.h"
+#include "Platform/D3D9.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<uint64_t> g_Allocations{0};
+
+// Out of line, so the compiler does not pair the free with a new expression it can see.
+[[gnu::noinline]] void FreeMemory(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept
+{
+    FreeMemory(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    FreeMemory(memory);
+}
+
+namespace {
+
+// One reference device for the whole program, handed to the manager.
+class BenchDevice {
+public:
+    BenchDevice()
+    {
+        m_pDirect3D = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS params{};
+        params.BackBufferWidth = 640;
+        params.BackBufferHeight = 480;
+        params.BackBufferFormat = D3DFMT_X8R8G8B8;
+        params.BackBufferCount = 1;
+        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        params.Windowed = TRUE;
+        if (m_pDirect3D == nullptr ||
+            FAILED(m_pDirect3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                                             D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &m_pDevice)))
+            std::abort();
+        CDeviceManager::GetInstance()->SetDevice(m_pDevice);
+    }
+    ~BenchDevice()
+    {
+        CDeviceManager::DestroyInstance();
+        m_pDevice->Release();
+        m_pDirect3D->Release();
+    }
+
+private:
+    IDirect3D9* m_pDirect3D = nullptr;
+    IDirect3DDevice9* m_pDevice = nullptr;
+};
+
+CDeviceManager* Manager()
+{
+    static BenchDevice device;
+    return CDeviceManager::GetInstance();
+}
+
+void ReportAllocations(benchmark::State& state, uint64_t before)
+{
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_Allocations.load() - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+
+void BM_RedundantCachedSet(benchmark::State& state)
+{
+    CDeviceManager* manager = Manager();
+    const uint64_t before = g_Allocations.load();
+    for (auto _ : state) {
+        manager->SetRenderState(D3DRS_ZENABLE, TRUE); // the seeded value
+        // The cache is read again each time, as a caller between draws does.
+        benchmark::ClobberMemory();
+    }
+    ReportAllocations(state, before);
+}
+BENCHMARK(BM_RedundantCachedSet);
+
+void BM_ChangedCachedSet(benchmark::State& state)
+{
+    CDeviceManager* manager = Manager();
+    DWORD value = 0;
+    const uint64_t before = g_Allocations.load();
+    for (auto _ : state) {
+        value ^= 1;
+        manager->SetRenderState(D3DRS_ALPHABLENDENABLE, value);
+    }
+    ReportAllocations(state, before);
+}
+BENCHMARK(BM_ChangedCachedSet);
+
+void BM_PushTenSetsPop(benchmark::State& state)
+{
+    CDeviceManager* manager = Manager();
+    const uint64_t before = g_Allocations.load();
+    for (auto _ : state) {
+        manager->PushStates();
+        manager->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        manager->SetRenderState(D3DRS_ZENABLE, FALSE);
+        manager->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        manager->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        manager->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        manager->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        manager->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        manager->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        manager->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        manager->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+        manager->PopStates();
+    }
+    ReportAllocations(state, before);
+}
+BENCHMARK(BM_PushTenSetsPop);
+
+} // namespace
