@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 
 namespace {
@@ -48,8 +50,11 @@ TEST_F(UserSettingsTest, AdministratorFollowsTheTokenMembership)
 TEST(CpuClock, MeasuresTheTimeStampCounterClock)
 {
     // A busy wait on the real clock: the measured clock is the nominal one, give or
-    // take what the scheduler adds to the 50 ms.
-    const int mhz = GetCpuMHz();
+    // take what the scheduler adds to the 50 ms. Preemption only ever makes the wait
+    // longer, so the least of a few measurements is the one to judge.
+    int mhz = GetCpuMHz();
+    for (int attempt = 0; attempt < 4; ++attempt)
+        mhz = std::min(mhz, GetCpuMHz());
     EXPECT_GE(mhz, static_cast<int>(crt::kDefaultCpuMHz) * 9 / 10);
     EXPECT_LE(mhz, static_cast<int>(crt::kDefaultCpuMHz) * 3 / 2);
 }

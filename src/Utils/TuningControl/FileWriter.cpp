@@ -1,5 +1,7 @@
 #include "Engine/Utils/TuningControl/FileWriter.h"
 
+#include "ValueText.h"
+
 #include <cstdarg>
 
 namespace Tuning {
@@ -8,19 +10,11 @@ void CTuningFileWriter::Printf(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list count;
-    va_copy(count, args);
-    const int length = std::vsnprintf(nullptr, 0, format, count);
-    va_end(count);
-    std::string text;
-    if (length > 0) {
-        text.resize(static_cast<size_t>(length));
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
-    }
+    const std::optional<std::string> text = FormatArgs(format, args);
     va_end(args);
-    if (length < 0)
+    if (!text)
         m_good = false;
-    Write(text);
+    Write(text.value_or(std::string()));
 }
 
 void CTuningFileWriter::Write(const std::string& text)

@@ -20,19 +20,24 @@ int32_t TruncateToInt(float value)
     return static_cast<int32_t>(truncated);
 }
 
-std::string Format(const char* format, ...)
+std::optional<std::string> FormatArgs(const char* format, va_list args)
 {
-    va_list args;
-    va_start(args, format);
     va_list count;
     va_copy(count, args);
     const int length = std::vsnprintf(nullptr, 0, format, count);
     va_end(count);
-    std::string text;
-    if (length > 0) {
-        text.resize(static_cast<size_t>(length));
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
-    }
+    if (length < 0)
+        return std::nullopt;
+    std::string text(static_cast<size_t>(length), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
+    return text;
+}
+
+std::string Format(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatArgs(format, args).value_or(std::string());
     va_end(args);
     return text;
 }

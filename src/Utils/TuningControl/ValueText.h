@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdarg>
+#include <optional>
 #include <string>
 
 namespace Tuning {
@@ -12,5 +14,7 @@ float PowerOfTen(int32_t exponent);
 int32_t TruncateToInt(float value);
 // printf into a string.
 [[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...);
+// The printf text of a va_list; nothing when the format cannot be applied.
+std::optional<std::string> FormatArgs(const char* format, va_list args);
 
 } // namespace Tuning
