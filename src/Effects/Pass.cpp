@@ -77,7 +77,8 @@ void Pass::AddTransform(D3DTRANSFORMSTATETYPE state, const EffectVariablePtr& va
     m_Transforms.push_back({state, variable ? variable : LocalVariable("LocalTransformationVariable")});
 }
 
-void Pass::AddPixelShader(IDirect3DPixelShader9* shader, DWORD selectorValue, const EffectVariablePtr& selector)
+void Pass::AddPixelShader(IDirect3DPixelShader9* shader, DWORD selectorValue,
+                          const EffectVariablePtr& selector)
 {
     m_PixelShaders.push_back({selectorValue, selector, ComReference<IDirect3DPixelShader9>(shader)});
 }
@@ -89,26 +90,29 @@ void Pass::AddVertexShader(IDirect3DVertexShader9* shader, IDirect3DVertexDeclar
                                ComReference<IDirect3DVertexDeclaration9>(declaration)});
 }
 
-void Pass::AddPixelShaderConstant(DWORD firstRegister, ShaderConstantType type, const EffectVariablePtr& variable,
-                                  DWORD arraySize)
+void Pass::AddPixelShaderConstant(DWORD firstRegister, ShaderConstantType type,
+                                  const EffectVariablePtr& variable, DWORD arraySize)
 {
     m_PixelShaderConstants.push_back({firstRegister, type, variable, arraySize});
 }
 
-void Pass::AddVertexShaderConstant(DWORD firstRegister, ShaderConstantType type, const EffectVariablePtr& variable,
-                                   DWORD arraySize)
+void Pass::AddVertexShaderConstant(DWORD firstRegister, ShaderConstantType type,
+                                   const EffectVariablePtr& variable, DWORD arraySize)
 {
     m_VertexShaderConstants.push_back({firstRegister, type, variable, arraySize});
 }
 
 void Pass::AddPixelShaderConstant(DWORD firstRegister, ShaderConstantType type, const EffectVariable& literal)
 {
-    m_PixelShaderConstants.push_back({firstRegister, type, LocalCopy("LocalPixelShaderConstant", literal), 0});
+    m_PixelShaderConstants.push_back(
+        {firstRegister, type, LocalCopy("LocalPixelShaderConstant", literal), 0});
 }
 
-void Pass::AddVertexShaderConstant(DWORD firstRegister, ShaderConstantType type, const EffectVariable& literal)
+void Pass::AddVertexShaderConstant(DWORD firstRegister, ShaderConstantType type,
+                                   const EffectVariable& literal)
 {
-    m_VertexShaderConstants.push_back({firstRegister, type, LocalCopy("LocalVertexShaderConstant", literal), 0});
+    m_VertexShaderConstants.push_back(
+        {firstRegister, type, LocalCopy("LocalVertexShaderConstant", literal), 0});
 }
 
 void Pass::SetRequiredVertexData(const std::vector<std::string>& semanticNames)

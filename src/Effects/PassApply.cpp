@@ -19,7 +19,8 @@ template <typename Variants> const typename Variants::value_type* SelectVariant(
 
 using ConstantSetter = HRESULT (IDirect3DDevice9::*)(UINT, const float*, UINT);
 
-void UploadConstants(IDirect3DDevice9* device, ConstantSetter set, const std::vector<Pass::ConstantEntry>& entries)
+void UploadConstants(IDirect3DDevice9* device, ConstantSetter set,
+                     const std::vector<Pass::ConstantEntry>& entries)
 {
     for (const Pass::ConstantEntry& entry : entries) {
         const EffectVariable& variable = *entry.variable;
@@ -38,7 +39,8 @@ void UploadConstants(IDirect3DDevice9* device, ConstantSetter set, const std::ve
         case SCTMatrixArray4x3:
         case SCTFloat4Array:
             if (variable.GetVectorArrayCount() > 0)
-                (device->*set)(entry.firstRegister, &variable.GetVectorArray()->x, variable.GetVectorArrayCount());
+                (device->*set)(entry.firstRegister, &variable.GetVectorArray()->x,
+                               variable.GetVectorArrayCount());
             break;
         default:
             break;

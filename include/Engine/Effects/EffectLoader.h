@@ -75,6 +75,15 @@ private:
     bool ReadTechniqueChildren(const TiXmlElement* technique);
     void ReadPass(const TiXmlElement* pass);
     void ReadStage(const TiXmlElement* stage, int stageNumber);
+    struct StateEntry {
+        DWORD state = 0;
+        DWORD value = 0;
+        EffectVariablePtr variable;
+    };
+    using StateNameLookUp = DWORD (*)(const std::string&, std::string&);
+    using StateValueParser = DWORD (*)(DWORD, const std::string&, std::string&);
+    bool ReadStateElement(const TiXmlElement* element, StateNameLookUp lookUp, StateValueParser parse,
+                          StateEntry& entry);
     void ReadTextureStageState(const TiXmlElement* element, int stage);
     void ReadSamplerState(const TiXmlElement* element, int stage);
     void ReadRenderState(const TiXmlElement* element);

@@ -87,15 +87,16 @@ public:
     void AddTransform(D3DTRANSFORMSTATETYPE state, const EffectVariablePtr& variable);
 
     // The entry takes its own references to the shader and the declaration.
-    void AddPixelShader(IDirect3DPixelShader9* shader, DWORD selectorValue, const EffectVariablePtr& selector);
+    void AddPixelShader(IDirect3DPixelShader9* shader, DWORD selectorValue,
+                        const EffectVariablePtr& selector);
     void AddVertexShader(IDirect3DVertexShader9* shader, IDirect3DVertexDeclaration9* declaration,
                          DWORD selectorValue, const EffectVariablePtr& selector);
 
     // Shares the variable.
-    void AddPixelShaderConstant(DWORD firstRegister, ShaderConstantType type, const EffectVariablePtr& variable,
-                                DWORD arraySize);
-    void AddVertexShaderConstant(DWORD firstRegister, ShaderConstantType type, const EffectVariablePtr& variable,
-                                 DWORD arraySize);
+    void AddPixelShaderConstant(DWORD firstRegister, ShaderConstantType type,
+                                const EffectVariablePtr& variable, DWORD arraySize);
+    void AddVertexShaderConstant(DWORD firstRegister, ShaderConstantType type,
+                                 const EffectVariablePtr& variable, DWORD arraySize);
     // Copies a literal into a local cell; array size 0.
     void AddPixelShaderConstant(DWORD firstRegister, ShaderConstantType type, const EffectVariable& literal);
     void AddVertexShaderConstant(DWORD firstRegister, ShaderConstantType type, const EffectVariable& literal);

@@ -46,7 +46,8 @@ public:
     // Creates the variable when the name has none (the first reference's tuning names
     // stay) and records that the pass uses it.
     void AddVariableReference(const std::string& name, unsigned passIndex, const std::string& tuningX,
-                              const std::string& tuningY, const std::string& tuningZ, const std::string& tuningW);
+                              const std::string& tuningY, const std::string& tuningZ,
+                              const std::string& tuningW);
     // Never fails: creates the variable when the name has none.
     EffectVariablePtr GetVariable(const std::string& name);
     const VariableTable& GetVariables() const { return m_Variables; }
