@@ -157,6 +157,17 @@ TEST_F(EffectLoaderShadersTest, CodeThatDoesNotCompileLosesOnlyItsVariant)
     EXPECT_NE(messages[0].find("\nbogus r0\n"), std::string::npos) << messages[0];
 }
 
+TEST_F(EffectLoaderShadersTest, CompileFailureWithoutAPositionReportsTheCompilersOwnText)
+{
+    const char* shader = "float4 main() : COLOR { return 1; }\n";
+    ASSERT_TRUE(LoadKeeping(std::string("<PixelShader>") + Code(shader, " Type='hlsl' Profile='ps_9_9'") +
+                            "</PixelShader>"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Error in pixel shader: \n", 0), 0u);
+    EXPECT_GT(messages[0].size(), std::string("Error in pixel shader: \n\n").size()) << messages[0];
+    EXPECT_TRUE(FirstPass().GetPixelShaders().empty());
+}
+
 TEST_F(EffectLoaderShadersTest, ShaderRefusedByTheDeviceDropsOnlyItsTechnique)
 {
     const std::string text = std::string("<Effect><Name>E</Name>") +
