@@ -9,13 +9,13 @@ namespace {
 
 std::vector<std::string> Split(const std::string& text, const char* separators)
 {
-    std::vector<std::string> pieces;
+    std::vector<std::string> parts;
     size_t start = 0;
     while (true) {
         const size_t end = text.find_first_of(separators, start);
-        pieces.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos)
-            return pieces;
+            return parts;
         start = end + 1;
     }
 }
