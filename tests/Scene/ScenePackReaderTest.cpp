@@ -15,7 +15,8 @@ namespace {
 class MemoryFile {
 public:
     explicit MemoryFile(const std::string& bytes)
-        : m_Bytes(bytes), m_File(reinterpret_cast<const BYTE*>(m_Bytes.data()), DWORD(m_Bytes.size()), nullptr)
+        : m_Bytes(bytes),
+          m_File(reinterpret_cast<const BYTE*>(m_Bytes.data()), DWORD(m_Bytes.size()), nullptr)
     {
     }
     Storage::IStorageFile* Get() { return &m_File; }
@@ -105,9 +106,10 @@ TEST(ScenePackSchema, FileDescriptorIsTheFixedSerializedForm)
     EXPECT_EQ(proto.package(), "ScenePack");
     EXPECT_EQ(proto.SerializeAsString().size(), 2012u);
     ASSERT_EQ(proto.message_type_size(), 15);
-    const char* order[] = {"Scene",  "Environment",      "Material",    "TextureMap", "TextureImage",
-                           "GeomObject", "Matrix",       "ObjectProperties", "MatrixFrame", "MeshFrame",
-                           "Mesh",   "Bone",             "Light",       "Camera",     "Color"};
+    const char* order[] = {"Scene",        "Environment", "Material", "TextureMap",
+                           "TextureImage", "GeomObject",  "Matrix",   "ObjectProperties",
+                           "MatrixFrame",  "MeshFrame",   "Mesh",     "Bone",
+                           "Light",        "Camera",      "Color"};
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(proto.message_type(i).name(), order[i]);
 }

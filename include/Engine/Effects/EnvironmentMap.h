@@ -36,7 +36,8 @@ protected:
     bool TakeCubeAfterFirstTexture(const std::string& fullName) override;
 
 private:
-    IDirect3DTexture9* LoadFace(IDirect3DDevice9* device, const void* data, UINT size, const MapLoadInfo& info);
+    IDirect3DTexture9* LoadFace(IDirect3DDevice9* device, const void* data, UINT size,
+                                const MapLoadInfo& info);
     bool CreateCube(IDirect3DDevice9* device, UINT edge, D3DFORMAT format);
 
     IDirect3DCubeTexture9* m_pCubeTexture = nullptr;

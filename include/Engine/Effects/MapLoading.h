@@ -31,8 +31,8 @@ std::vector<uint8_t> SkipDdsTopLevels(const void* data, UINT size, UINT levels);
 // A managed texture from the image at the information's size, counted and
 // registered; a refused image of 2048 or more is tried once at half size. The caller
 // owns the returned reference (null on failure).
-IDirect3DTexture9* LoadMapTexture(IDirect3DDevice9* device, const void* data, UINT size, const MapLoadInfo& info,
-                                  UINT mipLevels, D3DFORMAT format);
+IDirect3DTexture9* LoadMapTexture(IDirect3DDevice9* device, const void* data, UINT size,
+                                  const MapLoadInfo& info, UINT mipLevels, D3DFORMAT format);
 
 // Counts a texture a map made as loaded and adds it to the texture tally.
 void RegisterMapTexture(const std::string& name, IDirect3DBaseTexture9* texture);
