@@ -27,7 +27,7 @@ public:
     int GetType() override { return kTypeCamera; }
     ~Camera() override;
     const float* GetPosition() override;
-    void SetLocalMatrix(const D3DXMATRIX& matrix) override;
+    void OnMatrixChanged() override { UpdateView(); }
 
     // The device argument is not used; the device-state cache is.
     virtual void Apply(IDirect3DDevice9* device);

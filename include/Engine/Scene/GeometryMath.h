@@ -50,7 +50,12 @@ D3DXVECTOR3 LerpDirection(const D3DXVECTOR3& a, const D3DXVECTOR3& b, float t);
 
 bool IsNaN(double value);
 bool IsNaN(float value);
-// The fpclassify code of the value.
+// Float classes as the Windows run-time library's fpclassify numbers them.
+inline constexpr int16_t kFloatClassSubnormal = -2;
+inline constexpr int16_t kFloatClassNormal = -1;
+inline constexpr int16_t kFloatClassZero = 0;
+inline constexpr int16_t kFloatClassInfinite = 1;
+inline constexpr int16_t kFloatClassNaN = 2;
 int16_t ClassifyFloat(float value);
 inline bool IsNearZero(float x)
 {

@@ -85,6 +85,8 @@ public:
     virtual void MakeDynamic();
     virtual bool SetDebugDraw(bool on);
     virtual bool GetDebugDraw() { return m_bDebugDraw; }
+    // Runs after SetLocalMatrix; a camera rebuilds its view.
+    virtual void OnMatrixChanged() {}
 
     // --- hierarchy and state --------------------------------------------------------
     void AddChild(Object* child);
@@ -103,8 +105,8 @@ public:
     bool IsStatic() const { return m_bStatic; }
 
     void SetLocalPosition(const float* position);
-    // Sets the local matrix; a static node becomes dynamic.
-    virtual void SetLocalMatrix(const D3DXMATRIX& matrix);
+    // Sets the local matrix; a static node becomes dynamic; then OnMatrixChanged.
+    void SetLocalMatrix(const D3DXMATRIX& matrix);
     D3DXMATRIX& GetLocalMatrix() { return m_LocalMatrix; }
     D3DXMATRIX& GetWorldMatrix() { return m_WorldMatrix; }
     const D3DXMATRIX& GetLocalMatrix() const { return m_LocalMatrix; }
@@ -150,12 +152,15 @@ public:
     int GetAnimationKeyCount() const { return static_cast<int>(m_KeyMatrices->size()); }
     const std::shared_ptr<MatrixVector>& GetKeyMatrices() const { return m_KeyMatrices; }
     const std::shared_ptr<std::vector<float>>& GetKeyTimes() const { return m_KeyTimes; }
+    float GetTickLength() const { return m_fTickLength; }
+    const std::vector<int32_t>& GetTickTable() const { return m_TickTable; }
 
     // The camera billboards turn towards; the scene sets it every frame. Null until then.
     static Camera* GetBillboardCamera();
     static void SetBillboardCamera(Camera* camera);
 
 protected:
+    void BuildKeyTicks(const ScenePack::ObjectProperties& record);
     // Turns the world matrix towards the billboard camera by the rule of the flags.
     void TurnBillboard();
     void TurnCameraUp(Camera& camera);
