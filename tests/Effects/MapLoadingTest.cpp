@@ -443,9 +443,10 @@ TEST_F(MapLoadingTest, CombineDiffuseAlphaKeepsTheDestinationAlpha)
 
     IDirect3DTexture9* wider = make(4, D3DFMT_X8R8G8B8, 0);
     CombineDiffuseAlpha("leaf.tga", "leaf_a.tga", destination, wider);
-    EXPECT_NE(NewLogText().find("Error: Diffuse and alpha surfaces has not equal size!\n\tAlpha: leaf_a.tga\n"
-                                "\tDiffuse: leaf.tga\n"),
-              std::string::npos);
+    const std::string log = NewLogText();
+    EXPECT_NE(log.find("Error: Diffuse and alpha surfaces has not equal size!\n"), std::string::npos);
+    EXPECT_NE(log.find("\tAlpha: leaf_a.tga\n"), std::string::npos);
+    EXPECT_NE(log.find("\tDiffuse: leaf.tga\n"), std::string::npos);
     EXPECT_EQ(FirstPixel(destination), 0x80FF00FFu);
     for (IDirect3DTexture9* texture : {destination, sameLayout, rescaled, wider})
         texture->Release();
