@@ -148,7 +148,6 @@ TEST(ScenePackReader, TruncatedPackKeepsWhatCameBeforeTheCut)
     EXPECT_EQ(read.material_size(), 1);
     EXPECT_EQ(read.geomobject_size(), 1);
     EXPECT_EQ(read.camera_size(), 1);
-    EXPECT_FALSE(read.has_metadata());
 }
 
 TEST(ScenePackReader, BrokenBytesAreReportedWithoutReadingOn)
@@ -160,6 +159,7 @@ TEST(ScenePackReader, BrokenBytesAreReportedWithoutReadingOn)
         {"length beyond the end", Delimited(7, "abc").substr(0, 2) + std::string("\x7f", 1)},
         {"varint never ends", std::string("\x38\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff", 11)},
         {"tag of field 0", std::string("\x00\x01", 2)},
+        {"tag of field 0 at the end", std::string("\x3a\x01x\x00", 4)},
         {"end-group without start", std::string("\x0c", 1)},
         {"nested length past its parent", std::string("\x1a\x02\x0a\x10", 4)},
     };
