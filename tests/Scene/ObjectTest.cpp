@@ -232,6 +232,26 @@ TEST(Object, CopyUnderANewNameJoinsTheSourcesParent)
     EXPECT_EQ(copy->GetMetadata()["speed"], 2);
 }
 
+TEST(Object, ForEachDescendantVisitsChildrenBeforeTheirSubtrees)
+{
+    ObjectPtr root = MakeObject("root"), a = MakeObject("a"), b = MakeObject("b"), a1 = MakeObject("a1");
+    root->AddChild(a.get());
+    root->AddChild(b.get());
+    a->AddChild(a1.get());
+    std::vector<std::string> visited;
+    root->ForEachDescendant([&visited](Object* object) { visited.push_back(object->GetName()); });
+    EXPECT_EQ(visited, (std::vector<std::string>{"a", "b", "a1"}));
+}
+
+TEST(Object, PrintMatrixWritesOneLinePerRow)
+{
+    const size_t start = GetProgramLog().GetText().size();
+    PrintMatrix(&GetProgramLog(), Translation(1, 2, 3));
+    const std::string log = LogSince(start);
+    EXPECT_NE(log.find("1.000000 0.000000 0.000000 0.000000\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("1.000000 2.000000 3.000000 1.000000\n"), std::string::npos) << log;
+}
+
 TEST(Object, FastDistances)
 {
     ObjectPtr node = MakeObject("node");
