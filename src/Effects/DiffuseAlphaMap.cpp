@@ -1,0 +1,18 @@
+#include "Engine/Effects/DiffuseAlphaMap.h"
+
+#include "Engine/Effects/MapAlpha.h"
+#include "Engine/Effects/MapFormats.h"
+#include "Engine/Effects/MapLoading.h"
+#include "MapKindFormats.h"
+
+IDirect3DTexture9* DiffuseAlphaMap::Load(IDirect3DDevice9* device, const void* data, UINT size,
+                                         const MapLoadInfo& info)
+{
+    const D3DFORMAT format =
+        EndsWithDdsAnyCase(info.name) ? D3DFMT_UNKNOWN : ChooseDiffuseAlphaMapFormat(device);
+    IDirect3DTexture9* texture =
+        LoadMapTexture(device, data, size, info, g_MipLevelCounts[kMipDiffuseAlpha], format);
+    if (texture != nullptr && !KeepsAuthoredAlpha(GetMapFileExtension(info.name)))
+        ThresholdAlpha(texture, (m_Flags & 1) != 0);
+    return texture;
+}

@@ -1,0 +1,110 @@
+// Environment map images: a DDS cube file, or a sphere map whose record's images
+// also fill the six faces of a cube.
+#include "Engine/Effects/EnvironmentMap.h"
+
+#include "Engine/Effects/MapFormats.h"
+#include "Engine/Effects/MapLoading.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/Log/LogPrintf.h"
+#include "Platform/D3DX9Tex.h"
+#include "Platform/ErrorNames.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+constexpr const char* kSourcePath = "src/Effects/EnvironmentMapLoad.cpp";
+constexpr unsigned kLineFrameFailed = 1095;
+constexpr unsigned kLineFaceFailed = 1121;
+constexpr int kFaceCount = 6;
+
+std::string UpperExtension(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    return extension;
+}
+
+} // namespace
+
+IDirect3DTexture9* EnvironmentMap::Load(IDirect3DDevice9* device, const void* data, UINT size,
+                                        const MapLoadInfo& info)
+{
+    if (UpperExtension(info.name) == "DDS") {
+        IDirect3DCubeTexture9* cube = nullptr;
+        if (SUCCEEDED(D3DXCreateCubeTextureFromFileInMemory(device, data, size, &cube))) {
+            RegisterMapTexture(info.name, cube);
+            AddCubeTexture(m_Name, cube);
+            cube->Release(); // the table holds it
+        }
+        return nullptr;
+    }
+    if (m_bCubeComplete)
+        return nullptr;
+    return LoadFace(device, data, size, info);
+}
+
+IDirect3DTexture9* EnvironmentMap::LoadFace(IDirect3DDevice9* device, const void* data, UINT size,
+                                            const MapLoadInfo& info)
+{
+    const D3DFORMAT format = ChooseOpaqueMapFormat(device);
+    const bool separateFrame = info.textureCount > UINT(kFaceCount);
+    IDirect3DTexture9* frame = nullptr;
+    if (info.textureIndex == 0) {
+        const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(
+            device, data, size, info.width, info.height, 1, 0, format, D3DPOOL_MANAGED, GetMapTextureFilter(),
+            D3DX_DEFAULT, 0, nullptr, nullptr, &frame);
+        if (FAILED(hr)) {
+            LogPrintf("Error in %s, line %u\n", kSourcePath, kLineFrameFailed);
+            LogPrintf("Error creating EnvironmentMap %s: %s\n", m_Name.c_str(), DXGetErrorStringA(hr));
+            frame = nullptr;
+        } else {
+            CDeviceManager::GetInstance()->AddLoadedTextureMemory(
+                CDeviceManager::GetTextureMemorySize(frame));
+        }
+        if (separateFrame)
+            return frame;
+    }
+    if (m_pCubeTexture == nullptr && !CreateCube(device, info.width, format)) {
+        if (frame != nullptr)
+            frame->Release(); // no frame comes back without its cube
+        return nullptr;
+    }
+    const int face = int(info.textureIndex) - (separateFrame ? 1 : 0);
+    // Names beyond the six faces have no face to fill.
+    if (face >= 0 && face < kFaceCount) {
+        IDirect3DSurface9* surface = nullptr;
+        HRESULT hr = m_pCubeTexture->GetCubeMapSurface(D3DCUBEMAP_FACES(face), 0, &surface);
+        if (SUCCEEDED(hr)) {
+            hr = D3DXLoadSurfaceFromFileInMemory(surface, nullptr, nullptr, data, size, nullptr, D3DX_DEFAULT,
+                                                 0, nullptr);
+            surface->Release();
+        }
+        if (FAILED(hr)) {
+            LogPrintf("Error in %s, line %u\n", kSourcePath, kLineFaceFailed);
+            LogPrintf("Error: %s\n", DXGetErrorStringA(hr));
+        }
+        if (face == kFaceCount - 1) {
+            m_bCubeComplete = true;
+            AddCubeTexture(m_Name, m_pCubeTexture);
+        }
+    }
+    return frame;
+}
+
+bool EnvironmentMap::CreateCube(IDirect3DDevice9* device, UINT edge, D3DFORMAT format)
+{
+    if (FAILED(D3DXCreateCubeTexture(device, edge, 1, 0, format, D3DPOOL_MANAGED, &m_pCubeTexture))) {
+        m_pCubeTexture = nullptr;
+        LogPrintf("Warning: Can't create cube environment map!\n");
+        m_bCubeComplete = true;
+        return false;
+    }
+    CDeviceManager::GetInstance()->AddCreatedTextureMemory(
+        CDeviceManager::GetCubeTextureMemorySize(m_pCubeTexture));
+    RegisterMapTexture(m_Name, m_pCubeTexture);
+    return true;
+}

@@ -1,0 +1,6 @@
+#include "Engine/Effects/Map.h"
+
+int Map::CombineWith(Map* /*partner*/)
+{
+    return 0;
+}
