@@ -1,0 +1,33 @@
+// DXUtil::IsCubeVisible: a cube's corners against the camera's frustum.
+#include "Engine/Graphics/DXUtil.h"
+
+#include "Engine/Scene/Camera.h"
+
+namespace DXUtil {
+
+namespace {
+
+bool IsInsideAllPlanes(const FrustumPlaneSet& planes, float x, float y, float z)
+{
+    for (const FrustumPlane& plane : planes)
+        if (plane[0] * x + plane[1] * y + plane[2] * z + plane[3] < 0.0f)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool IsCubeVisible(Camera& camera, const D3DXVECTOR3& centre, float halfSize)
+{
+    // The planes do not change between corners: fetch them once.
+    const FrustumPlaneSet& planes = camera.UpdateFrustumPlanes();
+    for (const float i : {-1.0f, 1.0f})
+        for (const float j : {-1.0f, 1.0f})
+            for (const float k : {-1.0f, 1.0f})
+                if (IsInsideAllPlanes(planes, centre.x + i * halfSize, centre.y + j * halfSize,
+                                      centre.z + k * halfSize))
+                    return true;
+    return false;
+}
+
+} // namespace DXUtil
