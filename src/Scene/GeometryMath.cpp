@@ -1,6 +1,7 @@
 #include "Engine/Scene/GeometryMath.h"
 
 #include "Engine/Utils/System/SqrtMantissaTable.h"
+#include "Platform/D3D9.h"
 
 #include <bit>
 #include <cfloat>

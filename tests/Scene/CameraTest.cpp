@@ -231,7 +231,8 @@ TEST(Camera, EulerAnglesAndRays)
     camera->UpdateView();
     D3DXVECTOR3 ray;
     camera->GetRayDirection(0.5f, 0.5f, &ray);
-    SceneTest::ExpectVectorNear(ray, {0, 0, -1}) << "the centre of the viewport looks along the view";
+    // The centre of the viewport looks along the view.
+    SceneTest::ExpectVectorNear(ray, {0, 0, -1});
 }
 
 class CameraDeviceTest : public GraphicsTest::DeviceLayerTest {};

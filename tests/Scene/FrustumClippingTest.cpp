@@ -111,17 +111,28 @@ TEST_F(FrustumClippingTest, WhollyInsideOrOutside)
 
 TEST_F(FrustumClippingTest, OneCornerOutsideGivesAQuadrilateral)
 {
-    Clip({At(0, 0, 0.5f), At(2, 0, 0.5f), At(0, 0.5f, 0.5f)}, {0, 1, 2});
-    EXPECT_EQ(OutputIndices(), (std::vector<uint16_t>{0, 3, 4, 0, 4, 2}));
-    EXPECT_EQ(clipping->GetOutputVertexCount(), 5u);
-    const Vertex first = OutputVertex(3);
+    // A second triangle wholly inside gives the output room for the cut.
+    Clip({At(0, 0, 0.5f), At(2, 0, 0.5f), At(0, 0.5f, 0.5f), At(-0.5f, 0, 0.5f), At(-0.5f, -0.5f, 0.5f),
+          At(0, -0.5f, 0.5f)},
+         {0, 1, 2, 3, 4, 5});
+    EXPECT_EQ(OutputIndices(), (std::vector<uint16_t>{0, 6, 7, 0, 7, 2, 3, 4, 5}));
+    EXPECT_EQ(clipping->GetOutputVertexCount(), 8u);
+    const Vertex first = OutputVertex(6);
     EXPECT_FLOAT_EQ(first.position[0], 1.0f);
     EXPECT_FLOAT_EQ(first.position[1], 0.0f);
     EXPECT_FLOAT_EQ(first.uv[0], 1.0f) << "texture coordinates are interpolated too";
     EXPECT_FLOAT_EQ(first.normal[2], 1.0f);
-    const Vertex second = OutputVertex(4);
+    const Vertex second = OutputVertex(7);
     EXPECT_FLOAT_EQ(second.position[0], 1.0f);
     EXPECT_FLOAT_EQ(second.position[1], 0.25f);
+}
+
+TEST_F(FrustumClippingTest, ATriangleThatDoesNotFitIsLeftOut)
+{
+    // One triangle: room for 4 vertices, and the cut needs 5.
+    Clip({At(0, 0, 0.5f), At(2, 0, 0.5f), At(0, 0.5f, 0.5f)}, {0, 1, 2});
+    EXPECT_EQ(clipping->GetOutputIndexCount(), 0u);
+    EXPECT_EQ(clipping->GetOutputVertexCount(), 3u);
 }
 
 TEST_F(FrustumClippingTest, ACornerOnAPlaneKeepsTheTriangleWhole)

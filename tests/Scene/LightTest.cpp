@@ -129,7 +129,8 @@ TEST_F(LightTest, EnabledLightsFollowTheirNode)
     light->SetLocalMatrix(turn * SceneTest::Translation(1, 2, 3));
     light->Disable();
     parent.UpdateHierarchy();
-    SceneTest::ExpectVectorNear(&light->GetD3DLight().Position.x, {0, 0, 0}) << "a disabled light stays put";
+    // A disabled light stays put.
+    SceneTest::ExpectVectorNear(&light->GetD3DLight().Position.x, {0, 0, 0});
     light->Enable();
     parent.UpdateHierarchy();
     SceneTest::ExpectVectorNear(&light->GetD3DLight().Position.x, {1, 2, 3});

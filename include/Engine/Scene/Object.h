@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class CLog;
 class Camera;
 class ObjectModifier;
 
@@ -214,4 +215,4 @@ D3DXMATRIX MatrixLerp(const D3DXMATRIX& a, const D3DXMATRIX& b, float t);
 void DecomposeMatrix(const D3DXMATRIX& matrix, D3DXMATRIX* translation, D3DXMATRIX* scale,
                      D3DXMATRIX* rotation);
 // Four log lines "%f %f %f %f\n", one per row.
-void PrintMatrix(class CLog* log, const D3DXMATRIX& matrix);
+void PrintMatrix(CLog* log, const D3DXMATRIX& matrix);
