@@ -2,6 +2,7 @@
 // size modifier and level skipping, half-size retry, formats, alpha work, cube maps.
 #include "Engine/Effects/MapLoading.h"
 #include "Engine/Effects/AlphaMap.h"
+#include "Engine/Effects/DiffuseAlphaMap.h"
 #include "Engine/Effects/DiffuseMap.h"
 #include "Engine/Effects/EnvironmentMap.h"
 #include "Engine/Effects/MapAlpha.h"
@@ -496,4 +497,33 @@ TEST_F(MapLoadingTest, SixEnvironmentImagesFillTheCubeFromTheFirst)
     ASSERT_EQ(map.GetCubeTexture()->GetCubeMapSurface(D3DCUBEMAP_FACE_POSITIVE_X, 0, &surface), D3D_OK);
     EXPECT_EQ(FirstPixel(surface) & 0xFFFFFF, 1u);
     surface->Release();
+}
+
+TEST_F(MapLoadingTest, AlphaPartnerTakesTheDiffuseColours)
+{
+    AddImage("leaf.tga", SolidTga(4, 4, 0xFF336699));
+    AddImage("leaf_a.tga", SolidTga(4, 4, 0x80000000));
+    AddImage("big_a.tga", SolidTga(8, 8, 0x80000000));
+    DiffuseMap diffuse;
+    Load(diffuse, Record({"leaf.tga"}));
+
+    DiffuseAlphaMap combined;
+    combined.LoadWithPartnerFromCache(Record({"leaf_a.tga"}), images, *cache, &diffuse);
+    EXPECT_EQ(combined.GetName(), "leaf.tgaleaf_a.tga");
+    ASSERT_EQ(combined.GetFrameCount(), 1u);
+    EXPECT_EQ(FirstPixel(combined.GetFirstTexture()), 0x80336699u);
+    EXPECT_EQ(FirstPixel(diffuse.GetFirstTexture()), 0xFF336699u);
+
+    DiffuseAlphaMap mismatched;
+    mismatched.LoadWithPartnerFromCache(Record({"big_a.tga"}), images, *cache, &diffuse);
+    const std::string log = NewLogText();
+    EXPECT_NE(log.find("Can't combine two textures: 'leaf.tgabig_a.tga' and 'leaf.tga'. "),
+              std::string::npos);
+    EXPECT_NE(log.find("There are have different sizes: (8, 8) and (4, 4)."), std::string::npos);
+    EXPECT_EQ(log.find("different mipmap levels"), std::string::npos);
+
+    DiffuseAlphaMap cached; // the combined texture is in the cache already: nothing is copied again
+    cached.LoadWithPartnerFromCache(Record({"leaf_a.tga"}), images, *cache, &diffuse);
+    EXPECT_FALSE(cached.WasLoadedHere());
+    EXPECT_EQ(cached.GetFirstTexture(), combined.GetFirstTexture());
 }
