@@ -145,6 +145,7 @@ protected:
     {
         DeviceLayerTest::SetUp();
         cache = std::make_unique<TestTextureCache>(device);
+        IsTextureFormatSupported(device, D3DFMT_A8R8G8B8, true); // this test's display mode
     }
 
     void TearDown() override
@@ -526,4 +527,65 @@ TEST_F(MapLoadingTest, AlphaPartnerTakesTheDiffuseColours)
     cached.LoadWithPartnerFromCache(Record({"leaf_a.tga"}), images, *cache, &diffuse);
     EXPECT_FALSE(cached.WasLoadedHere());
     EXPECT_EQ(cached.GetFirstTexture(), combined.GetFirstTexture());
+}
+
+TEST_F(MapLoadingTest, DdsCubeFileBecomesTheEnvironmentCube)
+{
+    // A 4 x 4 A8R8G8B8 cube map; face f is filled with the value f + 1.
+    std::string dds(128, '\0');
+    std::memcpy(dds.data(), "DDS ", 4);
+    PutDword(dds, 4, 124);
+    PutDword(dds, 8, 0x1 | 0x2 | 0x4 | 0x1000);
+    PutDword(dds, 12, 4);
+    PutDword(dds, 16, 4);
+    PutDword(dds, 76, 32);
+    PutDword(dds, 80, 0x40 | 0x1); // RGB with alpha
+    PutDword(dds, 88, 32);
+    PutDword(dds, 92, 0xFF0000);
+    PutDword(dds, 96, 0xFF00);
+    PutDword(dds, 100, 0xFF);
+    PutDword(dds, 104, 0xFF000000);
+    PutDword(dds, 108, 0x1000 | 0x8);
+    PutDword(dds, 112, 0x200 | 0xFC00);
+    for (uint32_t face = 0; face < 6; ++face) {
+        const uint32_t value = face + 1;
+        for (int pixel = 0; pixel < 16; ++pixel)
+            dds.append(reinterpret_cast<const char*>(&value), 4);
+    }
+    AddImage("sky.dds", dds);
+
+    EnvironmentMap map;
+    Load(map, Record({"sky.dds"}));
+    EXPECT_EQ(map.GetFrameCount(), 0u);
+    IDirect3DCubeTexture9* cube = map.GetCubeTexture();
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(map.GetTexture(), cube);
+    EXPECT_EQ(FindCubeTexture("sky.dds"), cube);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACE_NEGATIVE_Z, 0, &surface), D3D_OK);
+    EXPECT_EQ(FirstPixel(surface), 6u);
+    surface->Release();
+}
+
+class MapLoading16BitDisplayTest : public MapLoadingTest {
+protected:
+    void ConfigureDevice(Platform::ReferenceDeviceConfig& config) override
+    {
+        config.adapters[0].desktopMode.Format = D3DFMT_R5G6B5;
+        config.adapters[0].formats[D3DFMT_A4R4G4B4].texture = false;
+        config.adapters[0].formats[D3DFMT_X8R8G8B8].texture = false;
+        config.adapters[0].formats[D3DFMT_A8R3G3B2].texture = false;
+    }
+};
+
+TEST_F(MapLoading16BitDisplayTest, FormatChoicesWalkTheSixteenBitLists)
+{
+    D3DDISPLAYMODE mode{};
+    device->GetDisplayMode(0, &mode);
+    ASSERT_EQ(mode.Format, D3DFMT_R5G6B5);
+    // This device has neither A4R4G4B4 nor A8R3G3B2 textures, nor X8R8G8B8 ones.
+    EXPECT_EQ(ChooseAlphaMapFormat(device), D3DFMT_A8R8G8B8);
+    EXPECT_EQ(ChooseDiffuseAlphaMapFormat(device), D3DFMT_UNKNOWN);
+    EXPECT_EQ(ChooseOpaqueMapFormat(device), D3DFMT_R5G6B5);
+    EXPECT_EQ(ChooseLightMapFormat(device), D3DFMT_A8R8G8B8);
 }
