@@ -1,5 +1,7 @@
 #include "Engine/Scene/Camera.h"
 
+#include "Engine/Effects/EnvironmentMap.h"
+#include "Engine/Effects/ProjectionMap.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
 
@@ -56,6 +58,12 @@ Camera::~Camera()
         g_pAppliedCamera = nullptr;
     if (GetBillboardCamera() == this)
         SetBillboardCamera(nullptr);
+    if (EnvironmentMap::GetCurrentCamera() == this)
+        EnvironmentMap::SetCurrentCamera(nullptr);
+    if (ProjectionMap::GetCurrentCamera() == this)
+        ProjectionMap::SetCurrentCamera(nullptr);
+    if (ProjectionMap::GetProjector() == this)
+        ProjectionMap::SetProjector(nullptr);
 }
 
 void Camera::SetDefaults()

@@ -1,5 +1,7 @@
 #include "Engine/Scene/Scene.h"
 
+#include "Engine/Effects/EnvironmentMap.h"
+#include "Engine/Effects/ProjectionMap.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/Object.h"
 
@@ -26,4 +28,6 @@ IDirect3DTexture9* Scene::GetTexture(const std::string& name, int32_t kind) cons
 void Scene::PublishCurrentCamera()
 {
     Object::SetBillboardCamera(m_pCurrentCamera);
+    EnvironmentMap::SetCurrentCamera(m_pCurrentCamera);
+    ProjectionMap::SetCurrentCamera(m_pCurrentCamera);
 }

@@ -1,4 +1,6 @@
 #include "Engine/Scene/Scene.h"
+#include "Engine/Effects/EnvironmentMap.h"
+#include "Engine/Effects/ProjectionMap.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/GeomObject.h"
 #include "Graphics/GraphicsTestDevice.h"
@@ -46,7 +48,7 @@ TEST_F(SceneTest, TextureCacheIsKeyedByNameAndKindAndReleasedWithTheScene)
     EXPECT_EQ(light->Release(), 0u);
 }
 
-TEST_F(SceneTest, CurrentCameraIsPublishedForBillboards)
+TEST_F(SceneTest, CurrentCameraIsPublishedForBillboardsAndTextureTransforms)
 {
     std::unique_ptr<Camera, Deleter> camera(new Camera("Camera01"));
     Scene scene(device);
@@ -54,8 +56,16 @@ TEST_F(SceneTest, CurrentCameraIsPublishedForBillboards)
     scene.SetCurrentCamera(camera.get());
     scene.PublishCurrentCamera();
     EXPECT_EQ(Object::GetBillboardCamera(), camera.get());
+    EXPECT_EQ(EnvironmentMap::GetCurrentCamera(), camera.get());
+    EXPECT_EQ(ProjectionMap::GetCurrentCamera(), camera.get());
+    scene.SetCurrentCamera(nullptr);
+    scene.PublishCurrentCamera();
+    EXPECT_EQ(EnvironmentMap::GetCurrentCamera(), nullptr);
+    scene.SetCurrentCamera(camera.get());
+    scene.PublishCurrentCamera();
     camera.reset();
-    EXPECT_EQ(Object::GetBillboardCamera(), nullptr);
+    EXPECT_EQ(Object::GetBillboardCamera(), nullptr) << "a destroyed camera is not left published";
+    EXPECT_EQ(ProjectionMap::GetCurrentCamera(), nullptr);
 }
 
 TEST_F(SceneTest, DrawMeshPublishesTheDrawnObjectAndItsWorldMatrix)
