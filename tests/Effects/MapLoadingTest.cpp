@@ -7,6 +7,7 @@
 #include "Engine/Effects/EnvironmentMap.h"
 #include "Engine/Effects/MapAlpha.h"
 #include "Engine/Effects/MapFormats.h"
+#include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Utils/Storage/DiskStorage.h"
 #include "Engine/Utils/Storage/MainStorage.h"
 #include "Graphics/GraphicsTestDevice.h"
@@ -146,6 +147,7 @@ protected:
         DeviceLayerTest::SetUp();
         cache = std::make_unique<TestTextureCache>(device);
         IsTextureFormatSupported(device, D3DFMT_A8R8G8B8, true); // this test's display mode
+        CResourceManager::SetInstance(nullptr);
     }
 
     void TearDown() override
@@ -318,7 +320,9 @@ TEST_F(MapLoadingTest, HalvedDxtTextureLosesItsTopLevelBeforeDecoding)
     EXPECT_EQ(top.Width, 512u);
     EXPECT_EQ(top.Format, D3DFMT_DXT5);
     EXPECT_EQ(texture->GetLevelCount(), 1u);
-    EXPECT_EQ(FirstPixel(texture), 0x02020202u); // the file's second level, not a scaled first
+    EXPECT_EQ(FirstPixel(texture), 0x02020202u);               // the file's second level, not a scaled first
+    EXPECT_EQ(manager->GetLoadedTextureMemory(), 512u * 512u); // counted and registered once
+    EXPECT_EQ(CResourceManager::GetInstance()->GetTotalTextureBytes(), 512u * 512u);
 
     AddImage("leaf.tga", SolidTga(64, 64, 0xFF808080));
     DiffuseMap scaled;
