@@ -2,6 +2,8 @@
 // zero-copy stream over a storage file; whatever parses is walked and written again.
 #include "Engine/Scene/ScenePackReader.h"
 
+#include <google/protobuf/stubs/logging.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -35,6 +37,13 @@ private:
 };
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The library's complaints about odd strings would drown the fuzzer's output.
+    google::protobuf::SetLogHandler(nullptr);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -36,6 +36,7 @@ IDirect3DTexture9* EnvironmentMap::Load(IDirect3DDevice9* device, const void* da
     if (UpperExtension(info.name) == "DDS") {
         IDirect3DCubeTexture9* cube = nullptr;
         if (SUCCEEDED(D3DXCreateCubeTextureFromFileInMemory(device, data, size, &cube))) {
+            CountLoadedMapTexture(cube);
             RegisterMapTexture(info.name, cube);
             AddCubeTexture(m_Name, cube);
             cube->Release(); // the table holds it

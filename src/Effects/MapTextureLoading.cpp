@@ -1,6 +1,7 @@
 #include "Engine/Effects/MapLoading.h"
 
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Platform/D3DX9Tex.h"
 #include "Platform/ErrorNames.h"
@@ -79,7 +80,7 @@ std::vector<uint8_t> SkipDdsTopLevels(const void* data, UINT size, UINT levels)
     return image;
 }
 
-void RegisterMapTexture(const std::string& /*name*/, IDirect3DBaseTexture9* texture)
+void CountLoadedMapTexture(IDirect3DBaseTexture9* texture)
 {
     CDeviceManager* manager = CDeviceManager::GetInstance();
     if (texture->GetType() == D3DRTYPE_CUBETEXTURE)
@@ -88,6 +89,11 @@ void RegisterMapTexture(const std::string& /*name*/, IDirect3DBaseTexture9* text
     else
         manager->AddLoadedTextureMemory(
             CDeviceManager::GetTextureMemorySize(static_cast<IDirect3DTexture9*>(texture)));
+}
+
+void RegisterMapTexture(const std::string& name, IDirect3DBaseTexture9* texture)
+{
+    CResourceManager::GetInstance()->AddTexture(name.c_str(), texture);
 }
 
 IDirect3DTexture9* LoadMapTexture(IDirect3DDevice9* device, const void* data, UINT size,
@@ -104,6 +110,7 @@ IDirect3DTexture9* LoadMapTexture(IDirect3DDevice9* device, const void* data, UI
     IDirect3DTexture9* texture = nullptr;
     HRESULT hr = CreateMapTexture(device, data, size, info.width, info.height, mipLevels, format, &texture);
     if (SUCCEEDED(hr)) {
+        CountLoadedMapTexture(texture);
         RegisterMapTexture(info.name, texture);
         return texture;
     }
@@ -116,6 +123,7 @@ IDirect3DTexture9* LoadMapTexture(IDirect3DDevice9* device, const void* data, UI
         LogPrintf("Error: %s\n", DXGetErrorStringA(hr));
         return nullptr;
     }
+    CountLoadedMapTexture(texture);
     RegisterMapTexture(info.name, texture);
     LogPrintf("Trying to load half sized texture: %s\n", "SUCCEEDED");
     return texture;

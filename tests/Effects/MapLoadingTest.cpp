@@ -2,10 +2,12 @@
 // size modifier and level skipping, half-size retry, formats, alpha work, cube maps.
 #include "Engine/Effects/MapLoading.h"
 #include "Engine/Effects/AlphaMap.h"
+#include "Engine/Effects/DiffuseAlphaMap.h"
 #include "Engine/Effects/DiffuseMap.h"
 #include "Engine/Effects/EnvironmentMap.h"
 #include "Engine/Effects/MapAlpha.h"
 #include "Engine/Effects/MapFormats.h"
+#include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Utils/Storage/DiskStorage.h"
 #include "Engine/Utils/Storage/MainStorage.h"
 #include "Graphics/GraphicsTestDevice.h"
@@ -144,6 +146,8 @@ protected:
     {
         DeviceLayerTest::SetUp();
         cache = std::make_unique<TestTextureCache>(device);
+        IsTextureFormatSupported(device, D3DFMT_A8R8G8B8, true); // this test's display mode
+        CResourceManager::SetInstance(nullptr);
     }
 
     void TearDown() override
@@ -316,7 +320,9 @@ TEST_F(MapLoadingTest, HalvedDxtTextureLosesItsTopLevelBeforeDecoding)
     EXPECT_EQ(top.Width, 512u);
     EXPECT_EQ(top.Format, D3DFMT_DXT5);
     EXPECT_EQ(texture->GetLevelCount(), 1u);
-    EXPECT_EQ(FirstPixel(texture), 0x02020202u); // the file's second level, not a scaled first
+    EXPECT_EQ(FirstPixel(texture), 0x02020202u);               // the file's second level, not a scaled first
+    EXPECT_EQ(manager->GetLoadedTextureMemory(), 512u * 512u); // counted and registered once
+    EXPECT_EQ(CResourceManager::GetInstance()->GetTotalTextureBytes(), 512u * 512u);
 
     AddImage("leaf.tga", SolidTga(64, 64, 0xFF808080));
     DiffuseMap scaled;
@@ -496,4 +502,94 @@ TEST_F(MapLoadingTest, SixEnvironmentImagesFillTheCubeFromTheFirst)
     ASSERT_EQ(map.GetCubeTexture()->GetCubeMapSurface(D3DCUBEMAP_FACE_POSITIVE_X, 0, &surface), D3D_OK);
     EXPECT_EQ(FirstPixel(surface) & 0xFFFFFF, 1u);
     surface->Release();
+}
+
+TEST_F(MapLoadingTest, AlphaPartnerTakesTheDiffuseColours)
+{
+    AddImage("leaf.tga", SolidTga(4, 4, 0xFF336699));
+    AddImage("leaf_a.tga", SolidTga(4, 4, 0x80000000));
+    AddImage("big_a.tga", SolidTga(8, 8, 0x80000000));
+    DiffuseMap diffuse;
+    Load(diffuse, Record({"leaf.tga"}));
+
+    DiffuseAlphaMap combined;
+    combined.LoadWithPartnerFromCache(Record({"leaf_a.tga"}), images, *cache, &diffuse);
+    EXPECT_EQ(combined.GetName(), "leaf.tgaleaf_a.tga");
+    ASSERT_EQ(combined.GetFrameCount(), 1u);
+    EXPECT_EQ(FirstPixel(combined.GetFirstTexture()), 0x80336699u);
+    EXPECT_EQ(FirstPixel(diffuse.GetFirstTexture()), 0xFF336699u);
+
+    DiffuseAlphaMap mismatched;
+    mismatched.LoadWithPartnerFromCache(Record({"big_a.tga"}), images, *cache, &diffuse);
+    const std::string log = NewLogText();
+    EXPECT_NE(log.find("Can't combine two textures: 'leaf.tgabig_a.tga' and 'leaf.tga'. "),
+              std::string::npos);
+    EXPECT_NE(log.find("There are have different sizes: (8, 8) and (4, 4)."), std::string::npos);
+    EXPECT_EQ(log.find("different mipmap levels"), std::string::npos);
+
+    DiffuseAlphaMap cached; // the combined texture is in the cache already: nothing is copied again
+    cached.LoadWithPartnerFromCache(Record({"leaf_a.tga"}), images, *cache, &diffuse);
+    EXPECT_FALSE(cached.WasLoadedHere());
+    EXPECT_EQ(cached.GetFirstTexture(), combined.GetFirstTexture());
+}
+
+TEST_F(MapLoadingTest, DdsCubeFileBecomesTheEnvironmentCube)
+{
+    // A 4 x 4 A8R8G8B8 cube map; face f is filled with the value f + 1.
+    std::string dds(128, '\0');
+    std::memcpy(dds.data(), "DDS ", 4);
+    PutDword(dds, 4, 124);
+    PutDword(dds, 8, 0x1 | 0x2 | 0x4 | 0x1000);
+    PutDword(dds, 12, 4);
+    PutDword(dds, 16, 4);
+    PutDword(dds, 76, 32);
+    PutDword(dds, 80, 0x40 | 0x1); // RGB with alpha
+    PutDword(dds, 88, 32);
+    PutDword(dds, 92, 0xFF0000);
+    PutDword(dds, 96, 0xFF00);
+    PutDword(dds, 100, 0xFF);
+    PutDword(dds, 104, 0xFF000000);
+    PutDword(dds, 108, 0x1000 | 0x8);
+    PutDword(dds, 112, 0x200 | 0xFC00);
+    for (uint32_t face = 0; face < 6; ++face) {
+        const uint32_t value = face + 1;
+        for (int pixel = 0; pixel < 16; ++pixel)
+            dds.append(reinterpret_cast<const char*>(&value), 4);
+    }
+    AddImage("sky.dds", dds);
+
+    EnvironmentMap map;
+    Load(map, Record({"sky.dds"}));
+    EXPECT_EQ(map.GetFrameCount(), 0u);
+    IDirect3DCubeTexture9* cube = map.GetCubeTexture();
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(map.GetTexture(), cube);
+    EXPECT_EQ(FindCubeTexture("sky.dds"), cube);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACE_NEGATIVE_Z, 0, &surface), D3D_OK);
+    EXPECT_EQ(FirstPixel(surface), 6u);
+    surface->Release();
+}
+
+class MapLoading16BitDisplayTest : public MapLoadingTest {
+protected:
+    void ConfigureDevice(Platform::ReferenceDeviceConfig& config) override
+    {
+        config.adapters[0].desktopMode.Format = D3DFMT_R5G6B5;
+        config.adapters[0].formats[D3DFMT_A4R4G4B4].texture = false;
+        config.adapters[0].formats[D3DFMT_X8R8G8B8].texture = false;
+        config.adapters[0].formats[D3DFMT_A8R3G3B2].texture = false;
+    }
+};
+
+TEST_F(MapLoading16BitDisplayTest, FormatChoicesWalkTheSixteenBitLists)
+{
+    D3DDISPLAYMODE mode{};
+    device->GetDisplayMode(0, &mode);
+    ASSERT_EQ(mode.Format, D3DFMT_R5G6B5);
+    // This device has neither A4R4G4B4 nor A8R3G3B2 textures, nor X8R8G8B8 ones.
+    EXPECT_EQ(ChooseAlphaMapFormat(device), D3DFMT_A8R8G8B8);
+    EXPECT_EQ(ChooseDiffuseAlphaMapFormat(device), D3DFMT_UNKNOWN);
+    EXPECT_EQ(ChooseOpaqueMapFormat(device), D3DFMT_R5G6B5);
+    EXPECT_EQ(ChooseLightMapFormat(device), D3DFMT_A8R8G8B8);
 }

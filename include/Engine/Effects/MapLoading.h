@@ -34,7 +34,9 @@ std::vector<uint8_t> SkipDdsTopLevels(const void* data, UINT size, UINT levels);
 IDirect3DTexture9* LoadMapTexture(IDirect3DDevice9* device, const void* data, UINT size,
                                   const MapLoadInfo& info, UINT mipLevels, D3DFORMAT format);
 
-// Counts a texture a map made as loaded and adds it to the texture tally.
+// Adds a texture a map loaded to the device manager's loaded-texture bytes.
+void CountLoadedMapTexture(IDirect3DBaseTexture9* texture);
+// Adds a texture a map made to the process-wide texture tally.
 void RegisterMapTexture(const std::string& name, IDirect3DBaseTexture9* texture);
 
 // Cube textures built by environment maps, by map name. The table holds a reference.
