@@ -1,0 +1,82 @@
+// DXUtil: textures loaded from the main storage, and the render-target query.
+#include "Engine/Graphics/DXUtil.h"
+
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/Storage/MainStorage.h"
+#include "Platform/D3DX9TextureCreate.h"
+
+#include <functional>
+#include <vector>
+
+namespace DXUtil {
+
+namespace {
+
+constexpr const char* kEnvironmentCubeFile = "Environment.dds";
+constexpr UINT kLoadExWidth = 512;
+constexpr UINT kLoadExHeight = 256;
+
+// Reads the whole file of the main storage and hands its bytes to create; false when
+// the storage has no such file.
+bool WithFileBytes(const char* name, const std::function<void(const std::vector<BYTE>&)>& create)
+{
+    Storage::CMainStorage* storage = Storage::GetMainStorage();
+    Storage::IStorageFile* file = storage->Open(name);
+    if (file == nullptr)
+        return false;
+    const int size = file->GetSize();
+    std::vector<BYTE> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    const bool read = bytes.empty() || file->Read(bytes.data(), size) != 0;
+    storage->Close(file);
+    if (read)
+        create(bytes);
+    return read;
+}
+
+} // namespace
+
+bool GetRenderTargetDesc(IDirect3DDevice9* device, D3DSURFACE_DESC* desc)
+{
+    IDirect3DSurface9* target = nullptr;
+    if (FAILED(device->GetRenderTarget(0, &target)) || target == nullptr)
+        return false;
+    const HRESULT hr = target->GetDesc(desc);
+    target->Release();
+    return SUCCEEDED(hr);
+}
+
+IDirect3DTexture9* LoadTexture(const char* name)
+{
+    IDirect3DTexture9* texture = nullptr;
+    WithFileBytes(name, [&](const std::vector<BYTE>& bytes) {
+        if (FAILED(CDeviceManager::GetInstance()->CreateTextureFromFileInMemory(
+                bytes.data(), static_cast<UINT>(bytes.size()), &texture)))
+            texture = nullptr;
+    });
+    return texture;
+}
+
+IDirect3DTexture9* LoadTextureEx(const char* name, D3DXIMAGE_INFO* info)
+{
+    IDirect3DTexture9* texture = nullptr;
+    WithFileBytes(name, [&](const std::vector<BYTE>& bytes) {
+        if (FAILED(CDeviceManager::GetInstance()->CreateTextureFromFileInMemoryEx(
+                bytes.data(), static_cast<UINT>(bytes.size()), kLoadExWidth, kLoadExHeight, 1, D3DFMT_UNKNOWN,
+                D3DX_DEFAULT, D3DX_DEFAULT, info, &texture)))
+            texture = nullptr;
+    });
+    return texture;
+}
+
+IDirect3DCubeTexture9* LoadEnvironmentCubeTexture()
+{
+    IDirect3DCubeTexture9* texture = nullptr;
+    WithFileBytes(kEnvironmentCubeFile, [&](const std::vector<BYTE>& bytes) {
+        if (FAILED(CDeviceManager::GetInstance()->CreateCubeTextureFromFileInMemory(
+                bytes.data(), static_cast<UINT>(bytes.size()), &texture)))
+            texture = nullptr;
+    });
+    return texture;
+}
+
+} // namespace DXUtil
