@@ -6,13 +6,25 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/Font.h"
 #include "Platform/D3D9.h"
+#include "Platform/ResourceTable.h"
 
 #include <cstdint>
 #include <string>
 
+// The target embeds no resources.
+constinit const Platform::ResourceTable Platform::g_ResourceTable{nullptr, 0u};
+
+namespace {
+
+// Kept for the whole run (held here so the leak checker sees them in use).
+IDirect3D9* direct3D = nullptr;
+IDirect3DDevice9* device = nullptr;
+
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    IDirect3D9* direct3D = Direct3DCreate9(D3D_SDK_VERSION);
+    direct3D = Direct3DCreate9(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS params{};
     params.BackBufferWidth = 64;
     params.BackBufferHeight = 64;
@@ -20,11 +32,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     params.BackBufferCount = 1;
     params.SwapEffect = D3DSWAPEFFECT_DISCARD;
     params.Windowed = TRUE;
-    IDirect3DDevice9* device = nullptr;
     if (direct3D != nullptr)
         direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
                                D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device);
-    // Kept for the whole run.
     CDeviceManager::GetInstance()->SetDevice(device);
     return 0;
 }
