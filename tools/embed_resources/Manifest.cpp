@@ -12,10 +12,10 @@ namespace EmbedResources {
 namespace {
 
 const std::map<std::string, uint16_t> kPredefinedTypes = {
-    {"CURSOR", 1}, {"BITMAP", 2}, {"ICON", 3}, {"MENU", 4}, {"DIALOG", 5},
-    {"STRING", 6}, {"FONTDIR", 7}, {"FONT", 8}, {"ACCELERATOR", 9}, {"RCDATA", 10},
-    {"MESSAGETABLE", 11}, {"GROUP_CURSOR", 12}, {"GROUP_ICON", 14}, {"VERSION", 16},
-    {"HTML", 23}, {"MANIFEST", 24},
+    {"CURSOR", 1},      {"BITMAP", 2},   {"ICON", 3},          {"MENU", 4},
+    {"DIALOG", 5},      {"STRING", 6},   {"FONTDIR", 7},       {"FONT", 8},
+    {"ACCELERATOR", 9}, {"RCDATA", 10},  {"MESSAGETABLE", 11}, {"GROUP_CURSOR", 12},
+    {"GROUP_ICON", 14}, {"VERSION", 16}, {"HTML", 23},         {"MANIFEST", 24},
 };
 
 std::string Upper(std::string text)
@@ -75,6 +75,16 @@ Key ParseType(const std::string& token)
     return ParseName(token);
 }
 
+std::filesystem::path ResolveFile(const std::string& token, const std::filesystem::path& manifest,
+                                  const std::filesystem::path& generatedDir)
+{
+    if (!token.starts_with(kGeneratedMarker))
+        return manifest.parent_path() / token;
+    if (generatedDir.empty())
+        throw std::runtime_error("a generated file needs the generated folder on the command line");
+    return generatedDir / token.substr(kGeneratedMarker.size());
+}
+
 } // namespace
 
 bool Key::operator<(const Key& other) const
@@ -87,7 +97,8 @@ bool Key::operator<(const Key& other) const
     return text < other.text;
 }
 
-std::vector<ManifestEntry> ReadManifest(const std::filesystem::path& manifest)
+std::vector<ManifestEntry> ReadManifest(const std::filesystem::path& manifest,
+                                        const std::filesystem::path& generatedDir)
 {
     std::ifstream in(manifest);
     if (!in)
@@ -109,7 +120,7 @@ std::vector<ManifestEntry> ReadManifest(const std::filesystem::path& manifest)
             if (tokens.size() != 3)
                 throw std::runtime_error("expected: name type \"file\"");
             ManifestEntry entry{ParseType(tokens[1]), ParseName(tokens[0]),
-                                manifest.parent_path() / tokens[2], number};
+                                ResolveFile(tokens[2], manifest, generatedDir), number};
             entries.push_back(std::move(entry));
         } catch (const std::exception& error) {
             throw std::runtime_error(manifest.string() + ":" + std::to_string(number) + ": " + error.what());

@@ -7,13 +7,18 @@
 //
 // A name or type that is a plain decimal number is an integer id; anything else is a
 // text, stored in upper case. The predefined type words (RCDATA, BITMAP, ...) mean
-// their integer ids. File paths are relative to the manifest's folder.
+// their integer ids. File paths are relative to the manifest's folder, except a path that
+// starts with the marker "$<BUILD>/": the rest of it is relative to the build tree's
+// folder of generated files (bitmap fonts and other outputs of the build-time tools):
+//
+//   NEWFONT.FNT   RCDATA       "$<BUILD>/fonts/NEWFONT.FNT"
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace EmbedResources {
@@ -33,7 +38,11 @@ struct ManifestEntry {
     int line = 0;
 };
 
-// Throws std::runtime_error with "<manifest>:<line>: <reason>" on a malformed line.
-std::vector<ManifestEntry> ReadManifest(const std::filesystem::path& manifest);
+inline constexpr std::string_view kGeneratedMarker = "$<BUILD>/";
+
+// Throws std::runtime_error with "<manifest>:<line>: <reason>" on a malformed line, or
+// on a generated file when no generated folder is given.
+std::vector<ManifestEntry> ReadManifest(const std::filesystem::path& manifest,
+                                        const std::filesystem::path& generatedDir = {});
 
 } // namespace EmbedResources

@@ -1,5 +1,6 @@
-// glimm_embed_resources <manifest.rc> <output folder> <symbol prefix>
+// glimm_embed_resources <manifest.rc> <output folder> <symbol prefix> [generated folder]
 //
+// The generated folder is where manifest paths starting with "$<BUILD>/" point.
 // Writes resources.S (the files, pulled in with .incbin), resource_table.cpp (the
 // constant-initialised table the layer's FindResourceA reads) and resources.d (a
 // depfile naming every embedded file, so a changed file re-runs the embedding).
@@ -60,25 +61,35 @@ void CheckUnique(const std::vector<ManifestEntry>& entries)
     }
 }
 
-std::string KeyText(const Key& key) { return key.id ? "nullptr" : CString(key.text); }
-std::string KeyId(const Key& key) { return key.id ? std::to_string(*key.id) : "0"; }
+std::string KeyText(const Key& key)
+{
+    return key.id ? "nullptr" : CString(key.text);
+}
+std::string KeyId(const Key& key)
+{
+    return key.id ? std::to_string(*key.id) : "0";
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::cerr << "usage: glimm_embed_resources <manifest.rc> <output folder> <symbol prefix>\n";
+    if (argc != 4 && argc != 5) {
+        std::cerr << "usage: glimm_embed_resources <manifest.rc> <output folder> <symbol prefix> "
+                     "[generated folder]\n";
         return 2;
     }
     try {
         const fs::path manifest = fs::absolute(argv[1]);
         const fs::path outDir = argv[2];
         std::string prefix = argv[3];
-        std::replace_if(prefix.begin(), prefix.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        std::replace_if(
+            prefix.begin(), prefix.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+            '_');
         fs::create_directories(outDir);
 
-        auto entries = ReadManifest(manifest);
+        const fs::path generatedDir = argc == 5 ? fs::absolute(argv[4]) : fs::path();
+        auto entries = ReadManifest(manifest, generatedDir);
         std::stable_sort(entries.begin(), entries.end(), [](const ManifestEntry& a, const ManifestEntry& b) {
             return a.type < b.type || (a.type == b.type && a.name < b.name);
         });
@@ -89,7 +100,8 @@ int main(int argc, char** argv)
                  << "\t.section .rodata." << prefix << "_resources,\"a\"\n";
         table << "// Generated from " << manifest.string() << "; do not edit.\n"
               << "#include \"Platform/ResourceTable.h\"\n\n";
-        depfile << DepfileEscape((outDir / "resources.S").string()) << ": " << DepfileEscape(manifest.string());
+        depfile << DepfileEscape((outDir / "resources.S").string()) << ": "
+                << DepfileEscape(manifest.string());
 
         for (size_t i = 0; i < entries.size(); ++i) {
             const fs::path file = fs::absolute(entries[i].file);
@@ -115,8 +127,8 @@ int main(int argc, char** argv)
             for (size_t i = 0; i < entries.size(); ++i) {
                 const auto& entry = entries[i];
                 table << "    {" << KeyText(entry.type) << ", " << KeyId(entry.type) << ", "
-                      << KeyText(entry.name) << ", " << KeyId(entry.name) << ", " << prefix
-                      << "_resource_" << i << ", " << fs::file_size(entry.file) << "u},\n";
+                      << KeyText(entry.name) << ", " << KeyId(entry.name) << ", " << prefix << "_resource_"
+                      << i << ", " << fs::file_size(entry.file) << "u},\n";
             }
             table << "};\n";
         }

@@ -1,0 +1,49 @@
+// The process-wide on-screen object-information display, reached through
+// BinaryFont::GetInstance: its font ("NewFont.fnt" from the working folder), the text
+// list drawn with it, and the list of registered scene objects with the picking state.
+// Main thread only.
+#pragma once
+
+#include "Engine/Graphics/BinaryFont.h"
+#include "Engine/Graphics/CachedText.h"
+#include "Platform/D3DX9Math.h"
+
+#include <cstdint>
+#include <vector>
+
+class Camera;
+class CObjectInformation;
+class GeomObject;
+
+class CObjectInformationDisplay : public BinaryFont {
+public:
+    static constexpr const char* kFontFile = "NewFont.fnt";
+
+    // Loads the font file (a failure leaves the font empty) and binds the text to it.
+    CObjectInformationDisplay();
+
+    // Appends the object / erases its first occurrence.
+    void RegisterObjectInformation(CObjectInformation* object);
+    void UnregisterObjectInformation(CObjectInformation* object);
+    // Loads the font file again and binds the text to the font anew.
+    void ReloadDebugFont();
+
+    CachedText& GetText() { return m_Text; }
+    const std::vector<CObjectInformation*>& GetObjects() const { return m_Objects; }
+    Camera* GetPickCamera() const { return m_pCamera; }
+    int32_t GetSelectedIndex() const { return m_SelectedIndex; }
+    int32_t GetLastPickX() const { return m_LastPickX; }
+    int32_t GetLastPickY() const { return m_LastPickY; }
+    GeomObject* GetSelectedObject() const { return m_pSelected; }
+
+private:
+    CachedText m_Text;
+    Camera* m_pCamera = nullptr;
+    std::vector<CObjectInformation*> m_Objects; // in registration order; not owned
+    int32_t m_SelectedIndex = -1;
+    D3DXMATRIX m_View;       // copied from the pick camera
+    D3DXMATRIX m_Projection; // copied from the pick camera
+    int32_t m_LastPickX = 0;
+    int32_t m_LastPickY = 0;
+    GeomObject* m_pSelected = nullptr;
+};
