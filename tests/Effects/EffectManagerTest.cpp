@@ -1,6 +1,6 @@
 #include "EffectManagerTestStorage.h"
 
-#include "TestSandbox.h"
+#include "support/TestSandbox.h"
 
 #include <chrono>
 #include <filesystem>

@@ -102,7 +102,8 @@ TEST_F(MetaEffectTest, RequireMatchesModuleNamesLiterallyAndOncePerRun)
 TEST_F(MetaEffectTest, NativeExceptionBecomesALuaError)
 {
     storage.throwOnFind = true;
-    EXPECT_EQ(Compose("<lua>print(pcall(require, 'BumpVS'))</lua>"), "falsestorage fault");
+    EXPECT_EQ(Compose("<lua>local ok, message = pcall(require, 'BumpVS') print(tostring(ok), message)</lua>"),
+              "falsestorage fault");
     EXPECT_EQ(Compose("<lua>print('a') require('BumpVS') print('b')</lua><lua>print('c')</lua>"), "ac");
 }
 

@@ -94,7 +94,7 @@ struct CompiledMetaEffectKey {
     }
 };
 
-class EffectManager : public EffectUpdateManager {
+class EffectManager final : public EffectUpdateManager {
 public:
     static EffectManager* GetInstance(Storage::IStorage* storage);
     // The instance when one exists; creates nothing.
