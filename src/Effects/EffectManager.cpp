@@ -111,8 +111,9 @@ std::shared_ptr<Effect> EffectManager::LoadEffect(const std::string& fileName)
     if (file == nullptr)
         return effect;
     std::string text(static_cast<size_t>(std::max(file->GetSize(), 0)), '\0');
-    const int read = text.empty() ? 0 : file->Read(text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<size_t>(std::max(read, 0)));
+    // Read reports whole requests, not bytes: the size tells how much arrived.
+    if (!text.empty())
+        file->Read(text.data(), static_cast<int>(text.size()));
     bool loaded = true;
     if (!text.empty()) {
         effect->GetMetaText().SetLuaState(&m_LuaState);

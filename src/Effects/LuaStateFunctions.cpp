@@ -90,8 +90,9 @@ std::string ReadWholeFile(Storage::IStorage& storage, const std::string& name, b
     if (file == nullptr)
         return {};
     std::string text(static_cast<size_t>(std::max(file->GetSize(), 0)), '\0');
-    const int read = text.empty() ? 0 : file->Read(text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<size_t>(std::max(read, 0)));
+    // Read reports whole requests, not bytes: the size tells how much arrived.
+    if (!text.empty())
+        file->Read(text.data(), static_cast<int>(text.size()));
     storage.Close(file);
     return text;
 }
