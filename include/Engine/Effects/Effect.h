@@ -5,7 +5,10 @@
 // whose techniques own their variables.
 #pragma once
 
+#include "Engine/Effects/MetaEffectText.h"
 #include "Engine/Effects/Technique.h"
+
+#include <cstddef>
 
 #include <string>
 #include <utility>
@@ -50,6 +53,16 @@ public:
     void SetMade(bool made) { m_bMade = made; }
     void ClearMade() { m_bMade = false; }
 
+    // Takes the text as the meta text; true when it holds Lua blocks, which makes the
+    // effect meta (name and conditions from the raw header blocks, no techniques).
+    bool SetMetaText(const char* text, size_t length);
+    // Reads the single-line header block "Name" or "Condition" of the raw meta text.
+    void ReadMetaBlock(const std::string& blockName);
+    // Loads the composed text as this effect's description; sets the made flag.
+    void LoadFromMetaText();
+    CLuaMetaText& GetMetaText() { return m_MetaText; }
+    const CLuaMetaText& GetMetaText() const { return m_MetaText; }
+
     // Reads a description from a disk file; true when it parsed and loaded.
     bool LoadFromFile(const std::string& path);
 
@@ -57,6 +70,7 @@ private:
     std::vector<Technique> m_Techniques;
     std::string m_Name;
     std::vector<std::pair<std::string, std::string>> m_Conditions;
+    CLuaMetaText m_MetaText;
     bool m_bMeta = false;
     bool m_bMade = false;
     std::string m_SourceFile;

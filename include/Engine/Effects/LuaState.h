@@ -1,0 +1,36 @@
+// The Lua interpreter in which meta effects compose their texts. Every run starts
+// from a fresh lua_State; the functions and the variable table registered once are
+// put into each new state again.
+#pragma once
+
+#include <lua.hpp>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class CLuaState {
+public:
+    CLuaState();
+    ~CLuaState();
+    CLuaState(const CLuaState&) = delete;
+    CLuaState& operator=(const CLuaState&) = delete;
+
+    // Remembers the function and sets it as a global of the current state.
+    void AddFunction(lua_CFunction function, const char* name);
+    void SetVariableTableName(const std::string& name) { m_VariableTableName = name; }
+    // Creates the (empty) variable table whose reads go to the current variable set.
+    void RegisterVariableTable();
+    void RegisterFunctions();
+    // Closes the state and opens a new one with the libraries, table and functions.
+    void Reset();
+    lua_State* GetState() const { return m_pState; }
+
+private:
+    void Open();
+    void SetGlobalFunction(lua_CFunction function, const char* name);
+
+    lua_State* m_pState = nullptr;
+    std::vector<std::pair<lua_CFunction, std::string>> m_Functions;
+    std::string m_VariableTableName;
+};

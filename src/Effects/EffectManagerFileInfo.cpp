@@ -1,0 +1,91 @@
+#include "Engine/Effects/EffectLoader.h"
+#include "Engine/Effects/EffectManager.h"
+#include "Engine/Utils/Log/LogPrintf.h"
+#include "Engine/Utils/Storage/IStorage.h"
+#include "Engine/Utils/Storage/IStorageFile.h"
+
+#include <pugixml.hpp>
+
+#include <system_error>
+
+EffectFileInfo::EffectFileInfo(Storage::IStorage* storage, const std::string& fileName, CLuaState* luaState)
+    : m_pStorage(storage), m_pLuaState(luaState), m_FileName(fileName)
+{
+    TakeDiskStatus();
+}
+
+EffectFileInfo::~EffectFileInfo()
+{
+    if (m_pFile != nullptr)
+        m_pStorage->Close(m_pFile);
+}
+
+void EffectFileInfo::TakeDiskStatus()
+{
+    std::error_code error;
+    m_bExistsOnDisk = std::filesystem::is_regular_file(m_FileName, error);
+    m_DiskTime = m_bExistsOnDisk ? std::filesystem::last_write_time(m_FileName, error)
+                                 : std::filesystem::file_time_type{};
+}
+
+bool EffectFileInfo::RefreshDiskStatus()
+{
+    const auto before = m_DiskTime;
+    TakeDiskStatus();
+    return m_DiskTime != before;
+}
+
+void EffectFileInfo::ReadHeader()
+{
+    if (m_pFile != nullptr)
+        m_pStorage->Close(m_pFile);
+    m_pFile = m_pStorage->Open(m_FileName.c_str());
+    m_pHeader = std::make_shared<pugi::xml_document>();
+    if (m_pFile != nullptr) {
+        const int size = m_pFile->GetSize();
+        const void* data = size > 0 ? m_pFile->GetData(size) : nullptr;
+        if (data != nullptr)
+            m_pHeader->load_buffer(data, static_cast<size_t>(size));
+    }
+    const pugi::xml_node root = m_pHeader->document_element();
+    m_EffectName = root.child("Name").text().get();
+    m_RequiredMaps.clear();
+    for (const pugi::xml_node texture : root.child("Condition").children("Texture"))
+        m_RequiredMaps.emplace_back(texture.text().get());
+    m_pEffect.reset();
+}
+
+std::shared_ptr<Effect> EffectFileInfo::GetEffect()
+{
+    if (m_pEffect)
+        return m_pEffect;
+    m_pEffect = std::make_shared<Effect>();
+    m_pEffect->GetMetaText().SetLuaState(m_pLuaState);
+    m_pEffect->SetSourceFile(m_FileName);
+    if (m_pFile == nullptr)
+        return m_pEffect;
+    const int size = m_pFile->GetSize();
+    const char* data = size > 0 ? static_cast<const char*>(m_pFile->GetData(size)) : nullptr;
+    if (data == nullptr)
+        return m_pEffect;
+    if (!m_pEffect->SetMetaText(data, static_cast<size_t>(size))) {
+        EffectLoader loader;
+        loader.Load(data, static_cast<size_t>(size), *m_pEffect);
+        if (!loader.GetMessages().empty()) {
+            LogPrintf("Messages on load effect file %s:\n", m_FileName.c_str());
+            for (const std::string& message : loader.GetMessages())
+                LogPrintf("%s\n", message.c_str());
+        }
+    }
+    return m_pEffect;
+}
+
+bool EffectFileInfo::HasMaps(const std::vector<std::string>& maps) const
+{
+    if (maps.size() != m_RequiredMaps.size())
+        return false;
+    for (const std::string& map : maps)
+        if (std::find(m_RequiredMaps.begin(), m_RequiredMaps.end(), map) == m_RequiredMaps.end())
+            return false;
+    return true;
+}

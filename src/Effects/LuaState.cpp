@@ -1,0 +1,97 @@
+#include "Engine/Effects/LuaState.h"
+
+#include "Engine/Effects/LuaStateFunctions.h"
+
+namespace {
+
+void OpenLibrary(lua_State* state, lua_CFunction open, const char* name)
+{
+    lua_pushcfunction(state, open);
+    lua_pushstring(state, name);
+    lua_call(state, 1, 0);
+}
+
+void RemoveField(lua_State* state, const char* table, const char* field)
+{
+    lua_getglobal(state, table);
+    if (lua_istable(state, -1)) {
+        lua_pushnil(state);
+        lua_setfield(state, -2, field);
+    }
+    lua_pop(state, 1);
+}
+
+// Effect scripts come from data files that any storage folder can supply: they may
+// compute and read the clock, but never reach files, processes or the environment.
+void RestrictLibraries(lua_State* state)
+{
+    for (const char* field : {"dofile", "loadfile"})
+        RemoveField(state, "_G", field);
+    for (const char* field : {"execute", "remove", "rename", "exit", "tmpname", "getenv", "setlocale"})
+        RemoveField(state, LUA_OSLIBNAME, field);
+}
+
+} // namespace
+
+CLuaState::CLuaState()
+{
+    Open();
+}
+
+CLuaState::~CLuaState()
+{
+    if (m_pState != nullptr)
+        lua_close(m_pState);
+}
+
+void CLuaState::Open()
+{
+    m_pState = luaL_newstate();
+    OpenLibrary(m_pState, luaopen_base, "");
+    OpenLibrary(m_pState, luaopen_table, LUA_TABLIBNAME);
+    OpenLibrary(m_pState, luaopen_math, LUA_MATHLIBNAME);
+    OpenLibrary(m_pState, luaopen_string, LUA_STRLIBNAME);
+    OpenLibrary(m_pState, luaopen_os, LUA_OSLIBNAME);
+    RestrictLibraries(m_pState);
+}
+
+void CLuaState::SetGlobalFunction(lua_CFunction function, const char* name)
+{
+    lua_pushcclosure(m_pState, function, 0);
+    lua_setfield(m_pState, LUA_GLOBALSINDEX, name);
+}
+
+void CLuaState::AddFunction(lua_CFunction function, const char* name)
+{
+    m_Functions.emplace_back(function, name);
+    SetGlobalFunction(function, name);
+}
+
+void CLuaState::RegisterVariableTable()
+{
+    if (m_VariableTableName.empty())
+        return;
+    lua_newtable(m_pState);
+    lua_pushcclosure(m_pState, LuaRun::ReadVariable, 0);
+    lua_setfield(m_pState, LUA_GLOBALSINDEX, "__variable_index");
+    lua_newtable(m_pState);
+    lua_pushcclosure(m_pState, LuaRun::ReadVariable, 0);
+    lua_setfield(m_pState, -2, "__index");
+    lua_setmetatable(m_pState, -2);
+    lua_setfield(m_pState, LUA_GLOBALSINDEX, m_VariableTableName.c_str());
+}
+
+void CLuaState::RegisterFunctions()
+{
+    for (const auto& [function, name] : m_Functions)
+        SetGlobalFunction(function, name.c_str());
+}
+
+void CLuaState::Reset()
+{
+    if (m_pState != nullptr)
+        lua_close(m_pState);
+    Open();
+    RegisterVariableTable();
+    RegisterFunctions();
+}
