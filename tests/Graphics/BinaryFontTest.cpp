@@ -126,12 +126,12 @@ INSTANTIATE_TEST_SUITE_P(Fonts, BuiltInFontTest,
 
 TEST_F(BinaryFontTest, GlyphRecordsFillTheTableWithMetricsAndCorners)
 {
-    FontImageSpec spec;
-    spec.textureWidth = 64;
-    spec.textureHeight = 32;
-    spec.glyphs = {{'A', 20, 16, 8, 32, 16, 1, -2}};
+    FontImageLayout layout;
+    layout.textureWidth = 64;
+    layout.textureHeight = 32;
+    layout.glyphs = {{'A', 20, 16, 8, 32, 16, 1, -2}};
     BinaryFont font;
-    const auto image = MakeFontImage(spec);
+    const auto image = MakeFontImage(layout);
     ASSERT_TRUE(font.Load(image.data(), image.size()));
     const BinaryFont::TGlyph& glyph = font.GetGlyph('A');
     EXPECT_TRUE(glyph.defined);
@@ -155,32 +155,32 @@ TEST_F(BinaryFontTest, GlyphRecordsFillTheTableWithMetricsAndCorners)
 
 TEST_F(BinaryFontTest, GlyphCodesFollowTheVersion)
 {
-    FontImageSpec spec;
-    spec.version = '1';
-    spec.glyphs = {{0x0041, 10}, {0x0416, 11}}; // A, and a letter code page 1252 lacks
+    FontImageLayout layout;
+    layout.version = '1';
+    layout.glyphs = {{0x0041, 10}, {0x0416, 11}}; // A, and a letter code page 1252 lacks
     BinaryFont wide;
-    auto image = MakeFontImage(spec);
+    auto image = MakeFontImage(layout);
     ASSERT_TRUE(wide.Load(image.data(), image.size()));
     EXPECT_TRUE(wide.GetGlyph('A').defined);
     EXPECT_EQ(wide.GetGlyph('?').advance, 11.0f) << "unmappable codes land on the default character";
 
     // Version "0" indexes with the first byte, whatever follows it.
-    spec.version = '0';
-    spec.ignoredByte = 0x01;
-    spec.glyphs = {{0x41, 10}};
+    layout.version = '0';
+    layout.ignoredByte = 0x01;
+    layout.glyphs = {{0x41, 10}};
     BinaryFont narrow;
-    image = MakeFontImage(spec);
+    image = MakeFontImage(layout);
     ASSERT_TRUE(narrow.Load(image.data(), image.size()));
     EXPECT_EQ(DefinedCodes(narrow), std::vector<int>{0x41});
 }
 
 TEST_F(BinaryFontTest, KerningCodesGoThroughTheAnsiCodePage)
 {
-    FontImageSpec spec = AvFontSpec();
-    spec.kerning.push_back({0x00C9, 0x00E9, 3}); // É é: the same bytes in code page 1252
-    spec.kerning.push_back({'A', 'V', -4});      // a later pair overwrites
+    FontImageLayout layout = AvFontLayout();
+    layout.kerning.push_back({0x00C9, 0x00E9, 3}); // É é: the same bytes in code page 1252
+    layout.kerning.push_back({'A', 'V', -4});      // a later pair overwrites
     BinaryFont font;
-    const auto image = MakeFontImage(spec);
+    const auto image = MakeFontImage(layout);
     ASSERT_TRUE(font.Load(image.data(), image.size()));
     EXPECT_EQ(font.GetGlyph('A').kerning.at('V'), -4);
     EXPECT_EQ(font.GetGlyph(0xC9).kerning.at(0xE9), 3);
@@ -190,7 +190,7 @@ TEST_F(BinaryFontTest, KerningCodesGoThroughTheAnsiCodePage)
 TEST_F(BinaryFontTest, RefusedImagesLeaveTheFontUnchanged)
 {
     BinaryFont font;
-    const auto good = MakeFontImage(AvFontSpec());
+    const auto good = MakeFontImage(AvFontLayout());
     ASSERT_TRUE(font.Load(good.data(), good.size()));
     IDirect3DTexture9* texture = font.GetTexture();
 
@@ -221,10 +221,10 @@ TEST_F(BinaryFontTest, RefusedImagesLeaveTheFontUnchanged)
 
 TEST_F(BinaryFontTest, AnUnreadableTextureFailsWithTheGlyphsLoaded)
 {
-    FontImageSpec spec = AvFontSpec();
-    spec.texture = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    FontImageLayout layout = AvFontLayout();
+    layout.texture = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
     BinaryFont font;
-    const auto image = MakeFontImage(spec);
+    const auto image = MakeFontImage(layout);
     EXPECT_FALSE(font.Load(image.data(), image.size()));
     EXPECT_TRUE(font.GetGlyph('A').defined);
     EXPECT_EQ(font.GetGlyph('A').kerning.at('V'), -2);
@@ -234,15 +234,15 @@ TEST_F(BinaryFontTest, AnUnreadableTextureFailsWithTheGlyphsLoaded)
 TEST_F(BinaryFontTest, ASecondLoadReleasesTheFirstTextureAndKeepsOtherGlyphs)
 {
     BinaryFont font;
-    const auto first = MakeFontImage(AvFontSpec());
+    const auto first = MakeFontImage(AvFontLayout());
     ASSERT_TRUE(font.Load(first.data(), first.size()));
     IDirect3DTexture9* earlier = font.GetTexture();
     earlier->AddRef();
     const DWORD loadedBefore = manager->GetLoadedTextureMemory();
 
-    FontImageSpec spec;
-    spec.glyphs = {{'B', 7}};
-    const auto second = MakeFontImage(spec);
+    FontImageLayout layout;
+    layout.glyphs = {{'B', 7}};
+    const auto second = MakeFontImage(layout);
     ASSERT_TRUE(font.Load(second.data(), second.size()));
     EXPECT_NE(font.GetTexture(), nullptr);
     EXPECT_EQ(earlier->Release(), 0u) << "the font let go of its earlier texture";
@@ -256,7 +256,7 @@ TEST_F(BinaryFontTest, LoadsFromFilesAndResourcesOrReportsThemMissing)
 {
     TestSupport::TempDir dir;
     const std::string path = (dir.Path() / "Font.fnt").string();
-    const auto image = MakeFontImage(AvFontSpec());
+    const auto image = MakeFontImage(AvFontLayout());
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     BinaryFont font;

@@ -49,7 +49,7 @@ inline std::vector<uint8_t> MakeTga(uint16_t width, uint16_t height)
     return out;
 }
 
-struct FontImageSpec {
+struct FontImageLayout {
     char version = '0';
     uint32_t lineHeight = 16;
     uint32_t textureWidth = 64;
@@ -60,43 +60,43 @@ struct FontImageSpec {
     uint8_t ignoredByte = 0xCC; // the bytes after a glyph code
 };
 
-inline std::vector<uint8_t> MakeFontImage(const FontImageSpec& spec)
+inline std::vector<uint8_t> MakeFontImage(const FontImageLayout& layout)
 {
-    std::vector<uint8_t> out = {'f', 'n', 't', '0', static_cast<uint8_t>(spec.version), 0xCC, 0xCC, 0xCC};
-    Put32(out, spec.lineHeight);
-    Put32(out, spec.textureWidth);
-    Put32(out, spec.textureHeight);
-    Put32(out, static_cast<uint32_t>(spec.texture.size()));
-    Put32(out, static_cast<uint32_t>(spec.glyphs.size()));
-    Put32(out, static_cast<uint32_t>(spec.kerning.size()));
-    for (const GlyphSpec& glyph : spec.glyphs) {
-        if (spec.version == '1') {
+    std::vector<uint8_t> out = {'f', 'n', 't', '0', static_cast<uint8_t>(layout.version), 0xCC, 0xCC, 0xCC};
+    Put32(out, layout.lineHeight);
+    Put32(out, layout.textureWidth);
+    Put32(out, layout.textureHeight);
+    Put32(out, static_cast<uint32_t>(layout.texture.size()));
+    Put32(out, static_cast<uint32_t>(layout.glyphs.size()));
+    Put32(out, static_cast<uint32_t>(layout.kerning.size()));
+    for (const GlyphSpec& glyph : layout.glyphs) {
+        if (layout.version == '1') {
             Put16(out, glyph.code);
-            out.insert(out.end(), 2, spec.ignoredByte);
+            out.insert(out.end(), 2, layout.ignoredByte);
         } else {
             out.push_back(static_cast<uint8_t>(glyph.code));
-            out.insert(out.end(), 3, spec.ignoredByte);
+            out.insert(out.end(), 3, layout.ignoredByte);
         }
         for (int32_t value :
              {glyph.xOffset, glyph.yOffset, glyph.x, glyph.y, glyph.width, glyph.height, glyph.advance})
             Put32(out, static_cast<uint32_t>(value));
     }
-    for (const KerningSpec& pair : spec.kerning) {
+    for (const KerningSpec& pair : layout.kerning) {
         Put16(out, pair.first);
         Put16(out, pair.second);
         Put32(out, static_cast<uint32_t>(pair.amount));
     }
-    out.insert(out.end(), spec.texture.begin(), spec.texture.end());
+    out.insert(out.end(), layout.texture.begin(), layout.texture.end());
     return out;
 }
 
 // "A" advance 20, "V" advance 19, the pair A V kerned by -2.
-inline FontImageSpec AvFontSpec()
+inline FontImageLayout AvFontLayout()
 {
-    FontImageSpec spec;
-    spec.glyphs = {{'A', 20, 18, 16, 0, 0}, {'V', 19, 17, 16, 20, 0}};
-    spec.kerning = {{'A', 'V', -2}};
-    return spec;
+    FontImageLayout layout;
+    layout.glyphs = {{'A', 20, 18, 16, 0, 0}, {'V', 19, 17, 16, 20, 0}};
+    layout.kerning = {{'A', 'V', -2}};
+    return layout;
 }
 
 } // namespace FontImages

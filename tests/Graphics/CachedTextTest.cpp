@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         DeviceLayerTest::SetUp();
-        const auto image = MakeFontImage(AvFontSpec());
+        const auto image = MakeFontImage(AvFontLayout());
         ASSERT_TRUE(font.Load(image.data(), image.size()));
         text = std::make_unique<CachedText>();
         text->SetFont(&font);
