@@ -42,7 +42,7 @@ std::vector<uint8_t> WriteTga(const FontImage& font)
     out.push_back(0); // no image identifier
     out.push_back(0); // no colour map
     out.push_back(kTgaTrueColor);
-    out.insert(out.end(), 5, 0); // colour map specification
+    out.insert(out.end(), 5, 0); // no colour map: first entry, length and entry size all zero
     Put16(out, 0);               // x origin
     Put16(out, 0);               // y origin
     Put16(out, font.textureSize);
