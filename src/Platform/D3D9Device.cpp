@@ -240,4 +240,10 @@ D3D9DeviceStats GetDeviceStats(IDirect3DDevice9* device)
     return reference != nullptr ? reference->Stats() : D3D9DeviceStats{};
 }
 
+std::vector<uint8_t> GetLastUserPointerVertices(IDirect3DDevice9* device)
+{
+    const ReferenceDevice* reference = ToReferenceDevice(device);
+    return reference != nullptr ? reference->LastUserPointerVertices() : std::vector<uint8_t>{};
+}
+
 } // namespace Platform

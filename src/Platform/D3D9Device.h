@@ -217,6 +217,7 @@ public:
     bool InScene() const { return m_inScene; }
     const D3DCAPS9& Caps() const { return m_caps; }
     const D3D9DeviceStats& Stats() const { return m_stats; }
+    const std::vector<uint8_t>& LastUserPointerVertices() const { return m_lastUserPointerVertices; }
     Cooperation CooperativeState() const { return m_cooperation; }
     // Default-pool objects the application holds; Reset needs none.
     void TrackDefaultPoolObject(int delta) { m_liveDefaultPoolObjects += delta; }
@@ -261,6 +262,8 @@ private:
     D3DCAPS9 m_caps;
     D3D9DeviceState m_state;
     D3D9DeviceStats m_stats;
+    // Copy of the vertices of the last accepted user-pointer draw (capacity reused).
+    std::vector<uint8_t> m_lastUserPointerVertices;
 
     std::vector<InternalRef<SwapChain>> m_swapChains; // implicit chains, one per head
     InternalRef<Surface> m_autoDepthStencil;

@@ -113,6 +113,8 @@ HRESULT ReferenceDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Pr
     }
     CountDraw(PrimitiveCount);
     ++m_stats.userPointerDrawCalls;
+    const auto* vertices = static_cast<const uint8_t*>(pVertexStreamZeroData);
+    m_lastUserPointerVertices.assign(vertices, vertices + size_t{vertexCount} * VertexStreamZeroStride);
     return D3D_OK;
 }
 

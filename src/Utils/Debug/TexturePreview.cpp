@@ -1,0 +1,44 @@
+#include "Engine/Utils/Debug/TexturePreview.h"
+
+#include "Engine/Graphics/DXUtil.h"
+#include "Engine/Utils/TuningControl/TuningControl.h"
+
+namespace {
+
+struct PreviewValue {
+    const char* suffix;
+    float defaultValue;
+};
+
+constexpr PreviewValue kX{"X", 200.0f};
+constexpr PreviewValue kY{"Y", 10.0f};
+constexpr PreviewValue kWidth{"Width", 300.0f};
+constexpr PreviewValue kHeight{"Height", 300.0f};
+constexpr PreviewValue kAlpha{"Alpha", 255.0f};
+
+int ReadInteger(TuningControl& control, const std::string& base, const PreviewValue& value)
+{
+    return static_cast<int>(*control.GetValue(base + value.suffix, value.defaultValue));
+}
+
+} // namespace
+
+void DrawTexturePreview(TuningControl& control, IDirect3DBaseTexture9* texture, const std::string& prefix)
+{
+    const std::string base = (!prefix.empty() && prefix.back() == '.') ? prefix : prefix + ".";
+    if (*control.GetValue(base + "Enable", 0.0f) == 0.0f || texture == nullptr)
+        return;
+
+    IDirect3DDevice9* device = nullptr;
+    if (FAILED(texture->GetDevice(&device)) || device == nullptr)
+        return;
+    const int x = ReadInteger(control, base, kX);
+    const int y = ReadInteger(control, base, kY);
+    const int width = ReadInteger(control, base, kWidth);
+    const int height = ReadInteger(control, base, kHeight);
+    const int alpha = ReadInteger(control, base, kAlpha);
+    const RECT rect{x, y, x + width, y + height};
+    DXUtil::DrawRect(device, rect, texture, static_cast<DWORD>(alpha), D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true,
+                     0xFFFFFFFF);
+    device->Release();
+}
