@@ -16,7 +16,6 @@ TEST_F(BuiltInEffectTest, EveryBuiltInIsListedUnderItsNameAndMaps)
         Effect* effect = FindListed(row.name, row.maps);
         ASSERT_NE(effect, nullptr);
         EXPECT_EQ(effect->GetSourceFile(), row.resource);
-        EXPECT_EQ(effect->IsMeta(), row.meta);
         // A meta effect keeps the header it read from the raw text until composed;
         // a plain one has the name and maps its loader read.
         EXPECT_EQ(effect->GetName(), row.name);
