@@ -1,115 +1,70 @@
-// The built-in bump, environment-bump and colour-mix descriptions: composed with the
-// values a material would hand their scripts, loaded on the reference device, with the
-// technique chain a shader-model-3 card and a shader-model-1.1 card keep.
-#include "Engine/Effects/EffectLoader.h"
-#include "Engine/Effects/EffectManager.h"
-#include "Engine/Utils/Storage/MainStorage.h"
-#include "Graphics/GraphicsTestDevice.h"
-
-#include <gtest/gtest.h>
+// The built-in bump, environment-bump, refraction and colour-mix descriptions: composed
+// with the values a material would hand their scripts, loaded on the reference device,
+// with the technique chain a shader-model-3 card and a shader-model-1.1 card keep.
+#include "BuiltInEffectTestSupport.h"
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+using namespace BuiltInEffectsTest;
+
 namespace {
 
-// A technique as the table expects it: its name and, per pass, 'S' for a pass that
-// draws with shaders and 'F' for a fixed-function pass.
-struct TechniqueShape {
-    std::string name;
-    std::string passes;
-};
-
-struct Description {
-    const char* file;
-    const char* name;
-    std::vector<TechniqueShape> techniques;
-    // The techniques left, in order, on a card with shader model 1.1.
+// What the shared table does not say about a description: per technique, one letter a
+// pass ('S' draws with shaders, 'F' with the fixed-function pipeline); the techniques
+// left, in order, on a card with shader model 1.1; what its Lua blocks read (none for
+// a plain description).
+struct Shape {
+    const char* resource;
+    std::vector<std::string> passes;
     std::vector<std::string> shaderModel11;
-    // What the Lua blocks read; empty for a plain description.
     std::set<std::string> scriptVariables;
 };
 
-const std::vector<Description>& Descriptions()
+const std::vector<Shape>& Shapes()
 {
-    static const std::vector<Description> table = {
+    static const std::vector<Shape> table = {
         {"DIFFUSEBUMP.XML",
-         "BasicDiffuseBumpOmni",
-         {{"OmniPass", "S"}, {"Diffuse", "F"}},
+         {"S", "F"},
          {"OmniPass", "Diffuse"},
          {"DiffuseTexCoordIndex", "BumpTexCoordIndex", "SpecularPow"}},
         {"DIFFUSEBUMPLIGHT.XML",
-         "BasicDiffuseBumpLightmapOmni",
-         {{"OmniPass", "S"}, {"DiffuseLightmap", "F"}},
+         {"S", "F"},
          {"OmniPass", "DiffuseLightmap"},
          {"DiffuseTexCoordIndex", "BumpTexCoordIndex", "LightTexCoordIndex", "SpecularPow"}},
-        {"DIFFUSEBUMPSPECULAR.XML",
-         "BasicDiffuseBumpSpecularOmni",
-         {{"OmniPass", "S"}, {"Diffuse", "F"}},
-         {"Diffuse"},
-         {}},
-        {"DIFFUSEENVIRONMENTBUMP.XML",
-         "BasicDiffuseEnvironmentBump",
-         {{"ComplexTechnique", "FS"}},
-         {"ComplexTechnique"},
-         {"BumpTexCoordIndex"}},
-        {"DIFFUSEENVIRONMENTBUMPFRENSEL.XML",
-         "BasicDiffuseEnvironmentBumpFrensel",
-         {{"First", "FS"}},
-         {"First"},
-         {"BumpTexCoordIndex"}},
-        {"DIFFUSEENVIRONMENTSPECULARBUMP.XML",
-         "BasicDiffuseEnvironmentSpecularBump",
-         {{"First", "FSS"}},
-         {"First"},
-         {"BumpTexCoordIndex"}},
-        {"DIFFUSELIGHTENVIRONMENTBUMPFRENSEL.XML",
-         "BasicDiffuseLightEnvironmentBumpFrensel",
-         {{"First", "FS"}},
-         {"First"},
-         {"BumpTexCoordIndex"}},
+        {"DIFFUSEBUMPSPECULAR.XML", {"S", "F"}, {"Diffuse"}, {}},
+        {"DIFFUSEENVIRONMENTBUMP.XML", {"FS"}, {"ComplexTechnique"}, {"BumpTexCoordIndex"}},
+        {"DIFFUSEENVIRONMENTBUMPFRENSEL.XML", {"FS"}, {"First"}, {"BumpTexCoordIndex"}},
+        {"DIFFUSEENVIRONMENTSPECULARBUMP.XML", {"FSS"}, {"First"}, {"BumpTexCoordIndex"}},
+        {"DIFFUSELIGHTENVIRONMENTBUMPFRENSEL.XML", {"FS"}, {"First"}, {"BumpTexCoordIndex"}},
         {"DIFFUSELIGHTSPECULARENVIRONMENTBUMPFRENSEL.XML",
-         "BasicDiffuseLightSpecularEnvironmentBumpFrensel",
-         {{"Pixel shader 1.4", "FS"}, {"Pixel shader 1.1", "FSS"}, {"Without shaders", "FF"}},
+         {"FS", "FSS", "FF"},
          {"Pixel shader 1.1", "Without shaders"},
          {"BumpTexCoordIndex"}},
+        // Bump14's second pass starts with Disabled and is dropped.
         {"DIFFUSEREFRACTIONBUMP.XML",
-         "BasicDiffuseRefractionBump",
-         {{"Bump14", "S"}, {"Bump11", "S"}, {"NoBump", "F"}, {"NoCubeTex", "F"}, {"Wrecking", "F"}},
+         {"S", "S", "F", "F", "F"},
          {"Bump11", "NoBump", "NoCubeTex", "Wrecking"},
          {}},
-        {"DIFFUSESPECBUMP.XML",
-         "BasicDiffuseSpecBump",
-         {{"Bump14", "S"}, {"Bump11", "FS"}, {"NoBump", "F"}, {"NoCubeTex", "F"}},
-         {"Bump11", "NoBump", "NoCubeTex"},
-         {}},
-        {"MATDIFFMIX_DIFFUSE.XML",
-         "MatDiffMix_Diffuse",
-         {{"First", "S"}},
-         {},
-         {"DiffuseTexCoordIndex", "MatDiffMixType"}},
+        {"DIFFUSESPECBUMP.XML", {"S", "FS", "F", "F"}, {"Bump11", "NoBump", "NoCubeTex"}, {}},
+        {"MATDIFFMIX_DIFFUSE.XML", {"S"}, {}, {"DiffuseTexCoordIndex", "MatDiffMixType"}},
         {"MATDIFFMIX_DIFFUSEALPHALIGHT.XML",
-         "MatDiffMix_DiffuseAlphaLight",
-         {{"First", "S"}},
+         {"S"},
          {},
          {"DiffuseTexCoordIndex", "LightTexCoordIndex", "MatDiffMixType"}},
         {"MATDIFFMIX_DIFFUSELIGHT.XML",
-         "MatDiffMix_DiffuseLight",
-         {{"First", "S"}},
+         {"S"},
          {},
          {"DiffuseTexCoordIndex", "LightTexCoordIndex", "MatDiffMixType"}},
         {"MATDIFFMIX_TWODIFFUSEALPHALIGHT.XML",
-         "MatDiffMix_TwoDiffuseAlphaLight",
-         {{"First", "S"}},
+         {"S"},
          {},
          {"DiffuseTexCoordIndex", "LightTexCoordIndex", "MatDiffMixType", "MatDiffMixIndex"}},
         {"MATDIFFMIX_TWODIFFUSELIGHTNORMALZMASK.XML",
-         "MatDiffMix_TwoDiffuseLightNormalZMask",
-         {{"ComplexTechnique", "S"}},
+         {"S"},
          {},
          {"DiffuseTexCoordIndex", "LightTexCoordIndex", "MatDiffMixType", "MatDiffMixIndex"}},
     };
@@ -122,18 +77,42 @@ const std::vector<Description>& Descriptions()
 const std::vector<std::map<std::string, uint32_t>>& ValueSets()
 {
     static const std::vector<std::map<std::string, uint32_t>> sets = {
-        {{"DiffuseTexCoordIndex", 0}, {"BumpTexCoordIndex", 0}, {"LightTexCoordIndex", 1}, {"SpecularPow", 3},
-         {"MatDiffMixType", 1}, {"MatDiffMixIndex", 0}},
-        {{"DiffuseTexCoordIndex", 1}, {"BumpTexCoordIndex", 0}, {"LightTexCoordIndex", 0}, {"SpecularPow", 10},
-         {"MatDiffMixType", 2}, {"MatDiffMixIndex", 1}},
-        {{"DiffuseTexCoordIndex", 0}, {"BumpTexCoordIndex", 2}, {"LightTexCoordIndex", 1}, {"SpecularPow", 0},
-         {"MatDiffMixType", 3}, {"MatDiffMixIndex", 0}},
-        {{"DiffuseTexCoordIndex", 2}, {"BumpTexCoordIndex", 1}, {"LightTexCoordIndex", 0}, {"SpecularPow", 8},
-         {"MatDiffMixType", 4}, {"MatDiffMixIndex", 1}},
-        {{"DiffuseTexCoordIndex", 1}, {"BumpTexCoordIndex", 1}, {"LightTexCoordIndex", 2}, {"SpecularPow", 5},
-         {"MatDiffMixType", 5}, {"MatDiffMixIndex", 0}},
-        {{"DiffuseTexCoordIndex", 0}, {"BumpTexCoordIndex", 0}, {"LightTexCoordIndex", 0}, {"SpecularPow", 3},
-         {"MatDiffMixType", 0}, {"MatDiffMixIndex", 0}},
+        {{"DiffuseTexCoordIndex", 0},
+         {"BumpTexCoordIndex", 0},
+         {"LightTexCoordIndex", 1},
+         {"SpecularPow", 3},
+         {"MatDiffMixType", 1},
+         {"MatDiffMixIndex", 0}},
+        {{"DiffuseTexCoordIndex", 1},
+         {"BumpTexCoordIndex", 0},
+         {"LightTexCoordIndex", 0},
+         {"SpecularPow", 10},
+         {"MatDiffMixType", 2},
+         {"MatDiffMixIndex", 1}},
+        {{"DiffuseTexCoordIndex", 0},
+         {"BumpTexCoordIndex", 2},
+         {"LightTexCoordIndex", 1},
+         {"SpecularPow", 0},
+         {"MatDiffMixType", 3},
+         {"MatDiffMixIndex", 0}},
+        {{"DiffuseTexCoordIndex", 2},
+         {"BumpTexCoordIndex", 1},
+         {"LightTexCoordIndex", 0},
+         {"SpecularPow", 8},
+         {"MatDiffMixType", 4},
+         {"MatDiffMixIndex", 1}},
+        {{"DiffuseTexCoordIndex", 1},
+         {"BumpTexCoordIndex", 1},
+         {"LightTexCoordIndex", 2},
+         {"SpecularPow", 5},
+         {"MatDiffMixType", 5},
+         {"MatDiffMixIndex", 0}},
+        {{"DiffuseTexCoordIndex", 0},
+         {"BumpTexCoordIndex", 0},
+         {"LightTexCoordIndex", 0},
+         {"SpecularPow", 3},
+         {"MatDiffMixType", 0},
+         {"MatDiffMixIndex", 0}},
     };
     return sets;
 }
@@ -146,78 +125,24 @@ std::string Describe(const std::map<std::string, uint32_t>& values)
     return text;
 }
 
-class BuiltInMetaEffectTest : public GraphicsTest::DeviceLayerTest {
+class BuiltInMetaEffectTest : public BuiltInEffectTest {
 protected:
-    void TearDown() override
-    {
-        EffectManager::DestroyInstance();
-        GraphicsTest::DeviceLayerTest::TearDown();
-    }
+    struct Load {
+        std::string values; // the value set, as text for failure messages
+        LoadedEffect loaded;
+    };
 
-    // The description as the effect manager reads it from the main storage.
-    static std::shared_ptr<Effect> Source(const Description& row)
+    // The description loaded once per value set when it is meta, else once.
+    std::vector<Load> LoadAll(const Shape& shape)
     {
-        return EffectManager::GetInstance(Storage::GetMainStorage())->LoadEffect(row.file);
-    }
-
-    // Runs the scripts of a copy of the source the way a material does: first with
-    // nothing known, then with every name the scripts asked for bound to its value.
-    // Returns the composed text; names the scripts read are added to `read`.
-    static std::string Compose(const Effect& source, const std::map<std::string, uint32_t>& values,
-                               std::set<std::string>& read)
-    {
-        Effect copy = source;
-        std::map<std::string, uint32_t> cells;
-        MetaVariableSet set;
-        std::string composed;
-        for (int run = 0; run < 3; ++run) {
-            std::set<std::string> newNames;
-            copy.GetMetaText().Update(set, newNames, composed);
-            if (newNames.empty())
-                break;
-            for (const std::string& name : newNames) {
-                read.insert(name);
-                const auto value = values.find(name);
-                cells[name] = value != values.end() ? value->second : 0;
-                set[name] = &cells[name];
-            }
+        std::vector<Load> loads;
+        if (shape.scriptVariables.empty()) {
+            loads.push_back({"plain", LoadBuiltIn(shape.resource)});
+            return loads;
         }
-        return composed;
-    }
-
-    // Loads the text; the loader's messages land in `messages`.
-    static Effect Load(const std::string& text, std::vector<std::string>& messages)
-    {
-        Effect effect;
-        EffectLoader loader;
-        loader.Load(text.data(), text.size(), effect);
-        messages = loader.GetMessages();
-        return effect;
-    }
-
-    // Every text the description yields: the composition for each value set, or the
-    // plain text once.
-    static std::vector<std::pair<std::string, std::string>> Texts(const Description& row)
-    {
-        const std::shared_ptr<Effect> source = Source(row);
-        std::vector<std::pair<std::string, std::string>> texts;
-        if (!source->IsMeta()) {
-            texts.emplace_back("plain", source->GetMetaText().GetSourceText());
-            return texts;
-        }
-        for (const auto& values : ValueSets()) {
-            std::set<std::string> read;
-            texts.emplace_back(Describe(values), Compose(*source, values, read));
-        }
-        return texts;
-    }
-
-    static std::vector<std::string> TechniqueNames(const Effect& effect)
-    {
-        std::vector<std::string> names;
-        for (int i = 0; i < effect.GetTechniqueCount(); ++i)
-            names.push_back(effect.GetTechnique(i).GetName());
-        return names;
+        for (const auto& values : ValueSets())
+            loads.push_back({Describe(values), ComposeBuiltIn(shape.resource, values)});
+        return loads;
     }
 
     static std::string PassShapes(const Technique& technique)
@@ -233,80 +158,66 @@ protected:
     }
 };
 
-TEST_F(BuiltInMetaEffectTest, HeaderNamesTheEffectAndScriptsReadOnlyTheMaterialsVariables)
+TEST_F(BuiltInMetaEffectTest, ScriptsReadExactlyTheVariablesAMaterialBindsForThem)
 {
-    for (const Description& row : Descriptions()) {
-        const std::shared_ptr<Effect> source = Source(row);
-        ASSERT_TRUE(source) << row.file;
-        EXPECT_EQ(source->GetName(), row.name) << row.file;
-        EXPECT_EQ(source->IsMeta(), !row.scriptVariables.empty()) << row.file;
-        if (!source->IsMeta())
-            continue;
-        std::set<std::string> read;
-        Compose(*source, ValueSets().front(), read);
-        EXPECT_EQ(read, row.scriptVariables) << row.file;
+    for (const Shape& shape : Shapes()) {
+        const LoadedEffect loaded = LoadBuiltIn(shape.resource);
+        EXPECT_EQ(loaded.meta, !shape.scriptVariables.empty()) << shape.resource;
+        EXPECT_EQ(loaded.unboundNames, shape.scriptVariables) << shape.resource;
+        if (loaded.meta) {
+            EXPECT_EQ(loaded.headerName, FindBuiltIn(shape.resource).name) << shape.resource;
+            EXPECT_EQ(loaded.headerMaps, FindBuiltIn(shape.resource).maps) << shape.resource;
+        }
     }
 }
 
-TEST_F(BuiltInMetaEffectTest, EveryCompositionLoadsEveryTechniqueWithoutMessages)
+TEST_F(BuiltInMetaEffectTest, EveryCompositionKeepsEveryTechniqueWithoutMessages)
 {
-    for (const Description& row : Descriptions()) {
-        for (const auto& [values, text] : Texts(row)) {
-            std::vector<std::string> messages;
-            const Effect effect = Load(text, messages);
-            std::string all;
-            for (const std::string& message : messages)
-                all += message + "|";
-            EXPECT_EQ(all, "") << row.file << " " << values;
-            EXPECT_EQ(effect.GetName(), row.name) << row.file;
-            std::vector<std::string> expected;
-            for (const TechniqueShape& technique : row.techniques)
-                expected.push_back(technique.name);
-            ASSERT_EQ(TechniqueNames(effect), expected) << row.file << " " << values;
+    for (const Shape& shape : Shapes()) {
+        const BuiltInEffect& row = FindBuiltIn(shape.resource);
+        ASSERT_EQ(shape.passes.size(), row.techniques.size()) << shape.resource;
+        for (const Load& load : LoadAll(shape)) {
+            const Effect& effect = load.loaded.effect;
+            EXPECT_EQ(JoinMessages(load.loaded.messages), "") << shape.resource << " " << load.values;
+            EXPECT_EQ(load.loaded.log, "") << shape.resource << " " << load.values;
+            EXPECT_EQ(effect.GetName(), row.name) << shape.resource;
+            ASSERT_EQ(TechniqueNames(effect), row.techniques) << shape.resource << " " << load.values;
             for (int i = 0; i < effect.GetTechniqueCount(); ++i)
-                EXPECT_EQ(PassShapes(effect.GetTechnique(i)), row.techniques[i].passes)
-                    << row.file << " " << row.techniques[i].name << " " << values;
+                EXPECT_EQ(PassShapes(effect.GetTechnique(i)), shape.passes[i])
+                    << shape.resource << " " << row.techniques[i] << " " << load.values;
         }
     }
 }
 
 class BuiltInMetaEffectShaderModel11Test : public BuiltInMetaEffectTest {
 protected:
-    void ConfigureDevice(Platform::ReferenceDeviceConfig& config) override
-    {
-        for (auto& adapter : config.adapters) {
-            adapter.caps.VertexShaderVersion = D3DVS_VERSION(1, 1);
-            adapter.caps.PixelShaderVersion = D3DPS_VERSION(1, 1);
-        }
-    }
+    void ConfigureDevice(Platform::ReferenceDeviceConfig& config) override { LimitToShaderModel11(config); }
 };
 
 TEST_F(BuiltInMetaEffectShaderModel11Test, OnlyTechniquesTheCardRunsRemainInTheirOrder)
 {
-    for (const Description& row : Descriptions()) {
-        for (const auto& [values, text] : Texts(row)) {
-            std::vector<std::string> messages;
-            const Effect effect = Load(text, messages);
-            EXPECT_EQ(TechniqueNames(effect), row.shaderModel11) << row.file << " " << values;
+    for (const Shape& shape : Shapes()) {
+        const size_t dropped = FindBuiltIn(shape.resource).techniques.size() - shape.shaderModel11.size();
+        for (const Load& load : LoadAll(shape)) {
+            EXPECT_EQ(TechniqueNames(load.loaded.effect), shape.shaderModel11)
+                << shape.resource << " " << load.values;
             // The only complaints are the refused shaders of the dropped techniques.
-            const size_t dropped = row.techniques.size() - row.shaderModel11.size();
-            EXPECT_EQ(messages.size(), dropped) << row.file << " " << values;
-            for (const std::string& message : messages)
-                EXPECT_NE(message.find(": Failed to create "), std::string::npos) << row.file << " " << message;
+            EXPECT_EQ(load.loaded.messages.size(), dropped) << shape.resource << " " << load.values;
+            for (const std::string& message : load.loaded.messages)
+                EXPECT_NE(message.find(": Failed to create "), std::string::npos)
+                    << shape.resource << " " << message;
         }
     }
 }
 
 TEST_F(BuiltInMetaEffectTest, SpecularBumpPicksItsPixelShaderBySpecularPower)
 {
-    const Description& row = Descriptions()[2];
-    ASSERT_STREQ(row.file, "DIFFUSEBUMPSPECULAR.XML");
-    std::vector<std::string> messages;
-    Effect effect = Load(Texts(row).front().second, messages);
-    ASSERT_GE(effect.GetTechniqueCount(), 1);
-    const Pass& pass = effect.GetTechnique(0).GetPass(0);
+    LoadedEffect loaded = LoadBuiltIn("DIFFUSEBUMPSPECULAR.XML");
+    ASSERT_GE(loaded.effect.GetTechniqueCount(), 1);
+    Technique& omni = loaded.effect.GetTechnique(0);
+    const Pass& pass = omni.GetPass(0);
     ASSERT_EQ(pass.GetPixelShaders().size(), 8u);
-    const EffectVariablePtr selector = effect.GetTechnique(0).GetVariable("SpecularPow");
+    const EffectVariablePtr selector = omni.GetVariable("SpecularPow");
     for (size_t i = 0; i < pass.GetPixelShaders().size(); ++i) {
         EXPECT_EQ(pass.GetPixelShaders()[i].selectorValue, 3 + i);
         EXPECT_EQ(pass.GetPixelShaders()[i].selector, selector);
@@ -314,6 +225,27 @@ TEST_F(BuiltInMetaEffectTest, SpecularBumpPicksItsPixelShaderBySpecularPower)
     // Nothing has set the power: it starts at the lowest variant.
     EXPECT_EQ(selector->GetType(), TVDWORD);
     EXPECT_EQ(*selector->GetDWORD(), 3u);
+}
+
+// ps.1.1 runs at most eight arithmetic instructions, which the assembler does not check:
+// the generated bump lighting must fit with the highest power, with and without light map.
+TEST_F(BuiltInMetaEffectTest, BumpPixelShadersFitThePixelShader11Budget)
+{
+    for (const char* resource : {"DIFFUSEBUMP.XML", "DIFFUSEBUMPLIGHT.XML"}) {
+        const LoadedEffect loaded = ComposeBuiltIn(resource, {{"SpecularPow", 10}});
+        const size_t start = loaded.text.find("ps.1.1");
+        ASSERT_NE(start, std::string::npos) << resource;
+        const std::string code = loaded.text.substr(start, loaded.text.find("]]>", start) - start);
+        int arithmetic = 0;
+        size_t line = 0;
+        while ((line = code.find('\n', line)) != std::string::npos) {
+            ++line;
+            if (line < code.size() && code.compare(line, 3, "tex") != 0)
+                ++arithmetic;
+        }
+        EXPECT_LE(arithmetic, 8) << resource << "\n" << code;
+        EXPECT_NE(code.find("mul r0, r0, r0"), std::string::npos) << resource;
+    }
 }
 
 } // namespace
