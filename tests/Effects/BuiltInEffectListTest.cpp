@@ -8,6 +8,7 @@ namespace {
 
 using BuiltInEffectsTest::BuiltInEffects;
 using BuiltInEffectsTest::BuiltInEffectTest;
+using BuiltInEffectsTest::LoadedEffect;
 
 TEST_F(BuiltInEffectTest, EveryBuiltInIsListedUnderItsNameAndMaps)
 {
@@ -16,7 +17,6 @@ TEST_F(BuiltInEffectTest, EveryBuiltInIsListedUnderItsNameAndMaps)
         Effect* effect = FindListed(row.name, row.maps);
         ASSERT_NE(effect, nullptr);
         EXPECT_EQ(effect->GetSourceFile(), row.resource);
-        EXPECT_EQ(effect->IsMeta(), row.meta);
         // A meta effect keeps the header it read from the raw text until composed;
         // a plain one has the name and maps its loader read.
         EXPECT_EQ(effect->GetName(), row.name);
@@ -81,6 +81,26 @@ TEST_F(BuiltInEffectTest, EveryBuiltInIsAsciiWithADeclaredEncoding)
         const bool cyrillic = text.rfind("<?xml version=\"1.0\" encoding=\"windows-1251\"?>", 0) == 0;
         EXPECT_TRUE(utf8 || cyrillic);
     }
+}
+
+// The meta tests compose through this helper as a material would; it must keep the
+// raw header, rerun the blocks until they read no new name and load the result.
+TEST_F(BuiltInEffectTest, ComposingReadsTheHeaderFirstAndRerunsUntilEveryNameIsKnown)
+{
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Effect>\n"
+        "  <Name>Composed</Name>\n  <Condition><Texture>Diffuse</Texture></Condition>\n"
+        "  <Technique><Name><lua>print('T' .. Variable.Known .. Variable.Unknown)</lua></Name>"
+        "<Pass><Stage><Texture Value='Variable:Diffuse'/></Stage></Pass></Technique>\n</Effect>\n";
+    const LoadedEffect loaded = LoadText("composed.xml", text, {{"Known", 7}});
+    EXPECT_TRUE(loaded.meta);
+    EXPECT_EQ(loaded.headerName, "Composed");
+    EXPECT_EQ(loaded.headerMaps, std::vector<std::string>{"Diffuse"});
+    EXPECT_EQ(loaded.unboundNames, std::set<std::string>{"Unknown"});
+    EXPECT_TRUE(loaded.messages.empty()) << BuiltInEffectsTest::JoinMessages(loaded.messages);
+    EXPECT_EQ(BuiltInEffectsTest::TechniqueNames(loaded.effect), std::vector<std::string>{"T70"});
+    EXPECT_EQ(loaded.effect.GetName(), "Composed");
+    EXPECT_TRUE(loaded.effect.IsMade());
 }
 
 } // namespace

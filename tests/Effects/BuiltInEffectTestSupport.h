@@ -264,12 +264,19 @@ protected:
     // set lacks read 0 and are reported in unboundNames.
     LoadedEffect ComposeBuiltIn(const std::string& resource, const std::map<std::string, uint32_t>& values)
     {
-        LoadedEffect result;
-        const size_t logBefore = GetProgramLog().GetText().size();
         const std::string source = ReadStorageFile(resource);
         EXPECT_FALSE(source.empty()) << resource;
+        return LoadText(resource, source, values);
+    }
+
+    // The same for a description text given as it stands, recorded as read from sourceFile.
+    LoadedEffect LoadText(const std::string& sourceFile, const std::string& source,
+                          const std::map<std::string, uint32_t>& values)
+    {
+        LoadedEffect result;
+        const size_t logBefore = GetProgramLog().GetText().size();
         result.text = source;
-        result.effect.SetSourceFile(resource);
+        result.effect.SetSourceFile(sourceFile);
         result.effect.GetMetaText().SetLuaState(&Manager().GetLuaState());
         result.meta = result.effect.SetMetaText(source.data(), source.size());
         if (result.meta) {
