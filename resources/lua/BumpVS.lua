@@ -1,7 +1,9 @@
 -- Vertex shaders for tangent-space bump lighting from one point light.
 --
 -- Constants the effect binds: c0..c3 world-view-projection matrix (transposed),
--- c4 light position and c5 eye position in object space, c6 = (0.5, 1, 0, 0).
+-- c4 light position and c5 eye position in world space, c6 = (0.5, 1, 0, 0),
+-- c7..c10 inverse world matrix (transposed), which brings both into object space
+-- where the tangent frame of the vertex lives.
 
 function VSRegister(Type, Number, Semantics)
     return string.format("<Register Number='%d' Type='%s' Semantics='%s'/>", Number, Type, Semantics)
@@ -48,12 +50,15 @@ function BumpVS(DiffuseTexCoordIndex, BumpTexCoordIndex, LightTexCoordIndex)
     table.insert(code, "dcl_tangent " .. tangent .. "\n")
     table.insert(code, "dcl_binormal " .. binormal .. "\n")
     table.insert(code, "m4x4 oPos, v0, c0\n")
+    -- Light (r5) and eye (r6) positions in object space.
+    table.insert(code, "mov r4, c4\nmov r4.w, c6.y\nm4x4 r5, r4, c7\n")
+    table.insert(code, "mov r4, c5\nmov r4.w, c6.y\nm4x4 r6, r4, c7\n")
     -- Light vector into oD0.
-    table.insert(code, "sub r0, c4, v0\n")
+    table.insert(code, "sub r0, r5, v0\n")
     table.insert(code, TangentSpacePacked("oD0", tangent, binormal))
     -- Half vector between light and eye into oD1.
     table.insert(code, "dp3 r2.w, r0, r0\nrsq r2.w, r2.w\nmul r2.xyz, r0, r2.w\n")
-    table.insert(code, "sub r3, c5, v0\ndp3 r3.w, r3, r3\nrsq r3.w, r3.w\nmad r0.xyz, r3, r3.w, r2\n")
+    table.insert(code, "sub r3, r6, v0\ndp3 r3.w, r3, r3\nrsq r3.w, r3.w\nmad r0.xyz, r3, r3.w, r2\n")
     table.insert(code, TangentSpacePacked("oD1", tangent, binormal))
     table.insert(code, string.format("mov oT0.xy, v%d\n", 2 + DiffuseTexCoordIndex))
     table.insert(code, string.format("mov oT1.xy, v%d\n", 2 + BumpTexCoordIndex))
