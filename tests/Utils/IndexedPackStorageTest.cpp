@@ -70,8 +70,9 @@ Pack BuildPack(const std::vector<PackEntry>& entries)
 std::string ReadAll(IStorageFile* file)
 {
     std::string bytes(static_cast<size_t>(file->GetSize()), '\0');
-    if (!bytes.empty())
+    if (!bytes.empty()) {
         EXPECT_NE(file->Read(bytes.data(), file->GetSize()), 0);
+    }
     return bytes;
 }
 
