@@ -309,6 +309,13 @@ TEST_F(DeviceStateDumpTest, FileThatCannotBeCreatedIsSkipped)
     EXPECT_EQ(DumpedLines("Shaders.txt").size(), 2u);
 }
 
+TEST_F(DeviceStateDumpTest, WithoutADeviceNothingIsWritten)
+{
+    CDeviceManager::DestroyInstance();
+    DumpDeviceState(Folder().c_str());
+    EXPECT_FALSE(std::filesystem::exists(FolderPath()));
+}
+
 TEST(DeviceStateDumpNames, StateNamesAndValueTexts)
 {
     const struct {
