@@ -69,7 +69,7 @@ D3DCOLORVALUE SceneAmbient()
 
 D3DXVECTOR4 RangeValues(const D3DLIGHT9& light)
 {
-    // In double precision as the shaders' constant was always computed.
+    // The quotient is taken in double precision and stored as a float.
     const double linearScale = 0.04 / static_cast<double>(light.Attenuation1);
     return {light.Attenuation0, light.Attenuation1, light.Attenuation2, static_cast<float>(linearScale)};
 }
