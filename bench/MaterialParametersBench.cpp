@@ -1,0 +1,155 @@
+// Cost of recomputing a material's shader parameters before a pass: a technique that
+// uses eleven parameters (transforms, camera, fog, ambient, time and four light arrays of
+// capacity 4) with three active lights. The "allocs" counter reports heap allocations
+// per update: the scratch arrays keep their memory, so it must be 0.
+#include "Engine/Effects/MaterialParameters.h"
+#include "Engine/Effects/Technique.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Scene/Light.h"
+#include "Engine/Scene/LightManager.h"
+#include "Platform/D3D9.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <bit>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<uint64_t> g_Allocations{0};
+
+// Out of line, so the compiler does not pair the free with a new expression it can see.
+[[gnu::noinline]] void FreeMemory(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept
+{
+    FreeMemory(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    FreeMemory(memory);
+}
+
+namespace {
+
+struct LightDeleter {
+    void operator()(Object* object) const { delete object; }
+};
+
+// A reference device with three active lights and a scene's worth of render states.
+class BenchScene {
+public:
+    BenchScene()
+    {
+        m_pDirect3D = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS params{};
+        params.BackBufferWidth = 640;
+        params.BackBufferHeight = 480;
+        params.BackBufferFormat = D3DFMT_X8R8G8B8;
+        params.BackBufferCount = 1;
+        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        params.Windowed = TRUE;
+        if (m_pDirect3D == nullptr ||
+            FAILED(m_pDirect3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                                             D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &m_pDevice)))
+            std::abort();
+        CDeviceManager* manager = CDeviceManager::GetInstance();
+        manager->SetDevice(m_pDevice);
+        manager->SetRenderState(D3DRS_FOGSTART, std::bit_cast<DWORD>(10.0f));
+        manager->SetRenderState(D3DRS_FOGEND, std::bit_cast<DWORD>(110.0f));
+        manager->SetRenderState(D3DRS_AMBIENT, 0xFF202020);
+        D3DMATERIAL9 material{};
+        material.Diffuse = material.Ambient = material.Specular = {1, 1, 1, 1};
+        m_pDevice->SetMaterial(&material);
+
+        m_LightManager = std::make_unique<LightManager>();
+        for (int i = 0; i < 3; ++i) {
+            m_Lights.emplace_back(new Light("L" + std::to_string(i)));
+            Light& light = *m_Lights.back();
+            light.Enable();
+            light.SetDiffuse(1, 1, 1);
+            light.SetShaderRange(100.0f);
+            light.SetShaderAttenuationSmooth(4.0f);
+            m_LightManager->AddLight(&light, true);
+        }
+        m_LightManager->Update();
+    }
+    ~BenchScene()
+    {
+        m_LightManager.reset();
+        m_Lights.clear();
+        CDeviceManager::DestroyInstance();
+        m_pDevice->Release();
+        m_pDirect3D->Release();
+    }
+
+private:
+    IDirect3D9* m_pDirect3D = nullptr;
+    IDirect3DDevice9* m_pDevice = nullptr;
+    std::unique_ptr<LightManager> m_LightManager;
+    std::vector<std::unique_ptr<Light, LightDeleter>> m_Lights;
+};
+
+void EnsureScene()
+{
+    static BenchScene scene;
+}
+
+void Use(Technique& technique, const char* name)
+{
+    technique.AddVariableReference(name, 0, "", "", "", "");
+}
+
+void UseArray(Technique& technique, const char* name)
+{
+    Use(technique, name);
+    EffectVariablePtr variable = technique.GetVariable(name);
+    variable->SetCapacity(4);
+    variable->SetVectorArray(nullptr, 0);
+}
+
+void BM_UpdateElevenParametersThreeLights(benchmark::State& state)
+{
+    EnsureScene();
+    Technique technique;
+    for (const char* name : {"WorldViewProjectionMatrix", "WorldMatrix", "InverseTransposeWorldMatrix",
+                             "EyePosition", "FogLinearParameters", "AmbientColor", "Time"})
+        Use(technique, name);
+    for (const char* name : {"LightPosition", "LightMaterialDiffuse", "LightRange", "ShaderLightParameters"})
+        UseArray(technique, name);
+    MaterialParameters parameters;
+    parameters.Bind(technique);
+    if (parameters.GetBindings().size() != 11)
+        std::abort();
+
+    MaterialParameterInputs inputs;
+    parameters.Update(0, inputs); // sizes the scratch arrays
+    const uint64_t before = g_Allocations.load();
+    for (auto _ : state) {
+        inputs.time += 0.001f;
+        parameters.Update(0, inputs);
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_Allocations.load() - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_UpdateElevenParametersThreeLights);
+
+} // namespace
