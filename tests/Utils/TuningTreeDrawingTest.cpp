@@ -106,20 +106,28 @@ TEST_F(TuningTreeDrawingTest, EveryKindOfLineDrawsItsPieces)
 
 TEST_F(TuningTreeDrawingTest, PiecesFollowEachOtherAndIndentByDepth)
 {
-    Select("Water.Level", 0);
+    Select("Water.Level", 0); // line 4
     DrawTree();
     // Level is at depth 2: 30 + 2 x 15; every piece starts where the previous one ended.
-    float x = 60.0f;
-    for (const char* text : {"Level", " = ", "3", " ", "(", "10", ")"}) {
-        const auto* piece = canvas.Find(text);
-        ASSERT_NE(piece, nullptr) << text;
-        EXPECT_EQ(piece->x, x) << text;
-        EXPECT_EQ(piece->y, kPosY) << text;
-        x += static_cast<float>(RecordingCanvas::kCharWidth * std::string(text).size());
+    std::vector<std::pair<std::string, float>> selected;
+    for (const auto& piece : canvas.pieces) {
+        if (piece.y == kPosY)
+            selected.emplace_back(piece.text, piece.x);
     }
-    EXPECT_EQ(canvas.Find("Color")->x, 45.0f);
-    EXPECT_EQ(canvas.Find("Color")->y, kPosY - 2 * kLineHeight);
-    EXPECT_EQ(canvas.Find(" --------")->x, 30.0f + 2 * RecordingCanvas::kCharWidth);
+    const std::vector<std::pair<std::string, float>> expected = {
+        {"Level", 60.0f}, {" = ", 100.0f}, {"3", 124.0f}, {" ", 132.0f},
+        {"(", 140.0f},    {"10", 148.0f},  {")", 164.0f},
+    };
+    EXPECT_EQ(selected, expected);
+
+    const auto* water = canvas.Find("Water");
+    EXPECT_EQ(water->x, 45.0f + 16.0f) << "depth 1, after its prefix";
+    EXPECT_EQ(water->y, kPosY - 3 * kLineHeight);
+    const auto* color = canvas.Find("Color");
+    EXPECT_EQ(color->x, 60.0f + 16.0f);
+    EXPECT_EQ(color->y, kPosY - 2 * kLineHeight);
+    EXPECT_EQ(canvas.Find(" --------")->x, 30.0f + 16.0f);
+    EXPECT_EQ(canvas.Find(" --------")->y, kPosY - 4 * kLineHeight);
     EXPECT_EQ(canvas.Find("[")->x, 60.0f + 15.0f) << "elements indent one level more than their header";
 }
 
@@ -197,25 +205,24 @@ TEST_F(TuningTreeDrawingTest, ArrayHeaderAndElementsHighlightApart)
 {
     struct Case {
         int element;
-        const char* highlighted; // the first piece of the one highlighted line
+        const char* firstPiece; // of the selected line
     };
-    for (const Case c : {Case{-1, "Points"}, Case{0, "1.0000000000"}, Case{2, "3.0000000000"}}) {
+    for (const Case c : {Case{-1, "- "}, Case{0, "["}, Case{2, "["}}) {
         SCOPED_TRACE(c.element);
         Select("Water.Points", c.element);
         canvas.Clear();
         DrawTree();
-        std::set<std::string> highlighted;
+        // Only highlighted colours are opaque in the test layout; the selected line
+        // always sits at the layout's y.
+        std::set<float> highlightedLines;
         for (const auto& piece : canvas.pieces) {
-            if (piece.colour.a == 1.0f) // only highlighted colours are opaque in the test layout
-                highlighted.insert(piece.text);
+            if (piece.colour.a == 1.0f)
+                highlightedLines.insert(piece.y);
         }
-        EXPECT_TRUE(highlighted.count(c.highlighted) == 1);
-        const std::set<std::string> header = {"Points", "("};
-        const std::set<std::string> elements = {"1.0000000000", "2.0000000000", "3.0000000000"};
-        for (const auto& text : header)
-            EXPECT_EQ(highlighted.count(text), c.element == -1 ? 1u : 0u) << text;
-        for (const auto& text : elements)
-            EXPECT_EQ(highlighted.count(text), text == c.highlighted ? 1u : 0u) << text;
+        EXPECT_EQ(highlightedLines, std::set<float>{kPosY});
+        EXPECT_EQ(SelectedLine().front(), c.firstPiece);
+        if (c.element >= 0)
+            EXPECT_EQ(SelectedLine().at(1), std::to_string(c.element));
     }
 }
 
