@@ -10,6 +10,7 @@
 #include "Platform/Handles.h"
 #include "Platform/Intrinsics.h"
 #include "Platform/KernelObjects.h"
+#include "Platform/Keyboard.h"
 #include "Platform/LastError.h"
 #include "Platform/Locale.h"
 #include "Platform/Modules.h"

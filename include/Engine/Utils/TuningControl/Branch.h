@@ -32,6 +32,8 @@ public:
     bool IsExpanded() const override;
     int GetVisibleLineCount() const override;
     CLineRef GetLine(int index, const std::string& path) override;
+    void Draw(ITextCanvas& text, const CEditorLayout& layout, int line, int depth, const std::string& label,
+              int selectedLine, bool details) const override;
     void WriteValues(CTuningFileWriter& file, const std::string& path) const override;
     void WriteExpanded(CTuningFileWriter& file, const std::string& path) const override;
     bool IsUnused() const override;

@@ -4,6 +4,7 @@
 #include "Engine/Utils/TuningControl/LeafInfo.h"
 #include "Engine/Utils/TuningControl/Node.h"
 #include "Engine/Utils/TuningControl/ValueList.h"
+#include "Platform/D3DX9Math.h"
 
 #include <vector>
 
@@ -16,6 +17,12 @@ public:
     bool IsLeaf() const override { return true; }
     int GetVisibleLineCount() const override;
     CLineRef GetLine(int index, const std::string& path) override;
+    void Draw(ITextCanvas& text, const CEditorLayout& layout, int line, int depth, const std::string& label,
+              int selectedLine, bool details) const override;
+    // The step and range field "(...)" from (x, y); returns its width (0 for booleans,
+    // which have none). full shows the step and range instead of "..".
+    int DrawDetails(ITextCanvas& text, const CEditorLayout& layout, float x, float y, const D3DXCOLOR& colour,
+                    bool full) const;
     void WriteValues(CTuningFileWriter& file, const std::string& path) const override;
     void WriteExpanded(CTuningFileWriter& file, const std::string& path) const override;
     bool IsUnused() const override { return m_info.unused; }

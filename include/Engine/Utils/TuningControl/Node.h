@@ -9,6 +9,8 @@ namespace Tuning {
 
 class CNode;
 class CTuningFileWriter;
+class ITextCanvas;
+struct CEditorLayout;
 
 // One line of the editor: a node, and for an array leaf which element (-1 = its header).
 struct CLineRef {
@@ -24,6 +26,10 @@ public:
     virtual bool IsExpanded() const { return m_expanded; }
     virtual int GetVisibleLineCount() const = 0;
     virtual CLineRef GetLine(int index, const std::string& path) = 0;
+    // Draws the node's lines that lie within the layout's window around selectedLine;
+    // line is the node's own line number, label the text shown as its name.
+    virtual void Draw(ITextCanvas& text, const CEditorLayout& layout, int line, int depth,
+                      const std::string& label, int selectedLine, bool details) const = 0;
     // The parameter lines of the tuning file.
     virtual void WriteValues(CTuningFileWriter& file, const std::string& path) const = 0;
     // The "%" lines of the tuning file.

@@ -8,6 +8,7 @@
 
 #include "Engine/Utils/TuningControl/Branch.h"
 #include "Engine/Utils/TuningControl/ChangeHandler.h"
+#include "Engine/Utils/TuningControl/EditorLayout.h"
 #include "Engine/Utils/TuningControl/FileSystem.h"
 #include "Engine/Utils/TuningControl/FileWriter.h"
 #include "Engine/Utils/TuningControl/Handlers.h"
@@ -17,12 +18,17 @@
 #include "Engine/Utils/TuningControl/Node.h"
 #include "Engine/Utils/TuningControl/PathResolver.h"
 #include "Engine/Utils/TuningControl/StructLoader.h"
+#include "Engine/Utils/TuningControl/TextCanvas.h"
 #include "Engine/Utils/TuningControl/Value.h"
+#include "Engine/Utils/TuningControl/VisibleFilter.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+class CachedText;
 
 class TuningControl {
 public:
@@ -42,6 +48,8 @@ public:
     using CHandler4 = Tuning::CHandler4;
     using CHandler5 = Tuning::CHandler5;
     using CLinkRule = Tuning::CLinkRule;
+    using CVisibleFilter = Tuning::CVisibleFilter;
+    using CEditorLayout = Tuning::CEditorLayout;
 
     static constexpr EValueType TYPE_FLOAT = Tuning::TYPE_FLOAT;
     static constexpr EValueType TYPE_INT = Tuning::TYPE_INT;
@@ -53,6 +61,10 @@ public:
     // The built-in defaults: resource type and id.
     static constexpr const char* kControlFileType = "CONTROLFILE";
     static constexpr int kDefaultsResourceId = 108;
+    // Where the application saves the edited tree when the user leaves with Escape.
+    static constexpr const char* kValuesFileName = "values.txt";
+    // The label of the root's line in the editor.
+    static constexpr const char* kRootLabel = " --------";
 
     TuningControl();
     virtual ~TuningControl();
@@ -106,6 +118,25 @@ public:
     void SelectLine(int delta);
     void SelectByPath(const std::vector<std::string>& parts, int element);
 
+    // The on-screen editor. The application forwards every key press while the
+    // parameter "EnableControl" is above 0; while "Tuning.EnableDraw" is 0 only X
+    // (which switches the drawing back on) does anything.
+    void OnKeyDown(uint32_t virtualKey);
+    void ExpandAll(bool expand);
+    // The selected path and the filter, two lines above the topmost tree line.
+    void DrawHeader(CachedText& text, const CEditorLayout& layout);
+    void DrawHeader(Tuning::ITextCanvas& text, const CEditorLayout& layout);
+    // The header, then the tree's lines around the selection.
+    void Draw(CachedText& text, const CEditorLayout& layout);
+    void Draw(Tuning::ITextCanvas& text, const CEditorLayout& layout);
+    CVisibleFilter& GetFilter() { return m_filter; }
+    // Whether "EnableControl" is above 0 (the parameter is created and marked read).
+    bool IsEditorEnabled();
+    // What the application does when the user leaves with Escape: while the editor is
+    // enabled and some shown value differs from its defined value, saves the tree to
+    // path. true when the file was written.
+    bool SaveOnEscape(const std::string& path = kValuesFileName);
+
     CBranch& GetRoot() { return m_root; }
     CStructLoader& GetLoader() { return *m_loader; }
     CPathResolver& GetResolver() { return *m_resolver; }
@@ -132,9 +163,22 @@ private:
     bool FinishLoad(bool result);
     bool WriteTemporaryFile(const std::string& path);
     bool ReplaceWithBackups(const std::string& path);
+    // The editor's key groups: with Control, with Shift, and the plain keys.
+    void OnFilterKey(uint32_t virtualKey);
+    void OnShiftKey(uint32_t virtualKey);
+    void OnEditKey(uint32_t virtualKey);
+    // The selected leaf, or null when the selection is on a branch.
+    CLeaf* GetSelectedLeaf() const;
+    // The selected leaf when the selection is on one of its values (not an array header).
+    CLeaf* GetSelectedValueLeaf() const;
+    void TypeChar(char c);
+    void ReportChange();
+    void ReselectCurrentPath();
+    void ToggleParameter(const std::string& name, bool report);
 
     std::unique_ptr<CStructLoader> m_loader;
     std::unique_ptr<CPathResolver> m_resolver;
+    CVisibleFilter m_filter{&m_root};
     CBranch m_root;
     CChangeHandler* m_changeHandler = nullptr;
     CNode* m_selectedNode = nullptr;

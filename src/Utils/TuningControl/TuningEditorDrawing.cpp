@@ -1,0 +1,47 @@
+// The on-screen editor's panel: the header line with the selected path and the
+// filter, then the tree's lines around the selection.
+#include "Engine/Utils/TuningControl/TuningControl.h"
+
+#include "Engine/Utils/TuningControl/TuningTreeDrawing.h"
+#include "ValueText.h"
+
+void TuningControl::DrawHeader(CachedText& text, const CEditorLayout& layout)
+{
+    Tuning::CCachedTextCanvas canvas(text);
+    DrawHeader(canvas, layout);
+}
+
+void TuningControl::Draw(CachedText& text, const CEditorLayout& layout)
+{
+    Tuning::CCachedTextCanvas canvas(text);
+    Draw(canvas, layout);
+}
+
+// Two lines above the topmost line the tree can draw.
+void TuningControl::DrawHeader(Tuning::ITextCanvas& text, const CEditorLayout& layout)
+{
+    const int32_t lineHeight = text.GetLineHeight();
+    const float x = static_cast<float>(Tuning::TruncateToInt(layout.posX));
+    const long long offset = static_cast<long long>(-2 - layout.showedParametersDispl) * lineHeight;
+    const float y = static_cast<float>(
+        Tuning::TruncateToInt(static_cast<float>(offset) * layout.fontScale + layout.posY));
+    const int32_t pathWidth = text.AddText(m_selectedPath, x, y, layout.path, layout.fontScale);
+    int32_t filterWidth = 0;
+    if (!m_filter.GetText().empty())
+        filterWidth = text.AddText(" (" + m_filter.GetText() + ")", x + static_cast<float>(pathWidth), y,
+                                   layout.filter, layout.fontScale);
+    if (layout.enableBackground) {
+        const float bottom = y + static_cast<float>(lineHeight) * layout.fontScale;
+        text.DrawRect(
+            Tuning::TruncateToInt(x - layout.backgroundDisplX),
+            Tuning::TruncateToInt(y - layout.backgroundDisplY),
+            Tuning::TruncateToInt(x + static_cast<float>(pathWidth + filterWidth) + layout.backgroundDisplX),
+            Tuning::TruncateToInt(bottom + layout.backgroundDisplY), layout.background);
+    }
+}
+
+void TuningControl::Draw(Tuning::ITextCanvas& text, const CEditorLayout& layout)
+{
+    DrawHeader(text, layout);
+    m_root.Draw(text, layout, 0, 0, kRootLabel, m_selectedLine, m_showDetails);
+}
