@@ -6,6 +6,9 @@
 // with a switch on the code. Array-valued light parameters are written into scratch
 // arrays owned here; the array variables point into them, so they live as long as the
 // material that holds this object.
+//
+// Sources: the device manager (cached transforms, render states, light slots, the light
+// manager it holds), the camera applied last, and the device (material, clip plane).
 #pragma once
 
 #include "Engine/Effects/Pass.h"
@@ -53,6 +56,71 @@ public:
     const std::map<std::string, int>& GetCodes() const { return m_Codes; }
 
 private:
+    // One scratch array per array-valued light parameter.
+    enum ScratchArray {
+        ScratchLightRange,
+        ScratchLightDirection,
+        ScratchShaderLightParameters,
+        ScratchLightPosition,
+        ScratchLightMaterialDiffuse,
+        ScratchLightMaterialSpecular,
+        ScratchLightMaterialAmbient,
+        ScratchLightRangeValues,
+        ScratchCount,
+    };
+
+    void UpdateBinding(EffectVariable& variable, int code, int lightIndex,
+                       const MaterialParameterInputs& inputs);
+
+    // Transforms (MaterialParametersMatrices.cpp). "InverseTranspose" values are stored
+    // untransposed: every other matrix reaches the shaders transposed.
+    static void SetWorldViewProjectionMatrix(EffectVariable& variable);
+    static void SetViewProjectionMatrix(EffectVariable& variable);
+    static void SetWorldViewMatrix(EffectVariable& variable);
+    static void SetWorldMatrix(EffectVariable& variable);
+    static void SetInverseWorldMatrix(EffectVariable& variable);
+    static void SetInverseTransposeWorldMatrix(EffectVariable& variable);
+    static void SetInverseTransposeWorldViewMatrix(EffectVariable& variable);
+    static void SetInverseTransposeViewMatrix(EffectVariable& variable);
+    static void SetProjectionMatrix(EffectVariable& variable);
+    static void SetViewMatrix(EffectVariable& variable);
+
+    // Camera, device material and maps (MaterialParametersScene.cpp).
+    static void SetEyePosition(EffectVariable& variable);
+    static void SetViewDirection(EffectVariable& variable);
+    static void SetTextureFactor(EffectVariable& variable, DWORD textureFactor);
+    static void SetNormalizationCubeMap(EffectVariable& variable);
+    static void SetMaterialDiffuse(EffectVariable& variable);
+    // EnvironmentType and SpecularType: 3 for a cube texture, else 2.
+    static void SetMapType(EffectVariable& variable, bool cube);
+
+    // Render states, time and clip plane (MaterialParametersScene.cpp).
+    static void SetFogColor(EffectVariable& variable);
+    static void SetFogDensity(EffectVariable& variable);
+    static void SetFogLinearParameters(EffectVariable& variable);
+    static void SetAmbient(EffectVariable& variable);
+    static void SetAmbientColor(EffectVariable& variable);
+    static void SetTime(EffectVariable& variable, float time);
+    static void SetDepthBias(EffectVariable& variable);
+    static void SetClipPlane(EffectVariable& variable);
+
+    // Lights (MaterialParametersLights.cpp). A float4-array variable gets the value of
+    // every active light in a scratch array; any other gets one vector.
+    void SetLightPosition(EffectVariable& variable, bool lighting);
+    void SetLightRangeValues(EffectVariable& variable, bool lighting);
+    void SetLightMaterialAmbient(EffectVariable& variable, bool lighting);
+    void SetLightMaterialDiffuse(EffectVariable& variable, bool lighting);
+    void SetLightMaterialSpecular(EffectVariable& variable, bool lighting);
+    void SetLightRange(EffectVariable& variable, int lightIndex);
+    void SetLightDirection(EffectVariable& variable, int lightIndex);
+    void SetShaderLightParameters(EffectVariable& variable, int lightIndex);
+
+    // Resizes the scratch array (no reallocation when the size stays) and returns it.
+    std::vector<D3DXVECTOR4>& Scratch(ScratchArray which, size_t size);
+    // Hands the scratch array to the variable.
+    void StoreScratch(EffectVariable& variable, ScratchArray which);
+
     std::map<std::string, int> m_Codes;
     std::vector<Binding> m_Bindings;
+    std::array<std::vector<D3DXVECTOR4>, ScratchCount> m_Scratch;
 };
