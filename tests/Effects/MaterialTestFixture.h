@@ -3,9 +3,9 @@
 // a scene whose texture cache the maps load into, and a scene pack with solid images.
 #pragma once
 
-#include "EffectManagerTestStorage.h"
-
 #include "Engine/Effects/Material.h"
+#include "Engine/Utils/Storage/IStorage.h"
+#include "Engine/Utils/Storage/IStorageFile.h"
 #include "Engine/Effects/NormalizationCubeMap.h"
 #include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Scene/GeomObject.h"
@@ -14,12 +14,59 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
 namespace MaterialTest {
+
+class TextFile : public Storage::IStorageFile {
+public:
+    explicit TextFile(std::string text) : m_Text(std::move(text)) {}
+    int GetSize() override { return static_cast<int>(m_Text.size()); }
+    int Read(void* buffer, int size) override
+    {
+        const int count = std::min(size, GetSize() - m_Position);
+        std::memcpy(buffer, m_Text.data() + m_Position, static_cast<size_t>(count));
+        m_Position += count;
+        return count;
+    }
+    int Tell() override { return m_Position; }
+    void Seek(int position) override { m_Position = position; }
+    const void* GetData(int) override { return m_Text.data(); }
+    void ReleaseData() override {}
+
+private:
+    std::string m_Text;
+    int m_Position = 0;
+};
+
+// Effect descriptions by file name; the manager asks for all of them at once.
+class EffectStorage : public Storage::IStorage {
+public:
+    void Add(const std::string& name, const std::string& text) { m_Files.emplace_back(name, text); }
+    Storage::IStorageFile* Open(const char* name) override
+    {
+        for (const auto& [fileName, text] : m_Files)
+            if (fileName == name)
+                return new TextFile(text);
+        return nullptr;
+    }
+    void Close(Storage::IStorageFile* file) override { delete file; }
+    bool FindFiles(const char* /*pattern*/, std::vector<std::string>* list) override
+    {
+        for (const auto& entry : m_Files)
+            if (list != nullptr)
+                list->push_back(entry.first);
+        return !m_Files.empty();
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_Files;
+};
 
 inline std::string ReadDataFile(const std::string& name)
 {
@@ -127,7 +174,7 @@ protected:
         manager->LightEnable(slot, TRUE);
     }
 
-    EffectsTest::MemoryStorage storage;
+    EffectStorage storage;
     std::unique_ptr<Scene> scene;
     ScenePack::Scene pack;
     ScenePackImageTable images;
