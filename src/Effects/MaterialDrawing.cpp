@@ -73,8 +73,8 @@ int MaterialEffect::GetPassCount()
     }
     m_PassCount = m_pTechnique->GetPassCount();
     if (m_bLighting)
-        m_PassCount = m_PassCount * static_cast<int>(m_pDeviceManager->GetEnabledLightCount()) +
-                      AmbientPassCount();
+        m_PassCount =
+            m_PassCount * static_cast<int>(m_pDeviceManager->GetEnabledLightCount()) + AmbientPassCount();
     return m_PassCount;
 }
 

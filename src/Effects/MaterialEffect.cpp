@@ -8,7 +8,7 @@
 namespace {
 
 constexpr const char* kSlotNames[kSlotCount] = {
-    "Diffuse", "Diffuse2", "Diffuse3", "Bump",       "Environment", "Alpha",
+    "Diffuse", "Diffuse2", "Diffuse3",         "Bump",       "Environment", "Alpha",
     "Light",   "Diffuse",  "EnvironmentAlpha", "Projection", "Specular",
 };
 
@@ -108,8 +108,8 @@ MaterialEffect& MaterialEffect::operator=(const MaterialEffect& other)
 
 void MaterialEffect::PointSlotsAtOwnMaps()
 {
-    Map* const maps[kSlotCount] = {&m_Diffuse, &m_Diffuse2,     &m_Diffuse3,         &m_Bump,
-                                   &m_Environment, &m_Alpha,    &m_Light,            &m_DiffuseAlpha,
+    Map* const maps[kSlotCount] = {&m_Diffuse,          &m_Diffuse2,   &m_Diffuse3, &m_Bump,
+                                   &m_Environment,      &m_Alpha,      &m_Light,    &m_DiffuseAlpha,
                                    &m_EnvironmentAlpha, &m_Projection, &m_Specular};
     m_Slots.resize(kSlotCount);
     for (int slot = 0; slot < kSlotCount; ++slot) {

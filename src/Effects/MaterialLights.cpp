@@ -34,8 +34,9 @@ void MaterialEffect::ApplyLightingPass(int pass)
     } else {
         const int slot = GetLightSlotForPass(pass);
         if (slot < 0)
-            LogPrintf("FAILED to setup advanced lighting technique: can't find any light source for material %s.\n",
-                      OwnerName().c_str());
+            LogPrintf(
+                "FAILED to setup advanced lighting technique: can't find any light source for material %s.\n",
+                OwnerName().c_str());
         else
             SetLightParameters(slot);
         m_pTechnique->ApplyPass(GetTechniquePassIndex(pass));
@@ -75,7 +76,8 @@ void MaterialEffect::SetLightParameters(int lightSlot)
     D3DMATERIAL9 material{};
     if (m_pDevice != nullptr)
         m_pDevice->GetMaterial(&material);
-    SetLightVariable(m_LightPosition, D3DXVECTOR4(light.Position.x, light.Position.y, light.Position.z, 0.0f));
+    SetLightVariable(m_LightPosition,
+                     D3DXVECTOR4(light.Position.x, light.Position.y, light.Position.z, 0.0f));
     SetLightVariable(m_LightMaterialAmbient, Product(material.Ambient, light.Ambient));
     SetLightVariable(m_LightMaterialDiffuse, Product(material.Diffuse, light.Diffuse));
     SetLightVariable(m_LightMaterialSpecular, Product(material.Specular, light.Specular));

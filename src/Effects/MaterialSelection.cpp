@@ -29,7 +29,8 @@ void MaterialEffect::SelectEffect()
             GetMetaText().Parse();
         m_TechniqueName.clear();
     } else {
-        LogPrintf("%s: FAILED to find suitable effect \"%s\" with maps:", OwnerName().c_str(), m_Pattern.c_str());
+        LogPrintf("%s: FAILED to find suitable effect \"%s\" with maps:", OwnerName().c_str(),
+                  m_Pattern.c_str());
         for (const std::string& name : maps)
             LogPrintf(" %s", name.c_str());
         LogPrintf("\n");

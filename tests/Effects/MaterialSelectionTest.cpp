@@ -33,8 +33,9 @@ TEST_F(MaterialSelectionTest, MissingEffectIsReportedWithTheMapsAndLeavesTheMate
     EXPECT_EQ(material->GetTechnique(), nullptr);
     EXPECT_EQ(material->Apply(device, 0), E_FAIL);
     // Slots 0 and 7 are both "Diffuse": an effect that needs one diffuse map does not fit.
-    EXPECT_NE(NewLogText().find("Twice: FAILED to find suitable effect \"Basic.*\" with maps: Diffuse Diffuse\n"),
-              std::string::npos);
+    EXPECT_NE(
+        NewLogText().find("Twice: FAILED to find suitable effect \"Basic.*\" with maps: Diffuse Diffuse\n"),
+        std::string::npos);
 }
 
 TEST_F(MaterialSelectionTest, ColourMixModesSelectTheMixEffectWithTheirValues)
@@ -51,7 +52,8 @@ TEST_F(MaterialSelectionTest, ColourMixModesSelectTheMixEffectWithTheirValues)
         {R"({"diffuseMixMode":"ADD","diffuseMixIndex":2})", "Mix3_2", nullptr},
         {R"({"diffuseMixMode":"OVERLAY","diffuseMixIndex":true})", "Mix2_1", nullptr},
         {R"({"diffuseMixMode":"COLOR","diffuseMixIndex":3.9})", "Mix4_3", nullptr},
-        {R"({"diffuseMixMode":"screen"})", "Mix1_0", "Error: Unknown color mix mode: screen in material M.\n"},
+        {R"({"diffuseMixMode":"screen"})", "Mix1_0",
+         "Error: Unknown color mix mode: screen in material M.\n"},
         {R"({"diffuseMixMode":5})", "Mix1_0", "Error: Unknown color mix mode: 5 in material M.\n"},
         {R"({"diffuseMixMode":"MULTIPLY","diffuseMixIndex":"2"})", "Mix1_0",
          "Error: Invalid color mix index: \"2\" in material M.\n"},

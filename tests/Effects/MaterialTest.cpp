@@ -71,7 +71,8 @@ TEST_F(MaterialDataTest, AlphaRecordJoinsOnlyAnEarlierDiffuseThatAsksForIt)
         AddMap(record, c.second, "mask.tga");
         auto material = Build(record);
         EXPECT_EQ(material->GetUsedMapMask(), c.usedMask);
-        EXPECT_EQ(material->UsesAlpha(), (c.usedMask & ((1u << kSlotAlpha) | (1u << kSlotDiffuseAlpha))) != 0);
+        EXPECT_EQ(material->UsesAlpha(),
+                  (c.usedMask & ((1u << kSlotAlpha) | (1u << kSlotDiffuseAlpha))) != 0);
     }
 }
 
@@ -83,8 +84,8 @@ TEST_F(MaterialDataTest, MapKindsNotLoadedFromScenesAreReportedAndSkipped)
         const size_t logStart = GetProgramLog().GetText().size();
         auto material = Build(record);
         EXPECT_EQ(material->GetUsedMapMask(), 0u) << typeName;
-        EXPECT_NE(GetProgramLog().GetText().find(std::string("ERROR: material Odd, unknown map id ") + typeName,
-                                                 logStart),
+        EXPECT_NE(GetProgramLog().GetText().find(
+                      std::string("ERROR: material Odd, unknown map id ") + typeName, logStart),
                   std::string::npos)
             << typeName;
     }
@@ -109,8 +110,8 @@ TEST_F(MaterialDataTest, DisabledMapKindIsSkippedWhileOthersLoad)
 TEST_F(MaterialDataTest, TypeNamesMapToSlotIdsExactly)
 {
     const std::pair<const char*, int> cases[] = {
-        {"Diffuse", 0},  {"Diffuse2", 1}, {"Diffuse3", 2},    {"Bump", 3},       {"Environment", 4},
-        {"Alpha", 5},    {"Light", 6},    {"DiffuseAlpha", 7}, {"EnvAlpha", 8},  {"Projection", 9},
+        {"Diffuse", 0},   {"Diffuse2", 1}, {"Diffuse3", 2},          {"Bump", 3},     {"Environment", 4},
+        {"Alpha", 5},     {"Light", 6},    {"DiffuseAlpha", 7},      {"EnvAlpha", 8}, {"Projection", 9},
         {"Specular", 10}, {"diffuse", 11}, {"EnvironmentAlpha", 11}, {"", 11},
     };
     for (const auto& [name, id] : cases)

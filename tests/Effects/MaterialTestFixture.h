@@ -4,12 +4,12 @@
 #pragma once
 
 #include "Engine/Effects/Material.h"
-#include "Engine/Utils/Storage/IStorage.h"
-#include "Engine/Utils/Storage/IStorageFile.h"
 #include "Engine/Effects/NormalizationCubeMap.h"
 #include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/Scene.h"
+#include "Engine/Utils/Storage/IStorage.h"
+#include "Engine/Utils/Storage/IStorageFile.h"
 #include "Graphics/GraphicsTestDevice.h"
 
 #include <gtest/gtest.h>
