@@ -1,5 +1,7 @@
 // Tuning handlers of a technique's tunable shader variables.
 #include "Engine/Effects/Technique.h"
+
+#include "Engine/Effects/Material.h"
 #include "Engine/Utils/TuningControl/TuningControl.h"
 
 void Technique::SetVectorComponent(const std::string& name, int component, float value)
@@ -50,4 +52,16 @@ void Technique::BindOwnTuningParameters(TuningControl& control, const std::strin
                                });
         }
     }
+}
+
+// The handlers write into whatever technique the material has at each call, brought up
+// to date first, so they keep working after the material's effect was selected again.
+void Technique::BindTuningParameters(Material* material, TuningControl& control, const std::string& prefix)
+{
+    const TechniqueResolver resolver = [material]() -> Technique* {
+        if (material->IsDirty())
+            material->UpdateEffect();
+        return material->GetEffect().GetTechnique();
+    };
+    BindTuningParameters(resolver, control, prefix);
 }
