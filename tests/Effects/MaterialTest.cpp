@@ -2,6 +2,8 @@
 // reaction to reloaded effects.
 #include "MaterialTestFixture.h"
 
+#include "Engine/Utils/Debug/BlankMaterial.h"
+
 using MaterialTest::MaterialFixture;
 
 namespace {
@@ -227,3 +229,16 @@ TEST_F(MaterialDataTest, BrokenMetadataIsReportedAndTheMaterialDrawsWithItsDefau
 }
 
 } // namespace
+
+TEST_F(MaterialDataTest, BlankMaterialHasZeroColoursAndOtherwiseTheDefaults)
+{
+    AddEffectFile("BasicPlain.xml");
+    const std::unique_ptr<Material> blank = CreateBlankMaterial();
+    const D3DMATERIAL9& colours = blank->GetD3DMaterial();
+    for (const D3DCOLORVALUE& c : {colours.Diffuse, colours.Ambient, colours.Specular, colours.Emissive})
+        EXPECT_TRUE(c.r == 0.0f && c.g == 0.0f && c.b == 0.0f && c.a == 0.0f);
+    EXPECT_EQ(colours.Power, 0.0f);
+    EXPECT_EQ(blank->GetUsedMapMask(), 0u);
+    ASSERT_NE(blank->GetTechnique(), nullptr);
+    EXPECT_EQ(blank->GetTechnique()->GetName(), "Plain");
+}
