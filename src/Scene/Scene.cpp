@@ -1,14 +1,18 @@
 #include "Engine/Scene/Scene.h"
 
 #include "Engine/Effects/EnvironmentMap.h"
+#include "Engine/Effects/Material.h"
 #include "Engine/Effects/ProjectionMap.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/Object.h"
+#include "Engine/Utils/TuningControl/TuningControl.h"
 
 Scene::Scene(IDirect3DDevice9* device) : m_pDevice(device) {}
 
 Scene::~Scene()
 {
+    // Materials go first: their maps point at textures of the cache.
+    m_Materials.clear();
     for (auto& [key, texture] : m_Textures)
         if (texture != nullptr)
             texture->Release();
@@ -30,4 +34,31 @@ void Scene::PublishCurrentCamera()
     Object::SetBillboardCamera(m_pCurrentCamera);
     EnvironmentMap::SetCurrentCamera(m_pCurrentCamera);
     ProjectionMap::SetCurrentCamera(m_pCurrentCamera);
+}
+
+void Scene::BuildMaterials(const ScenePack::Scene& pack, const ScenePackImageTable& images)
+{
+    for (const ScenePack::Material& record : pack.material())
+        AddMaterial(std::make_shared<Material>(record, images, this));
+}
+
+void Scene::AddMaterial(const std::shared_ptr<Material>& material)
+{
+    m_Materials[material->GetName()] = material;
+}
+
+std::shared_ptr<Material> Scene::GetMaterial(const std::string& name) const
+{
+    const auto found = m_Materials.find(name);
+    return found != m_Materials.end() ? found->second : nullptr;
+}
+
+void Scene::OnEffectUpdated(const std::shared_ptr<Effect>& /*effect*/)
+{
+    if (m_pTuningControl == nullptr)
+        return;
+    m_pTuningControl->CallAllHandlers();
+    for (const auto& [name, material] : m_Materials)
+        material->BindTuningParameters(*m_pTuningControl, "Scene.Materials." + name + ".");
+    m_pTuningControl->LinkHandlers(".*Materials\\.[Bb]ump_(.+?)_.+\\.(.+)", "BumpMaterials.\\1.\\2");
 }

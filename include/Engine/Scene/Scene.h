@@ -2,25 +2,48 @@
 //
 // This is the part the materials and texture maps rely on: the device the maps load
 // with, the texture cache they share (keyed by texture name and map kind number, one
-// reference held on each texture and released with the scene), and the per-frame
-// publication of the current camera before objects are updated.
+// reference held on each texture and released with the scene), the materials built from
+// the scene pack's records, and the per-frame publication of the current camera before
+// objects are updated.
+//
+// When effect files are reloaded the scene calls every tuning handler again and registers
+// the tuning parameters of its materials' techniques anew, so edits made in the on-screen
+// editor reach the reloaded techniques.
 #pragma once
 
+#include "Engine/Effects/EffectManager.h"
+#include "Engine/Scene/ScenePackReader.h"
 #include "Platform/D3D9.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
 class Camera;
+class Material;
+class TuningControl;
 
-class Scene {
+class Scene : public EffectUpdateObserver {
 public:
     explicit Scene(IDirect3DDevice9* device);
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
-    virtual ~Scene();
+    ~Scene() override;
+
+    // One material per record of the pack, under the record's name (a later record of
+    // the same name replaces an earlier one); the image table goes to the map loaders.
+    void BuildMaterials(const ScenePack::Scene& pack, const ScenePackImageTable& images);
+    void AddMaterial(const std::shared_ptr<Material>& material);
+    // Null when absent.
+    std::shared_ptr<Material> GetMaterial(const std::string& name) const;
+    size_t GetMaterialCount() const { return m_Materials.size(); }
+
+    // The tuning control whose handlers and material parameters are renewed when effect
+    // files are reloaded; none by default. Not owned.
+    void SetTuningControl(TuningControl* control) { m_pTuningControl = control; }
+    void OnEffectUpdated(const std::shared_ptr<Effect>& effect) override;
 
     IDirect3DDevice9* GetDevice() const { return m_pDevice; }
 
@@ -39,6 +62,8 @@ public:
 
 private:
     Camera* m_pCurrentCamera = nullptr;
+    TuningControl* m_pTuningControl = nullptr;
+    std::map<std::string, std::shared_ptr<Material>> m_Materials;
     std::map<std::pair<std::string, int32_t>, IDirect3DTexture9*> m_Textures;
     IDirect3DDevice9* m_pDevice;
 };
