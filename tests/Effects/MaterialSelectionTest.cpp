@@ -120,6 +120,26 @@ TEST_F(MaterialSelectionTest, ScriptsRunUntilTheyReadNoNewNameAndOnlyBoundNamesK
               true);
 }
 
+TEST_F(MaterialSelectionTest, ChangedTexCoordIndexRecomposesAtTheNextApply)
+{
+    AddEffectFile("MetaReadTwo.xml");
+    ScenePack::Material record = Record("M");
+    AddMap(record, "Diffuse", "red.tga");
+    record.mutable_texturemap(0)->set_texcoordchannel(1);
+    auto material = Build(record);
+    material->SetEffectPattern("MetaReadTwo");
+    ASSERT_NE(material->GetTechnique(), nullptr);
+    EXPECT_EQ(material->GetTechnique()->GetName(), "T0_1");
+
+    material->GetEffect().GetDiffuseMap().ResetTexCoordIndex();
+    // The pass that sees the change still draws with the old composition...
+    ASSERT_EQ(material->Apply(device, 0), S_OK);
+    EXPECT_TRUE(material->IsDirty());
+    // ...and the next one with the new index.
+    ASSERT_EQ(material->Apply(device, 0), S_OK);
+    EXPECT_EQ(material->GetTechnique()->GetName(), "T0_0");
+}
+
 TEST_F(MaterialSelectionTest, ScriptsThatKeepAskingForNamesStopAtTheCap)
 {
     AddEffectFile("MetaReadMany.xml");
