@@ -5,34 +5,9 @@
 #include "Platform/D3D9Config.h"
 #include "Platform/D3D9TestHooks.h"
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}
-
-// Counting replacements of the global allocation functions. The compiler pairs
-// the malloc inside with the free of inlined deletes and warns; the pair is right.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace {
 
@@ -80,21 +55,14 @@ private:
     IDirect3DIndexBuffer9* m_indices = nullptr;
 };
 
-void ReportAllocations(benchmark::State& state, uint64_t before)
-{
-    const uint64_t allocations = g_allocations.load() - before;
-    state.counters["allocs_per_call"] =
-        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
-}
-
 void RedundantSetRenderState(benchmark::State& state)
 {
     BenchDevice bench;
     IDirect3DDevice9* device = bench.Device();
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = BenchSupport::AllocationCount();
     for (auto _ : state)
         benchmark::DoNotOptimize(device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE));
-    ReportAllocations(state, before);
+    BenchSupport::ReportAllocations(state, before);
 }
 BENCHMARK(RedundantSetRenderState);
 
@@ -102,10 +70,10 @@ void DrawIndexedPrimitive(benchmark::State& state)
 {
     BenchDevice bench;
     IDirect3DDevice9* device = bench.Device();
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = BenchSupport::AllocationCount();
     for (auto _ : state)
         benchmark::DoNotOptimize(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 1000, 0, 1000));
-    ReportAllocations(state, before);
+    BenchSupport::ReportAllocations(state, before);
 }
 BENCHMARK(DrawIndexedPrimitive);
 
@@ -115,10 +83,10 @@ void SetRenderStateWithCallLog(benchmark::State& state)
     BenchDevice bench;
     IDirect3DDevice9* device = bench.Device();
     Platform::GetD3D9TestHooks().EnableCallLog(4096);
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = BenchSupport::AllocationCount();
     for (auto _ : state)
         benchmark::DoNotOptimize(device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE));
-    ReportAllocations(state, before);
+    BenchSupport::ReportAllocations(state, before);
     Platform::GetD3D9TestHooks().Reset();
 }
 BENCHMARK(SetRenderStateWithCallLog);

@@ -4,39 +4,11 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Platform/D3D9.h"
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<uint64_t> g_Allocations{0};
-
-// Out of line, so the compiler does not pair the free with a new expression it can see.
-[[gnu::noinline]] void FreeMemory(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept
-{
-    FreeMemory(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept
-{
-    FreeMemory(memory);
-}
 
 namespace {
 
@@ -77,22 +49,16 @@ CDeviceManager* Manager()
     return CDeviceManager::GetInstance();
 }
 
-void ReportAllocations(benchmark::State& state, uint64_t before)
-{
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_Allocations.load() - before),
-                                                  benchmark::Counter::kAvgIterations);
-}
-
 void BM_RedundantCachedSet(benchmark::State& state)
 {
     CDeviceManager* manager = Manager();
-    const uint64_t before = g_Allocations.load();
+    const uint64_t before = BenchSupport::AllocationCount();
     for (auto _ : state) {
         manager->SetRenderState(D3DRS_ZENABLE, TRUE); // the seeded value
         // The cache is read again each time, as a caller between draws does.
         benchmark::ClobberMemory();
     }
-    ReportAllocations(state, before);
+    BenchSupport::ReportAllocations(state, before);
 }
 BENCHMARK(BM_RedundantCachedSet);
 
@@ -100,19 +66,19 @@ void BM_ChangedCachedSet(benchmark::State& state)
 {
     CDeviceManager* manager = Manager();
     DWORD value = 0;
-    const uint64_t before = g_Allocations.load();
+    const uint64_t before = BenchSupport::AllocationCount();
     for (auto _ : state) {
         value ^= 1;
         manager->SetRenderState(D3DRS_ALPHABLENDENABLE, value);
     }
-    ReportAllocations(state, before);
+    BenchSupport::ReportAllocations(state, before);
 }
 BENCHMARK(BM_ChangedCachedSet);
 
 void BM_PushTenSetsPop(benchmark::State& state)
 {
     CDeviceManager* manager = Manager();
-    const uint64_t before = g_Allocations.load();
+    const uint64_t before = BenchSupport::AllocationCount();
     for (auto _ : state) {
         manager->PushStates();
         manager->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
@@ -127,7 +93,7 @@ void BM_PushTenSetsPop(benchmark::State& state)
         manager->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
         manager->PopStates();
     }
-    ReportAllocations(state, before);
+    BenchSupport::ReportAllocations(state, before);
 }
 BENCHMARK(BM_PushTenSetsPop);
 

@@ -9,43 +9,15 @@
 #include "Engine/Scene/LightManager.h"
 #include "Platform/D3D9.h"
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<uint64_t> g_Allocations{0};
-
-// Out of line, so the compiler does not pair the free with a new expression it can see.
-[[gnu::noinline]] void FreeMemory(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept
-{
-    FreeMemory(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept
-{
-    FreeMemory(memory);
-}
 
 namespace {
 
@@ -141,14 +113,13 @@ void BM_UpdateElevenParametersThreeLights(benchmark::State& state)
 
     MaterialParameterInputs inputs;
     parameters.Update(0, inputs); // sizes the scratch arrays
-    const uint64_t before = g_Allocations.load();
+    const uint64_t before = BenchSupport::AllocationCount();
     for (auto _ : state) {
         inputs.time += 0.001f;
         parameters.Update(0, inputs);
         benchmark::ClobberMemory();
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_Allocations.load() - before),
-                                                  benchmark::Counter::kAvgIterations);
+    BenchSupport::ReportAllocations(state, before);
 }
 BENCHMARK(BM_UpdateElevenParametersThreeLights);
 
