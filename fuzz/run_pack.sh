@@ -18,6 +18,7 @@ mkdir -p "$corpus"
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 clang++ "${flags[@]}" -I"$here/include" -I"$here/src" "$here/fuzz/IndexedPackFuzz.cpp" \
   "$here/src/Utils/Storage/SSSFileStorage.cpp" "$here/src/Utils/Storage/SSSFile.cpp" \
+  "$here/src/Utils/Storage/MemorySpanFile.cpp" \
   "$here/src/Utils/Storage/FindPattern.cpp" -o "$out/IndexedPackFuzz"
 
 # Little-endian numbers as raw bytes.
