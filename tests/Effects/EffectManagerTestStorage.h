@@ -10,13 +10,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace EffectsTest {
+
+// Whole-name, case-insensitive regular-expression match, as the storages list files.
+bool MatchesStoragePattern(const std::string& name, const char* pattern);
 
 class MemoryFile : public Storage::IStorageFile {
 public:
@@ -55,10 +57,9 @@ public:
         if (throwOnFind)
             throw std::runtime_error("storage fault");
         patterns.emplace_back(pattern);
-        const std::regex expression(pattern, std::regex::ECMAScript | std::regex::icase);
         bool found = false;
         for (const auto& entry : m_Files)
-            if (std::regex_match(entry.first, expression)) {
+            if (MatchesStoragePattern(entry.first, pattern)) {
                 found = true;
                 if (list != nullptr)
                     list->push_back(entry.first);

@@ -8,8 +8,7 @@
 #include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/Scene.h"
-#include "Engine/Utils/Storage/IStorage.h"
-#include "Engine/Utils/Storage/IStorageFile.h"
+#include "EffectManagerTestStorage.h"
 #include "Graphics/GraphicsTestDevice.h"
 
 #include <gtest/gtest.h>
@@ -23,50 +22,8 @@
 
 namespace MaterialTest {
 
-class TextFile : public Storage::IStorageFile {
-public:
-    explicit TextFile(std::string text) : m_Text(std::move(text)) {}
-    int GetSize() override { return static_cast<int>(m_Text.size()); }
-    int Read(void* buffer, int size) override
-    {
-        const int count = std::min(size, GetSize() - m_Position);
-        std::memcpy(buffer, m_Text.data() + m_Position, static_cast<size_t>(count));
-        m_Position += count;
-        return count;
-    }
-    int Tell() override { return m_Position; }
-    void Seek(int position) override { m_Position = position; }
-    const void* GetData(int) override { return m_Text.data(); }
-    void ReleaseData() override {}
-
-private:
-    std::string m_Text;
-    int m_Position = 0;
-};
-
-// Effect descriptions by file name; the manager asks for all of them at once.
-class EffectStorage : public Storage::IStorage {
-public:
-    void Add(const std::string& name, const std::string& text) { m_Files.emplace_back(name, text); }
-    Storage::IStorageFile* Open(const char* name) override
-    {
-        for (const auto& [fileName, text] : m_Files)
-            if (fileName == name)
-                return new TextFile(text);
-        return nullptr;
-    }
-    void Close(Storage::IStorageFile* file) override { delete file; }
-    bool FindFiles(const char* /*pattern*/, std::vector<std::string>* list) override
-    {
-        for (const auto& entry : m_Files)
-            if (list != nullptr)
-                list->push_back(entry.first);
-        return !m_Files.empty();
-    }
-
-private:
-    std::vector<std::pair<std::string, std::string>> m_Files;
-};
+// Effect descriptions by file name.
+using EffectStorage = EffectsTest::MemoryStorage;
 
 inline std::string ReadDataFile(const std::string& name)
 {
