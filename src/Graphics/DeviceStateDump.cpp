@@ -1,6 +1,8 @@
 // The dump as a whole, and its transform, material and shader files.
 #include "Engine/Graphics/DeviceStateDump.h"
 
+#include "DeviceStateDumpFile.h"
+
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/System/FormatString.h"
 #include "Platform/CrtFiles.h"
@@ -12,15 +14,10 @@
 
 namespace {
 
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-using TextFile = std::unique_ptr<FILE, FileCloser>;
+using DeviceStateDumpFile::CurrentDevice;
+using DeviceStateDumpFile::TextFile;
 
-IDirect3DDevice9* CurrentDevice()
-{
-    return CDeviceManager::GetInstance()->GetDevice();
-}
+
 
 void WriteTransform(FILE* file, const char* title, D3DTRANSFORMSTATETYPE type)
 {
@@ -81,7 +78,7 @@ std::string FormatMatrix(const float* values)
 
 void WriteMatrices(const char* path)
 {
-    TextFile file(crt::fopen(path, "wt"));
+    const TextFile file = DeviceStateDumpFile::Create(path);
     if (file == nullptr)
         return;
     WriteTransform(file.get(), "World:\n", D3DTS_WORLD);
@@ -95,12 +92,10 @@ void WriteMatrices(const char* path)
 
 void WriteMaterial(const char* path)
 {
-    IDirect3DDevice9* device = CurrentDevice();
-    if (device == nullptr)
-        return;
-    TextFile file(crt::fopen(path, "wt"));
+    const TextFile file = DeviceStateDumpFile::Create(path);
     if (file == nullptr)
         return;
+    IDirect3DDevice9* device = CurrentDevice();
     D3DMATERIAL9 material{};
     device->GetMaterial(&material);
     WriteColor(file.get(), "Ambient", material.Ambient);
@@ -112,12 +107,10 @@ void WriteMaterial(const char* path)
 
 void WriteShaders(const char* path)
 {
-    IDirect3DDevice9* device = CurrentDevice();
-    if (device == nullptr)
-        return;
-    TextFile file(crt::fopen(path, "wt"));
+    const TextFile file = DeviceStateDumpFile::Create(path);
     if (file == nullptr)
         return;
+    IDirect3DDevice9* device = CurrentDevice();
     IDirect3DVertexShader9* vertexShader = nullptr;
     device->GetVertexShader(&vertexShader);
     IDirect3DPixelShader9* pixelShader = nullptr;

@@ -1,6 +1,8 @@
 // The dumped states: their names, the texts of their values and the two state files.
 #include "Engine/Graphics/DeviceStateDump.h"
 
+#include "DeviceStateDumpFile.h"
+
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/System/FormatString.h"
 #include "Platform/CrtFiles.h"
@@ -10,6 +12,9 @@
 #include <span>
 
 namespace {
+
+using DeviceStateDumpFile::CurrentDevice;
+using DeviceStateDumpFile::TextFile;
 
 enum class ValueKind {
     Bool,
@@ -297,33 +302,25 @@ std::string StateValue(std::span<const NamedState> table, DWORD number, DWORD va
     return state != nullptr ? ValueText(state->kind, value) : std::string();
 }
 
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-using TextFile = std::unique_ptr<FILE, FileCloser>;
 
 } // namespace
 
 void WriteRenderStates(const char* path)
 {
-    IDirect3DDevice9* device = CDeviceManager::GetInstance()->GetDevice();
-    if (device == nullptr)
-        return;
-    TextFile file(crt::fopen(path, "wt"));
+    const TextFile file = DeviceStateDumpFile::Create(path);
     if (file == nullptr)
         return;
+    IDirect3DDevice9* device = CurrentDevice();
     for (const NamedState& state : kRenderStates)
         std::fprintf(file.get(), "%s = %s\n", state.name, GetRenderStateText(device, state.number).c_str());
 }
 
 void WriteTextureStageStates(const char* path)
 {
-    IDirect3DDevice9* device = CDeviceManager::GetInstance()->GetDevice();
-    if (device == nullptr)
-        return;
-    TextFile file(crt::fopen(path, "wt"));
+    const TextFile file = DeviceStateDumpFile::Create(path);
     if (file == nullptr)
         return;
+    IDirect3DDevice9* device = CurrentDevice();
     for (DWORD stage = 0; stage < CDeviceManager::kStageCount; ++stage) {
         std::fprintf(file.get(), "Stage: %u\n", stage);
         for (const NamedState& type : kTextureStageStates)
