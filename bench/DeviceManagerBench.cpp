@@ -5,47 +5,15 @@
 #include "Platform/D3D9.h"
 
 #include "support/AllocationCounter.h"
+#include "support/BenchDevice.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 namespace {
-
-// One reference device for the whole program, handed to the manager.
-class BenchDevice {
-public:
-    BenchDevice()
-    {
-        m_pDirect3D = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = 640;
-        params.BackBufferHeight = 480;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.BackBufferCount = 1;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.Windowed = TRUE;
-        if (m_pDirect3D == nullptr ||
-            FAILED(m_pDirect3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                             D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &m_pDevice)))
-            std::abort();
-        CDeviceManager::GetInstance()->SetDevice(m_pDevice);
-    }
-    ~BenchDevice()
-    {
-        CDeviceManager::DestroyInstance();
-        m_pDevice->Release();
-        m_pDirect3D->Release();
-    }
-
-private:
-    IDirect3D9* m_pDirect3D = nullptr;
-    IDirect3DDevice9* m_pDevice = nullptr;
-};
 
 CDeviceManager* Manager()
 {
-    static BenchDevice device;
+    static BenchSupport::ManagedDevice device;
     return CDeviceManager::GetInstance();
 }
 

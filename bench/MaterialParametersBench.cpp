@@ -10,6 +10,7 @@
 #include "Platform/D3D9.h"
 
 #include "support/AllocationCounter.h"
+#include "support/BenchDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,26 +31,13 @@ class BenchScene {
 public:
     BenchScene()
     {
-        m_pDirect3D = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = 640;
-        params.BackBufferHeight = 480;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.BackBufferCount = 1;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.Windowed = TRUE;
-        if (m_pDirect3D == nullptr ||
-            FAILED(m_pDirect3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                             D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &m_pDevice)))
-            std::abort();
         CDeviceManager* manager = CDeviceManager::GetInstance();
-        manager->SetDevice(m_pDevice);
         manager->SetRenderState(D3DRS_FOGSTART, std::bit_cast<DWORD>(10.0f));
         manager->SetRenderState(D3DRS_FOGEND, std::bit_cast<DWORD>(110.0f));
         manager->SetRenderState(D3DRS_AMBIENT, 0xFF202020);
         D3DMATERIAL9 material{};
         material.Diffuse = material.Ambient = material.Specular = {1, 1, 1, 1};
-        m_pDevice->SetMaterial(&material);
+        m_Device.Device()->SetMaterial(&material);
 
         m_LightManager = std::make_unique<LightManager>();
         for (int i = 0; i < 3; ++i) {
@@ -67,14 +55,10 @@ public:
     {
         m_LightManager.reset();
         m_Lights.clear();
-        CDeviceManager::DestroyInstance();
-        m_pDevice->Release();
-        m_pDirect3D->Release();
     }
 
 private:
-    IDirect3D9* m_pDirect3D = nullptr;
-    IDirect3DDevice9* m_pDevice = nullptr;
+    BenchSupport::ManagedDevice m_Device;
     std::unique_ptr<LightManager> m_LightManager;
     std::vector<std::unique_ptr<Light, LightDeleter>> m_Lights;
 };
