@@ -21,17 +21,33 @@ void RemoveField(lua_State* state, const char* table, const char* field)
     lua_pop(state, 1);
 }
 
+// load and loadstring of the scripts accept source text only.
+constexpr const char* kTextOnlyLoaders = R"(
+local load = load
+_G.load = function(chunk, name) return load(chunk, name, "t") end
+_G.loadstring = function(text, name) return load(text, name, "t") end
+)";
+
 // Effect scripts come from data files that any storage folder can supply: they may
-// compute and read the clock, but never reach files, processes or the environment.
+// compute and read the clock, but never reach files, processes or the environment,
+// and never run bytecode.
 void RestrictLibraries(lua_State* state)
 {
     for (const char* field : {"dofile", "loadfile"})
         RemoveField(state, "_G", field);
+    if (LoadLuaText(state, kTextOnlyLoaders) == 0)
+        lua_pcall(state, 0, 0, 0);
+    lua_settop(state, 0);
     for (const char* field : {"execute", "remove", "rename", "exit", "tmpname", "getenv", "setlocale"})
         RemoveField(state, LUA_OSLIBNAME, field);
 }
 
 } // namespace
+
+int LoadLuaText(lua_State* state, const std::string& text)
+{
+    return luaL_loadbufferx(state, text.data(), text.size(), text.c_str(), "t");
+}
 
 CLuaState::CLuaState()
 {

@@ -1,4 +1,5 @@
 #include "Engine/Effects/LuaStateFunctions.h"
+#include "Engine/Effects/LuaState.h"
 
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Storage/IStorage.h"
@@ -104,7 +105,7 @@ void RunModuleFile(lua_State* state, Storage::IStorage& storage, const std::stri
     if (!opened)
         return;
     const int top = lua_gettop(state);
-    if (luaL_loadstring(state, text.c_str()) != 0 || lua_pcall(state, 0, LUA_MULTRET, 0) != 0)
+    if (LoadLuaText(state, text) != 0 || lua_pcall(state, 0, LUA_MULTRET, 0) != 0)
         LogPrintf("Error LoadLuaLibraries in file '%s' = %i \n", name.c_str(), 1);
     lua_settop(state, top);
 }

@@ -53,7 +53,7 @@ void CLuaMetaText::RunBlock(size_t index)
     lua_State* state = m_pLuaState != nullptr ? m_pLuaState->GetState() : nullptr;
     if (state != nullptr) {
         const int top = lua_gettop(state);
-        if (luaL_loadstring(state, code.c_str()) != 0 || lua_pcall(state, 0, LUA_MULTRET, 0) != 0) {
+        if (LoadLuaText(state, code) != 0 || lua_pcall(state, 0, LUA_MULTRET, 0) != 0) {
             const char* message = lua_tostring(state, -1);
             LogPrintf("Error CLuaMetaText::Update in block:\n");
             LogPrintf("%s", code.c_str());

@@ -1,8 +1,5 @@
 #include "EffectManagerTestStorage.h"
 
-// GCC 12 reports std::regex's own state set-up as possibly uninitialised at -O1; the
-// warning is about the library, not this code.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 
 namespace EffectsTest {

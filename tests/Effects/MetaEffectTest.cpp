@@ -1,6 +1,7 @@
 #include "EffectManagerTestStorage.h"
 
 #include "Engine/Effects/MetaEffect.h"
+#include "Engine/Utils/Log/LogPrintf.h"
 
 using EffectsTest::EffectManagerTest;
 
@@ -75,6 +76,9 @@ TEST_F(MetaEffectTest, UnsafeLibrariesAreAbsentAndHarmlessOnesStay)
         {"print(type(io), type(dofile), type(loadfile), type(package))", "nilnilnilnil"},
         {"print('before') os.execute('echo hacked') print('after')", "before"},
         {"print(string.format('%d', math.floor(2.5)), table.concat({'a','b'}))", "2ab"},
+        // Source text still loads; precompiled chunks never do.
+        {"print(loadstring('return 7')(), load('return 8')())", "78"},
+        {"local f = function() return 1 end print(type(loadstring(string.dump(f))), type((load(string.dump(f)))))", "nilnil"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Compose(std::string("<lua>") + c.code + "</lua>"), c.printed) << c.code;
@@ -148,3 +152,11 @@ TEST_F(MetaEffectTest, MakeWithoutVariablesComposesAndLoadsOnce)
 }
 
 } // namespace
+
+TEST_F(MetaEffectTest, APrecompiledBlockIsRefusedAndLogged)
+{
+    const std::string bytecode = "\x1bLJ\x02\x00";
+    const size_t logStart = GetProgramLog().GetText().size();
+    EXPECT_EQ(Compose("<lua>" + bytecode + "</lua>"), "");
+    EXPECT_NE(GetProgramLog().GetText().find("Error CLuaMetaText::Update in block", logStart), std::string::npos);
+}

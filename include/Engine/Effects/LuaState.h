@@ -9,6 +9,11 @@
 #include <utility>
 #include <vector>
 
+// Loads a chunk of Lua source as luaL_loadstring does (the text is also its chunk
+// name), refusing precompiled chunks: effect texts come from data files, and the
+// interpreter does not check bytecode.
+int LoadLuaText(lua_State* state, const std::string& text);
+
 class CLuaState {
 public:
     CLuaState();
