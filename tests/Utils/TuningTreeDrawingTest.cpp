@@ -221,8 +221,9 @@ TEST_F(TuningTreeDrawingTest, ArrayHeaderAndElementsHighlightApart)
         }
         EXPECT_EQ(highlightedLines, std::set<float>{kPosY});
         EXPECT_EQ(SelectedLine().front(), c.firstPiece);
-        if (c.element >= 0)
+        if (c.element >= 0) {
             EXPECT_EQ(SelectedLine().at(1), std::to_string(c.element));
+        }
     }
 }
 
