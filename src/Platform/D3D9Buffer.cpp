@@ -47,7 +47,7 @@ HRESULT BufferMemory::Unlock()
 // --- VertexBuffer ------------------------------------------------------------------------
 
 VertexBuffer::VertexBuffer(ReferenceDevice* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
-    : DeviceChild(device, Kind::Created, pool == D3DPOOL_DEFAULT),
+    : DeviceResource(device, Kind::Created, pool == D3DPOOL_DEFAULT),
       m_desc{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf}, m_memory(length)
 {
 }
@@ -77,7 +77,7 @@ HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
 // --- IndexBuffer -------------------------------------------------------------------------
 
 IndexBuffer::IndexBuffer(ReferenceDevice* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : DeviceChild(device, Kind::Created, pool == D3DPOOL_DEFAULT), m_desc{format, D3DRTYPE_INDEXBUFFER, usage,
+    : DeviceResource(device, Kind::Created, pool == D3DPOOL_DEFAULT), m_desc{format, D3DRTYPE_INDEXBUFFER, usage,
                                                                           pool, length},
       m_memory(length)
 {

@@ -36,18 +36,9 @@ private:
     std::vector<ActiveLock> m_locks; // buffers may be locked again before Unlock
 };
 
-class VertexBuffer final : public DeviceChild<IDirect3DVertexBuffer9> {
+class VertexBuffer final : public DeviceResource<IDirect3DVertexBuffer9, D3DRTYPE_VERTEXBUFFER> {
 public:
     VertexBuffer(ReferenceDevice* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
-
-    HRESULT GetDevice(IDirect3DDevice9** ppDevice) override { return GetDeviceInterface(ppDevice); }
-    HRESULT SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3D_OK; }
-    HRESULT GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_NOTFOUND; }
-    HRESULT FreePrivateData(REFGUID) override { return D3DERR_NOTFOUND; }
-    DWORD SetPriority(DWORD) override { return 0; }
-    DWORD GetPriority() override { return 0; }
-    void PreLoad() override {}
-    D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
 
     HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
     HRESULT Unlock() override;
@@ -61,18 +52,9 @@ private:
     BufferMemory m_memory;
 };
 
-class IndexBuffer final : public DeviceChild<IDirect3DIndexBuffer9> {
+class IndexBuffer final : public DeviceResource<IDirect3DIndexBuffer9, D3DRTYPE_INDEXBUFFER> {
 public:
     IndexBuffer(ReferenceDevice* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
-
-    HRESULT GetDevice(IDirect3DDevice9** ppDevice) override { return GetDeviceInterface(ppDevice); }
-    HRESULT SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3D_OK; }
-    HRESULT GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_NOTFOUND; }
-    HRESULT FreePrivateData(REFGUID) override { return D3DERR_NOTFOUND; }
-    DWORD SetPriority(DWORD) override { return 0; }
-    DWORD GetPriority() override { return 0; }
-    void PreLoad() override {}
-    D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
 
     HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
     HRESULT Unlock() override;

@@ -72,6 +72,22 @@ public:
     ULONG Release() override { return ReleaseExternalRef(); }
 };
 
+// Implements the IDirect3DResource9 calls that every resource of the reference device
+// answers alike: no private data, no priority (textures override it), nothing to preload.
+template <typename Interface, D3DRESOURCETYPE Type> class DeviceResource : public DeviceChild<Interface> {
+public:
+    using DeviceChild<Interface>::DeviceChild;
+
+    HRESULT GetDevice(IDirect3DDevice9** ppDevice) override { return this->GetDeviceInterface(ppDevice); }
+    HRESULT SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3D_OK; }
+    HRESULT GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_NOTFOUND; }
+    HRESULT FreePrivateData(REFGUID) override { return D3DERR_NOTFOUND; }
+    DWORD SetPriority(DWORD) override { return 0; }
+    DWORD GetPriority() override { return 0; }
+    void PreLoad() override {}
+    D3DRESOURCETYPE GetType() override { return Type; }
+};
+
 // A device's own reference to a bound object: keeps the object alive while bound.
 template <typename T> class InternalRef {
 public:

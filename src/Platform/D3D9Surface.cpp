@@ -14,14 +14,14 @@ PixelMemory::PixelMemory(D3DFORMAT format, UINT width, UINT height)
 }
 
 Surface::Surface(ReferenceDevice* device, const Params& params, Kind kind)
-    : DeviceChild(device, kind, params.desc.Pool == D3DPOOL_DEFAULT), m_desc(params.desc),
+    : DeviceResource(device, kind, params.desc.Pool == D3DPOOL_DEFAULT), m_desc(params.desc),
       m_lockable(params.lockable), m_pixels(params.desc.Format, params.desc.Width, params.desc.Height)
 {
 }
 
 Surface::Surface(ReferenceDevice* device, const Params& params, DeviceChildBase* container,
                  IUnknown* containerInterface)
-    : DeviceChild(device, Kind::Contained, false, container), m_desc(params.desc),
+    : DeviceResource(device, Kind::Contained, false, container), m_desc(params.desc),
       m_lockable(params.lockable), m_containerInterface(containerInterface),
       m_pixels(params.desc.Format, params.desc.Width, params.desc.Height)
 {

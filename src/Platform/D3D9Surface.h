@@ -29,7 +29,7 @@ struct PixelMemory {
     const BYTE* Row(UINT row) const { return bytes.get() + static_cast<size_t>(row) * pitch; }
 };
 
-class Surface final : public DeviceChild<IDirect3DSurface9> {
+class Surface final : public DeviceResource<IDirect3DSurface9, D3DRTYPE_SURFACE> {
 public:
     struct Params {
         D3DSURFACE_DESC desc{};
@@ -42,16 +42,6 @@ public:
     // A level of a texture, or a back buffer of a swap chain; shares its counts.
     Surface(ReferenceDevice* device, const Params& params, DeviceChildBase* container,
             IUnknown* containerInterface);
-
-    // IDirect3DResource9
-    HRESULT GetDevice(IDirect3DDevice9** ppDevice) override { return GetDeviceInterface(ppDevice); }
-    HRESULT SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3D_OK; }
-    HRESULT GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_NOTFOUND; }
-    HRESULT FreePrivateData(REFGUID) override { return D3DERR_NOTFOUND; }
-    DWORD SetPriority(DWORD) override { return 0; }
-    DWORD GetPriority() override { return 0; }
-    void PreLoad() override {}
-    D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
 
     // IDirect3DSurface9
     HRESULT GetContainer(REFIID riid, void** ppContainer) override;

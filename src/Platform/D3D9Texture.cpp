@@ -76,7 +76,7 @@ TextureBase* ToTextureBase(IDirect3DBaseTexture9* texture)
 // --- Texture ---------------------------------------------------------------------------
 
 Texture::Texture(ReferenceDevice* device, const TextureParams& params)
-    : DeviceChild(device, Kind::Created, params.pool == D3DPOOL_DEFAULT), m_params(params)
+    : DeviceResource(device, Kind::Created, params.pool == D3DPOOL_DEFAULT), m_params(params)
 {
     const UINT count = ResolveLevelCount(params);
     for (UINT level = 0; level < count; ++level)
@@ -140,7 +140,7 @@ HRESULT Texture::UnlockRect(UINT Level)
 // --- CubeTexture -----------------------------------------------------------------------
 
 CubeTexture::CubeTexture(ReferenceDevice* device, const TextureParams& params)
-    : DeviceChild(device, Kind::Created, params.pool == D3DPOOL_DEFAULT), m_params(params)
+    : DeviceResource(device, Kind::Created, params.pool == D3DPOOL_DEFAULT), m_params(params)
 {
     m_params.height = params.width;
     m_levelCount = ResolveLevelCount(m_params);

@@ -40,18 +40,12 @@ public:
 // Finds the layer's texture behind an interface pointer; null for anything else.
 TextureBase* ToTextureBase(IDirect3DBaseTexture9* texture);
 
-class Texture final : public DeviceChild<IDirect3DTexture9>, public TextureBase {
+class Texture final : public DeviceResource<IDirect3DTexture9, D3DRTYPE_TEXTURE>, public TextureBase {
 public:
     Texture(ReferenceDevice* device, const TextureParams& params);
 
-    HRESULT GetDevice(IDirect3DDevice9** ppDevice) override { return GetDeviceInterface(ppDevice); }
-    HRESULT SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3D_OK; }
-    HRESULT GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_NOTFOUND; }
-    HRESULT FreePrivateData(REFGUID) override { return D3DERR_NOTFOUND; }
     DWORD SetPriority(DWORD priority) override;
     DWORD GetPriority() override { return m_priority; }
-    void PreLoad() override {}
-    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
     DWORD SetLOD(DWORD LODNew) override;
     DWORD GetLOD() override { return m_lod; }
     DWORD GetLevelCount() override { return LevelCount(); }
@@ -83,18 +77,12 @@ private:
     D3DTEXTUREFILTERTYPE m_autoGenFilter = D3DTEXF_LINEAR;
 };
 
-class CubeTexture final : public DeviceChild<IDirect3DCubeTexture9>, public TextureBase {
+class CubeTexture final : public DeviceResource<IDirect3DCubeTexture9, D3DRTYPE_CUBETEXTURE>, public TextureBase {
 public:
     CubeTexture(ReferenceDevice* device, const TextureParams& params);
 
-    HRESULT GetDevice(IDirect3DDevice9** ppDevice) override { return GetDeviceInterface(ppDevice); }
-    HRESULT SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3D_OK; }
-    HRESULT GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_NOTFOUND; }
-    HRESULT FreePrivateData(REFGUID) override { return D3DERR_NOTFOUND; }
     DWORD SetPriority(DWORD priority) override;
     DWORD GetPriority() override { return m_priority; }
-    void PreLoad() override {}
-    D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
     DWORD SetLOD(DWORD LODNew) override;
     DWORD GetLOD() override { return m_lod; }
     DWORD GetLevelCount() override { return LevelCount(); }
