@@ -3,7 +3,8 @@
 #include "Engine/Effects/LuaStateFunctions.h"
 #include "Engine/Effects/Material.h"
 #include "Engine/Utils/Log/LogPrintf.h"
-#include "MaterialEffectManager.h"
+#include "Engine/Utils/Storage/MainStorage.h"
+#include "Engine/Utils/System/FileHelpers.h"
 #include "Platform/CrtFiles.h"
 #include "Platform/FileSystem.h"
 
@@ -35,18 +36,7 @@ bool IsCompiledMetaEffectsDumpOn()
 
 std::string GetCompiledMetaEffectFileName(const std::string& effectName)
 {
-    std::string name;
-    for (size_t i = 0; i < effectName.size(); ++i) {
-        const char c = effectName[i];
-        if (c == '/' || c == '\\' || c == ':')
-            name += '_';
-        else if (c == '.' && i + 1 < effectName.size() && effectName[i + 1] == '.') {
-            name += "__";
-            ++i;
-        } else
-            name += c;
-    }
-    return std::string(kDumpFolder) + "\\" + name + ".xml";
+    return std::string(kDumpFolder) + "\\" + MakeSafePathComponent(effectName) + ".xml";
 }
 
 void Material::ResetMetaBindings()
@@ -82,7 +72,7 @@ void Material::RunMetaScripts()
 {
     CLuaMetaText& metaText = m_Effect.GetMetaText();
     if (metaText.GetLuaState() == nullptr)
-        metaText.SetLuaState(&GetMaterialEffectManager()->GetLuaState());
+        metaText.SetLuaState(&EffectManager::GetInstance(Storage::GetMainStorage())->GetLuaState());
     for (int run = 1;; ++run) {
         LuaRun::GetContext().sourceName = m_Effect.GetSourceFile();
         std::set<std::string> newNames;
@@ -121,7 +111,7 @@ void Material::DumpComposedText() const
 
 void Material::LoadComposedEffect()
 {
-    EffectManager* manager = GetMaterialEffectManager();
+    EffectManager* manager = EffectManager::GetInstance(Storage::GetMainStorage());
     std::map<std::string, uint32_t> values;
     for (const auto& [name, cell] : m_MetaBindings)
         if (cell != nullptr)

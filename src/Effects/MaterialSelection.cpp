@@ -1,7 +1,7 @@
 // Bringing a material's effect up to date, and finding the effect for its maps.
 #include "Engine/Effects/Material.h"
 #include "Engine/Utils/Log/LogPrintf.h"
-#include "MaterialEffectManager.h"
+#include "Engine/Utils/Storage/MainStorage.h"
 
 void Material::UpdateEffect()
 {
@@ -18,7 +18,7 @@ void MaterialEffect::SelectEffect()
 {
     m_bLighting = false;
     const std::vector<std::string> maps = GetUsedSlotNames();
-    Effect* found = GetMaterialEffectManager()->FindEffect(maps, m_Pattern);
+    Effect* found = EffectManager::GetInstance(Storage::GetMainStorage())->FindEffect(maps, m_Pattern);
     if (found != nullptr) {
         m_bFound = true;
         m_bChanged = true;

@@ -4,7 +4,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Scene/LightManager.h"
 #include "Engine/Utils/Log/LogPrintf.h"
-#include "MaterialEffectManager.h"
+#include "Engine/Utils/Storage/MainStorage.h"
 
 #include <set>
 
@@ -95,7 +95,7 @@ void MaterialEffect::SetupAmbientEffect()
         if (IsMapUsed(kSlotEnvironmentAlpha))
             maps.emplace_back("EnvironmentAlpha");
     }
-    EffectManager* manager = GetMaterialEffectManager();
+    EffectManager* manager = EffectManager::GetInstance(Storage::GetMainStorage());
     m_pAmbientEffect = manager->FindEffect(maps, m_AmbientPattern);
     if (m_pAmbientEffect == nullptr) {
         LogPrintf("%s: FAILED to find suitable ambient effect \"%s\" with maps:", OwnerName().c_str(),

@@ -7,6 +7,8 @@
 // process-wide CDeviceManager; the transforms from the manager's cached matrices.
 #pragma once
 
+#include "Engine/Utils/System/FileHelpers.h"
+
 #include "Platform/D3D9.h"
 
 #include <cstdio>
@@ -54,11 +56,6 @@ std::string GetTextureStageStateText(IDirect3DDevice9* device, DWORD stage, DWOR
 // Saves the surface as a BMP file.
 HRESULT SaveSurfaceBmp(const char* path, IDirect3DSurface9* surface);
 
-// The name made safe to stand as one component of a path: "\", "/" and ":" (which
-// would name a drive) become "_", and so does every dot of a run of two or more, so
-// that a name can neither leave the folder it is put in nor reach another one. An
-// empty name and "." become "_".
-std::string MakeSafePathComponent(std::string_view name);
 // The folder of one dumped draw, relative to the current folder:
 // "<object>_Mesh<mesh>_Pass<pass>" with two-digit numbers and the object name made
 // safe.
