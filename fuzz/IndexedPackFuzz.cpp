@@ -1,44 +1,19 @@
 // libFuzzer target: the indexed pack storage. Every input is a pack file served by a
 // storage in memory; whatever index opens is listed, and every entry is opened, read
 // whole, and probed past its end.
+#include "Engine/Utils/Storage/MemorySpanFile.h"
 #include "Engine/Utils/Storage/SSSFileStorage.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A storage file over the fuzzer's bytes, keeping the storage file rules: a read past
-// the end delivers what remains and reports 0.
-class MemoryFile final : public Storage::IStorageFile {
+// A storage file over the fuzzer's bytes, with the storage file rules of the program's
+// own in-memory files.
+class MemoryFile final : public Storage::CMemorySpanFile {
 public:
-    MemoryFile(const uint8_t* data, size_t size) : m_pData(data), m_Size(int(size)) {}
-    int GetSize() override { return m_Size; }
-    int Read(void* buffer, int size) override
-    {
-        if (size < 0 || m_Position < 0 || m_Position > m_Size)
-            return 0;
-        const int count = std::min(m_Size - m_Position, size);
-        if (count > 0)
-            std::memcpy(buffer, m_pData + m_Position, size_t(count));
-        m_Position += count;
-        return count == size;
-    }
-    int Tell() override { return m_Position; }
-    void Seek(int position) override { m_Position = position; }
-    const void* GetData(int size) override
-    {
-        const bool inside = m_Position >= 0 && m_Position <= m_Size;
-        return inside && size >= 0 && size <= m_Size - m_Position ? m_pData + m_Position : nullptr;
-    }
-    void ReleaseData() override {}
-
-private:
-    const uint8_t* m_pData;
-    int m_Size;
-    int m_Position = 0;
+    MemoryFile(const uint8_t* data, size_t size) : CMemorySpanFile(data, int(size)) {}
 };
 
 class MemoryStorage final : public Storage::IStorage {
