@@ -4,6 +4,7 @@
 #include "Engine/Utils/Storage/MemorySpanFile.h"
 #include "Engine/Utils/Storage/SSSFileStorage.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
