@@ -262,7 +262,8 @@ private:
     D3DCAPS9 m_caps;
     D3D9DeviceState m_state;
     D3D9DeviceStats m_stats;
-    // Copy of the vertices of the last accepted user-pointer draw (capacity reused).
+    // Copy of the vertices of the last user-pointer draw accepted while the call log
+    // was on (capacity reused); drawing without the log copies nothing.
     std::vector<uint8_t> m_lastUserPointerVertices;
 
     std::vector<InternalRef<SwapChain>> m_swapChains; // implicit chains, one per head

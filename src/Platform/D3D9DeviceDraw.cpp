@@ -113,8 +113,10 @@ HRESULT ReferenceDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Pr
     }
     CountDraw(PrimitiveCount);
     ++m_stats.userPointerDrawCalls;
-    const auto* vertices = static_cast<const uint8_t*>(pVertexStreamZeroData);
-    m_lastUserPointerVertices.assign(vertices, vertices + size_t{vertexCount} * VertexStreamZeroStride);
+    if (GetD3D9TestHooks().CallLogEnabled()) [[unlikely]] {
+        const auto* vertices = static_cast<const uint8_t*>(pVertexStreamZeroData);
+        m_lastUserPointerVertices.assign(vertices, vertices + size_t{vertexCount} * VertexStreamZeroStride);
+    }
     return D3D_OK;
 }
 

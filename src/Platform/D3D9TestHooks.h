@@ -125,8 +125,8 @@ struct D3D9DeviceStats {
 void SimulateDeviceLoss(IDirect3DDevice9* device, UINT lostChecks = 0);
 void AllowDeviceReset(IDirect3DDevice9* device);
 D3D9DeviceStats GetDeviceStats(IDirect3DDevice9* device);
-// The vertex bytes of the last accepted DrawPrimitiveUP (vertex count x stride); empty
-// before the first one.
+// The vertex bytes of the last DrawPrimitiveUP accepted while the call log was on
+// (vertex count x stride); empty before the first one.
 std::vector<uint8_t> GetLastUserPointerVertices(IDirect3DDevice9* device);
 
 } // namespace Platform

@@ -16,6 +16,7 @@ protected:
         DeviceLayerTest::SetUp();
         ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
         device->BeginScene();
+        StartCallLog(); // the device keeps drawn vertices only while it logs
     }
     void TearDown() override
     {
