@@ -2,8 +2,8 @@
 // SetRenderState and a validated DrawIndexedPrimitive. Each benchmark reports the
 // heap allocations per call, which must be 0.
 #include "Platform/D3D9.h"
-#include "Platform/D3D9Config.h"
-#include "Platform/D3D9TestHooks.h"
+#include "Platform/D3D9/D3D9Config.h"
+#include "Platform/D3D9/D3D9TestHooks.h"
 
 #include "support/AllocationCounter.h"
 

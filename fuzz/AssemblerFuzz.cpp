@@ -2,8 +2,8 @@
 //
 // Every input must either assemble to a stream that starts with a version token and ends
 // with the end token, or fail with messages of the "(line,col): error: text" form.
-#include "Platform/ShaderAssembler.h"
-#include "Platform/ShaderTokens.h"
+#include "Platform/Shaders/ShaderAssembler.h"
+#include "Platform/Shaders/ShaderTokens.h"
 
 #include <cstddef>
 #include <cstdint>

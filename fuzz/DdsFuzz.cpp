@@ -1,6 +1,6 @@
 // libFuzzer target: the DDS reader, then the decoding of every surface it accepted.
-#include "Platform/ImageCodecs.h"
-#include "Platform/ResourceTable.h"
+#include "Platform/Codecs/ImageCodecs.h"
+#include "Platform/Files/ResourceTable.h"
 
 #include <string>
 

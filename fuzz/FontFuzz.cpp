@@ -6,7 +6,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/Font.h"
 #include "Platform/D3D9.h"
-#include "Platform/ResourceTable.h"
+#include "Platform/Files/ResourceTable.h"
 
 #include <cstdint>
 #include <string>

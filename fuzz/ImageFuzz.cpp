@@ -2,9 +2,9 @@
 // input goes through D3DXCreateTextureFromFileInMemoryEx (file kind recognised by
 // content, size fitted, converted, mips generated), the cube loader and
 // D3DXLoadSurfaceFromFileInMemory.
-#include "Platform/D3D9Config.h"
+#include "Platform/D3D9/D3D9Config.h"
 #include "Platform/D3DX9Tex.h"
-#include "Platform/ResourceTable.h"
+#include "Platform/Files/ResourceTable.h"
 
 const Platform::ResourceTable Platform::g_ResourceTable{nullptr, 0};
 

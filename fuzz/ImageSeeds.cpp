@@ -2,8 +2,8 @@
 // loader reads, made with the layer's own writers.
 //
 //   ImageSeeds <folder>
-#include "Platform/ImageCodecs.h"
-#include "Platform/ResourceTable.h"
+#include "Platform/Codecs/ImageCodecs.h"
+#include "Platform/Files/ResourceTable.h"
 
 #include <fstream>
 #include <string>

@@ -16,7 +16,7 @@ out=$root/build/fuzz
 
 # The layer sources each target needs.
 case $target in
-  AssemblerFuzz) sources=("$root"/src/Platform/ShaderAssembler*.cpp) ;;
+  AssemblerFuzz) sources=("$root"/src/Platform/Shaders/ShaderAssembler*.cpp) ;;
   *) echo "unknown fuzz target '$target'" >&2; exit 2 ;;
 esac
 

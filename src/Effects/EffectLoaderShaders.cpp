@@ -6,7 +6,7 @@
 #include "Engine/Effects/ShaderLoadingErrors.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Platform/D3DX9Shader.h"
-#include "Platform/ErrorNames.h"
+#include "Platform/Win32/ErrorNames.h"
 
 #include <cstdio>
 #include <tinyxml.h>

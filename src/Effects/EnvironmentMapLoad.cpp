@@ -7,7 +7,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Platform/D3DX9Tex.h"
-#include "Platform/ErrorNames.h"
+#include "Platform/Win32/ErrorNames.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "Engine/Effects/Map.h"
 
 #include "Engine/Utils/Timers/GlobalTimer.h"
-#include "Platform/Random.h"
+#include "Platform/Win32/Random.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Platform/D3DX9Tex.h"
-#include "Platform/ErrorNames.h"
+#include "Platform/Win32/ErrorNames.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,8 +5,8 @@
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Storage/MainStorage.h"
 #include "Engine/Utils/System/FileHelpers.h"
-#include "Platform/CrtFiles.h"
-#include "Platform/FileSystem.h"
+#include "Platform/Files/CrtFiles.h"
+#include "Platform/Files/FileSystem.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Platform/D3DX9Math.h"
-#include "Platform/ErrorNames.h"
+#include "Platform/Win32/ErrorNames.h"
 
 #include <cstdint>
 

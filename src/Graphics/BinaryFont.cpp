@@ -2,11 +2,11 @@
 
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/ObjectInformationDisplay.h"
-#include "Platform/CodePages.h"
-#include "Platform/CrtFiles.h"
+#include "Platform/Win32/CodePages.h"
+#include "Platform/Files/CrtFiles.h"
 #include "Platform/D3DX9Tex.h"
-#include "Platform/Modules.h"
-#include "Platform/Resources.h"
+#include "Platform/Kernel/Modules.h"
+#include "Platform/Files/Resources.h"
 
 #include <cstring>
 #include <memory>

@@ -5,8 +5,8 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/ManagedBuffer.h"
 #include "Engine/Utils/Log/LogPrintf.h"
-#include "Platform/D3D9Fvf.h"
-#include "Platform/ErrorNames.h"
+#include "Platform/D3D9/D3D9Fvf.h"
+#include "Platform/Win32/ErrorNames.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Storage/MainStorage.h"
-#include "Platform/D3DX9TextureCreate.h"
+#include "Platform/D3DX9/D3DX9TextureCreate.h"
 
 #include <functional>
 #include <vector>

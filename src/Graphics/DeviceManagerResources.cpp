@@ -4,9 +4,9 @@
 
 #include "Engine/Graphics/DeviceObject.h"
 #include "Engine/Utils/Log/LogPrintf.h"
-#include "Platform/D3DX9TextureCreate.h"
-#include "Platform/ErrorNames.h"
-#include "Platform/Time.h"
+#include "Platform/D3DX9/D3DX9TextureCreate.h"
+#include "Platform/Win32/ErrorNames.h"
+#include "Platform/Win32/Time.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // CDeviceManager: texture loading through D3DX, counted as loaded-texture bytes.
 #include "Engine/Graphics/DeviceManager.h"
 
-#include "Platform/Modules.h"
+#include "Platform/Kernel/Modules.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/System/FormatString.h"
-#include "Platform/CrtFiles.h"
-#include "Platform/FileSystem.h"
-#include "Platform/PointerFormat.h"
+#include "Platform/Files/CrtFiles.h"
+#include "Platform/Files/FileSystem.h"
+#include "Platform/Win32/PointerFormat.h"
 
 #include <memory>
 #include <string>

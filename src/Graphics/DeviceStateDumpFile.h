@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Engine/Graphics/DeviceManager.h"
-#include "Platform/CrtFiles.h"
+#include "Platform/Files/CrtFiles.h"
 
 #include <cstdio>
 #include <memory>

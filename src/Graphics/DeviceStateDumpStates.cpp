@@ -5,7 +5,7 @@
 
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/System/FormatString.h"
-#include "Platform/CrtFiles.h"
+#include "Platform/Files/CrtFiles.h"
 
 #include <bit>
 #include <memory>

@@ -2,10 +2,10 @@
 
 #include "Engine/Graphics/BinaryFont.h"
 #include "Engine/Graphics/DeviceManager.h"
-#include "Platform/CrtFiles.h"
+#include "Platform/Files/CrtFiles.h"
 #include "Platform/D3DX9Tex.h"
-#include "Platform/Modules.h"
-#include "Platform/Resources.h"
+#include "Platform/Kernel/Modules.h"
+#include "Platform/Files/Resources.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,8 +4,8 @@
 #include "Engine/Graphics/RenderToTextureFormats.h"
 #include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Utils/System/FormatString.h"
-#include "Platform/D3DX9TextureCreate.h"
-#include "Platform/ErrorNames.h"
+#include "Platform/D3DX9/D3DX9TextureCreate.h"
+#include "Platform/Win32/ErrorNames.h"
 #include "RenderToTextureLog.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "Platform/D3D9Caps.h"
-#include "Platform/D3D9Formats.h"
-#include "Platform/D3D9Interfaces.h"
+#include "Platform/D3D9/D3D9Formats.h"
+#include "Platform/D3D9/D3D9Interfaces.h"
 #include "Platform/D3D9Types.h"
 
 // Creates the Direct3D object; null when SDKVersion is not D3D_SDK_VERSION.

@@ -3,9 +3,9 @@
 // D3D9Interfaces.h; include Platform/D3D9.h for all of them.
 #pragma once
 
-#include "Platform/D3D9Formats.h"
-#include "Platform/D3DMathTypes.h"
-#include "Platform/Geometry.h"
+#include "Platform/D3D9/D3D9Formats.h"
+#include "Platform/D3DX9/D3DMathTypes.h"
+#include "Platform/Win32/Geometry.h"
 #include "Platform/Types.h"
 
 // --- Versions and result codes ---------------------------------------------------

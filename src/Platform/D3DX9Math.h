@@ -5,7 +5,7 @@
 // helpers are inline here; the rest live in D3DX9Math*.cpp.
 #pragma once
 
-#include "Platform/D3DX9MathTypes.h"
+#include "Platform/D3DX9/D3DX9MathTypes.h"
 
 #include <cmath>
 

@@ -13,8 +13,8 @@
 // Resources are looked up with type RT_RCDATA.
 #pragma once
 
-#include "Platform/D3DMathTypes.h"
-#include "Platform/D3DX9Buffer.h"
+#include "Platform/D3DX9/D3DMathTypes.h"
+#include "Platform/D3DX9/D3DX9Buffer.h"
 #include "Platform/Types.h"
 
 struct IDirect3DDevice9;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Platform/D3D9.h"
-#include "Platform/D3DX9TextureCreate.h" // D3DX_DEFAULT, D3DX_DEFAULT_NONPOW2, D3DX_FROM_FILE, D3DFMT_FROM_FILE
+#include "Platform/D3DX9/D3DX9TextureCreate.h" // D3DX_DEFAULT, D3DX_DEFAULT_NONPOW2, D3DX_FROM_FILE, D3DFMT_FROM_FILE
 
 enum D3DXIMAGE_FILEFORMAT : DWORD {
     D3DXIFF_BMP = 0,

@@ -13,7 +13,7 @@
 #include "Engine/Effects/MetaVariableSet.h"
 #include "Engine/Utils/Storage/IStorageFile.h"
 #include "Engine/Utils/Storage/MainStorage.h"
-#include "Platform/D3D9Config.h"
+#include "Platform/D3D9/D3D9Config.h"
 
 #include <gtest/gtest.h>
 

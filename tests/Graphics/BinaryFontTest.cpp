@@ -2,8 +2,8 @@
 #include "GraphicsTestDevice.h"
 
 #include "Engine/Graphics/BinaryFont.h"
-#include "Platform/Modules.h"
-#include "Platform/Resources.h"
+#include "Platform/Kernel/Modules.h"
+#include "Platform/Files/Resources.h"
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>

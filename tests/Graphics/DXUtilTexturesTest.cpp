@@ -3,7 +3,7 @@
 #include "Engine/Utils/Storage/DiskStorage.h"
 #include "Engine/Utils/Storage/MainStorage.h"
 #include "GraphicsTestDevice.h"
-#include "Platform/ImageCodecs.h"
+#include "Platform/Codecs/ImageCodecs.h"
 #include "support/TestSandbox.h"
 
 using namespace GraphicsTest;

@@ -2,8 +2,8 @@
 
 #include "Engine/Graphics/DebugInfo.h"
 #include "Engine/Utils/Timers/GlobalDebugTimer.h"
-#include "Platform/Modules.h"
-#include "Platform/Resources.h"
+#include "Platform/Kernel/Modules.h"
+#include "Platform/Files/Resources.h"
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "Engine/Graphics/DeviceObject.h"
 #include "Platform/D3DX9Math.h"
-#include "Platform/TestClock.h"
+#include "Platform/Win32/TestClock.h"
 
 #include <chrono>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "GraphicsTestDevice.h"
 #include "Platform/D3DX9Shader.h"
-#include "Platform/ImageCodecs.h"
-#include "Platform/PointerFormat.h"
+#include "Platform/Codecs/ImageCodecs.h"
+#include "Platform/Win32/PointerFormat.h"
 #include "support/TestSandbox.h"
 
 #include <algorithm>

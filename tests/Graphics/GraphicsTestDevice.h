@@ -6,8 +6,8 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Platform/D3D9.h"
-#include "Platform/D3D9Config.h"
-#include "Platform/D3D9TestHooks.h"
+#include "Platform/D3D9/D3D9Config.h"
+#include "Platform/D3D9/D3D9TestHooks.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // sandbox variables, so they share the parent's registry and kernel objects.
 #pragma once
 
-#include "Platform/Handles.h"
-#include "Platform/KernelObjects.h"
-#include "Platform/Paths.h"
-#include "Platform/Processes.h"
+#include "Platform/Kernel/Handles.h"
+#include "Platform/Kernel/KernelObjects.h"
+#include "Platform/Files/Paths.h"
+#include "Platform/Kernel/Processes.h"
 
 #include <gtest/gtest.h>
 

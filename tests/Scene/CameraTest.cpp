@@ -2,7 +2,7 @@
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
 #include "Graphics/GraphicsTestDevice.h"
-#include "Platform/TestClock.h"
+#include "Platform/Win32/TestClock.h"
 #include "SceneTestSupport.h"
 
 #include "Scene.pb.h"

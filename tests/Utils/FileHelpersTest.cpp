@@ -1,5 +1,5 @@
 #include "Engine/Utils/System/FileHelpers.h"
-#include "Platform/FileSystem.h"
+#include "Platform/Files/FileSystem.h"
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>

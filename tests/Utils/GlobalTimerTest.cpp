@@ -4,7 +4,7 @@
 #include "Engine/Utils/Timers/LocalTimer.h"
 #include "Engine/Utils/Timers/MultimediaTimer.h"
 #include "Engine/Utils/Timers/QueryPerformanceTimer.h"
-#include "Platform/TestClock.h"
+#include "Platform/Win32/TestClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Engine/Utils/System/LaunchProcess.h"
 #include "Engine/Utils/System/RegistryValues.h"
-#include "Platform/Modules.h"
+#include "Platform/Kernel/Modules.h"
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>

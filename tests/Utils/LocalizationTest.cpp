@@ -3,8 +3,8 @@
 #include "Engine/Utils/Localization/Localization.h"
 #include "Engine/Utils/Localization/LocalizationConversions.h"
 #include "Engine/Utils/Log/LogPrintf.h"
-#include "Platform/Resources.h"
-#include "Platform/WindowText.h"
+#include "Platform/Files/Resources.h"
+#include "Platform/Win32/WindowText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Engine/Utils/Log/LogPrintf.h"
-#include "Platform/TestClock.h"
+#include "Platform/Win32/TestClock.h"
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>

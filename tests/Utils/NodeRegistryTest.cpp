@@ -1,10 +1,10 @@
 // The settings tree saved to and loaded from the registry: the texts both programs
 // read, the values that are skipped, and a tree shared between two processes.
 #include "Engine/Utils/Settings/Node.h"
-#include "Platform/KernelObjects.h"
-#include "Platform/LastError.h"
-#include "Platform/Processes.h"
-#include "Platform/Registry.h"
+#include "Platform/Kernel/KernelObjects.h"
+#include "Platform/Win32/LastError.h"
+#include "Platform/Kernel/Processes.h"
+#include "Platform/Registry/Registry.h"
 
 #include <gtest/gtest.h>
 

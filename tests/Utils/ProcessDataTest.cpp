@@ -1,7 +1,7 @@
 #include "Engine/Utils/System/ProcessData.h"
 #include "Engine/Utils/System/VectorBuilders.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
-#include "Platform/TestClock.h"
+#include "Platform/Win32/TestClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Engine/Utils/System/RegistryValues.h"
-#include "Platform/LastError.h"
+#include "Platform/Win32/LastError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Engine/Utils/System/SystemQueries.h"
 #include "Engine/Utils/System/CpuClock.h"
-#include "Platform/Intrinsics.h"
+#include "Platform/Win32/Intrinsics.h"
 
 #include <gtest/gtest.h>
 

@@ -99,7 +99,7 @@ int main(int argc, char** argv)
         assembly << "// Generated from " << manifest.string() << "; do not edit.\n"
                  << "\t.section .rodata." << prefix << "_resources,\"a\"\n";
         table << "// Generated from " << manifest.string() << "; do not edit.\n"
-              << "#include \"Platform/ResourceTable.h\"\n\n";
+              << "#include \"Platform/Files/ResourceTable.h\"\n\n";
         depfile << DepfileEscape((outDir / "resources.S").string()) << ": "
                 << DepfileEscape(manifest.string());
 

@@ -10,7 +10,7 @@
 #include "Platform/D3D9.h"
 #include "Platform/D3DX9Math.h"
 #include "Platform/D3DX9Tex.h"
-#include "Platform/Geometry.h"
+#include "Platform/Win32/Geometry.h"
 
 #include <array>
 

@@ -2,10 +2,10 @@
 
 #include "Engine/Utils/Localization/LocalizationConversions.h"
 #include "Engine/Utils/Log/LogPrintf.h"
-#include "Platform/CrtFiles.h"
-#include "Platform/FileSystem.h"
-#include "Platform/Resources.h"
-#include "Platform/WindowText.h"
+#include "Platform/Files/CrtFiles.h"
+#include "Platform/Files/FileSystem.h"
+#include "Platform/Files/Resources.h"
+#include "Platform/Win32/WindowText.h"
 
 #include <cstdlib>
 #include <iterator>

@@ -1,6 +1,6 @@
 #include "Engine/Utils/Localization/LocalizationConversions.h"
 
-#include "Platform/CodePages.h"
+#include "Platform/Win32/CodePages.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "Engine/Utils/Log/LogPrintf.h"
 
-#include "Platform/Time.h"
+#include "Platform/Win32/Time.h"
 
 #include <array>
 #include <cstdarg>

@@ -1,7 +1,7 @@
 // Saving the settings tree to a registry key and loading it back.
 #include "Engine/Utils/Settings/Node.h"
 
-#include "Platform/LastError.h"
+#include "Platform/Win32/LastError.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // The settings tree as a plain text file: per entry its full path, its kind and its value.
 #include "Engine/Utils/Settings/Node.h"
 
-#include "Platform/CrtFiles.h"
+#include "Platform/Files/CrtFiles.h"
 
 #include <limits>
 

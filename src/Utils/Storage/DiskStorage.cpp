@@ -2,8 +2,8 @@
 
 #include "Engine/Utils/Storage/DiskFile.h"
 #include "Engine/Utils/Storage/FindPattern.h"
-#include "Platform/CrtFiles.h"
-#include "Platform/FileSystem.h"
+#include "Platform/Files/CrtFiles.h"
+#include "Platform/Files/FileSystem.h"
 
 namespace Storage {
 

@@ -1,6 +1,6 @@
 #include "Engine/Utils/Storage/ResourceFile.h"
 
-#include "Platform/Resources.h"
+#include "Platform/Files/Resources.h"
 
 namespace Storage {
 

@@ -2,7 +2,7 @@
 
 #include "Engine/Utils/Storage/FindPattern.h"
 #include "Engine/Utils/Storage/ResourceFile.h"
-#include "Platform/Resources.h"
+#include "Platform/Files/Resources.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "Engine/Utils/System/CpuClock.h"
 
-#include "Platform/Intrinsics.h"
-#include "Platform/Time.h"
+#include "Platform/Win32/Intrinsics.h"
+#include "Platform/Win32/Time.h"
 
 namespace {
 

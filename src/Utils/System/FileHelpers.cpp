@@ -1,7 +1,7 @@
 #include "Engine/Utils/System/FileHelpers.h"
 
-#include "Platform/CrtFiles.h"
-#include "Platform/FileSystem.h"
+#include "Platform/Files/CrtFiles.h"
+#include "Platform/Files/FileSystem.h"
 
 #include <cstring>
 

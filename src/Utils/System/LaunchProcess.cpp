@@ -2,12 +2,12 @@
 
 #include "Engine/Utils/System/FormatString.h"
 #include "Engine/Utils/System/RegistryValues.h"
-#include "Platform/FileSystem.h"
-#include "Platform/Handles.h"
-#include "Platform/Modules.h"
-#include "Platform/Processes.h"
-#include "Platform/ProcessesShellExecute.h"
-#include "Platform/SystemFolders.h"
+#include "Platform/Files/FileSystem.h"
+#include "Platform/Kernel/Handles.h"
+#include "Platform/Kernel/Modules.h"
+#include "Platform/Kernel/Processes.h"
+#include "Platform/Kernel/ProcessesShellExecute.h"
+#include "Platform/Files/SystemFolders.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "Engine/Utils/System/RegistryValues.h"
 
 #include "Engine/Utils/System/SystemQueries.h"
-#include "Platform/LastError.h"
+#include "Platform/Win32/LastError.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "Engine/Utils/System/SystemQueries.h"
 
-#include "Platform/Locale.h"
-#include "Platform/Modules.h"
-#include "Platform/Security.h"
-#include "Platform/SystemInfo.h"
+#include "Platform/Win32/Locale.h"
+#include "Platform/Kernel/Modules.h"
+#include "Platform/Win32/Security.h"
+#include "Platform/Win32/SystemInfo.h"
 
 #include <cstdlib>
 #include <string>

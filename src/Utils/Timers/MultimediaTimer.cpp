@@ -1,7 +1,7 @@
 #include "Engine/Utils/Timers/MultimediaTimer.h"
 
 #include "Engine/Utils/Timers/GlobalTimer.h"
-#include "Platform/Time.h"
+#include "Platform/Win32/Time.h"
 
 namespace {
 

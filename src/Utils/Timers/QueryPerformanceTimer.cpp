@@ -1,7 +1,7 @@
 #include "Engine/Utils/Timers/QueryPerformanceTimer.h"
 
 #include "Engine/Utils/Timers/GlobalTimer.h"
-#include "Platform/Time.h"
+#include "Platform/Win32/Time.h"
 
 CQueryPerformanceTimer::CQueryPerformanceTimer()
     : m_Start(Now()), m_Frequency(Frequency()), m_Tick(m_Frequency != 0 ? 1.0 / m_Frequency : 0.0)

@@ -1,6 +1,6 @@
 #include "Engine/Utils/TuningControl/FileSystem.h"
 
-#include "Platform/CrtFiles.h"
+#include "Platform/Files/CrtFiles.h"
 
 namespace Tuning {
 

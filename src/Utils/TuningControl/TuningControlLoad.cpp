@@ -4,8 +4,8 @@
 
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/System/StringsFile.h"
-#include "Platform/CrtFiles.h"
-#include "Platform/Resources.h"
+#include "Platform/Files/CrtFiles.h"
+#include "Platform/Files/Resources.h"
 
 #include <cstdio>
 #include <sstream>

@@ -2,7 +2,7 @@
 // typing values, named values, array elements, the name filter and hiding parameters.
 #include "Engine/Utils/TuningControl/TuningControl.h"
 
-#include "Platform/Keyboard.h"
+#include "Platform/Win32/Keyboard.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "Engine/Utils/Settings/NodeValue.h"
-#include "Platform/Registry.h"
+#include "Platform/Registry/Registry.h"
 
 #include <exception>
 #include <map>

@@ -3,7 +3,7 @@
 // access rights when Is64BitWindows () is true.
 #pragma once
 
-#include "Platform/Registry.h"
+#include "Platform/Registry/Registry.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // tuning parameters are bound to handlers.
 #pragma once
 
-#include "Platform/D3DX9MathTypes.h"
+#include "Platform/D3DX9/D3DX9MathTypes.h"
 
 inline D3DXVECTOR2 MakeVector2(float x, float y)
 {

@@ -4,7 +4,7 @@
 // clock on every machine.
 #pragma once
 
-#include "Platform/Time.h"
+#include "Platform/Win32/Time.h"
 
 #include <cstdint>
 

@@ -1,0 +1,258 @@
+// D3DXCompileShader: code layout, constant table, profiles, entry points and messages.
+#include "Platform/Shaders/HlslCompiler.h"
+#include "Platform/D3DX9Shader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+
+namespace {
+
+// Releases a COM object at the end of a test.
+template <typename T> struct Owned {
+    T* p = nullptr;
+    ~Owned()
+    {
+        if (p != nullptr)
+            p->Release();
+    }
+    T** operator&() { return &p; }
+    T* operator->() const { return p; }
+};
+
+const char* kTwoTextures = R"(sampler Diffuse : register(s0);
+sampler Bump : register(s1);
+float4 Tint : register(c2);
+float4x4 Transform;
+float Strength;
+
+float4 main(float2 uv : TEXCOORD0) : COLOR
+{
+    float4 colour = tex2D(Diffuse, uv) * tex2D(Bump, uv) * Tint;
+    return colour + mul(float4(uv, 0, 1), Transform) * Strength;
+}
+)";
+
+struct Compiled {
+    HRESULT hr;
+    Owned<ID3DXBuffer> code, errors;
+    Owned<ID3DXConstantTable> table;
+
+    Compiled(const std::string& source, const char* profile, const char* entry = "main",
+             const D3DXMACRO* macros = nullptr)
+    {
+        hr = D3DXCompileShader(source.c_str(), static_cast<UINT>(source.size()), macros, nullptr, entry,
+                               profile, 0, &code, &errors, &table);
+    }
+    const DWORD* Tokens() const { return static_cast<const DWORD*>(code.p->GetBufferPointer()); }
+    size_t TokenCount() const { return code.p->GetBufferSize() / sizeof(DWORD); }
+    std::string ErrorText() const
+    {
+        return errors.p != nullptr ? static_cast<const char*>(errors.p->GetBufferPointer()) : "";
+    }
+};
+
+D3DXCONSTANT_DESC Describe(ID3DXConstantTable* table, const char* name)
+{
+    D3DXCONSTANT_DESC desc{};
+    UINT count = 0;
+    EXPECT_EQ(table->GetConstantDesc(table->GetConstantByName(nullptr, name), &desc, &count), S_OK) << name;
+    EXPECT_EQ(count, 1u);
+    return desc;
+}
+
+TEST(HlslCompiler, PixelShaderWithTwoTexturesNamesConstantsAndSamplers)
+{
+    Compiled shader(kTwoTextures, "ps_2_0");
+    ASSERT_EQ(shader.hr, S_OK) << shader.ErrorText();
+    EXPECT_EQ(shader.errors.p, nullptr);
+
+    D3DXCONSTANTTABLE_DESC tableDesc{};
+    ASSERT_EQ(shader.table->GetDesc(&tableDesc), S_OK);
+    EXPECT_EQ(tableDesc.Constants, 5u);
+    EXPECT_EQ(tableDesc.Version, 0xFFFF0200u);
+
+    const D3DXCONSTANT_DESC diffuse = Describe(shader.table.p, "Diffuse");
+    EXPECT_STREQ(diffuse.Name, "Diffuse");
+    EXPECT_EQ(diffuse.RegisterSet, D3DXRS_SAMPLER);
+    EXPECT_EQ(diffuse.RegisterIndex, 0u);
+    EXPECT_EQ(shader.table->GetSamplerIndex("Bump"), 1u);
+    EXPECT_EQ(shader.table->GetSamplerIndex("Tint"), static_cast<UINT>(-1));
+
+    const D3DXCONSTANT_DESC tint = Describe(shader.table.p, "Tint");
+    EXPECT_EQ(tint.RegisterSet, D3DXRS_FLOAT4);
+    EXPECT_EQ(tint.RegisterIndex, 2u);
+    EXPECT_EQ(tint.RegisterCount, 1u);
+    EXPECT_EQ(tint.Class, D3DXPC_VECTOR);
+    EXPECT_EQ(tint.Columns, 4u);
+
+    // c0..c1 are too few for a 4x4 matrix beside the given c2: it goes to c3..c6, the
+    // scalar then fills c0.
+    const D3DXCONSTANT_DESC transform = Describe(shader.table.p, "Transform");
+    EXPECT_EQ(transform.RegisterIndex, 3u);
+    EXPECT_EQ(transform.RegisterCount, 4u);
+    EXPECT_EQ(transform.Class, D3DXPC_MATRIX_COLUMNS);
+    const D3DXCONSTANT_DESC strength = Describe(shader.table.p, "Strength");
+    EXPECT_EQ(strength.RegisterIndex, 0u);
+    EXPECT_EQ(strength.Class, D3DXPC_SCALAR);
+
+    EXPECT_EQ(shader.table->GetConstantByName(nullptr, "Missing"), nullptr);
+}
+
+TEST(HlslCompiler, CodeCarriesVersionTableAndSpirv)
+{
+    Compiled shader(kTwoTextures, "ps_2_0");
+    ASSERT_EQ(shader.hr, S_OK) << shader.ErrorText();
+    const DWORD* tokens = shader.Tokens();
+    const size_t count = shader.TokenCount();
+    ASSERT_GT(count, 2u);
+    EXPECT_EQ(tokens[0], 0xFFFF0200u);
+    EXPECT_EQ(tokens[count - 1], 0x0000FFFFu);
+
+    const std::vector<uint32_t> spirv = Platform::FindShaderSpirv(tokens, count);
+    ASSERT_GT(spirv.size(), 5u);
+    EXPECT_EQ(spirv[0], 0x07230203u); // the SPIR-V magic number
+
+    const auto table = Platform::FindConstantTable(tokens, count);
+    ASSERT_TRUE(table.has_value());
+    ASSERT_EQ(table->constants.size(), 5u);
+    EXPECT_EQ(table->constants[1].name, "Bump");
+    EXPECT_EQ(table->constants[1].registerIndex, 1u);
+    EXPECT_EQ(table->target, "ps_2_0");
+}
+
+TEST(HlslCompiler, ErrorNamesLineAndColumnOfTheToken)
+{
+    const std::string source = "float4 main() : COLOR\n{\n return missing * 2.0;\n}\n";
+    Compiled shader(source, "ps_2_0");
+    EXPECT_LT(shader.hr, 0);
+    EXPECT_EQ(shader.code.p, nullptr);
+    const std::string text = shader.ErrorText();
+    EXPECT_EQ(text.rfind("(3,9): error: ", 0), 0u) << text;
+    EXPECT_NE(text.find("missing"), std::string::npos) << text;
+}
+
+TEST(HlslCompiler, EveryMessageHasTheLineColumnForm)
+{
+    const std::string source = "float4 main() : COLOR\n{\n    float4 a = ;\n    return a +;\n}\n";
+    Compiled shader(source, "ps_2_0");
+    ASSERT_LT(shader.hr, 0);
+    const std::string text = shader.ErrorText();
+    ASSERT_FALSE(text.empty());
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "every message ends with a line feed";
+        const std::string line = text.substr(start, end - start);
+        EXPECT_EQ(line.front(), '(') << line;
+        EXPECT_NE(line.find("): error: "), std::string::npos) << line;
+        start = end + 1;
+    }
+}
+
+TEST(HlslCompiler, NullConstantTablePointerIsAccepted)
+{
+    Owned<ID3DXBuffer> code, errors;
+    const HRESULT hr = D3DXCompileShader(kTwoTextures, static_cast<UINT>(std::strlen(kTwoTextures)), nullptr,
+                                         nullptr, "main", "ps_2_0", 0, &code, &errors, nullptr);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_NE(code.p, nullptr);
+}
+
+struct ProfileCase {
+    const char* profile;
+    DWORD version;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ProfileCase& c, std::ostream* os)
+{
+    *os << c.profile;
+}
+
+class HlslProfiles : public testing::TestWithParam<ProfileCase> {};
+
+TEST_P(HlslProfiles, VersionTokenFollowsTheProfile)
+{
+    const bool pixel = GetParam().profile[0] == 'p';
+    const std::string source = pixel ? "float4 Shade(float4 c : COLOR0) : COLOR { return c; }"
+                                     : "float4 Shade(float4 p : POSITION) : POSITION { return p; }";
+    Compiled shader(source, GetParam().profile, "Shade");
+    ASSERT_EQ(shader.hr, S_OK) << shader.ErrorText();
+    EXPECT_EQ(shader.Tokens()[0], GetParam().version);
+}
+
+INSTANTIATE_TEST_SUITE_P(HlslCompiler, HlslProfiles,
+                         testing::Values(ProfileCase{"vs_1_1", 0xFFFE0101}, ProfileCase{"vs_2_0", 0xFFFE0200},
+                                         ProfileCase{"vs_3_0", 0xFFFE0300}, ProfileCase{"ps_1_4", 0xFFFF0104},
+                                         ProfileCase{"ps_2_0", 0xFFFF0200},
+                                         ProfileCase{"ps_3_0", 0xFFFF0300}));
+
+TEST(HlslCompiler, EntryPointAndProfileAreChecked)
+{
+    const std::string source = "float4 Shade(float4 c : COLOR0) : COLOR { return c; }\n";
+    Compiled missingEntry(source, "ps_2_0", "main");
+    EXPECT_LT(missingEntry.hr, 0);
+    EXPECT_EQ(missingEntry.ErrorText(), "(1,1): error: entry point 'main' not found\n");
+    EXPECT_EQ(Compiled(source, "ps_2_0", "Shade").hr, S_OK);
+
+    Compiled unknownProfile(source, "xs_9_9", "Shade");
+    EXPECT_LT(unknownProfile.hr, 0);
+    EXPECT_EQ(unknownProfile.ErrorText(), "(1,1): error: unknown profile 'xs_9_9'\n");
+}
+
+TEST(HlslCompiler, EffectLoaderDeclarationsGetTheirRegisters)
+{
+    const std::string source = R"(float4x4 ViewProjectionMatrix : register(c0);
+float4 LightPosition[8] : register(c4);
+float4x3 BoneMatrices[30] : register(c33);
+float4 Extra;
+
+float4 main(float4 p : POSITION, int4 bones : BLENDINDICES) : POSITION
+{
+    float3 skinned = mul(p, BoneMatrices[bones.x]);
+    return mul(float4(skinned, 1), ViewProjectionMatrix) + LightPosition[2] + Extra;
+}
+)";
+    Compiled shader(source, "vs_3_0");
+    ASSERT_EQ(shader.hr, S_OK) << shader.ErrorText();
+    const D3DXCONSTANT_DESC bones = Describe(shader.table.p, "BoneMatrices");
+    EXPECT_EQ(bones.RegisterIndex, 33u);
+    EXPECT_EQ(bones.RegisterCount, 90u);
+    EXPECT_EQ(bones.Rows, 4u);
+    EXPECT_EQ(bones.Columns, 3u);
+    EXPECT_EQ(bones.Elements, 30u);
+    EXPECT_EQ(Describe(shader.table.p, "LightPosition").RegisterCount, 8u);
+    EXPECT_EQ(Describe(shader.table.p, "Extra").RegisterIndex, 12u);
+
+    const D3DXHANDLE second = shader.table->GetConstantElement("BoneMatrices", 1);
+    ASSERT_NE(second, nullptr);
+    D3DXCONSTANT_DESC element{};
+    ASSERT_EQ(shader.table->GetConstantDesc(second, &element, nullptr), S_OK);
+    EXPECT_EQ(element.RegisterIndex, 36u);
+    EXPECT_EQ(element.RegisterCount, 3u);
+}
+
+TEST(HlslCompiler, MacrosReachTheSource)
+{
+    const std::string source = "float4 main(float4 c : COLOR0) : COLOR { return c * SCALE; }\n";
+    const D3DXMACRO macros[] = {{"SCALE", "2.0"}, {nullptr, nullptr}};
+    EXPECT_EQ(Compiled(source, "ps_2_0", "main", macros).hr, S_OK);
+    EXPECT_LT(Compiled(source, "ps_2_0", "main").hr, 0);
+
+    // Macro definitions do not move the lines of the messages.
+    const std::string faulty = "float4 main() : COLOR\n{\n return missing * SCALE;\n}\n";
+    EXPECT_EQ(Compiled(faulty, "ps_2_0", "main", macros).ErrorText().rfind("(3,9): error: ", 0), 0u);
+}
+
+TEST(HlslCompiler, TooManyConstantsForTheProfileFail)
+{
+    const std::string source = "float4 Many[40];\nfloat4 main() : COLOR { return Many[39]; }\n";
+    Compiled shader(source, "ps_2_0");
+    EXPECT_LT(shader.hr, 0);
+    EXPECT_EQ(shader.ErrorText().rfind("(1,", 0), 0u) << shader.ErrorText();
+}
+
+} // namespace
