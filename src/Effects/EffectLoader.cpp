@@ -1,7 +1,7 @@
 // The effect loader's entry points and its walk over Effect, Technique, Pass and Stage.
 #include "Engine/Effects/EffectLoader.h"
 
-#include "Engine/Effects/EffectNameTables.h"
+#include "EffectDescriptionValues.h"
 #include "Engine/Effects/ShaderLoadingErrors.h"
 
 #include <cstdarg>

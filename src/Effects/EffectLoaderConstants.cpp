@@ -1,7 +1,7 @@
 // Shader constants of a pass: registers, variables and their generated HLSL declarations.
 #include "Engine/Effects/EffectLoader.h"
 
-#include "Engine/Effects/EffectNameTables.h"
+#include "EffectDescriptionValues.h"
 
 #include <cctype>
 #include <tinyxml.h>

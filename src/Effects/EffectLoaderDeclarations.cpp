@@ -1,7 +1,7 @@
 // Vertex declarations: Declaration, Stream and Register elements.
 #include "Engine/Effects/EffectLoader.h"
 
-#include "Engine/Effects/EffectNameTables.h"
+#include "EffectDescriptionValues.h"
 
 #include <tinyxml.h>
 

@@ -2,7 +2,7 @@
 // the device's shaders, and the links that let later elements reuse a named shader.
 #include "Engine/Effects/EffectLoader.h"
 
-#include "Engine/Effects/EffectNameTables.h"
+#include "EffectDescriptionValues.h"
 #include "Engine/Effects/ShaderLoadingErrors.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Platform/D3DX9Shader.h"

@@ -2,7 +2,7 @@
 // stage textures and transforms.
 #include "Engine/Effects/EffectLoader.h"
 
-#include "Engine/Effects/EffectNameTables.h"
+#include "EffectDescriptionValues.h"
 
 #include <tinyxml.h>
 

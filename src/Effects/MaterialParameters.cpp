@@ -7,40 +7,42 @@
 
 namespace {
 
-// Code 19 (the camera's view direction) has a value function but no name: it is never bound.
-constexpr std::pair<const char*, int> kParameterNames[] = {
-    {"WorldViewProjectionMatrix", 0},
-    {"ViewProjectionMatrix", 1},
-    {"WorldViewMatrix", 2},
-    {"WorldMatrix", 3},
-    {"InverseWorldMatrix", 4},
-    {"EyePosition", 5},
-    {"TextureFactor", 6},
-    {"InverseTransposeWorldMatrix", 7},
-    {"NormalizationCubeMap", 8},
-    {"LightPosition", 9},
-    {"LightRangeValues", 10},
-    {"LightMaterialAmbient", 11},
-    {"LightMaterialDiffuse", 12},
-    {"LightMaterialSpecular", 13},
-    {"MaterialDiffuse", 14},
-    {"EnvironmentType", 15},
-    {"InverseTransposeWorldViewMatrix", 16},
-    {"SpecularType", 17},
-    {"InverseTransposeViewMatrix", 18},
-    {"FogColor", 20},
-    {"FogDensity", 21},
-    {"FogLinearParameters", 22},
-    {"Ambient", 23},
-    {"AmbientColor", 24},
-    {"LightRange", 25},
-    {"LightDirection", 26},
-    {"ShaderLightParameters", 27},
-    {"Time", 28},
-    {"ProjectionMatrix", 29},
-    {"ViewMatrix", 30},
-    {"DepthBias", 31},
-    {"ClipPlane", 32},
+using P = EMaterialParameter;
+
+// ViewDirection has a value function but no name: it is never bound.
+constexpr std::pair<const char*, EMaterialParameter> kParameterNames[] = {
+    {"WorldViewProjectionMatrix", P::WorldViewProjectionMatrix},
+    {"ViewProjectionMatrix", P::ViewProjectionMatrix},
+    {"WorldViewMatrix", P::WorldViewMatrix},
+    {"WorldMatrix", P::WorldMatrix},
+    {"InverseWorldMatrix", P::InverseWorldMatrix},
+    {"EyePosition", P::EyePosition},
+    {"TextureFactor", P::TextureFactor},
+    {"InverseTransposeWorldMatrix", P::InverseTransposeWorldMatrix},
+    {"NormalizationCubeMap", P::NormalizationCubeMap},
+    {"LightPosition", P::LightPosition},
+    {"LightRangeValues", P::LightRangeValues},
+    {"LightMaterialAmbient", P::LightMaterialAmbient},
+    {"LightMaterialDiffuse", P::LightMaterialDiffuse},
+    {"LightMaterialSpecular", P::LightMaterialSpecular},
+    {"MaterialDiffuse", P::MaterialDiffuse},
+    {"EnvironmentType", P::EnvironmentType},
+    {"InverseTransposeWorldViewMatrix", P::InverseTransposeWorldViewMatrix},
+    {"SpecularType", P::SpecularType},
+    {"InverseTransposeViewMatrix", P::InverseTransposeViewMatrix},
+    {"FogColor", P::FogColor},
+    {"FogDensity", P::FogDensity},
+    {"FogLinearParameters", P::FogLinearParameters},
+    {"Ambient", P::Ambient},
+    {"AmbientColor", P::AmbientColor},
+    {"LightRange", P::LightRange},
+    {"LightDirection", P::LightDirection},
+    {"ShaderLightParameters", P::ShaderLightParameters},
+    {"Time", P::Time},
+    {"ProjectionMatrix", P::ProjectionMatrix},
+    {"ViewMatrix", P::ViewMatrix},
+    {"DepthBias", P::DepthBias},
+    {"ClipPlane", P::ClipPlane},
 };
 
 } // namespace
@@ -61,78 +63,76 @@ void MaterialParameters::Update(int lightIndex, const MaterialParameterInputs& i
             UpdateBinding(*binding.variable, binding.code, lightIndex, inputs);
 }
 
-void MaterialParameters::UpdateBinding(EffectVariable& variable, int code, int lightIndex,
+void MaterialParameters::UpdateBinding(EffectVariable& variable, EMaterialParameter code, int lightIndex,
                                        const MaterialParameterInputs& inputs)
 {
     switch (code) {
-    case 0:
+    case P::WorldViewProjectionMatrix:
         return SetWorldViewProjectionMatrix(variable);
-    case 1:
+    case P::ViewProjectionMatrix:
         return SetViewProjectionMatrix(variable);
-    case 2:
+    case P::WorldViewMatrix:
         return SetWorldViewMatrix(variable);
-    case 3:
+    case P::WorldMatrix:
         return SetWorldMatrix(variable);
-    case 4:
+    case P::InverseWorldMatrix:
         return SetInverseWorldMatrix(variable);
-    case 5:
+    case P::EyePosition:
         return SetEyePosition(variable);
-    case 6:
+    case P::TextureFactor:
         return SetTextureFactor(variable, inputs.textureFactor);
-    case 7:
+    case P::InverseTransposeWorldMatrix:
         return SetInverseTransposeWorldMatrix(variable);
-    case 8:
+    case P::NormalizationCubeMap:
         return SetNormalizationCubeMap(variable);
-    case 9:
+    case P::LightPosition:
         return SetLightPosition(variable, inputs.lighting);
-    case 10:
+    case P::LightRangeValues:
         return SetLightRangeValues(variable, inputs.lighting);
-    case 11:
+    case P::LightMaterialAmbient:
         return SetLightMaterialAmbient(variable, inputs.lighting);
-    case 12:
+    case P::LightMaterialDiffuse:
         return SetLightMaterialDiffuse(variable, inputs.lighting);
-    case 13:
+    case P::LightMaterialSpecular:
         return SetLightMaterialSpecular(variable, inputs.lighting);
-    case 14:
+    case P::MaterialDiffuse:
         return SetMaterialDiffuse(variable);
-    case 15:
+    case P::EnvironmentType:
         return SetMapType(variable, inputs.environmentCube);
-    case 16:
+    case P::InverseTransposeWorldViewMatrix:
         return SetInverseTransposeWorldViewMatrix(variable);
-    case 17:
+    case P::SpecularType:
         return SetMapType(variable, inputs.specularCube);
-    case 18:
+    case P::InverseTransposeViewMatrix:
         return SetInverseTransposeViewMatrix(variable);
-    case 19:
+    case P::ViewDirection:
         return SetViewDirection(variable);
-    case 20:
+    case P::FogColor:
         return SetFogColor(variable);
-    case 21:
+    case P::FogDensity:
         return SetFogDensity(variable);
-    case 22:
+    case P::FogLinearParameters:
         return SetFogLinearParameters(variable);
-    case 23:
+    case P::Ambient:
         return SetAmbient(variable);
-    case 24:
+    case P::AmbientColor:
         return SetAmbientColor(variable);
-    case 25:
+    case P::LightRange:
         return SetLightRange(variable, lightIndex);
-    case 26:
+    case P::LightDirection:
         return SetLightDirection(variable, lightIndex);
-    case 27:
+    case P::ShaderLightParameters:
         return SetShaderLightParameters(variable, lightIndex);
-    case 28:
+    case P::Time:
         return SetTime(variable, inputs.time);
-    case 29:
+    case P::ProjectionMatrix:
         return SetProjectionMatrix(variable);
-    case 30:
+    case P::ViewMatrix:
         return SetViewMatrix(variable);
-    case 31:
+    case P::DepthBias:
         return SetDepthBias(variable);
-    case 32:
+    case P::ClipPlane:
         return SetClipPlane(variable);
-    default:
-        return;
     }
 }
 

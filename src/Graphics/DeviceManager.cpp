@@ -1,7 +1,7 @@
 // CDeviceManager: the instance, the device and the state caches with their save levels.
 #include "Engine/Graphics/DeviceManager.h"
 
-#include "DeviceStateTables.h"
+#include "Engine/Graphics/DeviceStateTable.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 
 namespace {
@@ -11,27 +11,6 @@ std::unique_ptr<CDeviceManager>& Instance()
     static std::unique_ptr<CDeviceManager> instance;
     return instance;
 }
-
-struct SamplerSeed {
-    D3DSAMPLERSTATETYPE type;
-    DWORD value;
-};
-
-constexpr SamplerSeed kSamplerSeeds[] = {
-    {D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP},
-    {D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP},
-    {D3DSAMP_ADDRESSW, D3DTADDRESS_WRAP},
-    {D3DSAMP_BORDERCOLOR, 0},
-    {D3DSAMP_MAGFILTER, D3DTEXF_POINT},
-    {D3DSAMP_MINFILTER, D3DTEXF_POINT},
-    {D3DSAMP_MIPFILTER, D3DTEXF_NONE},
-    {D3DSAMP_MIPMAPLODBIAS, 0},
-    {D3DSAMP_MAXMIPLEVEL, 0},
-    {D3DSAMP_MAXANISOTROPY, 1},
-    {D3DSAMP_SRGBTEXTURE, 0},
-    {D3DSAMP_ELEMENTINDEX, 0},
-    {D3DSAMP_DMAPOFFSET, 0},
-};
 
 } // namespace
 
@@ -71,13 +50,13 @@ void CDeviceManager::SetDevice(IDirect3DDevice9* device)
 
 void CDeviceManager::SeedStates()
 {
-    for (const StateInfo& state : GetRenderStateTable())
-        m_RenderStates.Seed(state.id, state.seed);
+    for (const DeviceStateInfo& state : GetRenderStateTable())
+        m_RenderStates.Seed(state.id, state.defaultValue);
 
     for (DWORD stage = 0; stage < kStageCount; ++stage) {
         const DWORD base = stage * kTextureStageTypeCount;
-        for (const StateInfo& type : GetTextureStageStateTable())
-            m_TextureStageStates.Seed(base + type.id, type.seed);
+        for (const DeviceStateInfo& type : GetTextureStageStateTable())
+            m_TextureStageStates.Seed(base + type.id, type.defaultValue);
         if (stage > 0) {
             m_TextureStageStates.Seed(base + D3DTSS_COLOROP, D3DTOP_DISABLE);
             m_TextureStageStates.Seed(base + D3DTSS_ALPHAOP, D3DTOP_DISABLE);
@@ -86,8 +65,8 @@ void CDeviceManager::SeedStates()
     }
 
     for (DWORD sampler = 0; sampler < kStageCount; ++sampler)
-        for (const SamplerSeed& seed : kSamplerSeeds)
-            m_SamplerStates.Seed(sampler * kSamplerTypeCount + seed.type, seed.value);
+        for (const DeviceStateInfo& type : GetSamplerStateTable())
+            m_SamplerStates.Seed(sampler * kSamplerTypeCount + type.id, type.defaultValue);
 }
 
 void CDeviceManager::PushStates()
@@ -123,16 +102,12 @@ void CDeviceManager::PopStates()
 
 const char* CDeviceManager::GetRenderStateName(DWORD state)
 {
-    for (const StateInfo& info : GetRenderStateTable())
-        if (info.id == state)
-            return info.name;
-    return "";
+    const DeviceStateInfo* info = FindDeviceState(GetRenderStateTable(), state);
+    return info != nullptr ? info->name : "";
 }
 
 const char* CDeviceManager::GetTextureStageStateName(DWORD type)
 {
-    for (const StateInfo& info : GetTextureStageStateTable())
-        if (info.id == type)
-            return info.name;
-    return "";
+    const DeviceStateInfo* info = FindDeviceState(GetTextureStageStateTable(), type);
+    return info != nullptr ? info->name : "";
 }

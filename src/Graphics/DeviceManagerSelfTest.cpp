@@ -2,7 +2,7 @@
 // read back from the device, with pushes and pops in between.
 #include "Engine/Graphics/DeviceManager.h"
 
-#include "DeviceStateTables.h"
+#include "Engine/Graphics/DeviceStateTable.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 
 #include <cstdio>
@@ -15,40 +15,28 @@ constexpr int kChangesPerCycle = 5000;
 constexpr uint32_t kSelfTestMaxOpenLevels = 9;
 constexpr DWORD kTestedStages = 4;
 
-DWORD RandomValue(EStateValueKind kind, uint32_t random)
+constexpr DWORD kTexCoordSets = 8;
+
+// A value the state may take: one of its named values, a flag, any bits, a float
+// between 0 and 1, or a texture-coordinate set.
+DWORD RandomValue(const DeviceStateInfo& state, uint32_t random)
 {
-    static constexpr DWORD kVertexBlends[] = {255, 256, 0, 1, 2, 3};
-    switch (kind) {
-    case EStateValueKind::Bool:
-        return random % 2;
-    case EStateValueKind::OneToThree:
-        return 1 + random % 3;
-    case EStateValueKind::BlendFactor:
-        return 1 + random % 13;
-    case EStateValueKind::CompareOrOp:
-        return 1 + random % 8;
-    case EStateValueKind::Any32:
-        return random;
-    case EStateValueKind::UnitFloat:
-        return FloatBits(static_cast<float>(random % 10001) / 10000.0f);
-    case EStateValueKind::MaterialSource:
-        return random % 3;
-    case EStateValueKind::VertexBlend:
-        return kVertexBlends[random % std::size(kVertexBlends)];
-    case EStateValueKind::FogMode:
-        return random % 4;
-    case EStateValueKind::BlendOp:
-        return 1 + random % 5;
-    case EStateValueKind::DepthBias:
-        return random % 17;
-    case EStateValueKind::TextureOp:
-        return 1 + random % 24;
-    case EStateValueKind::TextureArg:
-        return random % 5;
-    case EStateValueKind::TexCoordIndex:
-        return random % 8;
+    switch (state.effectForm) {
+    case EStateValueForm::Names: {
+        const StateValueNames values = state.values;
+        return values[random % values.size()].value;
     }
-    return 0;
+    case EStateValueForm::Bool:
+        return random % 2;
+    case EStateValueForm::Float:
+        return FloatBits(static_cast<float>(random % 10001) / 10000.0f);
+    case EStateValueForm::IntegerOrNames:
+        return random % kTexCoordSets;
+    case EStateValueForm::Integer:
+    case EStateValueForm::None:
+        break;
+    }
+    return random;
 }
 
 struct ValueText {
@@ -92,9 +80,9 @@ void CDeviceManager::SelfTestTextureStageChange(uint32_t choice, uint32_t valueB
 {
     const auto table = GetTextureStageStateTable();
     const DWORD stage = choice % kTestedStages;
-    const StateInfo& type = table[choice / kTestedStages % table.size()];
+    const DeviceStateInfo& type = table[choice / kTestedStages % table.size()];
     const auto typeId = static_cast<D3DTEXTURESTAGESTATETYPE>(type.id);
-    const DWORD value = RandomValue(type.kind, valueBits);
+    const DWORD value = RandomValue(type, valueBits);
 
     SetTextureStageState(stage, typeId, value);
     DWORD deviceValue = 0;
@@ -109,9 +97,9 @@ void CDeviceManager::SelfTestTextureStageChange(uint32_t choice, uint32_t valueB
 void CDeviceManager::SelfTestRenderStateChange(uint32_t choice, uint32_t valueBits)
 {
     const auto table = GetRenderStateTable();
-    const StateInfo& state = table[choice % table.size()];
+    const DeviceStateInfo& state = table[choice % table.size()];
     const auto stateId = static_cast<D3DRENDERSTATETYPE>(state.id);
-    const DWORD value = RandomValue(state.kind, valueBits);
+    const DWORD value = RandomValue(state, valueBits);
 
     SetRenderState(stateId, value);
     DWORD deviceValue = 0;

@@ -56,13 +56,13 @@ TEST_F(ParametersTest, BindsOnlyTheNamesTheTechniqueUsesInNameOrder)
 {
     struct Case {
         std::vector<std::string> used;
-        std::vector<std::pair<std::string, int>> bindings;
+        std::vector<std::pair<std::string, EMaterialParameter>> bindings;
     };
     const Case cases[] = {
         {{}, {}},
         {{"Unrelated", "Diffuse"}, {}},
-        {{"WorldViewProjectionMatrix"}, {{"WorldViewProjectionMatrix", 0}}},
-        {{"Time", "ClipPlane", "Unrelated", "Ambient"}, {{"Ambient", 23}, {"ClipPlane", 32}, {"Time", 28}}},
+        {{"WorldViewProjectionMatrix"}, {{"WorldViewProjectionMatrix", EMaterialParameter::WorldViewProjectionMatrix}}},
+        {{"Time", "ClipPlane", "Unrelated", "Ambient"}, {{"Ambient", EMaterialParameter::Ambient}, {"ClipPlane", EMaterialParameter::ClipPlane}, {"Time", EMaterialParameter::Time}}},
     };
     for (const Case& test : cases) {
         technique.Clear();
@@ -84,9 +84,9 @@ TEST_F(ParametersTest, CodeTableHoldsTheThirtyTwoNamesAndSurvivesClearing)
     const auto& codes = parameters.GetCodes();
     EXPECT_EQ(codes.size(), 32u);
     for (const auto& [name, code] : codes)
-        EXPECT_NE(code, 19) << name << ": the view direction has no name";
-    EXPECT_EQ(codes.at("NormalizationCubeMap"), 8);
-    EXPECT_EQ(codes.at("ShaderLightParameters"), 27);
+        EXPECT_NE(code, EMaterialParameter::ViewDirection) << name << ": the view direction has no name";
+    EXPECT_EQ(static_cast<int>(codes.at("NormalizationCubeMap")), 8);
+    EXPECT_EQ(static_cast<int>(codes.at("ShaderLightParameters")), 27);
 
     parameters.ClearBindings();
     EXPECT_TRUE(parameters.GetBindings().empty());
@@ -102,7 +102,7 @@ TEST_F(ParametersTest, ASecondTechniqueAppendsItsBindings)
     parameters.Bind(technique);
     parameters.Bind(ambient);
     ASSERT_EQ(parameters.GetBindings().size(), 2u);
-    EXPECT_EQ(parameters.GetBindings()[0].code, 3);
+    EXPECT_EQ(parameters.GetBindings()[0].code, EMaterialParameter::WorldMatrix);
     EXPECT_EQ(parameters.GetBindings()[1].variable, ambient.GetVariable("AmbientColor"));
 }
 

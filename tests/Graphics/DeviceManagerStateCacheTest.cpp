@@ -1,4 +1,4 @@
-#include "Graphics/DeviceStateTables.h"
+#include "Engine/Graphics/DeviceStateTable.h"
 #include "GraphicsTestDevice.h"
 
 using namespace GraphicsTest;
@@ -10,12 +10,12 @@ using Args = std::vector<uint64_t>;
 
 TEST_F(StateCacheTest, SeededValuesAreWhatAFreshDeviceHolds)
 {
-    for (const StateInfo& state : GetRenderStateTable()) {
+    for (const DeviceStateInfo& state : GetRenderStateTable()) {
         const auto id = static_cast<D3DRENDERSTATETYPE>(state.id);
         EXPECT_EQ(manager->GetRenderState(id), DeviceRenderState(id)) << state.name;
     }
     for (DWORD stage = 0; stage < 8; ++stage)
-        for (const StateInfo& type : GetTextureStageStateTable()) {
+        for (const DeviceStateInfo& type : GetTextureStageStateTable()) {
             const auto id = static_cast<D3DTEXTURESTAGESTATETYPE>(type.id);
             DWORD deviceValue = 0;
             device->GetTextureStageState(stage, id, &deviceValue);

@@ -1,7 +1,7 @@
 // The per-frame values that effect descriptions name: transforms, camera, fog, ambient
 // light, the scene's lights, time, clip plane and the normalization cube map.
 //
-// A material binds every such name its technique uses to a small integer code once, when
+// A material binds every such name its technique uses to its parameter code once, when
 // the technique is prepared or changed, and recomputes the bound values before each pass
 // with a switch on the code. Array-valued light parameters are written into scratch
 // arrays owned here; the array variables point into them, so they live as long as the
@@ -36,11 +36,48 @@ struct MaterialParameterInputs {
     float time = 0.0f;
 };
 
+// The parameter codes. The numbers are the codes the material system has always used.
+enum class EMaterialParameter {
+    WorldViewProjectionMatrix = 0,
+    ViewProjectionMatrix = 1,
+    WorldViewMatrix = 2,
+    WorldMatrix = 3,
+    InverseWorldMatrix = 4,
+    EyePosition = 5,
+    TextureFactor = 6,
+    InverseTransposeWorldMatrix = 7,
+    NormalizationCubeMap = 8,
+    LightPosition = 9,
+    LightRangeValues = 10,
+    LightMaterialAmbient = 11,
+    LightMaterialDiffuse = 12,
+    LightMaterialSpecular = 13,
+    MaterialDiffuse = 14,
+    EnvironmentType = 15,
+    InverseTransposeWorldViewMatrix = 16,
+    SpecularType = 17,
+    InverseTransposeViewMatrix = 18,
+    ViewDirection = 19, // has a value function but no name: never bound
+    FogColor = 20,
+    FogDensity = 21,
+    FogLinearParameters = 22,
+    Ambient = 23,
+    AmbientColor = 24,
+    LightRange = 25,
+    LightDirection = 26,
+    ShaderLightParameters = 27,
+    Time = 28,
+    ProjectionMatrix = 29,
+    ViewMatrix = 30,
+    DepthBias = 31,
+    ClipPlane = 32,
+};
+
 class MaterialParameters {
 public:
     struct Binding {
         EffectVariablePtr variable;
-        int code = 0;
+        EMaterialParameter code = EMaterialParameter::WorldViewProjectionMatrix;
     };
 
     // Writes the parameter names with their codes into the code table and appends a
@@ -53,7 +90,7 @@ public:
     void Update(int lightIndex, const MaterialParameterInputs& inputs);
 
     const std::vector<Binding>& GetBindings() const { return m_Bindings; }
-    const std::map<std::string, int>& GetCodes() const { return m_Codes; }
+    const std::map<std::string, EMaterialParameter>& GetCodes() const { return m_Codes; }
 
 private:
     // One scratch array per array-valued light parameter.
@@ -69,7 +106,7 @@ private:
         ScratchCount,
     };
 
-    void UpdateBinding(EffectVariable& variable, int code, int lightIndex,
+    void UpdateBinding(EffectVariable& variable, EMaterialParameter code, int lightIndex,
                        const MaterialParameterInputs& inputs);
 
     // Transforms (MaterialParametersMatrices.cpp). "InverseTranspose" values are stored
@@ -120,7 +157,7 @@ private:
     // Hands the scratch array to the variable.
     void StoreScratch(EffectVariable& variable, ScratchArray which);
 
-    std::map<std::string, int> m_Codes;
+    std::map<std::string, EMaterialParameter> m_Codes;
     std::vector<Binding> m_Bindings;
     std::array<std::vector<D3DXVECTOR4>, ScratchCount> m_Scratch;
 };

@@ -1,6 +1,6 @@
-// The names and values of effect descriptions: Direct3D enumerators without their
-// prefix (compared without regard to case), variable references and the value parsers
-// of states and constants.
+// The names and values of effect descriptions: device states (spelled as the device
+// layer's state table spells them, compared without regard to case), transforms,
+// vertex elements, variable references and literal values.
 #pragma once
 
 #include "Engine/Effects/Pass.h"
@@ -14,6 +14,7 @@ using NameTable = std::map<std::string, DWORD>;
 // "Variable:" (any case) followed by the name, possibly empty.
 bool ParseVariableReference(const char* text, std::string& name);
 bool EqualsNoCase(const std::string& a, const std::string& b);
+std::string ToUpperCase(std::string text);
 
 // The value of the upper-case name; on a miss 0, and the table's names joined by ", "
 // are appended to expected.

@@ -1,5 +1,5 @@
 // Names and literal values of effect descriptions.
-#include "Engine/Effects/EffectNameTables.h"
+#include "Effects/EffectDescriptionValues.h"
 
 #include <gtest/gtest.h>
 
