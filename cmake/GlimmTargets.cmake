@@ -25,6 +25,49 @@ function(glimm_library target)
   add_library(${target} STATIC ${sources})
 endfunction()
 
+# glimm_public_headers(<target> <name> <folder>): makes <folder> the target's public
+# headers, reachable as "<name>/..." and nothing else: the build links the folder into
+# <build>/public/<target>/<name> and gives the target that include folder.
+function(glimm_public_headers target name folder)
+  set(root ${CMAKE_BINARY_DIR}/public/${target})
+  get_filename_component(parent ${root}/${name} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT EXISTS ${root}/${name})
+    file(CREATE_LINK ${folder} ${root}/${name} SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
+# glimm_engine_library(<target> <Subsystem> <libraries below>...): the library of an
+# engine subsystem: sources in src/<Subsystem> (private to it), public headers in
+# include/Engine/<Subsystem>, included as "Engine/<Subsystem>/Name.h". Its tests reach
+# the private headers as "<Subsystem>/Name.h" by linking <target>_private.
+function(glimm_engine_library target subsystem)
+  glimm_library(${target} src/${subsystem})
+  glimm_public_headers(${target} Engine/${subsystem} ${CMAKE_SOURCE_DIR}/include/Engine/${subsystem})
+  target_link_libraries(${target} PUBLIC ${ARGN})
+  add_library(${target}_private INTERFACE)
+  set(private_root ${CMAKE_BINARY_DIR}/private/${target})
+  file(MAKE_DIRECTORY ${private_root})
+  if(NOT EXISTS ${private_root}/${subsystem})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${subsystem} ${private_root}/${subsystem} SYMBOLIC)
+  endif()
+  target_include_directories(${target}_private INTERFACE ${private_root})
+  target_link_libraries(${target}_private INTERFACE ${target})
+endfunction()
+
+# glimm_include_direction_tests(): ctest checks that no library includes the header of
+# a library above it, and that the check finds a planted upward include.
+function(glimm_include_direction_tests)
+  set(script ${CMAKE_SOURCE_DIR}/cmake/CheckIncludeDirection.cmake)
+  add_test(NAME IncludeDirection COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -P ${script})
+  add_test(NAME IncludeDirectionFindsUpwardInclude
+    COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR}/tests/data/structure/upward -P ${script})
+  set_tests_properties(IncludeDirection IncludeDirectionFindsUpwardInclude PROPERTIES LABELS Structure)
+  set_tests_properties(IncludeDirectionFindsUpwardInclude PROPERTIES
+    PASS_REGULAR_EXPRESSION "src/Utils/UpwardInclude.cpp: Utils includes \"Engine/Scene/Camera.h\" of Scene")
+endfunction()
+
 # glimm_resources(<target> <manifest.rc>): embeds every file the manifest lists into
 # <target> and gives it the resource table the layer's FindResourceA reads.
 # Every executable of the project calls this exactly once, with its own manifest.

@@ -18,7 +18,7 @@ cmake -S "$here" -B "$out/engine" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_FLAGS="$flags -fsanitize=fuzzer-no-link" \
       -DCMAKE_CXX_FLAGS="$flags -fsanitize=fuzzer-no-link" \
       -DGLIMM_BUILD_TESTS=OFF -DGLIMM_BUILD_BENCH=OFF >/dev/null
-cmake --build "$out/engine" --target glimm_engine glimm_platform -j "${JOBS:-3}"
+cmake --build "$out/engine" --target glimm_graphics glimm_utils glimm_platform -j "${JOBS:-3}"
 
 libs=(-ltinyxml -lpng -ljpeg -lpthread -ldl)
 [ -f "$here/src/Scene/Scene.proto" ] && libs+=(-lprotobuf)
@@ -30,7 +30,8 @@ for lib in glslang SPIRV HLSL glslang-default-resource-limits MachineIndependent
 done
 
 clang++ -std=c++20 $flags -fsanitize=fuzzer -I"$here/src" -I"$here/include" "$here/fuzz/FontFuzz.cpp" \
-        "$out/engine/libglimm_engine.a" "$out/engine/libglimm_platform.a" "${libs[@]}" -o "$out/FontFuzz"
+        "$out/engine/libglimm_graphics.a" "$out/engine/libglimm_utils.a" "$out/engine/libglimm_platform.a" \
+        "${libs[@]}" -o "$out/FontFuzz"
 
 # Seed: a font with glyphs "A" and "V", one kerning pair and a 2 x 2 top-left TGA.
 corpus="$out/corpus/FontFuzz"

@@ -1,13 +1,10 @@
 #include "Engine/Effects/EnvironmentMap.h"
 
 #include "Engine/Effects/MapLoading.h"
-#include "Engine/Scene/Camera.h"
 
 #include <numbers>
 
 namespace {
-
-Camera* g_pEnvironmentMapCamera = nullptr;
 
 // Turns camera-space reflection vectors into the cube's frame: z up becomes y up.
 const D3DXMATRIX& CubeFrame()
@@ -82,9 +79,9 @@ void EnvironmentMap::UpdateTransform()
 {
     Map::UpdateTransform();
     if (m_pCubeTexture != nullptr) {
-        if (g_pEnvironmentMapCamera != nullptr) {
+        if (const IViewSource* camera = GetCurrentView().camera) {
             D3DXMATRIX inverseView;
-            D3DXMatrixInverse(&inverseView, nullptr, &g_pEnvironmentMapCamera->GetViewMatrix());
+            D3DXMatrixInverse(&inverseView, nullptr, &camera->GetViewMatrix());
             inverseView._41 = inverseView._42 = inverseView._43 = 0.0f;
             D3DXMatrixMultiply(&m_TextureMatrix, &inverseView, &CubeFrame());
         }
@@ -108,12 +105,12 @@ bool EnvironmentMap::TakeCubeAfterFirstTexture(const std::string& fullName)
     return true;
 }
 
-void EnvironmentMap::SetCurrentCamera(Camera* camera)
+void EnvironmentMap::SetCurrentCamera(IViewSource* camera)
 {
-    g_pEnvironmentMapCamera = camera;
+    GetCurrentView().camera = camera;
 }
 
-Camera* EnvironmentMap::GetCurrentCamera()
+IViewSource* EnvironmentMap::GetCurrentCamera()
 {
-    return g_pEnvironmentMapCamera;
+    return GetCurrentView().camera;
 }

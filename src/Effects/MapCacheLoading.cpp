@@ -1,4 +1,4 @@
-// Filling a map from a scene pack's texture-map record through the texture cache.
+// Filling a map from a scene's texture-map record through the texture cache.
 #include "Engine/Effects/Map.h"
 #include "Engine/Effects/MapLoading.h"
 #include "Engine/Utils/Log/LogPrintf.h"
@@ -24,29 +24,29 @@ std::optional<std::vector<uint8_t>> ReadStorageImage(const std::string& name)
 
 } // namespace
 
-void Map::LoadFromCache(const ScenePack::TextureMap& record, const ScenePackImageTable& images,
-                        MapTextureCache& cache, const std::string& prefix)
+void Map::LoadFromCache(const MapRecord& record, const MapImageSource& images, MapTextureCache& cache,
+                        const std::string& prefix)
 {
     m_bChanged = true;
-    m_Name = record.texture_size() > 0 ? prefix + record.texture(0) : "Unloaded";
-    m_Flags = uint16_t(record.addressmodes());
+    m_Name = !record.textures.empty() ? prefix + record.textures[0] : "Unloaded";
+    m_Flags = uint16_t(record.addressModes);
     m_AddressU = ((m_Flags >> 2) & 3) + 1;
     m_AddressV = ((m_Flags >> 4) & 3) + 1;
-    m_TexCoordIndex = uint16_t(record.texcoordchannel());
-    for (int i = 0; i < record.texture_size(); ++i) {
+    m_TexCoordIndex = uint16_t(record.texCoordChannel);
+    for (int i = 0; i < int(record.textures.size()); ++i) {
         LoadOneTexture(record, images, cache, prefix, i);
-        if (i == 0 && TakeCubeAfterFirstTexture(prefix + record.texture(0)))
+        if (i == 0 && TakeCubeAfterFirstTexture(prefix + record.textures[0]))
             break;
     }
 }
 
-void Map::LoadOneTexture(const ScenePack::TextureMap& record, const ScenePackImageTable& images,
-                         MapTextureCache& cache, const std::string& prefix, int index)
+void Map::LoadOneTexture(const MapRecord& record, const MapImageSource& images, MapTextureCache& cache,
+                         const std::string& prefix, int index)
 {
-    const std::string& name = record.texture(index);
+    const std::string& name = record.textures[size_t(index)];
     const std::string fullName = prefix + name;
-    UINT width = UINT(record.width());
-    UINT height = UINT(record.height());
+    UINT width = UINT(record.width);
+    UINT height = UINT(record.height);
     if (Map::CTextureSizeModifier* modifier = GetTextureSizeModifier())
         modifier->ModifyTextureSize(name.c_str(), width, height);
 
@@ -60,15 +60,13 @@ void Map::LoadOneTexture(const ScenePack::TextureMap& record, const ScenePackIma
     info.width = width;
     info.height = height;
     info.name = name;
-    info.textureCount = UINT(record.texture_size());
+    info.textureCount = UINT(record.textures.size());
     info.textureIndex = UINT(index);
-    info.skipLevels = ComputeSkipLevels(record.width(), width);
+    info.skipLevels = ComputeSkipLevels(record.width, width);
 
     IDirect3DTexture9* texture = nullptr;
-    const auto embedded = images.find(name);
-    if (embedded != images.end() && embedded->second != nullptr) {
-        const std::string& data = embedded->second->data();
-        texture = Load(cache.GetDevice(), data.data(), UINT(data.size()), info);
+    if (const std::string* data = images.FindImage(name)) {
+        texture = Load(cache.GetDevice(), data->data(), UINT(data->size()), info);
     } else if (const auto bytes = ReadStorageImage(name)) {
         texture = Load(cache.GetDevice(), bytes->data(), UINT(bytes->size()), info);
     } else {
@@ -81,7 +79,7 @@ void Map::LoadOneTexture(const ScenePack::TextureMap& record, const ScenePackIma
         AddTexture(texture);
 }
 
-void Map::LoadWithPartnerFromCache(const ScenePack::TextureMap& record, const ScenePackImageTable& images,
+void Map::LoadWithPartnerFromCache(const MapRecord& record, const MapImageSource& images,
                                    MapTextureCache& cache, Map* partner)
 {
     if (partner == nullptr) {

@@ -7,15 +7,6 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-D3DCOLORVALUE ColorFrom(const ScenePack::Color& color)
-{
-    return D3DCOLORVALUE{color.r(), color.g(), color.b(), color.a()};
-}
-
-} // namespace
-
 Material::Material()
 {
     m_Material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -23,20 +14,15 @@ Material::Material()
     m_Effect.SetOwner(this);
 }
 
-Material::Material(const ScenePack::Material& record, const ScenePackImageTable& images, Scene* scene)
-    : m_Name(record.name()), m_TwoSided(0)
+Material::Material(const MaterialRecord& record, const MapImageSource& images, MapTextureCache& cache)
+    : m_Name(record.name), m_TwoSided(0)
 {
     m_Effect.SetOwner(this);
-    // An absent colour sub-record reads as the default instance: all zero.
-    m_Material.Diffuse = ColorFrom(record.diffuse());
-    m_Material.Ambient = ColorFrom(record.ambient());
-    m_Material.Specular = ColorFrom(record.specular());
-    m_Material.Emissive = ColorFrom(record.emissive());
-    m_Material.Power = record.power();
+    m_Material = record.colours;
     ReadMetadata(record);
-    m_AlphaRef = record.has_alpharef() ? record.alpharef() : 0;
-    m_TwoSided = record.has_twosided() && record.twosided() ? 1 : 0;
-    m_Effect.LoadMaps(record, images, scene);
+    m_AlphaRef = record.alphaRef;
+    m_TwoSided = record.twoSided ? 1 : 0;
+    m_Effect.LoadMaps(record.maps, images, cache);
 }
 
 Material::Material(const Material& source, const std::string& newName)
@@ -68,11 +54,11 @@ void Material::RebindCopiedMetaBindings(const Material& source)
 }
 
 // Scene packs are outside input: metadata that is not JSON is reported and ignored.
-void Material::ReadMetadata(const ScenePack::Material& record)
+void Material::ReadMetadata(const MaterialRecord& record)
 {
-    if (!record.has_metadata())
+    if (!record.metadata)
         return;
-    nlohmann::json parsed = nlohmann::json::parse(record.metadata(), nullptr, false);
+    nlohmann::json parsed = nlohmann::json::parse(*record.metadata, nullptr, false);
     if (parsed.is_discarded()) {
         LogPrintf("Error: metadata of material %s is not valid JSON; ignored.\n", m_Name.c_str());
         return;

@@ -1,8 +1,8 @@
 // Drawing with a material: the per-pass state, the pass numbering of lighting
 // techniques and the fixed-function fallback.
+#include "Engine/Effects/DrawnObjectName.h"
 #include "Engine/Effects/Material.h"
 #include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Scene/GeomObject.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 
 HRESULT Material::Apply(IDirect3DDevice9* device, int pass)
@@ -44,9 +44,9 @@ void Material::BindVariables()
 void MaterialEffect::ApplyPass(int pass)
 {
     if (!m_bFound && m_bReportFailure) {
-        const GeomObject* object = GeomObject::GetDrawnObject();
+        const std::string* object = GetDrawnObjectName();
         LogPrintf("%s: FAILED to find suitable effect \"%s\" with maps:",
-                  object != nullptr ? object->GetName().c_str() : "", m_Pattern.c_str());
+                  object != nullptr ? object->c_str() : "", m_Pattern.c_str());
         for (const std::string& name : GetUsedSlotNames())
             LogPrintf(" %s", name.c_str());
         LogPrintf("\n");

@@ -1,4 +1,4 @@
-// Filling the slots of a material from the texture-map records of a scene file, and
+// Filling the slots of a material from the texture-map records of a scene, and
 // the process-wide switch that turns map kinds off.
 #include "Engine/Effects/Material.h"
 #include "Engine/Effects/MaterialEffect.h"
@@ -38,17 +38,17 @@ int GetMapIdFromTypeName(const std::string& typeName)
     return kSlotCount;
 }
 
-void MaterialEffect::LoadMaps(const ScenePack::Material& record, const ScenePackImageTable& images,
-                              Scene* scene)
+void MaterialEffect::LoadMaps(const std::vector<MapRecord>& maps, const MapImageSource& images,
+                              MapTextureCache& cache)
 {
-    for (const ScenePack::TextureMap& map : record.texturemap())
-        LoadMapRecord(map, images, scene);
+    for (const MapRecord& map : maps)
+        LoadMapRecord(map, images, cache);
 }
 
-void MaterialEffect::LoadMapRecord(const ScenePack::TextureMap& record, const ScenePackImageTable& images,
-                                   Scene* scene)
+void MaterialEffect::LoadMapRecord(const MapRecord& record, const MapImageSource& images,
+                                   MapTextureCache& cache)
 {
-    const int id = GetMapIdFromTypeName(record.typename_());
+    const int id = GetMapIdFromTypeName(record.typeName);
     const auto switched = MapTypeSwitch().find(id);
     if (switched != MapTypeSwitch().end() && switched->second == 0)
         return;
@@ -61,27 +61,27 @@ void MaterialEffect::LoadMapRecord(const ScenePack::TextureMap& record, const Sc
     case kSlotLight:
     case kSlotEnvironmentAlpha: {
         Map& map = *m_Slots[id].map;
-        map.LoadFromScene(record, images, scene, "");
+        map.LoadFromCache(record, images, cache, "");
         m_Slots[id].used = map.GetFrameCount() > 0 || (id == kSlotEnvironment && map.GetTexture() != nullptr);
         break;
     }
     case kSlotAlpha:
         // An alpha image joins a diffuse map loaded before it that asks for a partner.
         if (m_Slots[kSlotDiffuse].used && (m_Diffuse.GetFlags() & kDiffuseHasAlphaPartner) != 0) {
-            m_DiffuseAlpha.LoadWithPartner(record, images, scene, &m_Diffuse);
+            m_DiffuseAlpha.LoadWithPartnerFromCache(record, images, cache, &m_Diffuse);
             m_Slots[kSlotDiffuse].used = false;
             m_Slots[kSlotDiffuseAlpha].used = m_DiffuseAlpha.GetFrameCount() > 0;
         } else {
-            m_Alpha.LoadFromScene(record, images, scene, "");
+            m_Alpha.LoadFromCache(record, images, cache, "");
             m_Slots[kSlotAlpha].used = m_Alpha.GetFrameCount() > 0;
         }
         break;
     case kSlotDiffuseAlpha:
-        m_DiffuseAlpha.LoadWithPartner(record, images, scene, nullptr);
+        m_DiffuseAlpha.LoadWithPartnerFromCache(record, images, cache, nullptr);
         m_Slots[kSlotDiffuseAlpha].used = m_DiffuseAlpha.GetFrameCount() > 0;
         break;
     default:
-        LogPrintf("ERROR: material %s, unknown map id %s\n", OwnerName().c_str(), record.typename_().c_str());
+        LogPrintf("ERROR: material %s, unknown map id %s\n", OwnerName().c_str(), record.typeName.c_str());
         break;
     }
 }

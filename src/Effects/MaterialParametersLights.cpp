@@ -8,9 +8,8 @@
 // to the light pass, which sets them for the light it draws.
 #include "Engine/Effects/MaterialParameters.h"
 
+#include "Engine/Graphics/ActiveLights.h"
 #include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Scene/Light.h"
-#include "Engine/Scene/LightManager.h"
 
 #include <algorithm>
 #include <limits>
@@ -27,7 +26,7 @@ bool IsArray(const EffectVariable& variable)
     return variable.GetType() == TVVectorArray;
 }
 
-LightManager* ActiveLightManager()
+IActiveLights* ActiveLightManager()
 {
     return CDeviceManager::GetInstance()->GetLightManager();
 }
@@ -45,11 +44,11 @@ const D3DLIGHT9* FirstEnabledDeviceLight(D3DLIGHT9& storage)
 }
 
 // Active light k, or null when k is outside the active lights.
-const Light* ActiveLight(const LightManager& lights, int k)
+const IShaderLight* ActiveLight(const IActiveLights& lights, int k)
 {
     if (k < 0 || k >= lights.GetActiveLightCount())
         return nullptr;
-    return lights.GetActiveLights()[static_cast<size_t>(k)];
+    return &lights.GetActiveShaderLight(k);
 }
 
 D3DMATERIAL9 DeviceMaterial()
@@ -91,13 +90,13 @@ D3DXVECTOR4 SpecularProduct(const D3DCOLORVALUE& material, const D3DCOLORVALUE& 
     return {material.r * light.r, material.g * light.g, material.b * light.b, material.a * light.a};
 }
 
-D3DXVECTOR4 WorldPosition(const Light& light)
+D3DXVECTOR4 WorldPosition(const IShaderLight& light)
 {
-    const D3DXMATRIX& world = light.GetWorldMatrix();
+    const D3DXMATRIX& world = light.GetWorldTransform();
     return {world._41, world._42, world._43, world._44};
 }
 
-D3DXVECTOR4 Direction(const Light& light)
+D3DXVECTOR4 Direction(const IShaderLight& light)
 {
     const D3DVECTOR direction = light.GetD3DLight().Direction;
     return {direction.x, direction.y, direction.z, 0.0f};
@@ -105,7 +104,7 @@ D3DXVECTOR4 Direction(const Light& light)
 
 // R the shader range, S the attenuation smoothing: a zero S or R gives infinities,
 // which the shaders receive as they are.
-D3DXVECTOR4 ShaderAttenuation(const Light& light)
+D3DXVECTOR4 ShaderAttenuation(const IShaderLight& light)
 {
     const float range = light.GetShaderRange();
     const float smooth = light.GetShaderAttenuationSmooth();
@@ -113,14 +112,14 @@ D3DXVECTOR4 ShaderAttenuation(const Light& light)
     return {-1.0f / range, -1.0f / smooth, ratio, 1.0f / ratio};
 }
 
-size_t ActiveCount(const LightManager& lights)
+size_t ActiveCount(const IActiveLights& lights)
 {
     return static_cast<size_t>(lights.GetActiveLightCount());
 }
 
-const Light& ActiveAt(const LightManager& lights, size_t i)
+const IShaderLight& ActiveAt(const IActiveLights& lights, size_t i)
 {
-    return *lights.GetActiveLights()[i];
+    return lights.GetActiveShaderLight(static_cast<int>(i));
 }
 
 } // namespace
@@ -128,7 +127,7 @@ const Light& ActiveAt(const LightManager& lights, size_t i)
 void MaterialParameters::SetLightPosition(EffectVariable& variable, bool lighting)
 {
     if (IsArray(variable)) {
-        const LightManager* lights = ActiveLightManager();
+        const IActiveLights* lights = ActiveLightManager();
         if (lights == nullptr)
             return;
         std::vector<D3DXVECTOR4>& values = Scratch(ScratchLightPosition, variable.GetCapacity());
@@ -149,7 +148,7 @@ void MaterialParameters::SetLightPosition(EffectVariable& variable, bool lightin
 void MaterialParameters::SetLightRangeValues(EffectVariable& variable, bool lighting)
 {
     if (IsArray(variable)) {
-        const LightManager* lights = ActiveLightManager();
+        const IActiveLights* lights = ActiveLightManager();
         if (lights == nullptr || ActiveCount(*lights) == 0)
             return;
         std::vector<D3DXVECTOR4>& values = Scratch(ScratchLightRangeValues, ActiveCount(*lights));
@@ -169,7 +168,7 @@ void MaterialParameters::SetLightRangeValues(EffectVariable& variable, bool ligh
 void MaterialParameters::SetLightMaterialAmbient(EffectVariable& variable, bool lighting)
 {
     if (IsArray(variable)) {
-        const LightManager* lights = ActiveLightManager();
+        const IActiveLights* lights = ActiveLightManager();
         if (lights == nullptr)
             return;
         const D3DMATERIAL9 material = DeviceMaterial();
@@ -192,7 +191,7 @@ void MaterialParameters::SetLightMaterialAmbient(EffectVariable& variable, bool 
 void MaterialParameters::SetLightMaterialDiffuse(EffectVariable& variable, bool lighting)
 {
     if (IsArray(variable)) {
-        const LightManager* lights = ActiveLightManager();
+        const IActiveLights* lights = ActiveLightManager();
         if (lights == nullptr)
             return;
         const D3DMATERIAL9 material = DeviceMaterial();
@@ -215,7 +214,7 @@ void MaterialParameters::SetLightMaterialDiffuse(EffectVariable& variable, bool 
 void MaterialParameters::SetLightMaterialSpecular(EffectVariable& variable, bool lighting)
 {
     if (IsArray(variable)) {
-        const LightManager* lights = ActiveLightManager();
+        const IActiveLights* lights = ActiveLightManager();
         if (lights == nullptr)
             return;
         const D3DMATERIAL9 material = DeviceMaterial();
@@ -237,7 +236,7 @@ void MaterialParameters::SetLightMaterialSpecular(EffectVariable& variable, bool
 
 void MaterialParameters::SetLightRange(EffectVariable& variable, int lightIndex)
 {
-    const LightManager* lights = ActiveLightManager();
+    const IActiveLights* lights = ActiveLightManager();
     if (lights == nullptr)
         return;
     if (IsArray(variable)) {
@@ -250,7 +249,7 @@ void MaterialParameters::SetLightRange(EffectVariable& variable, int lightIndex)
         StoreScratch(variable, ScratchLightRange);
         return;
     }
-    if (const Light* light = ActiveLight(*lights, lightIndex)) {
+    if (const IShaderLight* light = ActiveLight(*lights, lightIndex)) {
         const float range = light->GetShaderRange();
         variable.SetVector(D3DXVECTOR4(range, range, range, range));
     }
@@ -258,7 +257,7 @@ void MaterialParameters::SetLightRange(EffectVariable& variable, int lightIndex)
 
 void MaterialParameters::SetLightDirection(EffectVariable& variable, int lightIndex)
 {
-    const LightManager* lights = ActiveLightManager();
+    const IActiveLights* lights = ActiveLightManager();
     if (lights == nullptr)
         return;
     if (IsArray(variable)) {
@@ -269,13 +268,13 @@ void MaterialParameters::SetLightDirection(EffectVariable& variable, int lightIn
         StoreScratch(variable, ScratchLightDirection);
         return;
     }
-    if (const Light* light = ActiveLight(*lights, lightIndex))
+    if (const IShaderLight* light = ActiveLight(*lights, lightIndex))
         variable.SetVector(Direction(*light));
 }
 
 void MaterialParameters::SetShaderLightParameters(EffectVariable& variable, int lightIndex)
 {
-    const LightManager* lights = ActiveLightManager();
+    const IActiveLights* lights = ActiveLightManager();
     if (lights == nullptr)
         return;
     if (IsArray(variable)) {
@@ -286,6 +285,6 @@ void MaterialParameters::SetShaderLightParameters(EffectVariable& variable, int 
         StoreScratch(variable, ScratchShaderLightParameters);
         return;
     }
-    if (const Light* light = ActiveLight(*lights, lightIndex))
+    if (const IShaderLight* light = ActiveLight(*lights, lightIndex))
         variable.SetVector(ShaderAttenuation(*light));
 }

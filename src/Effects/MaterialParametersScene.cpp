@@ -3,8 +3,8 @@
 #include "Engine/Effects/MaterialParameters.h"
 
 #include "Engine/Effects/NormalizationCubeMap.h"
+#include "Engine/Graphics/CurrentView.h"
 #include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Scene/Camera.h"
 
 #include <bit>
 
@@ -43,7 +43,7 @@ D3DXVECTOR4 Splat(float value)
 void MaterialParameters::SetEyePosition(EffectVariable& variable)
 {
     D3DXVECTOR4 eye(0.0f, 0.0f, 0.0f, 0.0f);
-    if (Camera* camera = Camera::GetAppliedCamera()) {
+    if (IViewSource* camera = GetCurrentView().applied) {
         const float* position = camera->GetPosition();
         eye = D3DXVECTOR4(position[0], position[1], position[2], 0.0f);
     }
@@ -53,7 +53,7 @@ void MaterialParameters::SetEyePosition(EffectVariable& variable)
 void MaterialParameters::SetViewDirection(EffectVariable& variable)
 {
     D3DXVECTOR4 direction(0.0f, 0.0f, 0.0f, 0.0f);
-    if (Camera* camera = Camera::GetAppliedCamera()) {
+    if (IViewSource* camera = GetCurrentView().applied) {
         const D3DXVECTOR3 forward = camera->GetDirection();
         direction = D3DXVECTOR4(forward.x, forward.y, forward.z, 0.0f);
     }

@@ -1,8 +1,8 @@
 // Choosing and preparing the technique of a material's effect, and the ambient
 // technique that a lighting technique draws first.
 #include "Engine/Effects/Material.h"
+#include "Engine/Graphics/ActiveLights.h"
 #include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Scene/LightManager.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Storage/MainStorage.h"
 
@@ -33,7 +33,7 @@ void MaterialEffect::PrepareTechnique()
         m_bLighting = true;
         BindLightVariables();
         SetupAmbientEffect();
-        const LightManager* lights = m_pDeviceManager->GetLightManager();
+        const IActiveLights* lights = m_pDeviceManager->GetLightManager();
         if (lights != nullptr && lights->GetActiveLightCount() > 0)
             SetLightParameters(0);
     } else {

@@ -1,14 +1,5 @@
 #include "Engine/Effects/ProjectionMap.h"
 
-#include "Engine/Scene/Camera.h"
-
-namespace {
-
-Camera* g_pProjector = nullptr;
-Camera* g_pProjectionMapCamera = nullptr;
-
-} // namespace
-
 void ProjectionMap::SetProjectionSize(float width, float height)
 {
     m_ProjectionWidth = width;
@@ -18,10 +9,12 @@ void ProjectionMap::SetProjectionSize(float width, float height)
 void ProjectionMap::UpdateTransform()
 {
     Map::UpdateTransform();
-    if (g_pProjector == nullptr || g_pProjectionMapCamera == nullptr)
+    IViewSource* projector = GetCurrentView().projector;
+    IViewSource* camera = GetCurrentView().camera;
+    if (projector == nullptr || camera == nullptr)
         return;
-    g_pProjector->UpdateView();
-    g_pProjectionMapCamera->UpdateView();
+    projector->UpdateView();
+    camera->UpdateView();
 
     // Projector clip space to texture space, keeping the scroll of the base update.
     D3DXMATRIX toTexture;
@@ -32,28 +25,28 @@ void ProjectionMap::UpdateTransform()
     toTexture._42 = m_TextureMatrix._32 + 0.5f;
 
     D3DXMATRIX inverseView, viewToProjector;
-    D3DXMatrixInverse(&inverseView, nullptr, &g_pProjectionMapCamera->GetViewMatrix());
-    D3DXMatrixMultiply(&viewToProjector, &inverseView, &g_pProjector->GetViewMatrix());
+    D3DXMatrixInverse(&inverseView, nullptr, &camera->GetViewMatrix());
+    D3DXMatrixMultiply(&viewToProjector, &inverseView, &projector->GetViewMatrix());
     D3DXMatrixMultiply(&m_TextureMatrix, &viewToProjector, &toTexture);
     m_bChanged = true;
 }
 
-void ProjectionMap::SetProjector(Camera* projector)
+void ProjectionMap::SetProjector(IViewSource* projector)
 {
-    g_pProjector = projector;
+    GetCurrentView().projector = projector;
 }
 
-Camera* ProjectionMap::GetProjector()
+IViewSource* ProjectionMap::GetProjector()
 {
-    return g_pProjector;
+    return GetCurrentView().projector;
 }
 
-void ProjectionMap::SetCurrentCamera(Camera* camera)
+void ProjectionMap::SetCurrentCamera(IViewSource* camera)
 {
-    g_pProjectionMapCamera = camera;
+    GetCurrentView().camera = camera;
 }
 
-Camera* ProjectionMap::GetCurrentCamera()
+IViewSource* ProjectionMap::GetCurrentCamera()
 {
-    return g_pProjectionMapCamera;
+    return GetCurrentView().camera;
 }

@@ -1,7 +1,5 @@
-// DXUtil::IsCubeVisible: a cube's corners against the camera's frustum.
+// DXUtil::IsCubeVisible: a cube's corners against a frustum's planes.
 #include "Engine/Graphics/DXUtil.h"
-
-#include "Engine/Scene/Camera.h"
 
 namespace DXUtil {
 
@@ -17,10 +15,8 @@ bool IsInsideAllPlanes(const FrustumPlaneSet& planes, float x, float y, float z)
 
 } // namespace
 
-bool IsCubeVisible(Camera& camera, const D3DXVECTOR3& centre, float halfSize)
+bool IsCubeVisible(const FrustumPlaneSet& planes, const D3DXVECTOR3& centre, float halfSize)
 {
-    // The planes do not change between corners: fetch them once.
-    const FrustumPlaneSet& planes = camera.UpdateFrustumPlanes();
     for (const float i : {-1.0f, 1.0f})
         for (const float j : {-1.0f, 1.0f})
             for (const float k : {-1.0f, 1.0f})

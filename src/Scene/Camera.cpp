@@ -1,7 +1,5 @@
 #include "Engine/Scene/Camera.h"
 
-#include "Engine/Effects/EnvironmentMap.h"
-#include "Engine/Effects/ProjectionMap.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
 
@@ -12,7 +10,6 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kFadeEpsilon = 1.1920929e-7f;
 
-Camera* g_pAppliedCamera = nullptr;
 FrustumPlaneSet g_AppliedFrustumPlanes{};
 
 // A zero vector stays zero.
@@ -31,7 +28,7 @@ D3DXVECTOR3 SwapYZ(const D3DXVECTOR3& v)
 
 Camera* Camera::GetAppliedCamera()
 {
-    return g_pAppliedCamera;
+    return dynamic_cast<Camera*>(GetCurrentView().applied);
 }
 
 const FrustumPlaneSet& Camera::GetAppliedFrustumPlanes()
@@ -54,16 +51,7 @@ Camera::Camera(const Camera& source, const std::string& name)
 Camera::~Camera()
 {
     // A destroyed camera must not stay published to the renderers.
-    if (g_pAppliedCamera == this)
-        g_pAppliedCamera = nullptr;
-    if (GetBillboardCamera() == this)
-        SetBillboardCamera(nullptr);
-    if (EnvironmentMap::GetCurrentCamera() == this)
-        EnvironmentMap::SetCurrentCamera(nullptr);
-    if (ProjectionMap::GetCurrentCamera() == this)
-        ProjectionMap::SetCurrentCamera(nullptr);
-    if (ProjectionMap::GetProjector() == this)
-        ProjectionMap::SetProjector(nullptr);
+    GetCurrentView().Forget(this);
 }
 
 void Camera::SetDefaults()
@@ -250,7 +238,7 @@ void Camera::UpdateView()
 
 void Camera::Apply(IDirect3DDevice9*)
 {
-    g_pAppliedCamera = this;
+    GetCurrentView().applied = this;
     UpdateView();
     CDeviceManager* deviceManager = CDeviceManager::GetInstance();
     deviceManager->SetTransform(D3DTS_VIEW, &m_View);

@@ -1,7 +1,7 @@
 #include "Engine/Scene/FrustumClipping.h"
 
+#include "Engine/Graphics/FrustumPlanes.h"
 #include "Engine/Scene/Camera.h"
-#include "Engine/Scene/FrustumPlanes.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,6 @@
 #include "Engine/Scene/GeomObject.h"
 
+#include "Engine/Effects/DrawnObjectName.h"
 #include "Engine/Graphics/DeviceManager.h"
 
 namespace {
@@ -16,8 +17,10 @@ GeomObject::GeomObject(const std::string& name) : Object(name) {}
 GeomObject::~GeomObject()
 {
     // Materials read the drawn object after the draw; it must not outlive the object.
-    if (g_pDrawnObject == this)
+    if (g_pDrawnObject == this) {
         g_pDrawnObject = nullptr;
+        SetDrawnObjectName(nullptr);
+    }
 }
 
 int GeomObject::GetPartCount()
@@ -44,5 +47,6 @@ void GeomObject::SetVisible(bool visible, bool recursive)
 void GeomObject::DrawMesh(IDirect3DDevice9*, int, int)
 {
     g_pDrawnObject = this;
+    SetDrawnObjectName(&GetName());
     CDeviceManager::GetInstance()->SetTransform(D3DTS_WORLD, &m_WorldMatrix);
 }

@@ -59,3 +59,8 @@ Light* LightManager::GetActiveLight(int index) const
         return nullptr;
     return m_ActiveLights[index];
 }
+
+const IShaderLight& LightManager::GetActiveShaderLight(int index) const
+{
+    return *m_ActiveLights[static_cast<size_t>(index)];
+}

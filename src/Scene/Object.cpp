@@ -1,5 +1,7 @@
 #include "Engine/Scene/Object.h"
 
+#include "Engine/Graphics/CurrentView.h"
+#include "Engine/Scene/Camera.h"
 #include "Engine/Scene/GeometryMath.h"
 #include "Engine/Scene/ObjectModifier.h"
 #include "Engine/Utils/Log/LogPrintf.h"
@@ -7,18 +9,15 @@
 
 #include <algorithm>
 
-namespace {
-Camera* g_pBillboardCamera = nullptr;
-} // namespace
-
+// The billboard camera is the current-view record's camera.
 Camera* Object::GetBillboardCamera()
 {
-    return g_pBillboardCamera;
+    return dynamic_cast<Camera*>(GetCurrentView().camera);
 }
 
 void Object::SetBillboardCamera(Camera* camera)
 {
-    g_pBillboardCamera = camera;
+    GetCurrentView().camera = camera;
 }
 
 void* Object::operator new(size_t size)

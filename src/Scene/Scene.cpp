@@ -4,6 +4,7 @@
 #include "Engine/Effects/Material.h"
 #include "Engine/Effects/ProjectionMap.h"
 #include "Engine/Scene/Camera.h"
+#include "Engine/Scene/MaterialFromRecord.h"
 #include "Engine/Scene/Object.h"
 #include "Engine/Utils/TuningControl/TuningControl.h"
 
@@ -31,15 +32,15 @@ IDirect3DTexture9* Scene::GetTexture(const std::string& name, int32_t kind) cons
 
 void Scene::PublishCurrentCamera()
 {
-    Object::SetBillboardCamera(m_pCurrentCamera);
-    EnvironmentMap::SetCurrentCamera(m_pCurrentCamera);
-    ProjectionMap::SetCurrentCamera(m_pCurrentCamera);
+    // Billboards, environment maps and projection maps all follow the current-view
+    // record's camera.
+    GetCurrentView().camera = m_pCurrentCamera;
 }
 
 void Scene::BuildMaterials(const ScenePack::Scene& pack, const ScenePackImageTable& images)
 {
     for (const ScenePack::Material& record : pack.material())
-        AddMaterial(std::make_shared<Material>(record, images, this));
+        AddMaterial(MaterialFromRecord(record, images, this));
 }
 
 void Scene::AddMaterial(const std::shared_ptr<Material>& material)

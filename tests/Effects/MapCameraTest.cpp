@@ -4,6 +4,7 @@
 #include "Engine/Effects/EnvironmentMap.h"
 #include "Engine/Effects/ProjectionMap.h"
 #include "Engine/Scene/Camera.h"
+#include "Engine/Scene/MaterialFromRecord.h"
 #include "Engine/Scene/Scene.h"
 #include "Graphics/GraphicsTestDevice.h"
 
@@ -139,8 +140,8 @@ TEST_F(MapCameraTest, LoadFromSceneSharesTexturesThroughTheScenesCache)
 
     Scene scene(device);
     DiffuseMap first, second;
-    first.LoadFromScene(record, images, &scene, "");
-    second.LoadWithPartner(record, images, &scene, nullptr);
+    LoadMapFromScene(first, record, images, &scene, "");
+    LoadMapWithPartner(second, record, images, &scene, nullptr);
     ASSERT_EQ(first.GetFrameCount(), 1u);
     EXPECT_EQ(scene.GetTexture("moss.tga", DiffuseMap::kMapId), first.GetFirstTexture());
     EXPECT_EQ(second.GetFirstTexture(), first.GetFirstTexture());

@@ -8,6 +8,7 @@
 #include "Engine/Effects/MapAlpha.h"
 #include "Engine/Effects/MapFormats.h"
 #include "Engine/Graphics/ResourceManager.h"
+#include "Engine/Scene/MaterialFromRecord.h"
 #include "Engine/Utils/Storage/DiskStorage.h"
 #include "Engine/Utils/Storage/MainStorage.h"
 #include "Graphics/GraphicsTestDevice.h"
@@ -168,7 +169,7 @@ protected:
 
     void Load(Map& map, const ScenePack::TextureMap& record, const std::string& prefix = "")
     {
-        map.LoadFromCache(record, images, *cache, prefix);
+        map.LoadFromCache(MapRecordFromScene(record), ScenePackImages(images), *cache, prefix);
     }
 
     ScenePack::Scene pack;
@@ -513,14 +514,16 @@ TEST_F(MapLoadingTest, AlphaPartnerTakesTheDiffuseColours)
     Load(diffuse, Record({"leaf.tga"}));
 
     DiffuseAlphaMap combined;
-    combined.LoadWithPartnerFromCache(Record({"leaf_a.tga"}), images, *cache, &diffuse);
+    combined.LoadWithPartnerFromCache(MapRecordFromScene(Record({"leaf_a.tga"})), ScenePackImages(images),
+                                      *cache, &diffuse);
     EXPECT_EQ(combined.GetName(), "leaf.tgaleaf_a.tga");
     ASSERT_EQ(combined.GetFrameCount(), 1u);
     EXPECT_EQ(FirstPixel(combined.GetFirstTexture()), 0x80336699u);
     EXPECT_EQ(FirstPixel(diffuse.GetFirstTexture()), 0xFF336699u);
 
     DiffuseAlphaMap mismatched;
-    mismatched.LoadWithPartnerFromCache(Record({"big_a.tga"}), images, *cache, &diffuse);
+    mismatched.LoadWithPartnerFromCache(MapRecordFromScene(Record({"big_a.tga"})), ScenePackImages(images),
+                                        *cache, &diffuse);
     const std::string log = NewLogText();
     EXPECT_NE(log.find("Can't combine two textures: 'leaf.tgabig_a.tga' and 'leaf.tga'. "),
               std::string::npos);
@@ -528,7 +531,8 @@ TEST_F(MapLoadingTest, AlphaPartnerTakesTheDiffuseColours)
     EXPECT_EQ(log.find("different mipmap levels"), std::string::npos);
 
     DiffuseAlphaMap cached; // the combined texture is in the cache already: nothing is copied again
-    cached.LoadWithPartnerFromCache(Record({"leaf_a.tga"}), images, *cache, &diffuse);
+    cached.LoadWithPartnerFromCache(MapRecordFromScene(Record({"leaf_a.tga"})), ScenePackImages(images),
+                                    *cache, &diffuse);
     EXPECT_FALSE(cached.WasLoadedHere());
     EXPECT_EQ(cached.GetFirstTexture(), combined.GetFirstTexture());
 }

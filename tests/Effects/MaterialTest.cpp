@@ -2,7 +2,7 @@
 // reaction to reloaded effects.
 #include "MaterialTestFixture.h"
 
-#include "Engine/Utils/Debug/BlankMaterial.h"
+#include "Engine/Effects/BlankMaterial.h"
 
 using MaterialTest::MaterialFixture;
 

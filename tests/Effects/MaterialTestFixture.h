@@ -3,12 +3,13 @@
 // a scene whose texture cache the maps load into, and a scene pack with solid images.
 #pragma once
 
+#include "EffectManagerTestStorage.h"
 #include "Engine/Effects/Material.h"
 #include "Engine/Effects/NormalizationCubeMap.h"
 #include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Scene/GeomObject.h"
+#include "Engine/Scene/MaterialFromRecord.h"
 #include "Engine/Scene/Scene.h"
-#include "EffectManagerTestStorage.h"
 #include "Graphics/GraphicsTestDevice.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +110,7 @@ protected:
     }
     std::unique_ptr<Material> Build(const ScenePack::Material& record)
     {
-        return std::make_unique<Material>(record, images, scene.get());
+        return MaterialFromRecord(record, images, scene.get());
     }
     // A material built from a record that has one Diffuse map.
     std::unique_ptr<Material> DiffuseMaterial(const std::string& name = "M")

@@ -44,7 +44,8 @@ TEST(DXUtilCulling, CubeIsVisibleWhenACornerIsInsideTheFrustum)
         {"enclosing", {0, 0, 0.5f}, 10.0f, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DXUtil::IsCubeVisible(*camera, c.centre, c.halfSize), c.visible) << c.what;
+        EXPECT_EQ(DXUtil::IsCubeVisible(camera->UpdateFrustumPlanes(), c.centre, c.halfSize), c.visible)
+            << c.what;
 }
 
 } // namespace

@@ -1,5 +1,5 @@
+#include "Engine/Graphics/TexturePreview.h"
 #include "Engine/Graphics/DXUtil.h"
-#include "Engine/Utils/Debug/TexturePreview.h"
 #include "Engine/Utils/TuningControl/TuningControl.h"
 #include "Graphics/GraphicsTestDevice.h"
 
@@ -14,7 +14,8 @@ protected:
     void SetUp() override
     {
         DeviceLayerTest::SetUp();
-        ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+                  D3D_OK);
         device->BeginScene();
         StartCallLog(); // the device keeps drawn vertices only while it logs
     }

@@ -4,6 +4,7 @@
 #include "Engine/Utils/TuningControl/TuningTreeDrawing.h"
 #include "Engine/Graphics/BinaryFont.h"
 #include "Engine/Graphics/CachedText.h"
+#include "Engine/Graphics/CachedTextCanvas.h"
 #include "Graphics/BinaryFontTestImage.h"
 #include "TuningEditorTestCanvas.h"
 #include "TuningTestSupport.h"
@@ -341,7 +342,8 @@ TEST(TuningTreeCachedText, PanelGoesIntoTheTextList)
     tuning.GetRoot().SetExpanded(true);
     tuning.ExpandAll(true);
     tuning.SelectLine(2);
-    tuning.Draw(text, MakeTestLayout());
+    Tuning::CCachedTextCanvas canvas(text);
+    tuning.Draw(canvas, MakeTestLayout());
 
     struct Expected {
         std::string text;

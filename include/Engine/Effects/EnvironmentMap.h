@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Engine/Effects/Map.h"
+#include "Engine/Graphics/CurrentView.h"
 
 class EnvironmentMap : public Map {
 public:
@@ -28,9 +29,10 @@ public:
     IDirect3DCubeTexture9* GetCubeTexture() const { return m_pCubeTexture; }
     bool IsCubeComplete() const { return m_bCubeComplete; }
 
-    // The camera whose view the cube lookup follows; set by the scene every frame.
-    static void SetCurrentCamera(Camera* camera);
-    static Camera* GetCurrentCamera();
+    // The camera whose view the cube lookup follows: the current-view record's camera,
+    // which the scene publishes every frame.
+    static void SetCurrentCamera(IViewSource* camera);
+    static IViewSource* GetCurrentCamera();
 
 protected:
     bool TakeCubeAfterFirstTexture(const std::string& fullName) override;

@@ -3,7 +3,7 @@
 // rotation, scale, or computed for environment and projected textures).
 #pragma once
 
-#include "Engine/Scene/ScenePackReader.h"
+#include "Engine/Effects/MaterialRecord.h"
 #include "Engine/Utils/Timers/LocalTimer.h"
 #include "Platform/D3D9.h"
 #include "Platform/D3DX9Math.h"
@@ -11,9 +11,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-class Camera;
-class Scene;
 
 // Texture-coordinate animation of a map.
 struct MapAnimation {
@@ -114,17 +111,13 @@ public:
     size_t GetFrameCount() const { return m_Frames.size(); }
     bool WasLoadedHere() const { return m_bLoadedHere; }
 
-    // Loading from a scene pack's texture-map record: every name of the record is
-    // taken from the cache, or loaded from the pack's images or the main storage.
-    void LoadFromScene(const ScenePack::TextureMap& record, const ScenePackImageTable& images, Scene* scene,
+    // Loading from a scene's texture-map record: every name of the record is taken from
+    // the cache, or loaded from the scene's images or the main storage.
+    void LoadFromCache(const MapRecord& record, const MapImageSource& images, MapTextureCache& cache,
                        const std::string& prefix);
-    void LoadFromCache(const ScenePack::TextureMap& record, const ScenePackImageTable& images,
-                       MapTextureCache& cache, const std::string& prefix);
     // Loads under the partner's name and, when the texture was made here, copies the
     // partner's frames into it.
-    void LoadWithPartner(const ScenePack::TextureMap& record, const ScenePackImageTable& images, Scene* scene,
-                         Map* partner);
-    void LoadWithPartnerFromCache(const ScenePack::TextureMap& record, const ScenePackImageTable& images,
+    void LoadWithPartnerFromCache(const MapRecord& record, const MapImageSource& images,
                                   MapTextureCache& cache, Map* partner);
     // Number of frame pairs copied.
     int CombineWith(Map* partner);
@@ -165,6 +158,6 @@ protected:
     int32_t m_FixedFrame = kNoFixedFrame;
 
 private:
-    void LoadOneTexture(const ScenePack::TextureMap& record, const ScenePackImageTable& images,
-                        MapTextureCache& cache, const std::string& prefix, int index);
+    void LoadOneTexture(const MapRecord& record, const MapImageSource& images, MapTextureCache& cache,
+                        const std::string& prefix, int index);
 };

@@ -9,9 +9,9 @@
 
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Effects/MaterialEffect.h"
+#include "Engine/Effects/MaterialRecord.h"
 #include "Engine/Effects/MaterialVariable.h"
 #include "Engine/Effects/MetaVariableSet.h"
-#include "Engine/Scene/ScenePackReader.h"
 #include "Platform/D3D9.h"
 
 #include <nlohmann/json.hpp>
@@ -21,7 +21,6 @@
 #include <memory>
 #include <string>
 
-class Scene;
 class TuningControl;
 
 class Material : public EffectUpdateObserver {
@@ -29,8 +28,8 @@ public:
     // White diffuse and ambient, black specular and emissive, power 0, two-sided,
     // alpha reference 0, no maps, both patterns "Basic.*", no metadata.
     Material();
-    // From a scene-file record; the image table and the scene go to the map loaders.
-    Material(const ScenePack::Material& record, const ScenePackImageTable& images, Scene* scene);
+    // From a scene's record; the images and the texture cache go to the map loaders.
+    Material(const MaterialRecord& record, const MapImageSource& images, MapTextureCache& cache);
     // A copy of source under a new name, its effect selected again for its own maps.
     Material(const Material& source, const std::string& newName);
     Material(const Material&) = delete;
@@ -94,7 +93,7 @@ public:
     const MetaVariableSet& GetMetaBindings() const { return m_MetaBindings; }
 
 private:
-    void ReadMetadata(const ScenePack::Material& record);
+    void ReadMetadata(const MaterialRecord& record);
     void RebindCopiedMetaBindings(const Material& source);
     void RunMetaScripts();
     void DumpComposedText() const;

@@ -28,7 +28,6 @@
 
 class CDeviceManager;
 class Material;
-class Scene;
 
 // Slot ids; also the ids GetMapIdFromTypeName gives for the scene type names.
 enum MapSlotId : int {
@@ -70,7 +69,7 @@ public:
     using Effect::GetTechnique;
 
     // --- slots and maps -------------------------------------------------------------
-    void LoadMaps(const ScenePack::Material& record, const ScenePackImageTable& images, Scene* scene);
+    void LoadMaps(const std::vector<MapRecord>& maps, const MapImageSource& images, MapTextureCache& cache);
     bool IsMapUsed(int slot) const { return slot >= 0 && slot < kSlotCount && m_Slots[slot].used; }
     void SetMapUsed(int slot, bool used);
     bool UsesAlpha() const { return IsMapUsed(kSlotAlpha) || IsMapUsed(kSlotDiffuseAlpha); }
@@ -157,7 +156,7 @@ public:
 private:
     std::string OwnerName() const;
     void PointSlotsAtOwnMaps();
-    void LoadMapRecord(const ScenePack::TextureMap& record, const ScenePackImageTable& images, Scene* scene);
+    void LoadMapRecord(const MapRecord& record, const MapImageSource& images, MapTextureCache& cache);
     void SetLightVariable(const EffectVariablePtr& variable, const D3DXVECTOR4& value);
     MaterialParameterInputs GatherParameterInputs();
     int AmbientPassCount() const { return m_AmbientTechnique.GetPassCount(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Engine/Effects/DiffuseMap.h"
+#include "Engine/Graphics/CurrentView.h"
 
 class ProjectionMap : public DiffuseMap {
 public:
@@ -14,11 +15,12 @@ public:
     float GetProjectionWidth() const { return m_ProjectionWidth; }
     float GetProjectionHeight() const { return m_ProjectionHeight; }
 
-    // Both null until their owner sets them.
-    static void SetProjector(Camera* projector);
-    static Camera* GetProjector();
-    static void SetCurrentCamera(Camera* camera);
-    static Camera* GetCurrentCamera();
+    // Both null until their owner sets them; they are the current-view record's projector
+    // and camera.
+    static void SetProjector(IViewSource* projector);
+    static IViewSource* GetProjector();
+    static void SetCurrentCamera(IViewSource* camera);
+    static IViewSource* GetCurrentCamera();
 
 private:
     float m_ProjectionWidth = 1024.0f;

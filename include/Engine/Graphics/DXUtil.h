@@ -7,14 +7,13 @@
 // Main thread only.
 #pragma once
 
+#include "Engine/Graphics/FrustumPlanes.h"
 #include "Platform/D3D9.h"
 #include "Platform/D3DX9Math.h"
 #include "Platform/D3DX9Tex.h"
 #include "Platform/Win32/Geometry.h"
 
 #include <array>
-
-class Camera;
 
 namespace DXUtil {
 
@@ -112,8 +111,8 @@ IDirect3DCubeTexture9* LoadEnvironmentCubeTexture();
 D3DXVECTOR3 ProjectToScreen(const D3DXVECTOR3& point);
 
 // True when a corner of the cube (centre, half size s) lies inside all six frustum
-// planes of the camera. A cube that encloses the frustum without a corner inside it
-// counts as not visible.
-bool IsCubeVisible(Camera& camera, const D3DXVECTOR3& centre, float halfSize);
+// planes (a camera's UpdateFrustumPlanes). A cube that encloses the frustum without a
+// corner inside it counts as not visible.
+bool IsCubeVisible(const FrustumPlaneSet& planes, const D3DXVECTOR3& centre, float halfSize);
 
 } // namespace DXUtil

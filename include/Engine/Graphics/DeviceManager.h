@@ -22,7 +22,7 @@
 #include <vector>
 
 class CDeviceObject;
-class LightManager;
+class IActiveLights;
 
 class CDeviceManager {
 public:
@@ -99,8 +99,8 @@ public:
     uint32_t GetEnabledLightCount() const { return m_EnabledLightCount; }
 
     // The scene's light manager stores itself here every frame; materials read it.
-    void SetLightManager(LightManager* lightManager) { m_pLightManager = lightManager; }
-    LightManager* GetLightManager() const { return m_pLightManager; }
+    void SetLightManager(IActiveLights* lightManager) { m_pLightManager = lightManager; }
+    IActiveLights* GetLightManager() const { return m_pLightManager; }
 
     // --- user clip plane 0 ----------------------------------------------------------
 
@@ -220,7 +220,7 @@ private:
     std::array<LightSlot, kLightSlotCount> m_Lights{};
     uint32_t m_EnabledLightCount = 0;
     std::vector<CDeviceObject*> m_DeviceObjects;
-    LightManager* m_pLightManager = nullptr;
+    IActiveLights* m_pLightManager = nullptr;
     std::array<float, 4> m_ClipSpacePlane{};
     std::array<float, 4> m_WorldClipPlane{};
     bool m_bRetransformClipPlane = true;

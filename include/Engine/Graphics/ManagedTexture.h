@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Engine/Graphics/DeviceObject.h"
-#include "Engine/RefCounter.h"
+#include "Engine/Utils/RefCounter.h"
 #include "Platform/D3D9.h"
 
 class CManagedTexture : public CDeviceObject, public RefCounter {

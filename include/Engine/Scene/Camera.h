@@ -2,10 +2,12 @@
 //
 // A camera looks along its node's negative local z axis (scene z is up). Apply builds
 // the view, hands view and projection to the device-state cache, computes the six frustum
-// planes and publishes the camera and its planes process-wide.
+// planes and records the camera as the applied one of the current-view record, and its
+// planes process-wide.
 #pragma once
 
-#include "Engine/Scene/FrustumPlanes.h"
+#include "Engine/Graphics/CurrentView.h"
+#include "Engine/Graphics/FrustumPlanes.h"
 #include "Engine/Scene/Object.h"
 #include "Platform/D3D9.h"
 
@@ -13,7 +15,7 @@ namespace ScenePack {
 class Camera;
 }
 
-class Camera : public Object {
+class Camera : public Object, public IViewSource {
 public:
     static constexpr float kDefaultFieldOfView = 1.5707964f;
     static constexpr float kDefaultNearPlane = 10.0f;
@@ -32,7 +34,7 @@ public:
     // The device argument is not used; the device-state cache is.
     virtual void Apply(IDirect3DDevice9* device);
     virtual void SetPosition(const D3DXVECTOR3& position);
-    virtual void UpdateView();
+    void UpdateView() override;
 
     void CopyFrom(const Camera& source);
 
@@ -44,9 +46,9 @@ public:
     void UpdateProjection();
     void UpdateFieldOfViewFade();
 
-    const D3DXMATRIX& GetViewMatrix() const { return m_View; }
+    const D3DXMATRIX& GetViewMatrix() const override { return m_View; }
     const D3DXMATRIX& GetProjectionMatrix() const { return m_Projection; }
-    D3DXVECTOR3 GetDirection();
+    D3DXVECTOR3 GetDirection() override;
     D3DXVECTOR3 GetUp();
     D3DXVECTOR3 GetRight() const { return m_Right; }
 

@@ -5,6 +5,7 @@
 // device light slots in list order every frame.
 #pragma once
 
+#include "Engine/Graphics/ActiveLights.h"
 #include "Engine/Scene/Object.h"
 #include "Platform/D3D9.h"
 
@@ -17,7 +18,7 @@ namespace ScenePack {
 class Light;
 }
 
-class Light : public Object {
+class Light : public Object, public IShaderLight {
 public:
     // Device slots a light can reach.
     static constexpr int32_t kDeviceSlotCount = 8;
@@ -44,7 +45,8 @@ public:
     bool IsExcluded(const std::string& name) const;
 
     D3DLIGHT9& GetD3DLight() { return m_Light; }
-    const D3DLIGHT9& GetD3DLight() const { return m_Light; }
+    const D3DLIGHT9& GetD3DLight() const override { return m_Light; }
+    const D3DXMATRIX& GetWorldTransform() const override { return GetWorldMatrix(); }
     D3DVECTOR GetDirection() const { return m_Light.Direction; }
     void SetDiffuse(const D3DCOLORVALUE& colour) { m_Light.Diffuse = colour; }
     void SetDiffuse(float r, float g, float b) { m_Light.Diffuse = {r, g, b, 1.0f}; }
@@ -53,9 +55,9 @@ public:
     void SetAttenuation(float a0, float a1, float a2);
     void SetRange(float range) { m_Light.Range = range; }
     void SetShaderAttenuationSmooth(float smooth) { m_fShaderAttenuationSmooth = smooth; }
-    float GetShaderAttenuationSmooth() const { return m_fShaderAttenuationSmooth; }
+    float GetShaderAttenuationSmooth() const override { return m_fShaderAttenuationSmooth; }
     void SetShaderRange(float range) { m_fShaderRange = range; }
-    float GetShaderRange() const { return m_fShaderRange; }
+    float GetShaderRange() const override { return m_fShaderRange; }
 
 private:
     D3DLIGHT9 m_Light{};

@@ -5,13 +5,15 @@
 // manager updated it last. Materials read the active list for their per-light constants.
 #pragma once
 
+#include "Engine/Graphics/ActiveLights.h"
+
 #include <cstddef>
 #include <vector>
 
 class CDeviceManager;
 class Light;
 
-class LightManager {
+class LightManager final : public IActiveLights {
 public:
     LightManager();
     LightManager(const LightManager&) = delete;
@@ -25,8 +27,9 @@ public:
     int GetLightCount() const { return static_cast<int>(m_Lights.size()); }
     // Null for an index outside the list.
     Light* GetLight(int index) const;
-    int GetActiveLightCount() const { return static_cast<int>(m_ActiveLights.size()); }
+    int GetActiveLightCount() const override { return static_cast<int>(m_ActiveLights.size()); }
     Light* GetActiveLight(int index) const;
+    const IShaderLight& GetActiveShaderLight(int index) const override;
     const std::vector<Light*>& GetActiveLights() const { return m_ActiveLights; }
 
 private:

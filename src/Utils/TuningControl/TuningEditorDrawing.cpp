@@ -5,18 +5,6 @@
 #include "Engine/Utils/TuningControl/TuningTreeDrawing.h"
 #include "ValueText.h"
 
-void TuningControl::DrawHeader(CachedText& text, const CEditorLayout& layout)
-{
-    Tuning::CCachedTextCanvas canvas(text);
-    DrawHeader(canvas, layout);
-}
-
-void TuningControl::Draw(CachedText& text, const CEditorLayout& layout)
-{
-    Tuning::CCachedTextCanvas canvas(text);
-    Draw(canvas, layout);
-}
-
 // Two lines above the topmost line the tree can draw.
 void TuningControl::DrawHeader(Tuning::ITextCanvas& text, const CEditorLayout& layout)
 {

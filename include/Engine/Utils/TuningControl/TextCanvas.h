@@ -1,14 +1,12 @@
 // Where the tuning editor draws: text pieces that report their width, and filled
-// rectangles behind them. The program draws into a CachedText list and fills the
-// rectangles with Font::DrawRect on the current device.
+// rectangles behind them. The program's canvas is Tuning::CCachedTextCanvas
+// (Engine/Graphics/CachedTextCanvas.h).
 #pragma once
 
 #include "Platform/D3DX9Math.h"
 
 #include <cstdint>
 #include <string>
-
-class CachedText;
 
 namespace Tuning {
 
@@ -25,21 +23,6 @@ public:
 
 protected:
     ~ITextCanvas() = default;
-};
-
-// The program's canvas: texts go to the list (drawn when its owner draws it), the
-// rectangles to the current device at once, so the texts lie on top.
-class CCachedTextCanvas final : public ITextCanvas {
-public:
-    explicit CCachedTextCanvas(CachedText& text) : m_text(text) {}
-
-    int32_t AddText(const std::string& text, float x, float y, const D3DXCOLOR& colour, float scale) override;
-    // The line height of the list's font; 0 without a font.
-    int32_t GetLineHeight() const override;
-    void DrawRect(int32_t left, int32_t top, int32_t right, int32_t bottom, const D3DXCOLOR& colour) override;
-
-private:
-    CachedText& m_text;
 };
 
 } // namespace Tuning

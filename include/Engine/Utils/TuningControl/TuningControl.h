@@ -28,8 +28,6 @@
 #include <string>
 #include <vector>
 
-class CachedText;
-
 class TuningControl {
 public:
     using EValueType = Tuning::EValueType;
@@ -123,11 +121,10 @@ public:
     // (which switches the drawing back on) does anything.
     void OnKeyDown(uint32_t virtualKey);
     void ExpandAll(bool expand);
-    // The selected path and the filter, two lines above the topmost tree line.
-    void DrawHeader(CachedText& text, const CEditorLayout& layout);
+    // The selected path and the filter, two lines above the topmost tree line. The program
+    // draws into a Tuning::CCachedTextCanvas (Engine/Graphics/CachedTextCanvas.h).
     void DrawHeader(Tuning::ITextCanvas& text, const CEditorLayout& layout);
     // The header, then the tree's lines around the selection.
-    void Draw(CachedText& text, const CEditorLayout& layout);
     void Draw(Tuning::ITextCanvas& text, const CEditorLayout& layout);
     CVisibleFilter& GetFilter() { return m_filter; }
     // Whether "EnableControl" is above 0 (the parameter is created and marked read).

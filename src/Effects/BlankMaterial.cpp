@@ -1,4 +1,4 @@
-#include "Engine/Utils/Debug/BlankMaterial.h"
+#include "Engine/Effects/BlankMaterial.h"
 
 #include "Engine/Effects/Material.h"
 

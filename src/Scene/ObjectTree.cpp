@@ -1,4 +1,4 @@
-#include "Engine/Utils/Debug/ObjectTree.h"
+#include "Engine/Scene/ObjectTree.h"
 
 #include "Engine/Scene/Object.h"
 

@@ -1,4 +1,4 @@
-#include "Engine/Scene/FrustumPlanes.h"
+#include "Engine/Graphics/FrustumPlanes.h"
 
 #include <bit>
 #include <cmath>

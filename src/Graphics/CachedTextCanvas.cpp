@@ -1,4 +1,4 @@
-#include "Engine/Utils/TuningControl/TextCanvas.h"
+#include "Engine/Graphics/CachedTextCanvas.h"
 
 #include "Engine/Graphics/BinaryFont.h"
 #include "Engine/Graphics/CachedText.h"

@@ -1,4 +1,4 @@
-#include "Engine/Utils/Debug/TexturePreview.h"
+#include "Engine/Graphics/TexturePreview.h"
 
 #include "Engine/Graphics/DXUtil.h"
 #include "Engine/Utils/TuningControl/TuningControl.h"
@@ -38,7 +38,7 @@ void DrawTexturePreview(TuningControl& control, IDirect3DBaseTexture9* texture, 
     const int height = ReadInteger(control, base, kHeight);
     const int alpha = ReadInteger(control, base, kAlpha);
     const RECT rect{x, y, x + width, y + height};
-    DXUtil::DrawRect(device, rect, texture, static_cast<DWORD>(alpha), D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true,
-                     0xFFFFFFFF);
+    DXUtil::DrawRect(device, rect, texture, static_cast<DWORD>(alpha), D3DBLEND_SRCALPHA,
+                     D3DBLEND_INVSRCALPHA, true, 0xFFFFFFFF);
     device->Release();
 }

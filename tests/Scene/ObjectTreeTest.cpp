@@ -1,5 +1,5 @@
+#include "Engine/Scene/ObjectTree.h"
 #include "Engine/Scene/Object.h"
-#include "Engine/Utils/Debug/ObjectTree.h"
 
 #include <gtest/gtest.h>
 
