@@ -1,5 +1,5 @@
 // Compiler messages with the source line they name and a caret under the column.
-#include "Engine/Effects/EffectLoader.h"
+#include "EffectLoader.h"
 
 #include <cctype>
 #include <charconv>

@@ -2,8 +2,8 @@
 
 #include "Engine/Effects/MapAlpha.h"
 #include "Engine/Effects/MapFormats.h"
-#include "Engine/Effects/MapLoading.h"
 #include "MapKindFormats.h"
+#include "MapLoading.h"
 
 IDirect3DTexture9* DiffuseAlphaMap::Load(IDirect3DDevice9* device, const void* data, UINT size,
                                          const MapLoadInfo& info)

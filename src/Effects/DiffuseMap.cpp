@@ -1,7 +1,7 @@
 #include "Engine/Effects/DiffuseMap.h"
 
 #include "Engine/Effects/MapFormats.h"
-#include "Engine/Effects/MapLoading.h"
+#include "MapLoading.h"
 
 IDirect3DTexture9* DiffuseMap::Load(IDirect3DDevice9* device, const void* data, UINT size,
                                     const MapLoadInfo& info)

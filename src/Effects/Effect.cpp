@@ -1,6 +1,6 @@
 #include "Engine/Effects/Effect.h"
 
-#include "Engine/Effects/EffectLoader.h"
+#include "EffectLoader.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 

@@ -1,8 +1,8 @@
 // The effect loader's entry points and its walk over Effect, Technique, Pass and Stage.
-#include "Engine/Effects/EffectLoader.h"
+#include "EffectLoader.h"
 
 #include "EffectDescriptionValues.h"
-#include "Engine/Effects/ShaderLoadingErrors.h"
+#include "ShaderLoadingErrors.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Shader constants of a pass: registers, variables and their generated HLSL declarations.
-#include "Engine/Effects/EffectLoader.h"
+#include "EffectLoader.h"
 
 #include "EffectDescriptionValues.h"
 

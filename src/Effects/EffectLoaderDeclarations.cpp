@@ -1,5 +1,5 @@
 // Vertex declarations: Declaration, Stream and Register elements.
-#include "Engine/Effects/EffectLoader.h"
+#include "EffectLoader.h"
 
 #include "EffectDescriptionValues.h"
 

@@ -1,12 +1,12 @@
 // Shader elements of a pass: Match selectors, Code compiled or assembled with D3DX,
 // the device's shaders, and the links that let later elements reuse a named shader.
-#include "Engine/Effects/EffectLoader.h"
+#include "EffectLoader.h"
 
 #include "EffectDescriptionValues.h"
-#include "Engine/Effects/ShaderLoadingErrors.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Platform/D3DX9Shader.h"
 #include "Platform/Win32/ErrorNames.h"
+#include "ShaderLoadingErrors.h"
 
 #include <cstdio>
 #include <tinyxml.h>

@@ -1,6 +1,6 @@
 // The fixed-function elements of a pass: texture-stage, sampler and render states,
 // stage textures and transforms.
-#include "Engine/Effects/EffectLoader.h"
+#include "EffectLoader.h"
 
 #include "EffectDescriptionValues.h"
 

@@ -1,10 +1,11 @@
 #include "Engine/Effects/EffectManager.h"
 
-#include "Engine/Effects/EffectLoader.h"
-#include "Engine/Effects/LuaStateFunctions.h"
+#include "EffectFileInfo.h"
+#include "EffectLoader.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Storage/IStorage.h"
 #include "Engine/Utils/Storage/IStorageFile.h"
+#include "LuaStateFunctions.h"
 
 #include <algorithm>
 #include <regex>
@@ -166,24 +167,5 @@ void EffectManager::UpdateEffectFiles()
     for (EffectFileInfo* info : changed) {
         info->ReadHeader();
         NotifyEffectUpdated(info->GetEffect());
-    }
-}
-
-void EffectUpdateManager::AddObserver(EffectUpdateObserver* observer)
-{
-    m_Observers.push_back(observer);
-}
-
-void EffectUpdateManager::RemoveObserver(EffectUpdateObserver* observer)
-{
-    m_Observers.remove(observer);
-}
-
-void EffectUpdateManager::NotifyEffectUpdated(const std::shared_ptr<Effect>& effect)
-{
-    // An observer may unregister itself while being told: step on before the call.
-    for (auto it = m_Observers.begin(); it != m_Observers.end();) {
-        EffectUpdateObserver* observer = *it++;
-        observer->OnEffectUpdated(effect);
     }
 }

@@ -1,6 +1,6 @@
 #include "Engine/Effects/EnvironmentMap.h"
 
-#include "Engine/Effects/MapLoading.h"
+#include "MapLoading.h"
 
 #include <numbers>
 

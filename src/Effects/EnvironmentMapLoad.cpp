@@ -3,9 +3,9 @@
 #include "Engine/Effects/EnvironmentMap.h"
 
 #include "Engine/Effects/MapFormats.h"
-#include "Engine/Effects/MapLoading.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "MapLoading.h"
 #include "Platform/D3DX9Tex.h"
 #include "Platform/Win32/ErrorNames.h"
 

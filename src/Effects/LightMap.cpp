@@ -1,7 +1,7 @@
 #include "Engine/Effects/LightMap.h"
 
 #include "Engine/Effects/MapFormats.h"
-#include "Engine/Effects/MapLoading.h"
+#include "MapLoading.h"
 
 IDirect3DTexture9* LightMap::Load(IDirect3DDevice9* device, const void* data, UINT size,
                                   const MapLoadInfo& info)

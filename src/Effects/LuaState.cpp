@@ -1,6 +1,6 @@
 #include "Engine/Effects/LuaState.h"
 
-#include "Engine/Effects/LuaStateFunctions.h"
+#include "LuaStateFunctions.h"
 
 namespace {
 

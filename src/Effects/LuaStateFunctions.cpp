@@ -1,4 +1,4 @@
-#include "Engine/Effects/LuaStateFunctions.h"
+#include "LuaStateFunctions.h"
 #include "Engine/Effects/LuaState.h"
 
 #include "Engine/Utils/Log/LogPrintf.h"

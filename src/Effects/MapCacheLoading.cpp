@@ -1,8 +1,8 @@
 // Filling a map from a scene's texture-map record through the texture cache.
 #include "Engine/Effects/Map.h"
-#include "Engine/Effects/MapLoading.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Storage/MainStorage.h"
+#include "MapLoading.h"
 
 #include <optional>
 

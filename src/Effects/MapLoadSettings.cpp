@@ -1,4 +1,4 @@
-#include "Engine/Effects/MapLoading.h"
+#include "MapLoading.h"
 
 #include "Platform/D3DX9Tex.h"
 

@@ -1,4 +1,4 @@
-#include "Engine/Effects/MapLoading.h"
+#include "MapLoading.h"
 
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/ResourceManager.h"

@@ -1,10 +1,10 @@
 // Composing a material's meta effect with the material's own variables, through the
 // effect manager's cache of composed effects.
-#include "Engine/Effects/LuaStateFunctions.h"
 #include "Engine/Effects/Material.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Storage/MainStorage.h"
 #include "Engine/Utils/System/FileHelpers.h"
+#include "LuaStateFunctions.h"
 #include "Platform/Files/CrtFiles.h"
 #include "Platform/Files/FileSystem.h"
 

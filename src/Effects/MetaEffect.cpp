@@ -1,8 +1,8 @@
 // The meta-effect operations of Effect and the composition without material values.
 #include "Engine/Effects/MetaEffect.h"
 
+#include "EffectLoader.h"
 #include "Engine/Effects/Effect.h"
-#include "Engine/Effects/EffectLoader.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 
 #include <regex>

@@ -1,8 +1,8 @@
 #include "Engine/Effects/MetaEffectText.h"
 
 #include "Engine/Effects/LuaState.h"
-#include "Engine/Effects/LuaStateFunctions.h"
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "LuaStateFunctions.h"
 
 #include <regex>
 

@@ -1,6 +1,6 @@
 #include "Engine/Scene/ScenePackReader.h"
 
-#include "Engine/Scene/ScenePackStream.h"
+#include "ScenePackStream.h"
 
 #include <google/protobuf/io/coded_stream.h>
 

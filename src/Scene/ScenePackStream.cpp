@@ -1,4 +1,4 @@
-#include "Engine/Scene/ScenePackStream.h"
+#include "ScenePackStream.h"
 
 #include <algorithm>
 

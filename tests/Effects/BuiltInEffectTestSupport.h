@@ -7,8 +7,8 @@
 
 #include "Graphics/GraphicsTestDevice.h"
 
+#include "Effects/EffectLoader.h"
 #include "Engine/Effects/Effect.h"
-#include "Engine/Effects/EffectLoader.h"
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Effects/MetaVariableSet.h"
 #include "Engine/Utils/Storage/IStorageFile.h"

@@ -1,4 +1,5 @@
 #include "EffectManagerTestStorage.h"
+#include "Effects/EffectFileInfo.h"
 
 #include "support/TestSandbox.h"
 

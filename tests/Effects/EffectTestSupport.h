@@ -2,8 +2,8 @@
 // that load a description text and read the device's call log.
 #pragma once
 
+#include "Effects/EffectLoader.h"
 #include "Engine/Effects/Effect.h"
-#include "Engine/Effects/EffectLoader.h"
 #include "Graphics/GraphicsTestDevice.h"
 
 #include <string>

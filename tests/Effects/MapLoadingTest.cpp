@@ -1,6 +1,6 @@
 // Texture maps loading from scene-pack records: cache, pack images and storage files,
 // size modifier and level skipping, half-size retry, formats, alpha work, cube maps.
-#include "Engine/Effects/MapLoading.h"
+#include "Effects/MapLoading.h"
 #include "Engine/Effects/AlphaMap.h"
 #include "Engine/Effects/DiffuseAlphaMap.h"
 #include "Engine/Effects/DiffuseMap.h"

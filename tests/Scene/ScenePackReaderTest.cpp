@@ -1,8 +1,8 @@
 // The scene-pack schema and its reader: the schema's exact shape, the stream over a
 // storage file, and what a parse keeps of broken packs.
 #include "Engine/Scene/ScenePackReader.h"
-#include "Engine/Scene/ScenePackStream.h"
 #include "Engine/Utils/Storage/ResourceFile.h"
+#include "Scene/ScenePackStream.h"
 
 #include <google/protobuf/descriptor.pb.h>
 #include <gtest/gtest.h>

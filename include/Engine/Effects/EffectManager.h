@@ -4,10 +4,10 @@
 #pragma once
 
 #include "Engine/Effects/Effect.h"
+#include "Engine/Effects/EffectUpdateManager.h"
 #include "Engine/Effects/LuaState.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <list>
 #include <map>
 #include <memory>
@@ -16,72 +16,9 @@
 
 namespace Storage {
 class IStorage;
-class IStorageFile;
 } // namespace Storage
 
-namespace pugi {
-class xml_document;
-}
-
-class EffectUpdateObserver {
-public:
-    // Registers with the manager, creating it on the main storage when needed.
-    EffectUpdateObserver();
-    EffectUpdateObserver(const EffectUpdateObserver&) = delete;
-    EffectUpdateObserver& operator=(const EffectUpdateObserver&) = delete;
-    // Unregisters; a manager already destroyed is not created again for it.
-    virtual ~EffectUpdateObserver();
-    virtual void OnEffectUpdated(const std::shared_ptr<Effect>& effect) = 0;
-};
-
-class EffectUpdateManager {
-public:
-    virtual void AddObserver(EffectUpdateObserver* observer);
-    virtual void RemoveObserver(EffectUpdateObserver* observer);
-    virtual void NotifyEffectUpdated(const std::shared_ptr<Effect>& effect);
-
-protected:
-    EffectUpdateManager() = default;
-    ~EffectUpdateManager() = default;
-
-private:
-    std::list<EffectUpdateObserver*> m_Observers;
-};
-
-class EffectFileInfo {
-public:
-    EffectFileInfo(Storage::IStorage* storage, const std::string& fileName, CLuaState* luaState);
-    ~EffectFileInfo();
-    EffectFileInfo(const EffectFileInfo&) = delete;
-    EffectFileInfo& operator=(const EffectFileInfo&) = delete;
-
-    void ReadHeader();
-    std::shared_ptr<Effect> GetEffect();
-
-    const std::string& GetFileName() const { return m_FileName; }
-    const std::string& GetEffectName() const { return m_EffectName; }
-    const std::vector<std::string>& GetRequiredMaps() const { return m_RequiredMaps; }
-    // True when the entry fits the map list exactly (same count, every name present).
-    bool HasMaps(const std::vector<std::string>& maps) const;
-
-    // Takes the disk status again; true when the modification time changed.
-    bool RefreshDiskStatus();
-    bool ExistsOnDisk() const { return m_bExistsOnDisk; }
-
-private:
-    void TakeDiskStatus();
-
-    Storage::IStorage* m_pStorage;
-    Storage::IStorageFile* m_pFile = nullptr;
-    CLuaState* m_pLuaState;
-    std::string m_FileName;
-    std::string m_EffectName;
-    std::vector<std::string> m_RequiredMaps;
-    std::shared_ptr<Effect> m_pEffect;
-    std::shared_ptr<pugi::xml_document> m_pHeader;
-    std::filesystem::file_time_type m_DiskTime{};
-    bool m_bExistsOnDisk = false;
-};
+class EffectFileInfo;
 
 struct CompiledMetaEffectKey {
     std::string sourceFile;

@@ -1,4 +1,4 @@
-#include "Engine/Utils/Storage/DiskFile.h"
+#include "DiskFile.h"
 
 namespace Storage {
 

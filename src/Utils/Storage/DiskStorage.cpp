@@ -1,7 +1,7 @@
 #include "Engine/Utils/Storage/DiskStorage.h"
 
-#include "Engine/Utils/Storage/DiskFile.h"
-#include "Engine/Utils/Storage/FindPattern.h"
+#include "DiskFile.h"
+#include "FindPattern.h"
 #include "Platform/Files/CrtFiles.h"
 #include "Platform/Files/FileSystem.h"
 

@@ -1,4 +1,4 @@
-#include "Engine/Utils/Storage/FindPattern.h"
+#include "FindPattern.h"
 
 // GCC 12 reports false "may be used uninitialized" warnings inside its own <regex>
 // when optimising; the expression objects are fully constructed here.

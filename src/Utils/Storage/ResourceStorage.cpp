@@ -1,7 +1,7 @@
 #include "Engine/Utils/Storage/ResourceStorage.h"
 
-#include "Engine/Utils/Storage/FindPattern.h"
 #include "Engine/Utils/Storage/ResourceFile.h"
+#include "FindPattern.h"
 #include "Platform/Files/Resources.h"
 
 #include <string>

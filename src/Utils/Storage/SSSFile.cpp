@@ -1,4 +1,4 @@
-#include "Engine/Utils/Storage/SSSFile.h"
+#include "SSSFile.h"
 
 #include <array>
 

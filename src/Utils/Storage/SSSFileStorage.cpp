@@ -1,7 +1,7 @@
 #include "Engine/Utils/Storage/SSSFileStorage.h"
 
-#include "Engine/Utils/Storage/FindPattern.h"
-#include "Engine/Utils/Storage/SSSFile.h"
+#include "FindPattern.h"
+#include "SSSFile.h"
 
 #include <array>
 #include <cstring>

@@ -1,3 +1,5 @@
+#include "Engine/Effects/EffectUpdateObserver.h"
+
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Utils/Storage/MainStorage.h"
 

@@ -1,6 +1,6 @@
-#include "Engine/Utils/Storage/DiskStorage.h"
-#include "Engine/Utils/Storage/SSSFile.h"
 #include "Engine/Utils/Storage/SSSFileStorage.h"
+#include "Engine/Utils/Storage/DiskStorage.h"
+#include "Utils/Storage/SSSFile.h"
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>

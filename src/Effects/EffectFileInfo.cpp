@@ -1,5 +1,6 @@
-#include "Engine/Effects/EffectLoader.h"
-#include "Engine/Effects/EffectManager.h"
+#include "EffectFileInfo.h"
+
+#include "EffectLoader.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Storage/IStorage.h"
 #include "Engine/Utils/Storage/IStorageFile.h"
