@@ -50,11 +50,13 @@ template <typename Variants> void RebindSelectors(Variants& variants, const Vari
 void Pass::AddTextureStageState(DWORD stage, DWORD state, DWORD value, const EffectVariablePtr& variable)
 {
     m_TextureStageStates.push_back({stage, state, OrLocalDWORD(variable, "LocalTextureStageState", value)});
+    NoteStageUsed(stage);
 }
 
 void Pass::AddSamplerState(DWORD sampler, DWORD state, DWORD value, const EffectVariablePtr& variable)
 {
     m_SamplerStates.push_back({sampler, state, OrLocalDWORD(variable, "LocalSamplerState", value)});
+    NoteStageUsed(sampler);
 }
 
 void Pass::AddRenderState(DWORD state, DWORD value, const EffectVariablePtr& variable)
@@ -70,6 +72,7 @@ void Pass::AddTexture(DWORD stage, const EffectVariablePtr& variable)
         cell->SetTexture(nullptr);
     }
     m_Textures.push_back({stage, cell});
+    NoteStageUsed(stage);
 }
 
 void Pass::AddTransform(D3DTRANSFORMSTATETYPE state, const EffectVariablePtr& variable)

@@ -1,5 +1,5 @@
-// Pushing a pass into the device: states through the device manager's cache, textures,
-// transforms, shaders and constants on every apply.
+// Pushing a pass into the device: states, textures, shaders and the declaration through
+// the device manager's caches; transforms and shader constants on every apply.
 #include "Engine/Effects/Pass.h"
 #include "Engine/Graphics/DeviceManager.h"
 
@@ -50,18 +50,6 @@ void UploadConstants(IDirect3DDevice9* device, ConstantSetter set,
 
 } // namespace
 
-int Pass::HighestStageUsed() const
-{
-    int highest = -1;
-    for (const StageStateEntry& entry : m_TextureStageStates)
-        highest = std::max(highest, static_cast<int>(entry.stage));
-    for (const StageStateEntry& entry : m_SamplerStates)
-        highest = std::max(highest, static_cast<int>(entry.stage));
-    for (const TextureEntry& entry : m_Textures)
-        highest = std::max(highest, static_cast<int>(entry.stage));
-    return highest;
-}
-
 void Pass::DisableStagesAfter(int stage) const
 {
     if (stage >= kLastStage)
@@ -70,40 +58,39 @@ void Pass::DisableStagesAfter(int stage) const
     const DWORD next = static_cast<DWORD>(stage + 1);
     manager->SetTextureStageState(next, D3DTSS_COLOROP, D3DTOP_DISABLE);
     manager->SetTextureStageState(next, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    manager->GetDevice()->SetTexture(next, nullptr);
+    manager->SetTexture(next, nullptr);
 }
 
-void Pass::ApplyPixelShader(IDirect3DDevice9* device) const
+void Pass::ApplyPixelShader(CDeviceManager& manager) const
 {
     const PixelShaderVariant* variant = SelectVariant(m_PixelShaders);
     if (variant == nullptr) {
-        device->SetPixelShader(nullptr);
+        manager.SetPixelShader(nullptr);
         return;
     }
-    UploadConstants(device, &IDirect3DDevice9::SetPixelShaderConstantF, m_PixelShaderConstants);
-    device->SetPixelShader(variant->shader.Get());
+    UploadConstants(manager.GetDevice(), &IDirect3DDevice9::SetPixelShaderConstantF, m_PixelShaderConstants);
+    manager.SetPixelShader(variant->shader.Get());
 }
 
 // Without a matching variant the caller's vertex processing stays in place.
-void Pass::ApplyVertexShader(IDirect3DDevice9* device) const
+void Pass::ApplyVertexShader(CDeviceManager& manager) const
 {
     const VertexShaderVariant* variant = SelectVariant(m_VertexShaders);
     if (variant == nullptr)
         return;
-    UploadConstants(device, &IDirect3DDevice9::SetVertexShaderConstantF, m_VertexShaderConstants);
-    CDeviceManager* manager = CDeviceManager::GetInstance();
+    UploadConstants(manager.GetDevice(), &IDirect3DDevice9::SetVertexShaderConstantF,
+                    m_VertexShaderConstants);
     for (DWORD stage = 0; stage <= kLastStage; ++stage) {
-        manager->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
-        manager->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+        manager.SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
+        manager.SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
     }
-    device->SetVertexShader(variant->shader.Get());
-    device->SetVertexDeclaration(variant->declaration.Get());
+    manager.SetVertexShader(variant->shader.Get());
+    manager.SetVertexDeclaration(variant->declaration.Get());
 }
 
 void Pass::Apply() const
 {
     CDeviceManager* manager = CDeviceManager::GetInstance();
-    IDirect3DDevice9* device = manager->GetDevice();
     for (const RenderStateEntry& entry : m_RenderStates)
         manager->SetRenderState(static_cast<D3DRENDERSTATETYPE>(entry.state), *entry.variable->GetDWORD());
     for (const StageStateEntry& entry : m_TextureStageStates)
@@ -113,10 +100,10 @@ void Pass::Apply() const
         manager->SetSamplerState(entry.stage, static_cast<D3DSAMPLERSTATETYPE>(entry.state),
                                  *entry.variable->GetDWORD());
     for (const TextureEntry& entry : m_Textures)
-        device->SetTexture(entry.stage, *entry.variable->GetTexture());
-    DisableStagesAfter(HighestStageUsed());
+        manager->SetTexture(entry.stage, *entry.variable->GetTexture());
+    DisableStagesAfter(m_HighestStage);
     for (const TransformEntry& entry : m_Transforms)
         manager->SetTransform(entry.state, entry.variable->GetMatrix());
-    ApplyPixelShader(device);
-    ApplyVertexShader(device);
+    ApplyPixelShader(*manager);
+    ApplyVertexShader(*manager);
 }

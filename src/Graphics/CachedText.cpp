@@ -70,14 +70,14 @@ void CachedText::Draw()
         Build();
     m_pDeviceManager->PushStates();
     SetStates();
-    m_pDevice->SetTexture(0, m_pFont != nullptr ? m_pFont->GetTexture() : nullptr);
-    m_pDevice->SetTexture(1, nullptr);
-    m_pDevice->SetTexture(2, nullptr);
+    m_pDeviceManager->SetTexture(0, m_pFont != nullptr ? m_pFont->GetTexture() : nullptr);
+    m_pDeviceManager->SetTexture(1, nullptr);
+    m_pDeviceManager->SetTexture(2, nullptr);
     m_pDevice->SetStreamSource(0, m_pVertexRange->GetBuffer(), m_pVertexRange->GetOffset(), kVertexSize);
     m_pDevice->SetIndices(m_pIndexRange->GetBuffer());
-    m_pDevice->SetFVF(kVertexFvf);
-    m_pDevice->SetVertexShader(nullptr);
-    m_pDevice->SetPixelShader(nullptr);
+    m_pDeviceManager->SetFVF(kVertexFvf);
+    m_pDeviceManager->SetVertexShader(nullptr);
+    m_pDeviceManager->SetPixelShader(nullptr);
     m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(m_QuadCount) * 4,
                                     m_pIndexRange->GetStartIndex(), static_cast<UINT>(m_QuadCount) * 2);
     m_pDeviceManager->PopStates();

@@ -86,10 +86,10 @@ void DrawRect(IDirect3DDevice9* device, const RECT& rect, IDirect3DBaseTexture9*
     else
         SetTextureStages(states, alpha);
 
-    device->SetTexture(0, texture);
-    device->SetFVF(kScreenVertexFVF);
-    device->SetVertexShader(nullptr);
-    device->SetPixelShader(nullptr);
+    states.SetTexture(0, texture);
+    states.SetFVF(kScreenVertexFVF);
+    states.SetVertexShader(nullptr);
+    states.SetPixelShader(nullptr);
     device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, vertices.data(), sizeof(TScreenVertex));
     states.PopStates();
 }

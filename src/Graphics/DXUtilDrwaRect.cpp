@@ -96,12 +96,13 @@ void DrwaRect(IDirect3DDevice9* device, UINT width, UINT height, IDirect3DBaseTe
     device->SetStreamSource(0, ranges.vertices->GetBuffer(), ranges.vertices->GetOffset(),
                             sizeof(TScreenTexVertex));
     device->SetIndices(ranges.indices->GetBuffer());
-    device->SetFVF(kScreenTexVertexFVF);
-    device->SetVertexShader(nullptr);
-    device->SetTexture(0, texture);
-    device->SetTexture(1, nullptr);
-    device->SetTexture(2, nullptr);
-    SetQuadStates(*CDeviceManager::GetInstance());
+    CDeviceManager& manager = *CDeviceManager::GetInstance();
+    manager.SetFVF(kScreenTexVertexFVF);
+    manager.SetVertexShader(nullptr);
+    manager.SetTexture(0, texture);
+    manager.SetTexture(1, nullptr);
+    manager.SetTexture(2, nullptr);
+    SetQuadStates(manager);
     device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, ranges.indices->GetStartIndex(), 2);
 }
 

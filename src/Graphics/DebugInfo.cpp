@@ -137,7 +137,7 @@ void CDebugInfo::DrawGraph(int x, int y, int width, int height, const char* name
 void CDebugInfo::SetLineStates()
 {
     CDeviceManager& manager = *m_pDeviceManager;
-    manager.GetDevice()->SetPixelShader(nullptr);
+    manager.SetPixelShader(nullptr);
     manager.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     manager.SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     manager.SetRenderState(D3DRS_FOGENABLE, FALSE);
@@ -149,13 +149,13 @@ void CDebugInfo::SetLineStates()
     manager.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     manager.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     manager.SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    manager.GetDevice()->SetTexture(0, nullptr);
+    manager.SetTexture(0, nullptr);
 }
 
 void CDebugInfo::SetTriangleStates()
 {
     CDeviceManager& manager = *m_pDeviceManager;
-    m_pDevice->SetPixelShader(nullptr);
+    manager.SetPixelShader(nullptr);
     manager.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     manager.SetRenderState(D3DRS_FOGENABLE, FALSE);
     manager.SetRenderState(D3DRS_COLORVERTEX, TRUE);
@@ -169,8 +169,8 @@ void CDebugInfo::SetTriangleStates()
     manager.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     manager.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     manager.SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    m_pDevice->SetTexture(0, nullptr);
-    m_pDevice->SetTexture(1, nullptr);
+    manager.SetTexture(0, nullptr);
+    manager.SetTexture(1, nullptr);
 }
 
 void CDebugInfo::Render()

@@ -64,6 +64,13 @@ void CDeviceManager::SeedStates()
         m_TextureStageStates.Seed(base + D3DTSS_TEXCOORDINDEX, stage);
     }
 
+    // A fresh or reset device binds nothing.
+    m_Textures.fill(nullptr);
+    m_pPixelShader = nullptr;
+    m_pVertexShader = nullptr;
+    m_pDeclaration = nullptr;
+    m_bDeclarationKnown = true;
+
     for (DWORD sampler = 0; sampler < kStageCount; ++sampler)
         for (const DeviceStateInfo& type : GetSamplerStateTable())
             m_SamplerStates.Seed(sampler * kSamplerTypeCount + type.id, type.defaultValue);

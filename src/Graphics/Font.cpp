@@ -250,11 +250,11 @@ void Font::DrawText(UINT x, UINT y, const char* text)
     manager->PushStates();
     m_pDevice->SetStreamSource(0, m_pVertexRange->GetBuffer(), m_pVertexRange->GetOffset(), kVertexSize);
     m_pDevice->SetIndices(m_pIndexRange->GetBuffer());
-    m_pDevice->SetVertexShader(nullptr);
-    m_pDevice->SetFVF(kVertexFvf);
-    m_pDevice->SetTexture(0, m_pTexture);
-    m_pDevice->SetTexture(1, nullptr);
-    m_pDevice->SetTexture(2, nullptr);
+    manager->SetVertexShader(nullptr);
+    manager->SetFVF(kVertexFvf);
+    manager->SetTexture(0, m_pTexture);
+    manager->SetTexture(1, nullptr);
+    manager->SetTexture(2, nullptr);
     SetTextStates();
     m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4 * length, m_pIndexRange->GetStartIndex(),
                                     2 * length);

@@ -78,10 +78,10 @@ void Font::DrawRect(IDirect3DDevice9* device, int32_t left, int32_t top, int32_t
     manager->PushStates();
     device->SetStreamSource(0, ranges.vertices->GetBuffer(), ranges.vertices->GetOffset(), kRectVertexSize);
     device->SetIndices(ranges.indices->GetBuffer());
-    device->SetVertexShader(nullptr);
-    device->SetFVF(kRectVertexFvf);
+    manager->SetVertexShader(nullptr);
+    manager->SetFVF(kRectVertexFvf);
     for (DWORD stage = 0; stage <= 2; ++stage)
-        device->SetTexture(stage, nullptr);
+        manager->SetTexture(stage, nullptr);
     SetRectStates(*manager);
     device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, ranges.indices->GetStartIndex(), 2);
     manager->PopStates();

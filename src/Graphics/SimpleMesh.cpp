@@ -84,8 +84,8 @@ void SimpleMesh::Draw()
     Upload();
     m_pDevice->SetStreamSource(0, m_pVertexRange->GetBuffer(), m_pVertexRange->GetOffset(), GetVertexSize());
     m_pDevice->SetIndices(m_pIndexRange->GetBuffer());
-    m_pDevice->SetVertexShader(nullptr);
-    m_pDevice->SetFVF(GetFvf());
+    m_pDeviceManager->SetVertexShader(nullptr);
+    m_pDeviceManager->SetFVF(GetFvf());
     const bool lines = m_Kind != EKind::Triangles;
     const auto primitives = static_cast<UINT>(m_Indices.size() / (lines ? 2 : 3));
     m_pDevice->DrawIndexedPrimitive(lines ? D3DPT_LINELIST : D3DPT_TRIANGLELIST, 0, 0,

@@ -48,10 +48,13 @@ TEST_P(PassStageDisableTest, DisablesTheStageAfterTheHighestUsed)
     Pass pass;
     for (DWORD stage : GetParam().stages)
         pass.AddTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_MODULATE, nullptr);
-    // Every stage enabled first, so that a disable has to reach the device.
+    // Every stage enabled and textured first, so that a disable has to reach the device.
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), S_OK);
     for (DWORD stage = 0; stage < 8; ++stage) {
         manager->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_MODULATE);
         manager->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        manager->SetTexture(stage, texture);
     }
     StartCallLog();
     pass.Apply();
@@ -69,6 +72,9 @@ TEST_P(PassStageDisableTest, DisablesTheStageAfterTheHighestUsed)
         EXPECT_EQ(textures[0][0], static_cast<uint64_t>(disabled));
         EXPECT_EQ(textures[0][1], 0u);
     }
+    for (DWORD stage = 0; stage < 8; ++stage)
+        manager->SetTexture(stage, nullptr);
+    texture->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, PassStageDisableTest,
@@ -92,6 +98,31 @@ TEST_F(PassApplyTest, StatesGoThroughTheCacheAndVariablesAreReadAtEachApply)
     factor->SetDWORD(0x01020304);
     pass.Apply();
     EXPECT_EQ(DeviceRenderState(D3DRS_TEXTUREFACTOR), 0x01020304u);
+}
+
+TEST_F(PassApplyTest, UnchangedTexturesAndShadersMakeNoDeviceCall)
+{
+    ASSERT_TRUE(LoadPass(std::string("<Stage><Texture Value='Variable:Diffuse'/></Stage>") +
+                         "<VertexShader>" + kPositionDeclaration + "<Code><![CDATA[" + kVertexAssembler +
+                         "]]></Code></VertexShader>"))
+        << AllMessages();
+    Technique& technique = effect.GetTechnique(0);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), S_OK);
+    technique.SetTexture("Diffuse", texture);
+    technique.ApplyPass(0);
+    StartCallLog();
+    technique.ApplyPass(0);
+    for (const D3D9Call call : {D3D9Call::SetTexture, D3D9Call::SetPixelShader, D3D9Call::SetVertexShader,
+                                D3D9Call::SetVertexDeclaration})
+        EXPECT_EQ(Calls(call), 0u) << static_cast<int>(call);
+    // A binding made behind another's back is made again: the FVF makes the declaration unknown.
+    manager->SetFVF(D3DFVF_XYZ);
+    StartCallLog();
+    technique.ApplyPass(0);
+    EXPECT_EQ(Calls(D3D9Call::SetVertexDeclaration), 1u);
+    manager->SetTexture(0, nullptr);
+    texture->Release();
 }
 
 TEST_F(PassApplyTest, PixelVariantsAreChosenBySelectorWithALastDefault)
@@ -124,6 +155,10 @@ TEST_F(PassApplyTest, NoMatchingPixelVariantSetsNoShaderAndNoConstants)
     Pass pass;
     auto constant = std::make_shared<EffectVariable>("C", "E");
     pass.AddPixelShaderConstant(0, SCTFloat4, constant, 1);
+    // A shader bound first, so that taking it away has to reach the device.
+    IDirect3DPixelShader9* bound = MakePixelShader();
+    manager->SetPixelShader(bound);
+    bound->Release();
     StartCallLog();
     pass.Apply();
     const auto set = CallArgs(D3D9Call::SetPixelShader);
@@ -160,6 +195,9 @@ TEST_F(PassApplyTest, MatrixArrayUploadsFourRegistersPerMatrixInUse)
 
     const D3DMATRIX bones[3] = {};
     technique.SetMatrixArray("Bones", bones, 3);
+    // Unbound again, so that the next apply has to bind them.
+    manager->SetVertexShader(nullptr);
+    manager->SetVertexDeclaration(nullptr);
     StartCallLog();
     technique.ApplyPass(0);
     const auto uploads = CallArgs(D3D9Call::SetVertexShaderConstantF);

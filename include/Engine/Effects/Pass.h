@@ -4,12 +4,14 @@
 //
 // Entries that name a variable share the technique's cell; literal values get a local
 // cell of their own. Copying a pass shares the cells and takes new references to the
-// shaders and declarations.
+// shaders and declarations. Applying goes through the device manager's caches, so a pass
+// whose states, textures and shaders are unchanged makes no device call.
 #pragma once
 
 #include "Engine/Effects/ComReference.h"
 #include "Engine/Effects/EffectVariable.h"
 
+#include <algorithm>
 #include <bitset>
 #include <memory>
 #include <string>
@@ -32,6 +34,8 @@ enum RequiredVertexData {
     RVDBinormal = 4,
     RVDCount = 5,
 };
+
+class CDeviceManager;
 
 using EffectVariablePtr = std::shared_ptr<EffectVariable>;
 
@@ -123,10 +127,11 @@ public:
     const std::vector<ConstantEntry>& GetVertexShaderConstants() const { return m_VertexShaderConstants; }
 
 private:
-    int HighestStageUsed() const;
+    // Kept up to date by the Add functions, so that applying need not look for it.
+    void NoteStageUsed(DWORD stage) { m_HighestStage = std::max(m_HighestStage, static_cast<int>(stage)); }
     void DisableStagesAfter(int stage) const;
-    void ApplyPixelShader(IDirect3DDevice9* device) const;
-    void ApplyVertexShader(IDirect3DDevice9* device) const;
+    void ApplyPixelShader(CDeviceManager& manager) const;
+    void ApplyVertexShader(CDeviceManager& manager) const;
 
     std::vector<StageStateEntry> m_TextureStageStates;
     std::vector<StageStateEntry> m_SamplerStates;
@@ -138,4 +143,5 @@ private:
     std::vector<ConstantEntry> m_PixelShaderConstants;
     std::vector<ConstantEntry> m_VertexShaderConstants;
     std::bitset<RVDCount> m_RequiredVertexData;
+    int m_HighestStage = -1; // of the texture-stage states, sampler states and textures
 };

@@ -72,6 +72,48 @@ public:
         return m_TextureStageStates.Get(stage * kTextureStageTypeCount + type);
     }
 
+    // --- bindings: stage textures, shaders and the vertex declaration ----------------
+
+    // Cached like the states: a binding the device holds already makes no call. The
+    // cache starts empty, as a fresh or reset device does. Bindings have no save levels.
+    void SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
+    {
+        if (stage < kStageCount) {
+            if (m_Textures[stage] == texture)
+                return;
+            m_Textures[stage] = texture;
+        }
+        m_pDevice->SetTexture(stage, texture);
+    }
+    void SetPixelShader(IDirect3DPixelShader9* shader)
+    {
+        if (m_pPixelShader == shader)
+            return;
+        m_pPixelShader = shader;
+        m_pDevice->SetPixelShader(shader);
+    }
+    void SetVertexShader(IDirect3DVertexShader9* shader)
+    {
+        if (m_pVertexShader == shader)
+            return;
+        m_pVertexShader = shader;
+        m_pDevice->SetVertexShader(shader);
+    }
+    void SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
+    {
+        if (m_bDeclarationKnown && m_pDeclaration == declaration)
+            return;
+        m_pDeclaration = declaration;
+        m_bDeclarationKnown = true;
+        m_pDevice->SetVertexDeclaration(declaration);
+    }
+    // Always reaches the device; the device's declaration is unknown to the cache after it.
+    void SetFVF(DWORD fvf)
+    {
+        m_bDeclarationKnown = false;
+        m_pDevice->SetFVF(fvf);
+    }
+
     // Open and close a save level of all three families at once. At most 10 levels
     // may be open; a further push and a pop without an open level are refused with
     // a log line and change nothing.
@@ -210,6 +252,11 @@ private:
     CStateCacheFamily<kStageCount * kTextureStageTypeCount> m_TextureStageStates;
     CStateCacheFamily<kStageCount * kSamplerTypeCount> m_SamplerStates;
     CStateCacheFamily<kRenderStateCount> m_RenderStates;
+    std::array<IDirect3DBaseTexture9*, kStageCount> m_Textures{};
+    IDirect3DPixelShader9* m_pPixelShader = nullptr;
+    IDirect3DVertexShader9* m_pVertexShader = nullptr;
+    IDirect3DVertexDeclaration9* m_pDeclaration = nullptr;
+    bool m_bDeclarationKnown = true;
     std::array<D3DMATRIX, kTransformCount> m_Transforms{};
     float m_NearPlaneFactor = 0.0f;
     DWORD m_TotalMemory = 0;
