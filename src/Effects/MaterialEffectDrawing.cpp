@@ -16,7 +16,7 @@ void MaterialEffect::ApplyPass(int pass)
         LogPrintf("\n");
         m_bReportFailure = false;
     }
-    if (m_pTechnique == nullptr) {
+    if (GetTechnique() == nullptr) {
         ApplyVertexColourStages();
         return;
     }
@@ -26,16 +26,16 @@ void MaterialEffect::ApplyPass(int pass)
         ApplyLightingPass(pass);
         return;
     }
-    m_pTechnique->ApplyPass(pass);
+    GetTechnique()->ApplyPass(pass);
 }
 
 int MaterialEffect::GetPassCount()
 {
-    if (m_pTechnique == nullptr) {
+    if (GetTechnique() == nullptr) {
         m_PassCount = 1;
         return m_PassCount;
     }
-    m_PassCount = m_pTechnique->GetPassCount();
+    m_PassCount = GetTechnique()->GetPassCount();
     if (m_bLighting)
         m_PassCount =
             m_PassCount * static_cast<int>(m_pDeviceManager->GetEnabledLightCount()) + AmbientPassCount();
@@ -50,14 +50,14 @@ int MaterialEffect::GetTechniquePassIndex(int pass) const
     if (pass < ambientPasses)
         return pass;
     // A technique without passes has no light passes to number.
-    const int techniquePasses = m_pTechnique != nullptr ? m_pTechnique->GetPassCount() : 0;
+    const int techniquePasses = GetTechnique() != nullptr ? GetTechnique()->GetPassCount() : 0;
     return techniquePasses > 0 ? (pass - ambientPasses) % techniquePasses : 0;
 }
 
 int MaterialEffect::GetLightSlotForPass(int pass) const
 {
     const int ambientPasses = m_bLighting ? AmbientPassCount() : 0;
-    const int techniquePasses = m_pTechnique != nullptr ? m_pTechnique->GetPassCount() : 0;
+    const int techniquePasses = GetTechnique() != nullptr ? GetTechnique()->GetPassCount() : 0;
     if (techniquePasses == 0)
         return -1;
     const int light = (pass - ambientPasses) / techniquePasses;

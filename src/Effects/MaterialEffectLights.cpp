@@ -39,7 +39,7 @@ void MaterialEffect::ApplyLightingPass(int pass)
                 OwnerName().c_str());
         else
             SetLightParameters(slot);
-        m_pTechnique->ApplyPass(GetTechniquePassIndex(pass));
+        GetTechnique()->ApplyPass(GetTechniquePassIndex(pass));
     }
     // Later passes add light onto the first one's depth.
     m_pDeviceManager->SetRenderState(D3DRS_ZWRITEENABLE, pass == 0 ? TRUE : FALSE);

@@ -5,10 +5,10 @@ void MaterialEffect::RebindMapStages()
 {
     m_StageBindings.resize(m_Slots.size());
     for (size_t slot = 0; slot < m_Slots.size(); ++slot) {
-        m_StageBindings[slot].Bind(*m_pTechnique, m_Slots[slot].name);
+        m_StageBindings[slot].Bind(*GetTechnique(), m_Slots[slot].name);
         if (m_Slots[slot].used) {
-            m_Slots[slot].map->UpdateTransform();
-            m_StageBindings[slot].Apply(*m_Slots[slot].map, true);
+            SlotMap(slot).UpdateTransform();
+            m_StageBindings[slot].Apply(SlotMap(slot), true);
         }
     }
 }
@@ -18,8 +18,8 @@ void MaterialEffect::UpdateMaps(int lightIndex)
     for (size_t slot = 0; slot < m_Slots.size() && slot < m_StageBindings.size(); ++slot) {
         if (!m_Slots[slot].used)
             continue;
-        m_Slots[slot].map->UpdateTransform();
-        m_StageBindings[slot].Apply(*m_Slots[slot].map, false);
+        SlotMap(slot).UpdateTransform();
+        m_StageBindings[slot].Apply(SlotMap(slot), false);
     }
     UpdateParameters(lightIndex);
 }
@@ -27,7 +27,7 @@ void MaterialEffect::UpdateMaps(int lightIndex)
 void MaterialEffect::RefreshTexCoordIndices()
 {
     for (auto& [slot, stored] : m_TexCoordIndices) {
-        const uint32_t current = m_Slots[slot].map->GetTexCoordIndex();
+        const uint32_t current = SlotMap(slot).GetTexCoordIndex();
         if (current != stored)
             m_bTexCoordChanged = true;
         stored = current;

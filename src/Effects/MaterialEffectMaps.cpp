@@ -60,7 +60,7 @@ void MaterialEffect::LoadMapRecord(const MapRecord& record, const MapImageSource
     case kSlotEnvironment:
     case kSlotLight:
     case kSlotEnvironmentAlpha: {
-        Map& map = *m_Slots[id].map;
+        Map& map = SlotMap(id);
         map.LoadFromCache(record, images, cache, "");
         m_Slots[id].used = map.GetFrameCount() > 0 || (id == kSlotEnvironment && map.GetTexture() != nullptr);
         break;

@@ -13,7 +13,7 @@ void MaterialEffect::SelectEffect()
         m_bChanged = true;
         Effect::operator=(*found);
         // The copy's techniques are new objects: the old current technique is gone.
-        m_pTechnique = nullptr;
+        m_TechniqueIndex = kNoTechnique;
         if (IsMeta())
             GetMetaText().Parse();
         m_TechniqueName.clear();
@@ -40,7 +40,7 @@ bool MaterialEffect::ResolveMetaVariable(MetaVariableSet::value_type& binding)
         if (!m_Slots[slot].used || binding.first != m_Slots[slot].name + "TexCoordIndex")
             continue;
         uint32_t& stored = m_TexCoordIndices[slot];
-        stored = m_Slots[slot].map->GetTexCoordIndex();
+        stored = SlotMap(slot).GetTexCoordIndex();
         binding.second = &stored;
         matched = true;
     }

@@ -25,11 +25,11 @@ void MaterialEffect::PrepareTechnique()
         m_pDeviceManager->PopStates();
         return;
     }
-    m_pTechnique = &Effect::GetTechnique(0);
+    m_TechniqueIndex = 0;
     RebindMapStages();
     m_Parameters.ClearBindings();
-    BindParameters(*m_pTechnique);
-    if (m_pTechnique->GetName() == kLightingTechniqueName) {
+    BindParameters(*GetTechnique());
+    if (GetTechnique()->GetName() == kLightingTechniqueName) {
         m_bLighting = true;
         BindLightVariables();
         SetupAmbientEffect();
@@ -46,7 +46,7 @@ void MaterialEffect::PrepareTechnique()
     // what the passes need now rather than at the first draw; the level restores the
     // states they changed.
     for (int pass = 0; pass < m_PassCount; ++pass)
-        m_pTechnique->ApplyPass(pass);
+        GetTechnique()->ApplyPass(pass);
     m_bReady = true;
     m_pDeviceManager->PopStates();
 }
@@ -59,7 +59,7 @@ bool MaterialEffect::SelectTechnique(const std::string& name)
         Technique& technique = Effect::GetTechnique(index);
         if (technique.GetName() != name)
             continue;
-        m_pTechnique = &technique;
+        m_TechniqueIndex = index;
         RebindMapStages();
         m_Parameters.ClearBindings();
         BindParameters(technique);
@@ -71,14 +71,14 @@ bool MaterialEffect::SelectTechnique(const std::string& name)
 
 void MaterialEffect::BindLightVariables()
 {
-    m_LightPosition = m_pTechnique->GetVariable("LightPosition");
-    m_LightMaterialDiffuse = m_pTechnique->GetVariable("LightMaterialDiffuse");
-    m_LightMaterialAmbient = m_pTechnique->GetVariable("LightMaterialAmbient");
-    m_LightMaterialSpecular = m_pTechnique->GetVariable("LightMaterialSpecular");
-    m_LightRangeValues = m_pTechnique->GetVariable("LightRangeValues");
-    m_LightAttenuations = m_pTechnique->GetVariable("LightAttenuations");
-    m_LightRange = m_pTechnique->GetVariable("LightRange");
-    m_ShaderLightParameters = m_pTechnique->GetVariable("ShaderLightParameters");
+    m_LightPosition = GetTechnique()->GetVariable("LightPosition");
+    m_LightMaterialDiffuse = GetTechnique()->GetVariable("LightMaterialDiffuse");
+    m_LightMaterialAmbient = GetTechnique()->GetVariable("LightMaterialAmbient");
+    m_LightMaterialSpecular = GetTechnique()->GetVariable("LightMaterialSpecular");
+    m_LightRangeValues = GetTechnique()->GetVariable("LightRangeValues");
+    m_LightAttenuations = GetTechnique()->GetVariable("LightAttenuations");
+    m_LightRange = GetTechnique()->GetVariable("LightRange");
+    m_ShaderLightParameters = GetTechnique()->GetVariable("ShaderLightParameters");
 }
 
 void MaterialEffect::SetupAmbientEffect()

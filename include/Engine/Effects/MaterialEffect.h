@@ -55,15 +55,14 @@ class MaterialEffect : public Effect {
 public:
     struct MapSlot {
         std::string name;
-        Map* map = nullptr;
         bool used = false;
     };
 
     MaterialEffect();
-    // Copies everything; the slot table then points at this binding's own maps and the
-    // current technique at this binding's technique of the same position.
-    MaterialEffect(const MaterialEffect& other);
-    MaterialEffect& operator=(const MaterialEffect& other);
+    // Copying copies everything. Slots and the current technique are held as indices
+    // into this binding's own maps and techniques, so a copy refers to its own.
+    MaterialEffect(const MaterialEffect& other) = default;
+    MaterialEffect& operator=(const MaterialEffect& other) = default;
     ~MaterialEffect();
 
     using Effect::GetTechnique;
@@ -76,7 +75,7 @@ public:
     uint32_t GetUsedMapMask() const;
     void SetMapFrameRate(int slot, unsigned rate);
     const MapSlot& GetSlot(int slot) const { return m_Slots[slot]; }
-    Map* GetMap(int slot) const { return m_Slots[slot].map; }
+    Map* GetMap(int slot) { return &SlotMap(slot); }
 
     DiffuseMap& GetDiffuseMap() { return m_Diffuse; }
     DiffuseMap& GetDiffuse2Map() { return m_Diffuse2; }
@@ -128,9 +127,16 @@ public:
     bool IsLighting() const { return m_bLighting; }
     void SetLighting() { m_bLighting = true; }
     Effect* GetAmbientEffect() const { return m_pAmbientEffect; }
-    Technique* GetTechnique() const { return m_pTechnique; }
+    Technique* GetTechnique()
+    {
+        return m_TechniqueIndex >= 0 ? &Effect::GetTechnique(m_TechniqueIndex) : nullptr;
+    }
+    const Technique* GetTechnique() const
+    {
+        return m_TechniqueIndex >= 0 ? &Effect::GetTechnique(m_TechniqueIndex) : nullptr;
+    }
     // Before the techniques are replaced.
-    void ForgetTechnique() { m_pTechnique = nullptr; }
+    void ForgetTechnique() { m_TechniqueIndex = kNoTechnique; }
     Technique& GetAmbientTechnique() { return m_AmbientTechnique; }
     bool IsFound() const { return m_bFound; }
     bool IsChanged() const { return m_bChanged; }
@@ -155,7 +161,9 @@ public:
 
 private:
     std::string OwnerName() const;
-    void PointSlotsAtOwnMaps();
+    void NameSlots();
+    // The map of the slot id.
+    Map& SlotMap(int slot);
     void LoadMapRecord(const MapRecord& record, const MapImageSource& images, MapTextureCache& cache);
     void SetLightVariable(const EffectVariablePtr& variable, const D3DXVECTOR4& value);
     MaterialParameterInputs GatherParameterInputs();
@@ -165,7 +173,8 @@ private:
     bool m_bChanged = false;
     bool m_bReportFailure = true;
     std::string m_Pattern = "Basic.*";
-    Technique* m_pTechnique = nullptr;
+    static constexpr int kNoTechnique = -1;
+    int m_TechniqueIndex = kNoTechnique; // into this binding's techniques
     IDirect3DDevice9* m_pDevice = nullptr;
     CDeviceManager* m_pDeviceManager;
     Material* m_pOwner = nullptr;
