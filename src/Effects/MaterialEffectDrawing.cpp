@@ -3,6 +3,7 @@
 #include "Engine/Effects/DrawnObjectName.h"
 #include "Engine/Effects/Material.h"
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/FixedFunctionStates.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 
 void MaterialEffect::ApplyPass(int pass)
@@ -72,11 +73,10 @@ int MaterialEffect::GetLightSlotForPass(int pass) const
 
 void ApplyVertexColourStages()
 {
-    CDeviceManager* deviceManager = CDeviceManager::GetInstance();
-    deviceManager->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    deviceManager->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    deviceManager->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-    deviceManager->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    deviceManager->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    deviceManager->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    static constexpr FixedFunctionState kVertexColourStages[] = {
+        StageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE), StageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1),
+        StageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE), StageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1),
+        StageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE),  StageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
+    };
+    ApplyFixedFunctionStates(*CDeviceManager::GetInstance(), kVertexColourStages);
 }

@@ -2,6 +2,7 @@
 
 #include "Engine/Graphics/BinaryFont.h"
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/FixedFunctionStates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,30 +86,34 @@ void CachedText::Draw()
 
 void CachedText::SetStates()
 {
+    // Vertex colour x font texture on stage 0, blended over the scene.
+    static constexpr FixedFunctionState kTextStates[] = {
+        StageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE),
+        StageState(0, D3DTSS_COLORARG2, D3DTA_TEXTURE),
+        StageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE),
+        StageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE),
+        StageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE),
+        StageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE),
+        StageState(0, D3DTSS_TEXCOORDINDEX, 0),
+        StageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE),
+        StageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE),
+        StageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
+        StageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE),
+        StageState(2, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
+        RenderState(D3DRS_LIGHTING, FALSE),
+        RenderState(D3DRS_ALPHABLENDENABLE, TRUE),
+        RenderState(D3DRS_ALPHATESTENABLE, TRUE),
+        RenderState(D3DRS_FOGENABLE, FALSE),
+        RenderState(D3DRS_COLORVERTEX, TRUE),
+        RenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA),
+        RenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA),
+    };
     CDeviceManager& manager = *m_pDeviceManager;
-    manager.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    manager.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TEXTURE);
-    manager.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    manager.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    manager.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    manager.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    manager.SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-    manager.SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    ApplyFixedFunctionStates(manager, kTextStates);
     const DWORD filter = m_bLinearFiltering ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     manager.SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
     manager.SetSamplerState(0, D3DSAMP_MINFILTER, filter);
     manager.SetSamplerState(0, D3DSAMP_MIPFILTER, filter);
-    for (DWORD stage = 1; stage <= 2; ++stage) {
-        manager.SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-        manager.SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    }
-    manager.SetRenderState(D3DRS_LIGHTING, FALSE);
-    manager.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    manager.SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-    manager.SetRenderState(D3DRS_FOGENABLE, FALSE);
-    manager.SetRenderState(D3DRS_COLORVERTEX, TRUE);
-    manager.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    manager.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
 }
 
 void CachedText::SetCapacity(int32_t characters)

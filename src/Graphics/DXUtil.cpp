@@ -2,6 +2,7 @@
 #include "Engine/Graphics/DXUtil.h"
 
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/FixedFunctionStates.h"
 
 #include <array>
 
@@ -9,52 +10,58 @@ namespace DXUtil {
 
 namespace {
 
+// A clamped texture on the screen, without depth, fog or alpha test; the blend is the caller's.
 void SetRectRenderStates(CDeviceManager& states, D3DBLEND srcBlend, D3DBLEND destBlend, bool alphaBlend)
 {
-    states.SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-    states.SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-    states.SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    states.SetRenderState(D3DRS_ZENABLE, FALSE);
-    states.SetRenderState(D3DRS_DEPTHBIAS, 0);
-    states.SetRenderState(D3DRS_FOGENABLE, FALSE);
-    states.SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    static constexpr FixedFunctionState kRectStates[] = {
+        SamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP),
+        SamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP),
+        RenderState(D3DRS_ZWRITEENABLE, FALSE),
+        RenderState(D3DRS_ZENABLE, FALSE),
+        RenderState(D3DRS_DEPTHBIAS, 0),
+        RenderState(D3DRS_FOGENABLE, FALSE),
+        RenderState(D3DRS_ALPHATESTENABLE, FALSE),
+        RenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1),
+    };
+    ApplyFixedFunctionStates(states, kRectStates);
     states.SetRenderState(D3DRS_ALPHABLENDENABLE, alphaBlend ? TRUE : FALSE);
     states.SetRenderState(D3DRS_SRCBLEND, srcBlend);
     states.SetRenderState(D3DRS_DESTBLEND, destBlend);
-    states.SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
 }
 
 // Texture x vertex colour, faded towards grey 0x7F7F7F by texture alpha x factor alpha:
 // grey is neutral for the DESTCOLOR / SRCCOLOR blend.
 void SetMultiplyStages(CDeviceManager& states, DWORD alpha)
 {
+    static constexpr FixedFunctionState kMultiplyStages[] = {
+        StageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE),
+        StageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE),
+        StageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE),
+        StageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE),
+        StageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR),
+        StageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE),
+        StageState(0, D3DTSS_TEXCOORDINDEX, 0),
+        StageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT),
+        StageState(1, D3DTSS_COLORARG2, D3DTA_TFACTOR),
+        StageState(1, D3DTSS_COLOROP, D3DTOP_BLENDCURRENTALPHA),
+        StageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE),
+        StageState(2, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
+    };
     states.SetRenderState(D3DRS_TEXTUREFACTOR, (alpha << 24) | 0x7F7F7F);
-    states.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    states.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    states.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    states.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    states.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
-    states.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    states.SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-    states.SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
-    states.SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TFACTOR);
-    states.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_BLENDCURRENTALPHA);
-    states.SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    states.SetTextureStageState(2, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    ApplyFixedFunctionStates(states, kMultiplyStages);
 }
 
 // The texture's colour, its alpha scaled by the factor's alpha.
 void SetTextureStages(CDeviceManager& states, DWORD alpha)
 {
+    static constexpr FixedFunctionState kTextureStages[] = {
+        StageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE), StageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1),
+        StageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE), StageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR),
+        StageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE), StageState(0, D3DTSS_TEXCOORDINDEX, 0),
+        StageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE),  StageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
+    };
     states.SetRenderState(D3DRS_TEXTUREFACTOR, alpha << 24);
-    states.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    states.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    states.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    states.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
-    states.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    states.SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-    states.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    states.SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    ApplyFixedFunctionStates(states, kTextureStages);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "Engine/Graphics/DXUtil.h"
 
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/FixedFunctionStates.h"
 #include "Engine/Graphics/ManagedBuffer.h"
 
 #include <array>
@@ -57,25 +58,29 @@ void WriteQuad(CManagedVertexBuffer& range, UINT width, UINT height)
 
 void SetQuadStates(CDeviceManager& states)
 {
-    states.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    states.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    states.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    states.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    states.SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-    for (DWORD stage = 1; stage <= 2; ++stage) {
-        states.SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-        states.SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    }
-    states.SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    states.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    states.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    states.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    states.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    states.SetRenderState(D3DRS_ZENABLE, FALSE);
-    states.SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    states.SetRenderState(D3DRS_FOGENABLE, FALSE);
-    states.SetRenderState(D3DRS_COLORVERTEX, FALSE);
-    states.SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+    // The texture as it is, blended over the screen.
+    static constexpr FixedFunctionState kStates[] = {
+        StageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1),
+        StageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE),
+        StageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1),
+        StageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE),
+        StageState(0, D3DTSS_TEXCOORDINDEX, 0),
+        StageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE),
+        StageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
+        StageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE),
+        StageState(2, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
+        RenderState(D3DRS_ALPHATESTENABLE, FALSE),
+        RenderState(D3DRS_ALPHABLENDENABLE, TRUE),
+        RenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA),
+        RenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA),
+        RenderState(D3DRS_CULLMODE, D3DCULL_NONE),
+        RenderState(D3DRS_ZENABLE, FALSE),
+        RenderState(D3DRS_ZWRITEENABLE, FALSE),
+        RenderState(D3DRS_FOGENABLE, FALSE),
+        RenderState(D3DRS_COLORVERTEX, FALSE),
+        RenderState(D3DRS_AMBIENT, 0xFFFFFFFF),
+    };
+    ApplyFixedFunctionStates(states, kStates);
 }
 
 } // namespace

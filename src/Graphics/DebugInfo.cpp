@@ -3,6 +3,7 @@
 
 #include "Engine/Graphics/DXUtil.h"
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/FixedFunctionStates.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
 
@@ -136,39 +137,47 @@ void CDebugInfo::DrawGraph(int x, int y, int width, int height, const char* name
 
 void CDebugInfo::SetLineStates()
 {
+    // Unlit vertex colour, opaque.
+    static constexpr FixedFunctionState kLineStates[] = {
+        RenderState(D3DRS_ALPHABLENDENABLE, FALSE),
+        RenderState(D3DRS_ALPHATESTENABLE, FALSE),
+        RenderState(D3DRS_FOGENABLE, FALSE),
+        RenderState(D3DRS_COLORVERTEX, TRUE),
+        RenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1),
+        RenderState(D3DRS_LIGHTING, FALSE),
+        RenderState(D3DRS_LASTPIXEL, TRUE),
+        StageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE),
+        StageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1),
+        StageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE),
+        StageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
+    };
     CDeviceManager& manager = *m_pDeviceManager;
     manager.SetPixelShader(nullptr);
-    manager.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    manager.SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    manager.SetRenderState(D3DRS_FOGENABLE, FALSE);
-    manager.SetRenderState(D3DRS_COLORVERTEX, TRUE);
-    manager.SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
-    manager.SetRenderState(D3DRS_LIGHTING, FALSE);
-    manager.SetRenderState(D3DRS_LASTPIXEL, TRUE);
-    manager.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    manager.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    manager.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    manager.SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    ApplyFixedFunctionStates(manager, kLineStates);
     manager.SetTexture(0, nullptr);
 }
 
 void CDebugInfo::SetTriangleStates()
 {
+    // Unlit vertex colour and alpha, blended, both sides.
+    static constexpr FixedFunctionState kTriangleStates[] = {
+        RenderState(D3DRS_ALPHABLENDENABLE, TRUE),
+        RenderState(D3DRS_FOGENABLE, FALSE),
+        RenderState(D3DRS_COLORVERTEX, TRUE),
+        RenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1),
+        RenderState(D3DRS_LIGHTING, FALSE),
+        RenderState(D3DRS_LASTPIXEL, TRUE),
+        RenderState(D3DRS_CULLMODE, D3DCULL_NONE),
+        StageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE),
+        StageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1),
+        StageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE),
+        StageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1),
+        StageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE),
+        StageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
+    };
     CDeviceManager& manager = *m_pDeviceManager;
     manager.SetPixelShader(nullptr);
-    manager.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    manager.SetRenderState(D3DRS_FOGENABLE, FALSE);
-    manager.SetRenderState(D3DRS_COLORVERTEX, TRUE);
-    manager.SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
-    manager.SetRenderState(D3DRS_LIGHTING, FALSE);
-    manager.SetRenderState(D3DRS_LASTPIXEL, TRUE);
-    manager.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    manager.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    manager.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    manager.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-    manager.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    manager.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    manager.SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    ApplyFixedFunctionStates(manager, kTriangleStates);
     manager.SetTexture(0, nullptr);
     manager.SetTexture(1, nullptr);
 }

@@ -2,10 +2,11 @@
 
 #include "Engine/Graphics/BinaryFont.h"
 #include "Engine/Graphics/DeviceManager.h"
-#include "Platform/Files/CrtFiles.h"
+#include "Engine/Graphics/FixedFunctionStates.h"
 #include "Platform/D3DX9Tex.h"
-#include "Platform/Kernel/Modules.h"
+#include "Platform/Files/CrtFiles.h"
 #include "Platform/Files/Resources.h"
+#include "Platform/Kernel/Modules.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -263,25 +264,28 @@ void Font::DrawText(UINT x, UINT y, const char* text)
 
 void Font::SetTextStates()
 {
-    CDeviceManager& manager = *CDeviceManager::GetInstance();
-    manager.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    manager.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    manager.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    manager.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    manager.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    manager.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    for (DWORD stage = 1; stage <= 2; ++stage) {
-        manager.SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-        manager.SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    }
-    manager.SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-    manager.SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-    manager.SetRenderState(D3DRS_ALPHAREF, 0);
-    manager.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    manager.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    manager.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    manager.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    manager.SetRenderState(D3DRS_ZENABLE, FALSE);
-    manager.SetRenderState(D3DRS_FOGENABLE, FALSE);
-    manager.SetRenderState(D3DRS_COLORVERTEX, TRUE);
+    // Texture x vertex colour, alpha-tested and blended, without depth or fog.
+    static constexpr FixedFunctionState kTextStates[] = {
+        StageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE),
+        StageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE),
+        StageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE),
+        StageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE),
+        StageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE),
+        StageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE),
+        StageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE),
+        StageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
+        StageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE),
+        StageState(2, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
+        RenderState(D3DRS_ALPHATESTENABLE, TRUE),
+        RenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER),
+        RenderState(D3DRS_ALPHAREF, 0),
+        RenderState(D3DRS_ALPHABLENDENABLE, TRUE),
+        RenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA),
+        RenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA),
+        RenderState(D3DRS_CULLMODE, D3DCULL_NONE),
+        RenderState(D3DRS_ZENABLE, FALSE),
+        RenderState(D3DRS_FOGENABLE, FALSE),
+        RenderState(D3DRS_COLORVERTEX, TRUE),
+    };
+    ApplyFixedFunctionStates(*CDeviceManager::GetInstance(), kTextStates);
 }

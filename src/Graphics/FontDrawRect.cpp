@@ -1,6 +1,7 @@
 // Font::DrawRect: one-colour screen rectangles from ranges kept for the process.
 #include "Engine/Graphics/BinaryFont.h"
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/FixedFunctionStates.h"
 #include "Engine/Graphics/Font.h"
 
 namespace {
@@ -35,23 +36,27 @@ RectRanges& GetRectRanges()
 
 void SetRectStates(CDeviceManager& manager)
 {
-    manager.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    manager.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    manager.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    manager.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-    for (DWORD stage = 1; stage <= 2; ++stage) {
-        manager.SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-        manager.SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    }
-    manager.SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    manager.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    manager.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    manager.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    manager.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    manager.SetRenderState(D3DRS_ZENABLE, FALSE);
-    manager.SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    manager.SetRenderState(D3DRS_FOGENABLE, FALSE);
-    manager.SetRenderState(D3DRS_COLORVERTEX, TRUE);
+    // Vertex colour only, blended over the screen.
+    static constexpr FixedFunctionState kStates[] = {
+        StageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1),
+        StageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE),
+        StageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1),
+        StageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE),
+        StageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE),
+        StageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
+        StageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE),
+        StageState(2, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
+        RenderState(D3DRS_ALPHATESTENABLE, FALSE),
+        RenderState(D3DRS_ALPHABLENDENABLE, TRUE),
+        RenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA),
+        RenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA),
+        RenderState(D3DRS_CULLMODE, D3DCULL_NONE),
+        RenderState(D3DRS_ZENABLE, FALSE),
+        RenderState(D3DRS_ZWRITEENABLE, FALSE),
+        RenderState(D3DRS_FOGENABLE, FALSE),
+        RenderState(D3DRS_COLORVERTEX, TRUE),
+    };
+    ApplyFixedFunctionStates(manager, kStates);
 }
 
 } // namespace
