@@ -11,9 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-class Camera;
 class CObjectInformation;
-class GeomObject;
+class IViewSource;
 
 class CObjectInformationDisplay : public BinaryFont {
 public:
@@ -30,20 +29,20 @@ public:
 
     CachedText& GetText() { return m_Text; }
     const std::vector<CObjectInformation*>& GetObjects() const { return m_Objects; }
-    Camera* GetPickCamera() const { return m_pCamera; }
+    IViewSource* GetPickCamera() const { return m_pCamera; }
     int32_t GetSelectedIndex() const { return m_SelectedIndex; }
     int32_t GetLastPickX() const { return m_LastPickX; }
     int32_t GetLastPickY() const { return m_LastPickY; }
-    GeomObject* GetSelectedObject() const { return m_pSelected; }
+    CObjectInformation* GetSelectedObject() const { return m_pSelected; }
 
 private:
     CachedText m_Text;
-    Camera* m_pCamera = nullptr;
+    IViewSource* m_pCamera = nullptr;
     std::vector<CObjectInformation*> m_Objects; // in registration order; not owned
     int32_t m_SelectedIndex = -1;
     D3DXMATRIX m_View;       // copied from the pick camera
     D3DXMATRIX m_Projection; // copied from the pick camera
     int32_t m_LastPickX = 0;
     int32_t m_LastPickY = 0;
-    GeomObject* m_pSelected = nullptr;
+    CObjectInformation* m_pSelected = nullptr; // one of the registered objects
 };
