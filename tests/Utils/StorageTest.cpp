@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -363,3 +364,40 @@ TEST(MainStorage, HolderCreatesOnFirstUseAndTakesOverAReplacement)
 }
 
 } // namespace
+
+TEST(StorageFiles, ReadingNoBytesAnswersAsEachKindOfFileDoes)
+{
+    DiskFolder folder;
+    folder.Add("DIGITS.BIN", "0123456789");
+    Storage::CResourceStorage resources;
+    IStorageFile* resource = resources.Open("DIGITS.BIN");
+    IStorageFile* disk = folder.storage.Open("DIGITS.BIN");
+    ASSERT_NE(resource, nullptr);
+    ASSERT_NE(disk, nullptr);
+
+    char byte = '-';
+    // The runtime library reads no item of zero bytes; a resource copy always succeeds.
+    EXPECT_EQ(disk->Read(&byte, 0), 0);
+    EXPECT_NE(resource->Read(&byte, 0), 0);
+    EXPECT_EQ(byte, '-');
+    EXPECT_EQ(disk->Tell(), 0);
+    resources.Close(resource);
+    folder.storage.Close(disk);
+}
+
+TEST(DiskStorage, WithoutARootItListsTheDriveRootNotTheCurrentFolder)
+{
+    TestSupport::TempDir dir;
+    TestSupport::WriteFile(dir.Path() / "only-here.txt", "x");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+
+    Storage::CDiskStorage storage;
+    Names names;
+    const bool listed = storage.FindFiles(".*", &names);
+    std::filesystem::current_path(previous);
+
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "only-here.txt"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "tmp"), 1);
+}
