@@ -34,6 +34,28 @@ public:
     Storage::CDiskStorage storage;
 };
 
+// "DIGITS.BIN" ("0123456789") opened from the embedded resources and from a disk folder.
+struct DigitFiles {
+    DigitFiles()
+    {
+        folder.Add("DIGITS.BIN", "0123456789");
+        resource = resources.Open("digits.bin");
+        disk = folder.storage.Open("digits.bin");
+    }
+    ~DigitFiles()
+    {
+        if (resource != nullptr)
+            resources.Close(resource);
+        if (disk != nullptr)
+            folder.storage.Close(disk);
+    }
+
+    DiskFolder folder;
+    Storage::CResourceStorage resources;
+    IStorageFile* resource = nullptr;
+    IStorageFile* disk = nullptr;
+};
+
 // A storage that counts what is asked of it.
 class CountingStorage : public Storage::IStorage {
 public:
@@ -199,11 +221,9 @@ TEST(DiskStorage, SetRootAppendsOneBackslashAndOpensRelativeNames)
 
 TEST(StorageFiles, GetDataPointsAtThePositionWithoutMovingIt)
 {
-    DiskFolder folder;
-    folder.Add("DIGITS.BIN", "0123456789");
-    Storage::CResourceStorage resources;
-    IStorageFile* resource = resources.Open("digits.bin");
-    IStorageFile* disk = folder.storage.Open("digits.bin");
+    DigitFiles files;
+    IStorageFile* resource = files.resource;
+    IStorageFile* disk = files.disk;
     ASSERT_NE(resource, nullptr);
     ASSERT_NE(disk, nullptr);
 
@@ -221,17 +241,13 @@ TEST(StorageFiles, GetDataPointsAtThePositionWithoutMovingIt)
     }
     // The resource hands out its own bytes: the same pointer every time.
     EXPECT_EQ(resource->GetData(2), resource->GetData(2));
-    resources.Close(resource);
-    folder.storage.Close(disk);
 }
 
 TEST(StorageFiles, ReadMovesThePositionAndSeekBringsItBack)
 {
-    DiskFolder folder;
-    folder.Add("DIGITS.BIN", "0123456789");
-    Storage::CResourceStorage resources;
-    IStorageFile* resource = resources.Open("DIGITS.BIN");
-    IStorageFile* disk = folder.storage.Open("DIGITS.BIN");
+    DigitFiles files;
+    IStorageFile* resource = files.resource;
+    IStorageFile* disk = files.disk;
 
     for (IStorageFile* file : {resource, disk}) {
         ASSERT_NE(file, nullptr);
@@ -245,17 +261,13 @@ TEST(StorageFiles, ReadMovesThePositionAndSeekBringsItBack)
         EXPECT_NE(file->Read(bytes, 2), 0);
         EXPECT_EQ(std::string(bytes, 2), "01");
     }
-    resources.Close(resource);
-    folder.storage.Close(disk);
 }
 
 TEST(StorageFiles, NothingIsHandedOutPastTheEnd)
 {
-    DiskFolder folder;
-    folder.Add("DIGITS.BIN", "0123456789");
-    Storage::CResourceStorage resources;
-    IStorageFile* resource = resources.Open("DIGITS.BIN");
-    IStorageFile* disk = folder.storage.Open("DIGITS.BIN");
+    DigitFiles files;
+    IStorageFile* resource = files.resource;
+    IStorageFile* disk = files.disk;
 
     for (IStorageFile* file : {resource, disk}) {
         ASSERT_NE(file, nullptr);
@@ -272,8 +284,6 @@ TEST(StorageFiles, NothingIsHandedOutPastTheEnd)
         EXPECT_EQ(file->GetData(1), nullptr);
         EXPECT_NE(file->GetData(0), nullptr);
     }
-    resources.Close(resource);
-    folder.storage.Close(disk);
 }
 
 TEST(MetaStorage, GetFileTimeTakesTheFirstKnownTime)
@@ -367,11 +377,9 @@ TEST(MainStorage, HolderCreatesOnFirstUseAndTakesOverAReplacement)
 
 TEST(StorageFiles, ReadingNoBytesAnswersAsEachKindOfFileDoes)
 {
-    DiskFolder folder;
-    folder.Add("DIGITS.BIN", "0123456789");
-    Storage::CResourceStorage resources;
-    IStorageFile* resource = resources.Open("DIGITS.BIN");
-    IStorageFile* disk = folder.storage.Open("DIGITS.BIN");
+    DigitFiles files;
+    IStorageFile* resource = files.resource;
+    IStorageFile* disk = files.disk;
     ASSERT_NE(resource, nullptr);
     ASSERT_NE(disk, nullptr);
 
@@ -381,8 +389,6 @@ TEST(StorageFiles, ReadingNoBytesAnswersAsEachKindOfFileDoes)
     EXPECT_NE(resource->Read(&byte, 0), 0);
     EXPECT_EQ(byte, '-');
     EXPECT_EQ(disk->Tell(), 0);
-    resources.Close(resource);
-    folder.storage.Close(disk);
 }
 
 TEST(DiskStorage, WithoutARootItListsTheDriveRootNotTheCurrentFolder)
