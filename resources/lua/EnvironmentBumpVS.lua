@@ -6,12 +6,14 @@
 -- world space, c6 = (0.5, 1, 0, 0), c7..c10 world matrix (transposed). The cube maps
 -- are looked up in world space.
 --
--- BumpTexCoordIndex (0 when absent) is the texture coordinate set of the normal map;
--- the declaration holds every set up to it.
+-- The material's variable BumpTexCoordIndex (0 when absent) is the texture coordinate
+-- set of the normal map; the declaration holds every set up to it.
 
-function EnvironmentBumpVS(bIsFrensel, BumpTexCoordIndex)
+function EnvironmentBumpVS(bIsFrensel)
     local fresnel = bIsFrensel ~= nil and bIsFrensel ~= 0 and bIsFrensel ~= false
-    local bump = math.max(tonumber(BumpTexCoordIndex) or 0, 0)
+    local variables = rawget(_G, "Variable")
+    local index = type(variables) == "table" and variables.BumpTexCoordIndex or nil
+    local bump = math.max(tonumber(index) or 0, 0)
     local tangent = "v" .. (3 + bump)
     local binormal = "v" .. (4 + bump)
     local code = { "vs.1.1\n", "dcl_position v0\n", "dcl_normal v1\n" }

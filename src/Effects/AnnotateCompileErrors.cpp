@@ -77,8 +77,6 @@ std::string AnnotateCompileErrors(const std::string& compiledText, const std::st
         std::string source = sourceLines[line - 1];
         while (!source.empty() && source.back() == '\r')
             source.pop_back();
-        if (column > source.size() + 1)
-            continue;
         result += source + "\n" + std::string(column, ' ') + "^\n";
     }
     return result;

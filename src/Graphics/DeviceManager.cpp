@@ -29,6 +29,10 @@ CDeviceManager* CDeviceManager::GetExistingInstance()
 
 void CDeviceManager::DestroyInstance()
 {
+    // Every registered owner gives its default-pool resources back before the manager
+    // goes, as before a reset: nothing keeps a surface of the device past the clean-up.
+    if (CDeviceManager* manager = Instance().get())
+        manager->NotifyDeviceObjectsLost();
     Instance().reset();
 }
 

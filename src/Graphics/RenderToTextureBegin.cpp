@@ -65,9 +65,8 @@ HRESULT CRenderToTexture::RedirectToTexture()
         level->Release();
     }
     if (FAILED(hr)) {
-        // Whatever was set goes back.
-        m_pDevice->SetRenderTarget(0, m_pSavedTarget);
-        m_pDevice->SetDepthStencilSurface(m_pSavedDepth);
+        // Only a failed viewport puts the saved surfaces back; here the caller sees the
+        // error and the target is no longer initialised.
         ReleaseSaved();
         return Fail(hr, kSetTarget);
     }

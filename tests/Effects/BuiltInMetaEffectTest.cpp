@@ -227,6 +227,49 @@ TEST_F(BuiltInMetaEffectTest, SpecularBumpPicksItsPixelShaderBySpecularPower)
     EXPECT_EQ(*selector->GetDWORD(), 3u);
 }
 
+// The specular-bump pixel shaders are ps_2_0 assembly (the first version with a power
+// instruction): "OmniPass" needs shader model 2.0 and is dropped on a 1.4 card.
+void SetShaderModel(Platform::ReferenceDeviceConfig& config, DWORD major, DWORD minor)
+{
+    for (Platform::ReferenceAdapterConfig& adapter : config.adapters) {
+        adapter.caps.VertexShaderVersion = D3DVS_VERSION(major, minor);
+        adapter.caps.PixelShaderVersion = D3DPS_VERSION(major, minor);
+    }
+}
+
+std::vector<std::string> SpecularBumpTechniques(const std::function<LoadedEffect(uint32_t)>& compose)
+{
+    std::vector<std::string> names = TechniqueNames(compose(3).effect);
+    EXPECT_EQ(TechniqueNames(compose(10).effect), names);
+    return names;
+}
+
+class SpecularBumpOnShaderModel20Test : public BuiltInMetaEffectTest {
+protected:
+    void ConfigureDevice(Platform::ReferenceDeviceConfig& config) override { SetShaderModel(config, 2, 0); }
+};
+
+class SpecularBumpOnShaderModel14Test : public BuiltInMetaEffectTest {
+protected:
+    void ConfigureDevice(Platform::ReferenceDeviceConfig& config) override { SetShaderModel(config, 1, 4); }
+};
+
+TEST_F(SpecularBumpOnShaderModel20Test, OmniPassStays)
+{
+    const auto compose = [&](uint32_t power) {
+        return ComposeBuiltIn("DIFFUSEBUMPSPECULAR.XML", {{"SpecularPow", power}});
+    };
+    EXPECT_EQ(SpecularBumpTechniques(compose), (std::vector<std::string>{"OmniPass", "Diffuse"}));
+}
+
+TEST_F(SpecularBumpOnShaderModel14Test, OmniPassIsDropped)
+{
+    const auto compose = [&](uint32_t power) {
+        return ComposeBuiltIn("DIFFUSEBUMPSPECULAR.XML", {{"SpecularPow", power}});
+    };
+    EXPECT_EQ(SpecularBumpTechniques(compose), std::vector<std::string>{"Diffuse"});
+}
+
 // ps.1.1 runs at most eight arithmetic instructions, which the assembler does not check:
 // the generated bump lighting must fit with the highest power, with and without light map.
 TEST_F(BuiltInMetaEffectTest, BumpPixelShadersFitThePixelShader11Budget)

@@ -327,6 +327,8 @@ TEST(AnnotateCompileErrors, PointsAtTheNamedLineAndColumn)
     EXPECT_EQ(AnnotateCompileErrors(compiled, "x(1,2): y(3,1): z"), "x(1,2): y(3,1): z\nthird line\n ^\n")
         << "the last position in the line counts";
     EXPECT_EQ(AnnotateCompileErrors(compiled, "(9,1): past the text"), "(9,1): past the text\n");
+    EXPECT_EQ(AnnotateCompileErrors(compiled, "(1,8): past the line"),
+              "(1,8): past the line\nfirst\n        ^\n");
     EXPECT_EQ(AnnotateCompileErrors(compiled, "(1,99999999999999999999): huge"),
               "(1,99999999999999999999): huge\n");
     EXPECT_EQ(AnnotateCompileErrors(compiled, "(1,): (,2): plain text"), "");

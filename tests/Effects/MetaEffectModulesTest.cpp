@@ -15,7 +15,7 @@ class MetaEffectModulesTest : public ::testing::Test {
 protected:
     void TearDown() override { EffectManager::DestroyInstance(); }
 
-    std::string Compose(const std::string& code)
+    std::string Compose(const std::string& code, const MetaVariableSet& variables = {})
     {
         CLuaMetaText meta;
         meta.SetLuaState(&EffectManager::GetInstance(Storage::GetMainStorage())->GetLuaState());
@@ -24,7 +24,7 @@ protected:
         meta.Parse();
         std::set<std::string> newNames;
         std::string composed;
-        meta.Update({}, newNames, composed);
+        meta.Update(variables, newNames, composed);
         return composed;
     }
 
@@ -89,6 +89,20 @@ TEST_F(MetaEffectModulesTest, BumpVertexShaderDeclaresTexCoordSetsUpToTheHighest
     EXPECT_NE(withLight.find("oT2"), std::string::npos);
     EXPECT_EQ(Compose("require('BumpVS') print(VSRegister('Float2', 1, 'TexCoord'))"),
               "<Register Number='1' Type='Float2' Semantics='TexCoord'/>");
+}
+
+TEST_F(MetaEffectModulesTest, EnvironmentBumpVertexShaderReadsTheBumpSetFromTheMaterial)
+{
+    const std::string first = Compose("require('EnvironmentBumpVS') print(EnvironmentBumpVS(0))");
+    EXPECT_EQ(first.find("dcl_texcoord1"), std::string::npos);
+    EXPECT_NE(first.find("mov oT0.xy, v2"), std::string::npos);
+
+    uint32_t second = 1;
+    const std::string secondSet = Compose("require('EnvironmentBumpVS') print(EnvironmentBumpVS(1))",
+                                          {{"BumpTexCoordIndex", &second}});
+    EXPECT_NE(secondSet.find("dcl_texcoord1 v3"), std::string::npos);
+    EXPECT_NE(secondSet.find("mov oT0.xy, v3"), std::string::npos);
+    EXPECT_EQ(AssemblerErrors(ShaderCode(secondSet)), "");
 }
 
 TEST_F(MetaEffectModulesTest, BlendStatementsCompileWithTheBlendingFunctions)

@@ -266,6 +266,21 @@ TEST_F(RenderToTextureTest, FailedRedirectionPutsEverythingBack)
     EXPECT_NE(NewLogText().find("line 427\n"), std::string::npos);
 }
 
+TEST_F(RenderToTextureTest, AFailedDepthSurfaceBindingRestoresNothing)
+{
+    CRenderToTexture& target = NewTarget();
+    ASSERT_EQ(target.Init(device, true, 128, 128), S_OK);
+    IDirect3DSurface9* backDepth = CurrentDepth();
+    Hooks().FailNext(D3D9Call::SetDepthStencilSurface, D3DERR_INVALIDCALL);
+    EXPECT_EQ(target.Begin(false), D3DERR_INVALIDCALL);
+    // The texture stays bound as the target; the depth surface was never changed.
+    ASSERT_NE(target.GetTexture(), nullptr);
+    EXPECT_EQ(CurrentTarget(), LevelZero(target.GetTexture()));
+    EXPECT_EQ(CurrentDepth(), backDepth);
+    EXPECT_FALSE(target.IsInitialised());
+    EXPECT_NE(NewLogText().find("line 414\n"), std::string::npos);
+}
+
 TEST_F(RenderToTextureTest, TargetsComeBackAfterADeviceReset)
 {
     CRenderToTexture& target = NewTarget();
@@ -304,6 +319,23 @@ TEST_F(RenderToTextureTest, CachedDepthSurfaceDoesNotBlockResetAfterItsTargetsAr
         ASSERT_EQ(target.Init(device, true, 128, 64), S_OK);
     }
     EXPECT_TRUE(manager->ResetDevice(&params));
+}
+
+TEST_F(RenderToTextureTest, FinalCleanUpEmptiesTheDepthCache)
+{
+    {
+        CRenderToTexture first;
+        CRenderToTexture second;
+        ASSERT_EQ(first.Init(device, true, 128, 64), S_OK);
+        ASSERT_EQ(second.Init(device, true, 256, 128), S_OK);
+    }
+    ASSERT_EQ(CRenderToTextureDepthCache::GetInstance()->GetCount(), 2u);
+    CVertexBufferManager::DestroyInstance();
+    CIndexBufferManager::DestroyInstance();
+    CDeviceManager::DestroyInstance();
+    EXPECT_EQ(CRenderToTextureDepthCache::GetInstance()->GetCount(), 0u);
+    manager = CDeviceManager::GetInstance();
+    manager->SetDevice(device);
 }
 
 TEST_F(RenderToTextureTest, CachedSurfaceOutlivesTheTargetThatMadeIt)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +32,28 @@ public:
 
     TestSupport::TempDir dir;
     Storage::CDiskStorage storage;
+};
+
+// "DIGITS.BIN" ("0123456789") opened from the embedded resources and from a disk folder.
+struct DigitFiles {
+    DigitFiles()
+    {
+        folder.Add("DIGITS.BIN", "0123456789");
+        resource = resources.Open("digits.bin");
+        disk = folder.storage.Open("digits.bin");
+    }
+    ~DigitFiles()
+    {
+        if (resource != nullptr)
+            resources.Close(resource);
+        if (disk != nullptr)
+            folder.storage.Close(disk);
+    }
+
+    DiskFolder folder;
+    Storage::CResourceStorage resources;
+    IStorageFile* resource = nullptr;
+    IStorageFile* disk = nullptr;
 };
 
 // A storage that counts what is asked of it.
@@ -198,11 +221,9 @@ TEST(DiskStorage, SetRootAppendsOneBackslashAndOpensRelativeNames)
 
 TEST(StorageFiles, GetDataPointsAtThePositionWithoutMovingIt)
 {
-    DiskFolder folder;
-    folder.Add("DIGITS.BIN", "0123456789");
-    Storage::CResourceStorage resources;
-    IStorageFile* resource = resources.Open("digits.bin");
-    IStorageFile* disk = folder.storage.Open("digits.bin");
+    DigitFiles files;
+    IStorageFile* resource = files.resource;
+    IStorageFile* disk = files.disk;
     ASSERT_NE(resource, nullptr);
     ASSERT_NE(disk, nullptr);
 
@@ -220,17 +241,13 @@ TEST(StorageFiles, GetDataPointsAtThePositionWithoutMovingIt)
     }
     // The resource hands out its own bytes: the same pointer every time.
     EXPECT_EQ(resource->GetData(2), resource->GetData(2));
-    resources.Close(resource);
-    folder.storage.Close(disk);
 }
 
 TEST(StorageFiles, ReadMovesThePositionAndSeekBringsItBack)
 {
-    DiskFolder folder;
-    folder.Add("DIGITS.BIN", "0123456789");
-    Storage::CResourceStorage resources;
-    IStorageFile* resource = resources.Open("DIGITS.BIN");
-    IStorageFile* disk = folder.storage.Open("DIGITS.BIN");
+    DigitFiles files;
+    IStorageFile* resource = files.resource;
+    IStorageFile* disk = files.disk;
 
     for (IStorageFile* file : {resource, disk}) {
         ASSERT_NE(file, nullptr);
@@ -244,17 +261,13 @@ TEST(StorageFiles, ReadMovesThePositionAndSeekBringsItBack)
         EXPECT_NE(file->Read(bytes, 2), 0);
         EXPECT_EQ(std::string(bytes, 2), "01");
     }
-    resources.Close(resource);
-    folder.storage.Close(disk);
 }
 
 TEST(StorageFiles, NothingIsHandedOutPastTheEnd)
 {
-    DiskFolder folder;
-    folder.Add("DIGITS.BIN", "0123456789");
-    Storage::CResourceStorage resources;
-    IStorageFile* resource = resources.Open("DIGITS.BIN");
-    IStorageFile* disk = folder.storage.Open("DIGITS.BIN");
+    DigitFiles files;
+    IStorageFile* resource = files.resource;
+    IStorageFile* disk = files.disk;
 
     for (IStorageFile* file : {resource, disk}) {
         ASSERT_NE(file, nullptr);
@@ -271,8 +284,6 @@ TEST(StorageFiles, NothingIsHandedOutPastTheEnd)
         EXPECT_EQ(file->GetData(1), nullptr);
         EXPECT_NE(file->GetData(0), nullptr);
     }
-    resources.Close(resource);
-    folder.storage.Close(disk);
 }
 
 TEST(MetaStorage, GetFileTimeTakesTheFirstKnownTime)
@@ -363,3 +374,36 @@ TEST(MainStorage, HolderCreatesOnFirstUseAndTakesOverAReplacement)
 }
 
 } // namespace
+
+TEST(StorageFiles, ReadingNoBytesAnswersAsEachKindOfFileDoes)
+{
+    DigitFiles files;
+    IStorageFile* resource = files.resource;
+    IStorageFile* disk = files.disk;
+    ASSERT_NE(resource, nullptr);
+    ASSERT_NE(disk, nullptr);
+
+    char byte = '-';
+    // The runtime library reads no item of zero bytes; a resource copy always succeeds.
+    EXPECT_EQ(disk->Read(&byte, 0), 0);
+    EXPECT_NE(resource->Read(&byte, 0), 0);
+    EXPECT_EQ(byte, '-');
+    EXPECT_EQ(disk->Tell(), 0);
+}
+
+TEST(DiskStorage, WithoutARootItListsTheDriveRootNotTheCurrentFolder)
+{
+    TestSupport::TempDir dir;
+    TestSupport::WriteFile(dir.Path() / "only-here.txt", "x");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+
+    Storage::CDiskStorage storage;
+    Names names;
+    const bool listed = storage.FindFiles(".*", &names);
+    std::filesystem::current_path(previous);
+
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "only-here.txt"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "tmp"), 1);
+}

@@ -301,10 +301,12 @@ TEST_F(TuningSave, FiveBackupsAndTheOldestIsDropped)
     EXPECT_FALSE(Exists(".tmp"));
 }
 
-TEST_F(TuningSave, AFailedStepLeavesEveryFileAsItWas)
+TEST_F(TuningSave, AFailedStepLeavesTheFileAndItsBackups)
 {
     using Step = TuningTest::FailingFileSystem::Step;
     ASSERT_TRUE(ParseLines(tuning, {"A 1", "B 2"}));
+    // Writing fails before any backup moves: everything stays. The final rename fails after
+    // the oldest backup was dropped: the file and backups 1 to 4 come back.
     for (Step step : {Step::Open, Step::Write, Step::Close, Step::FinalRename}) {
         TestSupport::WriteFile(path, "current");
         for (int n = 1; n <= 5; ++n)
@@ -314,15 +316,29 @@ TEST_F(TuningSave, AFailedStepLeavesEveryFileAsItWas)
 
         EXPECT_FALSE(tuning.Save(path)) << static_cast<int>(step);
         EXPECT_EQ(Read(), "current");
-        for (int n = 1; n <= 5; ++n)
+        for (int n = 1; n <= 4; ++n)
             EXPECT_EQ(Read(".bak" + std::to_string(n)), "backup " + std::to_string(n))
                 << static_cast<int>(step);
+        if (step == Step::FinalRename)
+            EXPECT_FALSE(Exists(".bak5"));
+        else
+            EXPECT_EQ(Read(".bak5"), "backup 5") << static_cast<int>(step);
         EXPECT_FALSE(Exists(".tmp"));
         EXPECT_FALSE(Exists(".bak6"));
     }
     tuning.SetFileSystem(nullptr);
     EXPECT_TRUE(tuning.Save(path));
     EXPECT_EQ(Read(), "#A 1.0000000000\n#B 2.0000000000\n");
+}
+
+TEST_F(TuningSave, AUserFileNamedLikeASixthBackupIsNeverTouched)
+{
+    TestSupport::WriteFile(path + ".bak6", "mine");
+    ASSERT_TRUE(ParseLines(tuning, {"A 1"}));
+    ASSERT_TRUE(tuning.Save(path));
+    ASSERT_TRUE(tuning.Save(path));
+    EXPECT_EQ(Read(".bak6"), "mine");
+    EXPECT_EQ(Read(".bak1"), "#A 1.0000000000\n");
 }
 
 TEST_F(TuningSave, AFailedFinalRenameWithoutEarlierFilesLeavesNone)

@@ -37,7 +37,8 @@ public:
     static CDeviceManager* GetInstance();
     // The manager when it exists, else null; never constructs it.
     static CDeviceManager* GetExistingInstance();
-    // The application's final clean-up.
+    // The application's final clean-up: every registered device object is told the device
+    // is lost (it releases its resources), then the manager goes.
     static void DestroyInstance();
 
     CDeviceManager(const CDeviceManager&) = delete;

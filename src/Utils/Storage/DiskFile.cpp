@@ -23,8 +23,6 @@ int CDiskFile::Read(void* buffer, int size)
 {
     if (size < 0)
         return 0;
-    if (size == 0)
-        return 1;
     // One item of size bytes: a short read copies what remains and reports 0.
     return std::fread(buffer, static_cast<size_t>(size), 1, m_pStream) == 1 ? 1 : 0;
 }
@@ -46,7 +44,8 @@ const void* CDiskFile::GetData(int size)
     auto data = std::make_unique<char[]>(static_cast<size_t>(size) + 1);
     m_pData.reset();
     const int position = Tell();
-    const bool complete = Read(data.get(), size) != 0;
+    // Reading no bytes reports 0 as the runtime library does, yet nothing is missing.
+    const bool complete = size == 0 || Read(data.get(), size) != 0;
     Seek(position);
     // Bytes that are not in the file are never handed out.
     if (!complete)

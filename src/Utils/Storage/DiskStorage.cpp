@@ -32,9 +32,9 @@ bool CDiskStorage::FindFiles(const char* pattern, std::vector<std::string>* list
     const CFindPattern expression(pattern);
     if (!expression.IsValid())
         return false;
-    // The root ends in "\" (or is empty for the current folder).
+    // Root + "\*": an empty root (no SetRoot yet) lists the drive's root folder.
     WIN32_FIND_DATAA entry{};
-    HANDLE search = FindFirstFileA((m_Root + "*").c_str(), &entry);
+    HANDLE search = FindFirstFileA((m_Root + "\\*").c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE)
         return false;
     bool matched = false;

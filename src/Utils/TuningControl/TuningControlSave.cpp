@@ -50,31 +50,28 @@ bool TuningControl::WriteTemporaryFile(const std::string& path)
     return false;
 }
 
-// Shifts the backups by one, makes the old file the newest backup and puts the new file
-// in its place. The oldest backup waits under the next number until the new file is in
-// place, so a failure can undo every step and leave the files as they were.
+// Drops the oldest backup, shifts the others up by one, makes the old file the newest
+// backup and puts the new file in its place. Only the five backup names are touched. When
+// the new file cannot take its place, the shifts are undone so the old file and backups 1
+// to 4 are back where they were; the dropped oldest backup is gone either way.
 bool TuningControl::ReplaceWithBackups(const std::string& path)
 {
     const std::string temporary = path + ".tmp";
-    const std::string held = BackupName(path, kBackupCount + 1);
     std::vector<std::pair<std::string, std::string>> renamed;
     const auto move = [&](const std::string& from, const std::string& to) {
         if (m_fileSystem->Rename(from, to))
             renamed.emplace_back(from, to);
     };
 
-    m_fileSystem->Remove(held);
-    move(BackupName(path, kBackupCount), held);
+    m_fileSystem->Remove(BackupName(path, kBackupCount));
     for (int n = kBackupCount; n >= 2; --n)
         move(BackupName(path, n - 1), BackupName(path, n));
     move(path, BackupName(path, 1));
 
-    if (!m_fileSystem->Rename(temporary, path)) {
-        for (auto step = renamed.rbegin(); step != renamed.rend(); ++step)
-            m_fileSystem->Rename(step->second, step->first);
-        m_fileSystem->Remove(temporary);
-        return false;
-    }
-    m_fileSystem->Remove(held);
-    return true;
+    if (m_fileSystem->Rename(temporary, path))
+        return true;
+    for (auto step = renamed.rbegin(); step != renamed.rend(); ++step)
+        m_fileSystem->Rename(step->second, step->first);
+    m_fileSystem->Remove(temporary);
+    return false;
 }
