@@ -34,5 +34,6 @@
 #include "Platform/Windows/MessageBox.h"
 #include "Platform/Windows/Messages.h"
 #include "Platform/Windows/SystemMetrics.h"
+#include "Platform/Windows/SystemParameters.h"
 #include "Platform/Windows/Window.h"
 #include "Platform/Windows/WindowClass.h"

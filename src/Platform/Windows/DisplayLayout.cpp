@@ -55,10 +55,11 @@ std::optional<std::vector<MonitorSpec>> ParseMonitorLayout(std::string_view text
 {
     std::vector<MonitorSpec> monitors;
     LONG nextLeft = 0;
-    while (!text.empty()) {
+    for (bool more = !text.empty(); more;) {
         const size_t comma = text.find(',');
         const std::string_view item = text.substr(0, comma);
-        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        more = comma != std::string_view::npos;
+        text = more ? text.substr(comma + 1) : std::string_view();
         MonitorSpec monitor;
         bool placed = false;
         if (!ParseMonitor(item, monitor, placed))
