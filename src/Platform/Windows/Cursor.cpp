@@ -65,14 +65,3 @@ int ShowCursor(BOOL bShow)
     cursor.displayCount += bShow ? 1 : -1;
     return cursor.displayCount;
 }
-
-namespace Platform::Windowing {
-
-void MoveCursor(POINT position)
-{
-    CursorState& cursor = Cursor();
-    std::lock_guard lock(cursor.mutex);
-    cursor.position = position;
-}
-
-} // namespace Platform::Windowing
