@@ -33,6 +33,7 @@
 #include "Platform/Windows/Displays.h"
 #include "Platform/Windows/Input.h"
 #include "Platform/Windows/MessageBox.h"
+#include "Platform/Windows/NativeWindow.h"
 #include "Platform/Windows/Power.h"
 #include "Platform/Windows/Messages.h"
 #include "Platform/Windows/SystemMetrics.h"

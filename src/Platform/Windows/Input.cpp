@@ -66,17 +66,23 @@ LPARAM KeyParam(int virtualKey, bool down, bool wasDown)
     return value;
 }
 
-void Key(int virtualKey, bool down)
+// Messages name the generic modifier keys, as the keyboard reports them; the key
+// table keeps the left and right keys apart.
+int MessageKey(int virtualKey)
 {
-    const bool wasDown = GetKeyState(virtualKey) < 0;
-    Platform::Keyboard::SetKeyDown(virtualKey, down);
-    NoteInput();
-    const HWND target = KeyboardTarget();
-    if (!target)
-        return;
-    const bool alt = GetKeyState(VK_MENU) < 0 && virtualKey != VK_MENU;
-    const UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-    PostMessageA(target, message, static_cast<WPARAM>(virtualKey), KeyParam(virtualKey, down, wasDown));
+    switch (virtualKey) {
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU:
+        return VK_MENU;
+    default:
+        return virtualKey;
+    }
 }
 
 // The mouse message for the window under the cursor, with client coordinates.
@@ -95,20 +101,31 @@ void MouseMessage(UINT message)
 }
 
 struct ButtonMessages {
-    WPARAM flag;
     UINT down;
     UINT up;
 };
 
-ButtonMessages MessagesOf(Platform::Input::Button button)
+ButtonMessages MessagesOf(WPARAM button)
+{
+    switch (button) {
+    case MK_RBUTTON:
+        return {WM_RBUTTONDOWN, WM_RBUTTONUP};
+    case MK_MBUTTON:
+        return {WM_MBUTTONDOWN, WM_MBUTTONUP};
+    default:
+        return {WM_LBUTTONDOWN, WM_LBUTTONUP};
+    }
+}
+
+WPARAM FlagOf(Platform::Input::Button button)
 {
     switch (button) {
     case Platform::Input::Button::Right:
-        return {MK_RBUTTON, WM_RBUTTONDOWN, WM_RBUTTONUP};
+        return MK_RBUTTON;
     case Platform::Input::Button::Middle:
-        return {MK_MBUTTON, WM_MBUTTONDOWN, WM_MBUTTONUP};
+        return MK_MBUTTON;
     default:
-        return {MK_LBUTTON, WM_LBUTTONDOWN, WM_LBUTTONUP};
+        return MK_LBUTTON;
     }
 }
 
@@ -146,6 +163,57 @@ void MoveCursor(POINT position)
     MouseMessage(WM_MOUSEMOVE);
 }
 
+void DeliverKey(HWND target, int virtualKey, bool down)
+{
+    const bool wasDown = GetKeyState(virtualKey) < 0;
+    Platform::Keyboard::SetKeyDown(virtualKey, down);
+    NoteInput();
+    if (!target)
+        target = KeyboardTarget();
+    if (!target)
+        return;
+    const bool alt = GetKeyState(VK_MENU) < 0 && MessageKey(virtualKey) != VK_MENU;
+    const UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    PostMessageA(target, message, static_cast<WPARAM>(MessageKey(virtualKey)),
+                 KeyParam(virtualKey, down, wasDown));
+}
+
+void DeliverButton(WPARAM button, bool down)
+{
+    const ButtonMessages messages = MessagesOf(button);
+    if (down)
+        ButtonState() |= button;
+    else
+        ButtonState() &= ~button;
+    NoteInput();
+    MouseMessage(down ? messages.down : messages.up);
+}
+
+void DeliverMouseMove(POINT position)
+{
+    NoteInput();
+    MoveCursor(position);
+}
+
+void DeliverFocusLoss()
+{
+    const HWND foreground = GetForegroundWindow();
+    if (!foreground)
+        return;
+    DWORD threadId = GetWindowThreadProcessId(foreground, nullptr);
+    ChangeForeground(nullptr);
+    std::vector<HWND> windows;
+    {
+        WindowTable& table = WindowTable::Instance();
+        std::lock_guard lock(table.mutex);
+        for (uintptr_t handle : table.topLevel)
+            if (table.windows.at(handle).threadId == threadId && !table.windows.at(handle).destroying)
+                windows.push_back(ToHwnd(handle));
+    }
+    for (HWND window : windows)
+        SendNotifyMessageA(window, WM_ACTIVATEAPP, FALSE, 0);
+}
+
 } // namespace Platform::Windowing
 
 HWND WindowFromPoint(POINT Point)
@@ -178,53 +246,32 @@ namespace Platform::Input {
 
 void KeyDown(int virtualKey)
 {
-    Key(virtualKey, true);
+    Windowing::DeliverKey(nullptr, virtualKey, true);
 }
 
 void KeyUp(int virtualKey)
 {
-    Key(virtualKey, false);
+    Windowing::DeliverKey(nullptr, virtualKey, false);
 }
 
 void MouseMove(int x, int y)
 {
-    NoteInput();
-    Windowing::MoveCursor(POINT{x, y});
+    Windowing::DeliverMouseMove(POINT{x, y});
 }
 
 void ButtonDown(Button button)
 {
-    const ButtonMessages messages = MessagesOf(button);
-    ButtonState() |= messages.flag;
-    NoteInput();
-    MouseMessage(messages.down);
+    Windowing::DeliverButton(FlagOf(button), true);
 }
 
 void ButtonUp(Button button)
 {
-    const ButtonMessages messages = MessagesOf(button);
-    ButtonState() &= ~messages.flag;
-    NoteInput();
-    MouseMessage(messages.up);
+    Windowing::DeliverButton(FlagOf(button), false);
 }
 
 void LoseFocus()
 {
-    const HWND foreground = GetForegroundWindow();
-    if (!foreground)
-        return;
-    DWORD threadId = GetWindowThreadProcessId(foreground, nullptr);
-    ChangeForeground(nullptr);
-    std::vector<HWND> windows;
-    {
-        WindowTable& table = WindowTable::Instance();
-        std::lock_guard lock(table.mutex);
-        for (uintptr_t handle : table.topLevel)
-            if (table.windows.at(handle).threadId == threadId && !table.windows.at(handle).destroying)
-                windows.push_back(ToHwnd(handle));
-    }
-    for (HWND window : windows)
-        SendNotifyMessageA(window, WM_ACTIVATEAPP, FALSE, 0);
+    Windowing::DeliverFocusLoss();
 }
 
 void SetLastInputTick(DWORD tick)
