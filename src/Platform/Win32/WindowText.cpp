@@ -2,6 +2,7 @@
 
 #include "Platform/Windows/SessionWindows.h"
 #include "Platform/Windows/WindowTable.h"
+#include "Platform/Windows/X11Display.h"
 
 #include <algorithm>
 #include <cstring>
@@ -72,6 +73,7 @@ BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString)
         window->text = lpString ? lpString : "";
     }
     Platform::Windowing::PublishWindow(hWnd);
+    Platform::Windowing::SyncNativeWindow(hWnd); // the X window's title
     return TRUE;
 }
 

@@ -92,8 +92,12 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
-    const bool child = (dwStyle & WS_CHILD) != 0;
-    if (child && !hWndParent) {
+    // The desktop as parent or owner makes a top-level window.
+    const bool onDesktop = hWndParent == DesktopWindowHandle();
+    if (onDesktop)
+        hWndParent = nullptr;
+    const bool child = (dwStyle & WS_CHILD) != 0 && hWndParent;
+    if ((dwStyle & WS_CHILD) && !hWndParent && !onDesktop) {
         SetLastError(ERROR_TLW_WITH_WSCHILD);
         return nullptr;
     }

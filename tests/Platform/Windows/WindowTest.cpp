@@ -147,6 +147,9 @@ TEST_F(WindowTestFixture, ChildWindowsLieInTheirParentsClientArea)
     EXPECT_EQ(rect.top, 120);
     EXPECT_EQ(Create(WS_CHILD, 0, {0, 0, 1, 1}, nullptr), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_TLW_WITH_WSCHILD);
+    const HWND onDesktop = Create(WS_CHILD, 0, {0, 0, 1, 1}, GetDesktopWindow());
+    ASSERT_NE(onDesktop, nullptr) << "the desktop's children are top-level windows";
+    EXPECT_EQ(GetParent(onDesktop), nullptr);
 
     DestroyWindow(parent);
     EXPECT_FALSE(IsWindow(child));
