@@ -3,6 +3,8 @@
 #include "Platform/Win32/LastError.h"
 #include "Platform/Windows/DisplayLayout.h"
 #include "Platform/Windows/InputState.h"
+#include "Platform/Windows/WindowClass.h"
+#include "Platform/Windows/X11Display.h"
 
 #include <mutex>
 
@@ -14,6 +16,7 @@ CursorState& Cursor()
         auto* created = new CursorState;
         const RECT screen = PrimaryMonitorRect();
         created->position = {(screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2};
+        created->shape = LoadCursorA(nullptr, IDC_ARROW);
         return created;
     }();
     return *state;
@@ -39,8 +42,19 @@ BOOL GetCursorPos(LPPOINT lpPoint)
 BOOL SetCursorPos(int X, int Y)
 {
     Platform::Windowing::MoveCursor({X, Y});
+    Platform::Windowing::WarpNativeCursor({X, Y});
     return TRUE;
 }
+
+namespace {
+
+// The pointer shows while there is a shape and the display count is not negative.
+void ApplyVisibility(const CursorState& cursor)
+{
+    Platform::Windowing::ShowNativeCursor(cursor.shape != nullptr && cursor.displayCount >= 0);
+}
+
+} // namespace
 
 HCURSOR SetCursor(HCURSOR hCursor)
 {
@@ -48,6 +62,8 @@ HCURSOR SetCursor(HCURSOR hCursor)
     std::lock_guard lock(cursor.mutex);
     const HCURSOR previous = cursor.shape;
     cursor.shape = hCursor;
+    if ((previous == nullptr) != (hCursor == nullptr))
+        ApplyVisibility(cursor);
     return previous;
 }
 
@@ -63,5 +79,6 @@ int ShowCursor(BOOL bShow)
     CursorState& cursor = Cursor();
     std::lock_guard lock(cursor.mutex);
     cursor.displayCount += bShow ? 1 : -1;
+    ApplyVisibility(cursor);
     return cursor.displayCount;
 }

@@ -12,9 +12,11 @@
 // The cursor's position in screen coordinates; starts at the primary monitor's
 // centre.
 BOOL GetCursorPos(LPPOINT lpPoint);
-// Moves the cursor; the window under it gets WM_MOUSEMOVE as with a real mouse.
+// Moves the cursor (and the X pointer); the window under it gets WM_MOUSEMOVE as
+// with a real mouse.
 BOOL SetCursorPos(int X, int Y);
-// The previous cursor; NULL hides the cursor over the process's windows.
+// The previous cursor (the arrow at first); NULL hides the pointer over the
+// process's X windows, as a negative display count does.
 HCURSOR SetCursor(HCURSOR hCursor);
 HCURSOR GetCursor();
 // Adds one to (bShow) or takes one from the display count and returns the new

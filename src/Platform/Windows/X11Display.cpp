@@ -38,6 +38,8 @@ struct Connection {
     Atom netWmStateFullscreen = 0;
     Atom netWmStateAbove = 0;
     Atom motifHints = 0;
+    ::Cursor blankCursor = 0; // made on first use
+    bool cursorHidden = false;
     std::map<HWND, Window> windows;
     std::map<Window, HWND> owners;
 };
@@ -74,6 +76,7 @@ void Disconnect(Connection& connection)
     if (connection.display)
         XCloseDisplay(connection.display); // destroys the windows with it
     connection.display = nullptr;
+    connection.blankCursor = 0;
     connection.name.clear();
     connection.windows.clear();
     connection.owners.clear();
@@ -162,6 +165,28 @@ void SetWindowManagerHints(Connection& connection, Window window, const WantedWi
                     reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
 }
 
+// An empty pointer image, for hiding the pointer.
+::Cursor BlankCursor(Connection& connection)
+{
+    if (connection.blankCursor == 0) {
+        Display* display = connection.display;
+        static const char kEmpty[1] = {0};
+        const Pixmap pixmap = XCreateBitmapFromData(display, DefaultRootWindow(display), kEmpty, 1, 1);
+        XColor black{};
+        connection.blankCursor = XCreatePixmapCursor(display, pixmap, pixmap, &black, &black, 0, 0);
+        XFreePixmap(display, pixmap);
+    }
+    return connection.blankCursor;
+}
+
+void ApplyCursor(Connection& connection, Window window)
+{
+    if (connection.cursorHidden)
+        XDefineCursor(connection.display, window, BlankCursor(connection));
+    else
+        XUndefineCursor(connection.display, window);
+}
+
 // The window's X window, made (unmapped) when it has none yet.
 Window EnsureWindow(Connection& connection, HWND hwnd, const WantedWindow& wanted)
 {
@@ -181,6 +206,7 @@ Window EnsureWindow(Connection& connection, HWND hwnd, const WantedWindow& wante
     XSizeHints hints{};
     hints.flags = PPosition | PSize;
     XSetWMNormalHints(display, window, &hints);
+    ApplyCursor(connection, window);
     connection.windows[hwnd] = window;
     connection.owners[window] = hwnd;
     return window;
@@ -354,6 +380,29 @@ void PumpNativeEvents()
     }
     for (const NativeEvent& event : events)
         Deliver(event);
+}
+
+void ShowNativeCursor(bool visible)
+{
+    std::lock_guard lock(ConnectionMutex());
+    Connection& connection = TheConnection();
+    connection.cursorHidden = !visible;
+    Display* display = Connected();
+    if (!display)
+        return;
+    for (const auto& [hwnd, window] : connection.windows)
+        ApplyCursor(connection, window);
+    XFlush(display);
+}
+
+void WarpNativeCursor(POINT position)
+{
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = Connected();
+    if (!display)
+        return;
+    XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, position.x, position.y);
+    XFlush(display);
 }
 
 } // namespace Platform::Windowing

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Platform/Types.h"
+#include "Platform/Win32/Geometry.h"
 
 #include <optional>
 
@@ -23,5 +24,9 @@ void SyncNativeWindow(HWND hwnd);
 void DestroyNativeWindow(HWND hwnd);
 // Turns the X events that arrived into window messages.
 void PumpNativeEvents();
+// Shows or hides the pointer over the process's X windows.
+void ShowNativeCursor(bool visible);
+// Moves the X pointer to a point of the screen.
+void WarpNativeCursor(POINT position);
 
 } // namespace Platform::Windowing

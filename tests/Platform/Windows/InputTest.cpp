@@ -105,13 +105,14 @@ TEST_F(InputTest, LosingTheForegroundSendsActivateAppFalse)
 TEST_F(InputTest, CursorShapeAndDisplayCount)
 {
     const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
-    SetCursor(arrow);
+    EXPECT_EQ(GetCursor(), arrow) << "the arrow at first";
     EXPECT_EQ(SetCursor(nullptr), arrow);
     EXPECT_EQ(GetCursor(), nullptr);
     EXPECT_EQ(ShowCursor(FALSE), -1);
     EXPECT_EQ(ShowCursor(FALSE), -2);
     EXPECT_EQ(ShowCursor(TRUE), -1);
     EXPECT_EQ(ShowCursor(TRUE), 0);
+    SetCursor(arrow);
     ASSERT_TRUE(SetCursorPos(640, 360));
     POINT cursor{};
     GetCursorPos(&cursor);
