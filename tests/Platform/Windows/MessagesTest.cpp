@@ -63,6 +63,21 @@ TEST_F(MessagesTest, QuitComesAfterEarlierPostsAndPeekingLeavesMessagesInPlace)
     EXPECT_EQ(taken, (std::vector<std::pair<UINT, WPARAM>>{{WM_USER, 1}, {WM_USER, 2}, {WM_QUIT, 3}}));
 }
 
+TEST_F(MessagesTest, GetMessageWaitsOnTheTestClockAndAnswersFalseForQuit)
+{
+    Platform::TestClock::Scope clock;
+    const HWND window = Create();
+    ASSERT_EQ(SetTimer(window, 1, 50, nullptr), 1u);
+    MSG msg{};
+    EXPECT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, WM_TIMER);
+    EXPECT_EQ(GetTickCount(), 50u) << "the wait moved the test clock to the timer";
+    KillTimer(window, 1);
+    PostQuitMessage(4);
+    EXPECT_FALSE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.wParam, 4u);
+}
+
 TEST_F(MessagesTest, FiltersSelectByWindowAndRange)
 {
     const HWND a = Create();
