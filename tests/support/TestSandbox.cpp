@@ -51,6 +51,9 @@ void InitSandbox()
     Sandbox& sandbox = TheSandbox();
     if (!sandbox.root.empty())
         return;
+    // Tests never open windows on the host's display; a test that wants an X server
+    // starts its own and names it.
+    setenv("GLIMM_DISPLAY", "none", 1);
     // A child process started by a test inherits its parent's sandbox and must not
     // leave a folder of its own behind when the test kills it.
     const char* inherited = std::getenv("GLIMM_OBJECTS_DIR");
