@@ -51,6 +51,10 @@ void InitSandbox()
     Sandbox& sandbox = TheSandbox();
     if (!sandbox.root.empty())
         return;
+    // Devices draw nothing and show nothing unless a test (or the caller) asks:
+    // the render tests choose the gl backend themselves.
+    setenv("GLIMM_RENDER_BACKEND", "null", 0);
+    setenv("GLIMM_DISPLAY", "none", 0);
     // A child process started by a test inherits its parent's sandbox and must not
     // leave a folder of its own behind when the test kills it.
     const char* inherited = std::getenv("GLIMM_OBJECTS_DIR");

@@ -40,6 +40,8 @@ HRESULT BufferMemory::Unlock()
     ActiveLock& lock = m_locks.back();
     if (lock.copy && !lock.readOnly)
         std::memcpy(m_bytes.get() + lock.offset, lock.copy.get(), lock.size);
+    if (!lock.readOnly)
+        ++m_changeCount;
     m_locks.pop_back();
     return D3D_OK;
 }

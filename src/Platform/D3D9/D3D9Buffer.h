@@ -23,6 +23,8 @@ public:
     UINT Length() const { return m_length; }
     bool IsLocked() const { return !m_locks.empty(); }
     const BYTE* Bytes() const { return m_bytes.get(); }
+    // Counts the unlocks after writing; a backend compares it with its copy's.
+    uint64_t ChangeCount() const { return m_changeCount; }
 
 private:
     struct ActiveLock {
@@ -33,6 +35,7 @@ private:
     };
     UINT m_length;
     std::unique_ptr<BYTE[]> m_bytes;
+    uint64_t m_changeCount = 1;
     std::vector<ActiveLock> m_locks; // buffers may be locked again before Unlock
 };
 

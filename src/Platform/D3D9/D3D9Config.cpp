@@ -215,6 +215,7 @@ ReferenceDeviceConfig ReferenceDeviceConfig::Default()
 {
     ReferenceDeviceConfig config;
     config.adapters.push_back(DefaultAdapter(0));
+    config.renderBackend = RenderBackendFromEnvironment();
     return config;
 }
 

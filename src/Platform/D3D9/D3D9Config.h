@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Platform/D3D9.h"
+#include "Platform/D3D9/D3D9RenderBackend.h"
 
 #include <functional>
 #include <map>
@@ -44,6 +45,9 @@ struct ReferenceDeviceConfig {
     // Size of a window's client area, used for a windowed back buffer of width or
     // height 0. Unset: the adapter's desktop size.
     std::function<bool(HWND window, UINT& width, UINT& height)> windowClientSize;
+    // What executes the draws of devices made from now on; the default comes from
+    // GLIMM_RENDER_BACKEND ("null", "gl"), else gl when a context can be made.
+    RenderBackendKind renderBackend = RenderBackendKind::Automatic;
 
     static ReferenceDeviceConfig Default();
     // One adapter as the default configuration describes it, for tests that add heads.
