@@ -1,0 +1,147 @@
+// The gl backend behind the reference device: program caching, skipped draws,
+// coherence of CPU memory and GL copies, and index values past the vertices.
+#include "RenderFixture.h"
+
+namespace RenderTest {
+namespace {
+
+using TestSupport::ColorDistance;
+
+class GLDeviceTest : public RenderFixture {
+public:
+    void DrawDiffuseRect(float left, float top, float right, float bottom, D3DCOLOR color)
+    {
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        DrawScreenRect(left, top, right, bottom, color);
+    }
+};
+
+TEST_F(GLDeviceTest, DrawsWithOneStateKeyCompileOneProgram)
+{
+    DrawDiffuseRect(0, 0, 8, 8, 0xFFFF0000);
+    DrawDiffuseRect(8, 0, 16, 8, 0xFF00FF00); // other values, same key
+    EXPECT_EQ(Platform::GetDeviceStats(device).programsCompiled, 1u);
+    device->SetRenderState(D3DRS_FOGENABLE, TRUE); // shapes the program
+    DrawDiffuseRect(16, 0, 24, 8, 0xFF0000FF);
+    EXPECT_EQ(Platform::GetDeviceStats(device).programsCompiled, 2u);
+    device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    DrawDiffuseRect(24, 0, 32, 8, 0xFF0000FF);
+    EXPECT_EQ(Platform::GetDeviceStats(device).programsCompiled, 2u);
+    EXPECT_EQ(Platform::GetDeviceStats(device).skippedDrawCalls, 0u);
+}
+
+TEST_F(GLDeviceTest, DrawWithAShaderIsSkippedAndCounted)
+{
+    const DWORD code[] = {0xFFFE0101, 0x0000FFFF}; // vs_1_1 with no instructions
+    IDirect3DVertexShader9* shader = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(code, &shader), D3D_OK);
+    device->SetVertexShader(shader);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    DrawDiffuseRect(0, 0, 64, 64, 0xFFFFFFFF);
+    const Platform::D3D9DeviceStats stats = Platform::GetDeviceStats(device);
+    EXPECT_EQ(stats.drawCalls, 1u);
+    EXPECT_EQ(stats.skippedDrawCalls, 1u);
+    EXPECT_EQ(stats.shaderDrawCalls, 1u);
+    device->SetVertexShader(nullptr);
+    shader->Release();
+    EXPECT_EQ(Frame().At(32, 32), 0xFF000000u); // nothing drawn
+}
+
+TEST_F(GLDeviceTest, CpuChangesAndGLDrawingBothReachTheSurface)
+{
+    // A fill on the CPU, a GL draw over part of it, then a lock: the newer wins each time.
+    IDirect3DSurface9* back = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    const RECT left{0, 0, 32, 64};
+    ASSERT_EQ(device->ColorFill(back, &left, 0xFF0000FF), D3D_OK);
+    DrawDiffuseRect(16, 0, 48, 64, 0xFFFF0000);
+    const TestSupport::Image image = Frame();
+    EXPECT_EQ(image.At(8, 8), 0xFF0000FFu);  // filled, not drawn over
+    EXPECT_EQ(image.At(24, 8), 0xFFFF0000u); // drawn over the fill
+    EXPECT_EQ(image.At(56, 8), 0xFF000000u); // cleared only
+    back->Release();
+}
+
+TEST_F(GLDeviceTest, TextureChangedAfterUseIsSampledAgain)
+{
+    device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    IDirect3DTexture9* texture = MakeTexture(1, 1, {0xFF00FF00});
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    DrawScreenRect(0, 0, 32, 64);
+    D3DLOCKED_RECT locked{};
+    texture->LockRect(0, &locked, nullptr, 0);
+    *static_cast<D3DCOLOR*>(locked.pBits) = 0xFFFF00FF;
+    texture->UnlockRect(0);
+    DrawScreenRect(32, 0, 64, 64);
+    device->SetTexture(0, nullptr);
+    texture->Release();
+    const TestSupport::Image image = Frame();
+    EXPECT_EQ(image.At(8, 8), 0xFF00FF00u);
+    EXPECT_EQ(image.At(40, 8), 0xFFFF00FFu);
+}
+
+TEST_F(GLDeviceTest, IndexPastTheVerticesStaysInsideTheBuffer)
+{
+    // The device checks the declared vertex range only; the indices come from files.
+    IDirect3DVertexBuffer9* vertices = nullptr;
+    IDirect3DIndexBuffer9* indices = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(3 * sizeof(ScreenVertex), 0, kScreenFvf, D3DPOOL_MANAGED, &vertices,
+                                         nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr), D3D_OK);
+    void* data = nullptr;
+    vertices->Lock(0, 0, &data, 0);
+    const ScreenVertex triangle[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                      {64, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                      {0, 64, 0.5f, 1, 0xFFFFFFFF, 0, 0}};
+    std::memcpy(data, triangle, sizeof triangle);
+    vertices->Unlock();
+    indices->Lock(0, 0, &data, 0);
+    const WORD values[3] = {0, 1, 60000};
+    std::memcpy(data, values, sizeof values);
+    indices->Unlock();
+    device->SetStreamSource(0, vertices, 0, sizeof(ScreenVertex));
+    device->SetIndices(indices);
+    device->SetFVF(kScreenFvf);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, 1), D3D_OK);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    vertices->Release();
+    indices->Release();
+    EXPECT_EQ(Frame().width, kSize); // the frame is still readable
+}
+
+TEST_F(GLDeviceTest, PresentedFrameIsWhatGLDrew)
+{
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    DrawDiffuseRect(0, 0, 64, 32, 0xFF123456);
+    device->EndScene();
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    IDirect3DSurface9* shot = nullptr;
+    ASSERT_EQ(
+        device->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &shot, nullptr),
+        D3D_OK);
+    ASSERT_EQ(device->GetFrontBufferData(0, shot), D3D_OK);
+    const TestSupport::Image image = TestSupport::ReadSurface(device, shot);
+    shot->Release();
+    EXPECT_LE(ColorDistance(image.At(10, 10), 0xFF123456), 0);
+    EXPECT_EQ(image.At(10, 40), 0xFF000000u);
+    device->BeginScene();
+}
+
+TEST_F(GLDeviceTest, LostDeviceDrawsNothing)
+{
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    Platform::SimulateDeviceLoss(device);
+    DrawDiffuseRect(0, 0, 64, 64, 0xFFFFFFFF);
+    EXPECT_EQ(Platform::GetDeviceStats(device).programsCompiled, 0u);
+    EXPECT_EQ(Platform::GetDeviceStats(device).drawCalls, 0u);
+}
+
+} // namespace
+} // namespace RenderTest
