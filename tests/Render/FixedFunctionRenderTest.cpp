@@ -388,6 +388,31 @@ std::vector<RenderCase> Cases()
                          ExpectPixel(image, 8, 8, kBackground, 0);
                      }});
 
+    cases.push_back({"StretchRectLinear",
+                     [](RenderFixture& f) {
+                         ClearBackground(f);
+                         IDirect3DSurface9 *target = nullptr, *back = nullptr;
+                         ASSERT_EQ(f.device->CreateRenderTarget(4, 4, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0,
+                                                                FALSE, &target, nullptr),
+                                   D3D_OK);
+                         f.device->ColorFill(target, nullptr, 0xFF000000);
+                         const RECT corner{0, 0, 2, 2};
+                         f.device->ColorFill(target, &corner, 0xFFFFFFFF);
+                         f.device->GetRenderTarget(0, &back);
+                         const RECT point{0, 0, 32, 32}, linear{32, 32, 64, 64};
+                         f.device->StretchRect(target, nullptr, back, &point, D3DTEXF_POINT);
+                         f.device->StretchRect(target, nullptr, back, &linear, D3DTEXF_LINEAR);
+                         back->Release();
+                         target->Release();
+                     },
+                     [](const Image& image) {
+                         ExpectPixel(image, 15, 15, 0xFFFFFFFF, 0);
+                         ExpectPixel(image, 16, 16, 0xFF000000, 0);
+                         ExpectPixel(image, 33, 33, 0xFFFFFFFF, 0);
+                         ExpectPixel(image, 48, 48, Rgb(0.25f, 0.25f, 0.25f), 40); // blended edge
+                         ExpectPixel(image, 40, 10, kBackground, 0);
+                     }});
+
     cases.push_back({"OnePixelDrawRect",
                      [](RenderFixture& f) {
                          ClearBackground(f);

@@ -51,17 +51,30 @@ TEST_F(GLDeviceTest, DrawWithAShaderIsSkippedAndCounted)
 
 TEST_F(GLDeviceTest, CpuChangesAndGLDrawingBothReachTheSurface)
 {
-    // A fill on the CPU, a GL draw over part of it, then a lock: the newer wins each time.
-    IDirect3DSurface9* back = nullptr;
+    // A copy from system memory (CPU), a draw over part of it and a fill (GL), then a
+    // read: each step sees the one before.
+    IDirect3DSurface9 *back = nullptr, *system = nullptr;
     device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    ASSERT_EQ(
+        device->CreateOffscreenPlainSurface(32, 64, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &system, nullptr),
+        D3D_OK);
+    D3DLOCKED_RECT locked{};
+    system->LockRect(&locked, nullptr, 0);
+    for (UINT y = 0; y < 64; ++y)
+        for (UINT x = 0; x < 32; ++x)
+            static_cast<D3DCOLOR*>(locked.pBits)[y * locked.Pitch / 4 + x] = 0xFF0000FF;
+    system->UnlockRect();
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    const RECT left{0, 0, 32, 64};
-    ASSERT_EQ(device->ColorFill(back, &left, 0xFF0000FF), D3D_OK);
+    ASSERT_EQ(device->UpdateSurface(system, nullptr, back, nullptr), D3D_OK);
     DrawDiffuseRect(16, 0, 48, 64, 0xFFFF0000);
+    const RECT bottom{0, 48, 64, 64};
+    ASSERT_EQ(device->ColorFill(back, &bottom, 0xFF00FF00), D3D_OK);
     const TestSupport::Image image = Frame();
-    EXPECT_EQ(image.At(8, 8), 0xFF0000FFu);  // filled, not drawn over
-    EXPECT_EQ(image.At(24, 8), 0xFFFF0000u); // drawn over the fill
+    EXPECT_EQ(image.At(8, 8), 0xFF0000FFu);  // copied, not drawn over
+    EXPECT_EQ(image.At(24, 8), 0xFFFF0000u); // drawn over the copy
     EXPECT_EQ(image.At(56, 8), 0xFF000000u); // cleared only
+    EXPECT_EQ(image.At(8, 56), 0xFF00FF00u); // filled last
+    system->Release();
     back->Release();
 }
 

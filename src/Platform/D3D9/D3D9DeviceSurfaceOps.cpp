@@ -191,6 +191,8 @@ HRESULT ReferenceDevice::ColorFill(IDirect3DSurface9* pSurface, const RECT* pRec
         return D3DERR_INVALIDCALL;
     if (!Operational())
         return D3D_OK;
+    if (m_backend->ColorFill(*surface, rect, color))
+        return D3D_OK;
     BYTE pixel[16];
     WritePixel(surface->Desc().Format, ColorToRgba(color), pixel);
     FillPixels(surface->WritablePixels(), rect, pixel, GetFormatInfo(surface->Desc().Format).blockBytes);
@@ -234,6 +236,8 @@ HRESULT ReferenceDevice::StretchRect(IDirect3DSurface9* pSourceSurface, const RE
         return D3DERR_INVALIDCALL;
     }
     if (!Operational())
+        return D3D_OK;
+    if (m_backend->StretchRect(*source, sourceRect, *target, targetRect, Filter))
         return D3D_OK;
     if (sameFormat && SameSize(sourceRect, targetRect))
         CopyBlocks(source->Pixels(), sourceRect, target->WritablePixels(), targetRect.left, targetRect.top);

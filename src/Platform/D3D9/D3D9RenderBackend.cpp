@@ -15,6 +15,8 @@ public:
     RenderBackendKind Kind() const override { return RenderBackendKind::Null; }
     void Draw(ReferenceDevice&, const DrawCall&, D3D9DeviceStats&) override {}
     bool Clear(ReferenceDevice&, const ClearCall&) override { return false; }
+    bool StretchRect(Surface&, const RECT&, Surface&, const RECT&, D3DTEXTUREFILTERTYPE) override { return false; }
+    bool ColorFill(Surface&, const RECT&, D3DCOLOR) override { return false; }
     void ReadBack(Surface&) override {}
     void Present(ReferenceDevice&, SwapChain&) override {}
 };

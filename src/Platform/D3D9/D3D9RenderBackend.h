@@ -67,6 +67,11 @@ public:
     virtual void Draw(ReferenceDevice& device, const DrawCall& call, D3D9DeviceStats& stats) = 0;
     // Clears the bound targets; false: the device clears CPU memory itself.
     virtual bool Clear(ReferenceDevice& device, const ClearCall& call) = 0;
+    // Copies or fills surfaces in the backend; false: the device does it in CPU memory.
+    // The device has checked the arguments.
+    virtual bool StretchRect(Surface& source, const RECT& sourceRect, Surface& target, const RECT& targetRect,
+                             D3DTEXTUREFILTERTYPE filter) = 0;
+    virtual bool ColorFill(Surface& surface, const RECT& rect, D3DCOLOR color) = 0;
     // Copies the backend's newer pixels of the surface into its CPU memory.
     virtual void ReadBack(Surface& surface) = 0;
     // Shows a swap chain's newly presented frame in its window, if it has one.

@@ -41,6 +41,8 @@ const char* GLBackendFailureReason()
 GLDevice::GLDevice()
 {
     glCreateFramebuffers(1, &m_framebuffer);
+    glCreateFramebuffers(1, &m_copySource);
+    glCreateFramebuffers(1, &m_copyTarget);
     glCreateVertexArrays(1, &m_vertexArray);
     glCreateBuffers(1, &m_userVertices);
     glCreateBuffers(1, &m_userIndices);
@@ -59,6 +61,8 @@ GLDevice::~GLDevice()
 {
     GLContext::Get();
     glDeleteFramebuffers(1, &m_framebuffer);
+    glDeleteFramebuffers(1, &m_copySource);
+    glDeleteFramebuffers(1, &m_copyTarget);
     glDeleteVertexArrays(1, &m_vertexArray);
     glDeleteBuffers(1, &m_userVertices);
     glDeleteBuffers(1, &m_userIndices);
@@ -131,17 +135,73 @@ bool GLDevice::BindTargets(ReferenceDevice& device, TargetInfo& info)
     return true;
 }
 
+void GLDevice::MarkDrawn(Surface& surface)
+{
+    surface.SetBackendNewer();
+    if (TextureBase* texture = surface.Texture())
+        if (auto* mirror = static_cast<GLTextureMirror*>(texture->AsChild()->Mirror()))
+            mirror->mipsStale = true;
+}
+
 void GLDevice::MarkTargetsDrawn(ReferenceDevice& device)
 {
     if (Surface* depth = device.DepthStencil())
         depth->SetBackendNewer();
     for (UINT index = 0; index < 4; ++index)
-        if (Surface* surface = device.RenderTarget(index)) {
-            surface->SetBackendNewer();
-            if (TextureBase* texture = surface->Texture())
-                if (auto* mirror = static_cast<GLTextureMirror*>(texture->AsChild()->Mirror()))
-                    mirror->mipsStale = true;
-        }
+        if (Surface* surface = device.RenderTarget(index))
+            MarkDrawn(*surface);
+}
+
+void GLDevice::AttachForCopy(GLuint framebuffer, GLenum point, const GLSurfaceTarget& target)
+{
+    const GLuint name = target.texture->Name();
+    const auto level = static_cast<GLint>(target.level);
+    if (target.texture->Target() == GL_TEXTURE_CUBE_MAP)
+        glNamedFramebufferTextureLayer(framebuffer, point, name, level, static_cast<GLint>(target.face));
+    else
+        glNamedFramebufferTexture(framebuffer, point, name, level);
+}
+
+bool GLDevice::StretchRect(Surface& source, const RECT& sourceRect, Surface& target, const RECT& targetRect,
+                           D3DTEXTUREFILTERTYPE filter)
+{
+    GLContext::Get();
+    const GLSurfaceTarget from = m_resources.SurfaceTarget(source);
+    const GLSurfaceTarget to = m_resources.SurfaceTarget(target);
+    if (from.texture == nullptr || to.texture == nullptr || from.texture->Format().compressed ||
+        to.texture->Format().compressed)
+        return false;
+    const bool depth = from.texture->Format().depth;
+    if (depth != to.texture->Format().depth)
+        return false;
+    const GLenum point = depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0;
+    AttachForCopy(m_copySource, point, from);
+    AttachForCopy(m_copyTarget, point, to);
+    glDisable(GL_SCISSOR_TEST); // blits are scissored; draws set it again
+    if (!depth)
+        glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlitNamedFramebuffer(m_copySource, m_copyTarget, sourceRect.left, sourceRect.top, sourceRect.right,
+                           sourceRect.bottom, targetRect.left, targetRect.top, targetRect.right, targetRect.bottom,
+                           depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
+                           filter == D3DTEXF_LINEAR && !depth ? GL_LINEAR : GL_NEAREST);
+    glNamedFramebufferTexture(m_copySource, point, 0, 0);
+    glNamedFramebufferTexture(m_copyTarget, point, 0, 0);
+    MarkDrawn(target);
+    return true;
+}
+
+bool GLDevice::ColorFill(Surface& surface, const RECT& rect, D3DCOLOR color)
+{
+    GLContext::Get();
+    const GLSurfaceTarget target = m_resources.SurfaceTarget(surface);
+    if (target.texture == nullptr || target.texture->Format().compressed || target.texture->Format().depth)
+        return false;
+    // D3DCOLOR's bytes in memory are blue, green, red, alpha.
+    glClearTexSubImage(target.texture->Name(), static_cast<GLint>(target.level), rect.left, rect.top,
+                       static_cast<GLint>(target.face), rect.right - rect.left, rect.bottom - rect.top, 1, GL_BGRA,
+                       GL_UNSIGNED_BYTE, &color);
+    MarkDrawn(surface);
+    return true;
 }
 
 bool GLDevice::Clear(ReferenceDevice& device, const ClearCall& call)

@@ -20,6 +20,9 @@ public:
     RenderBackendKind Kind() const override { return RenderBackendKind::GL; }
     void Draw(ReferenceDevice& device, const DrawCall& call, D3D9DeviceStats& stats) override;
     bool Clear(ReferenceDevice& device, const ClearCall& call) override;
+    bool StretchRect(Surface& source, const RECT& sourceRect, Surface& target, const RECT& targetRect,
+                     D3DTEXTUREFILTERTYPE filter) override;
+    bool ColorFill(Surface& surface, const RECT& rect, D3DCOLOR color) override;
     void ReadBack(Surface& surface) override;
     void Present(ReferenceDevice& device, SwapChain& chain) override;
 
@@ -32,6 +35,8 @@ private:
     void AttachColor(UINT index, const GLSurfaceTarget& target);
     void AttachDepth(const GLSurfaceTarget& target);
     void MarkTargetsDrawn(ReferenceDevice& device);
+    static void MarkDrawn(Surface& surface);
+    void AttachForCopy(GLuint framebuffer, GLenum point, const GLSurfaceTarget& target);
     void BindStageTextures(ReferenceDevice& device, const FixedFunctionKey& key);
     void FindStageTextures(ReferenceDevice& device);
     void SetUniforms(const ReferenceDevice& device, const FixedFunctionUniforms& u,
@@ -51,6 +56,8 @@ private:
     GLProgramCache m_programs;
     GLSamplers m_samplers;
     GLuint m_framebuffer = 0;
+    GLuint m_copySource = 0; // framebuffers of StretchRect
+    GLuint m_copyTarget = 0;
     GLuint m_vertexArray = 0;
     GLuint m_userVertices = 0;
     GLuint m_userIndices = 0;
