@@ -2,6 +2,8 @@
 // coherence of CPU memory and GL copies, and index values past the vertices.
 #include "RenderFixture.h"
 
+#include <utility>
+
 namespace RenderTest {
 namespace {
 
@@ -154,6 +156,78 @@ TEST_F(GLDeviceTest, LostDeviceDrawsNothing)
     DrawDiffuseRect(0, 0, 64, 64, 0xFFFFFFFF);
     EXPECT_EQ(Platform::GetDeviceStats(device).programsCompiled, 0u);
     EXPECT_EQ(Platform::GetDeviceStats(device).drawCalls, 0u);
+}
+
+} // namespace
+} // namespace RenderTest
+
+namespace RenderTest {
+namespace {
+
+TEST_F(GLDeviceTest, RenderTargetMadeAfterAnotherWasReleasedIsDrawnInto)
+{
+    // GL reuses the names of deleted textures; the new target must not pass for the old.
+    for (const D3DCOLOR color : {0xFFFF0000u, 0xFF00FF00u}) {
+        IDirect3DSurface9 *target = nullptr, *back = nullptr;
+        ASSERT_EQ(device->CreateRenderTarget(kSize, kSize, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE,
+                                             &target, nullptr),
+                  D3D_OK);
+        device->GetRenderTarget(0, &back);
+        device->SetRenderTarget(0, target);
+        device->SetDepthStencilSurface(nullptr);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        DrawDiffuseRect(0, 0, 64, 64, color);
+        const TestSupport::Image image = TestSupport::ReadSurface(device, target);
+        EXPECT_EQ(image.At(32, 32), color);
+        device->SetRenderTarget(0, back);
+        back->Release();
+        target->Release();
+    }
+}
+
+TEST_F(GLDeviceTest, MultisampledBackBufferIsResolvedAtPresent)
+{
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = kSize;
+    params.BackBufferHeight = kSize;
+    params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.Windowed = TRUE;
+    params.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
+    params.EnableAutoDepthStencil = TRUE;
+    params.AutoDepthStencilFormat = D3DFMT_D24S8;
+    IDirect3DDevice9* sampled = nullptr;
+    ASSERT_EQ(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                                     D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &sampled),
+              D3D_OK);
+    std::swap(device, sampled);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    const std::vector<ScreenVertex> triangle = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                                {64, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                                {0, 64, 0.5f, 1, 0xFFFFFFFF, 0, 0}};
+    Draw(D3DPT_TRIANGLELIST, kScreenFvf, triangle, 1);
+    device->EndScene();
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    IDirect3DSurface9* shot = nullptr;
+    device->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &shot, nullptr);
+    ASSERT_EQ(device->GetFrontBufferData(0, shot), D3D_OK);
+    const TestSupport::Image image = TestSupport::ReadSurface(device, shot);
+    shot->Release();
+    std::swap(device, sampled);
+    sampled->Release();
+    EXPECT_EQ(image.At(8, 8), 0xFFFFFFFFu);
+    EXPECT_EQ(image.At(56, 56), 0xFF000000u);
+    // The diagonal edge runs through the centres of pixels (x, 64 - x): partly covered.
+    int partial = 0;
+    for (UINT x = 1; x < kSize; ++x) {
+        const uint32_t pixel = image.At(x, kSize - x);
+        partial += pixel != 0xFFFFFFFFu && pixel != 0xFF000000u;
+    }
+    EXPECT_EQ(partial, 63);
 }
 
 } // namespace

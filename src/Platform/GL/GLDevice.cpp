@@ -80,8 +80,8 @@ void GLDevice::Skip(SkipCause cause, D3D9DeviceStats& stats)
 
 void GLDevice::AttachColor(UINT index, const GLSurfaceTarget& target)
 {
-    const Attachment wanted{target.texture != nullptr ? target.texture->Name() : 0, target.level,
-                            target.face};
+    const Attachment wanted{target.texture != nullptr ? target.texture->Id() : 0,
+                            target.texture != nullptr ? target.DrawName() : 0, target.level, target.face};
     if (m_attachments[index] == wanted)
         return;
     m_attachments[index] = wanted;
@@ -95,7 +95,8 @@ void GLDevice::AttachColor(UINT index, const GLSurfaceTarget& target)
 
 void GLDevice::AttachDepth(const GLSurfaceTarget& target)
 {
-    const Attachment wanted{target.texture != nullptr ? target.texture->Name() : 0, 0, 0};
+    const Attachment wanted{target.texture != nullptr ? target.texture->Id() : 0,
+                            target.texture != nullptr ? target.DrawName() : 0, 0, 0};
     if (m_attachments[4] == wanted)
         return;
     m_attachments[4] = wanted;
@@ -138,6 +139,8 @@ bool GLDevice::BindTargets(ReferenceDevice& device, TargetInfo& info)
 void GLDevice::MarkDrawn(Surface& surface)
 {
     surface.SetBackendNewer();
+    if (auto* own = static_cast<GLTextureMirror*>(surface.Mirror()))
+        own->resolveStale = own->Multisampled() != 0;
     if (TextureBase* texture = surface.Texture())
         if (auto* mirror = static_cast<GLTextureMirror*>(texture->AsChild()->Mirror()))
             mirror->mipsStale = true;
@@ -146,7 +149,7 @@ void GLDevice::MarkDrawn(Surface& surface)
 void GLDevice::MarkTargetsDrawn(ReferenceDevice& device)
 {
     if (Surface* depth = device.DepthStencil())
-        depth->SetBackendNewer();
+        MarkDrawn(*depth);
     for (UINT index = 0; index < 4; ++index)
         if (Surface* surface = device.RenderTarget(index))
             MarkDrawn(*surface);
@@ -172,8 +175,9 @@ bool GLDevice::StretchRect(Surface& source, const RECT& sourceRect, Surface& tar
         to.texture->Format().compressed)
         return false;
     const bool depth = from.texture->Format().depth;
-    if (depth != to.texture->Format().depth)
+    if (depth != to.texture->Format().depth || to.texture->Multisampled() != 0)
         return false;
+    m_resources.Resolve(*from.texture);
     const GLenum point = depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0;
     AttachForCopy(m_copySource, point, from);
     AttachForCopy(m_copyTarget, point, to);
@@ -181,7 +185,8 @@ bool GLDevice::StretchRect(Surface& source, const RECT& sourceRect, Surface& tar
     if (!depth)
         glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBlitNamedFramebuffer(m_copySource, m_copyTarget, sourceRect.left, sourceRect.top, sourceRect.right,
-                           sourceRect.bottom, targetRect.left, targetRect.top, targetRect.right, targetRect.bottom,
+                           sourceRect.bottom, targetRect.left, targetRect.top, targetRect.right,
+                           targetRect.bottom,
                            depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
                            filter == D3DTEXF_LINEAR && !depth ? GL_LINEAR : GL_NEAREST);
     glNamedFramebufferTexture(m_copySource, point, 0, 0);
@@ -194,12 +199,13 @@ bool GLDevice::ColorFill(Surface& surface, const RECT& rect, D3DCOLOR color)
 {
     GLContext::Get();
     const GLSurfaceTarget target = m_resources.SurfaceTarget(surface);
-    if (target.texture == nullptr || target.texture->Format().compressed || target.texture->Format().depth)
+    if (target.texture == nullptr || target.texture->Format().compressed || target.texture->Format().depth ||
+        target.texture->Multisampled() != 0)
         return false;
     // D3DCOLOR's bytes in memory are blue, green, red, alpha.
     glClearTexSubImage(target.texture->Name(), static_cast<GLint>(target.level), rect.left, rect.top,
-                       static_cast<GLint>(target.face), rect.right - rect.left, rect.bottom - rect.top, 1, GL_BGRA,
-                       GL_UNSIGNED_BYTE, &color);
+                       static_cast<GLint>(target.face), rect.right - rect.left, rect.bottom - rect.top, 1,
+                       GL_BGRA, GL_UNSIGNED_BYTE, &color);
     MarkDrawn(surface);
     return true;
 }
@@ -247,7 +253,7 @@ bool GLDevice::Clear(ReferenceDevice& device, const ClearCall& call)
     if (color)
         MarkTargetsDrawn(device);
     if (depth || stencil)
-        device.DepthStencil()->SetBackendNewer();
+        MarkDrawn(*device.DepthStencil());
     return true;
 }
 

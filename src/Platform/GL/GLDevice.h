@@ -46,6 +46,7 @@ private:
     void Submit(ReferenceDevice& device, const DrawCall& call);
 
     struct Attachment {
+        uint64_t mirror = 0; // GLTextureMirror::Id
         GLuint texture = 0;
         UINT level = 0;
         UINT face = 0;

@@ -253,6 +253,7 @@ void ApplyRasterState(const D3D9DeviceState& state, const TargetInfo& targets, b
     glViewport(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y),
                static_cast<GLsizei>(viewport.Width), static_cast<GLsizei>(viewport.Height));
     glDepthRangef(viewport.MinZ, viewport.MaxZ);
+    SetEnabled(GL_MULTISAMPLE, rs[D3DRS_MULTISAMPLEANTIALIAS] != FALSE);
     const DWORD planes = pretransformed ? 0 : rs[D3DRS_CLIPPLANEENABLE];
     for (GLenum plane = 0; plane < 6; ++plane)
         SetEnabled(GL_CLIP_DISTANCE0 + plane, (planes & (1u << plane)) != 0);

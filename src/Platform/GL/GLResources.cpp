@@ -4,6 +4,7 @@
 #include "Platform/GL/GLContext.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace Platform {
 
@@ -21,11 +22,27 @@ void SetRowLength(GLenum parameter, const PixelMemory& pixels)
     glPixelStorei(parameter, static_cast<GLint>(bytes != 0 ? pixels.pitch / bytes : 0));
 }
 
+// Samples of a multisample type; a non-maskable one gets four.
+GLsizei SampleCount(D3DMULTISAMPLE_TYPE type)
+{
+    GLint most = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    const GLint wanted = type == D3DMULTISAMPLE_NONMASKABLE ? 4 : static_cast<GLint>(type);
+    return std::clamp(wanted, 1, most);
+}
+
+uint64_t NextMirrorId()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 } // namespace
 
 GLTextureMirror::GLTextureMirror(GLenum target, const GLFormat& format, UINT width, UINT height, UINT levels,
                                  UINT glLevels, UINT faces)
-    : m_target(target), m_format(format), m_levels(levels), m_uploaded(static_cast<size_t>(levels) * faces, 0)
+    : m_id(NextMirrorId()), m_target(target), m_format(format), m_levels(levels),
+      m_uploaded(static_cast<size_t>(levels) * faces, 0)
 {
     glCreateTextures(target, 1, &m_name);
     glTextureStorage2D(m_name, static_cast<GLsizei>(glLevels), format.internalFormat,
@@ -37,8 +54,52 @@ GLTextureMirror::GLTextureMirror(GLenum target, const GLFormat& format, UINT wid
 
 GLTextureMirror::~GLTextureMirror()
 {
-    if (GLContext::Get() != nullptr)
+    if (GLContext::Get() != nullptr) {
         glDeleteTextures(1, &m_name);
+        glDeleteTextures(1, &m_multisampled);
+    }
+}
+
+void GLTextureMirror::AddMultisampled(GLsizei samples, UINT width, UINT height)
+{
+    glCreateTextures(GL_TEXTURE_2D_MULTISAMPLE, 1, &m_multisampled);
+    glTextureStorage2DMultisample(m_multisampled, samples, m_format.internalFormat,
+                                  static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_TRUE);
+}
+
+GLResources::~GLResources()
+{
+    if (m_resolveSource != 0) {
+        GLContext::Get();
+        glDeleteFramebuffers(1, &m_resolveSource);
+        glDeleteFramebuffers(1, &m_resolveTarget);
+    }
+}
+
+void GLResources::Resolve(GLTextureMirror& mirror)
+{
+    if (!mirror.resolveStale || mirror.Multisampled() == 0)
+        return;
+    mirror.resolveStale = false;
+    if (m_resolveSource == 0) {
+        glCreateFramebuffers(1, &m_resolveSource);
+        glCreateFramebuffers(1, &m_resolveTarget);
+    }
+    const GLenum point = mirror.Format().depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0;
+    glNamedFramebufferTexture(m_resolveSource, point, mirror.Multisampled(), 0);
+    glNamedFramebufferTexture(m_resolveTarget, point, mirror.Name(), 0);
+    GLint width = 0, height = 0;
+    glGetTextureLevelParameteriv(mirror.Name(), 0, GL_TEXTURE_WIDTH, &width);
+    glGetTextureLevelParameteriv(mirror.Name(), 0, GL_TEXTURE_HEIGHT, &height);
+    glDisable(GL_SCISSOR_TEST); // blits are scissored; draws set it again
+    if (!mirror.Format().depth)
+        glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlitNamedFramebuffer(m_resolveSource, m_resolveTarget, 0, 0, width, height, 0, 0, width, height,
+                           mirror.Format().depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT
+                                                 : GL_COLOR_BUFFER_BIT,
+                           GL_NEAREST);
+    glNamedFramebufferTexture(m_resolveSource, point, 0, 0);
+    glNamedFramebufferTexture(m_resolveTarget, point, 0, 0);
 }
 
 GLBufferMirror::GLBufferMirror()
@@ -95,8 +156,11 @@ GLSurfaceTarget GLResources::SurfaceTarget(Surface& surface)
         const GLFormat format = GetGLFormat(surface.Desc().Format);
         if (!format.Known())
             return {};
-        auto made = std::make_unique<GLTextureMirror>(GL_TEXTURE_2D, format, surface.Desc().Width,
-                                                      surface.Desc().Height, 1, 1, 1);
+        const D3DSURFACE_DESC& desc = surface.Desc();
+        auto made =
+            std::make_unique<GLTextureMirror>(GL_TEXTURE_2D, format, desc.Width, desc.Height, 1, 1, 1);
+        if (desc.MultiSampleType != D3DMULTISAMPLE_NONE && !format.compressed)
+            made->AddMultisampled(SampleCount(desc.MultiSampleType), desc.Width, desc.Height);
         mirror = made.get();
         surface.SetMirror(std::move(made));
     }
@@ -161,6 +225,7 @@ void GLResources::ReadBack(Surface& surface)
         target = {static_cast<GLTextureMirror*>(surface.Mirror()), 0, 0};
     if (target.texture == nullptr)
         return;
+    Resolve(*target.texture);
     const GLFormat& format = target.texture->Format();
     if (format.depth) {
         ReadBackDepth(*target.texture, surface);

@@ -18,8 +18,16 @@ public:
     GLTextureMirror(GLenum target, const GLFormat& format, UINT width, UINT height, UINT levels,
                     UINT glLevels, UINT faces);
     ~GLTextureMirror() override;
+    // A multisampled surface is drawn in a multisampled texture of `samples`; the
+    // single-sampled one holds its resolved pixels.
+    void AddMultisampled(GLsizei samples, UINT width, UINT height);
+    GLuint Multisampled() const { return m_multisampled; }
+    // The multisampled pixels are newer than the resolved ones.
+    bool resolveStale = false;
 
     GLuint Name() const { return m_name; }
+    // Unique for the process's lifetime, unlike GL names, which are reused after deletion.
+    uint64_t Id() const { return m_id; }
     GLenum Target() const { return m_target; }
     const GLFormat& Format() const { return m_format; }
     // The change count each (face, level) was copied at.
@@ -30,6 +38,8 @@ public:
 
 private:
     GLuint m_name = 0;
+    GLuint m_multisampled = 0;
+    uint64_t m_id;
     GLenum m_target;
     GLFormat m_format;
     UINT m_levels;
@@ -52,6 +62,11 @@ struct GLSurfaceTarget {
     GLTextureMirror* texture = nullptr; // null: the surface has no GL form
     UINT face = 0;
     UINT level = 0;
+    // The texture drawing goes to: the multisampled one of a multisampled surface.
+    GLuint DrawName() const
+    {
+        return texture->Multisampled() != 0 ? texture->Multisampled() : texture->Name();
+    }
 };
 
 class GLResources {
@@ -64,11 +79,19 @@ public:
     GLuint Buffer(DeviceChildBase& owner, const BufferMemory& memory, DWORD usage);
     // Copies what GL holds of the surface into its CPU memory.
     void ReadBack(Surface& surface);
+    // Brings the single-sampled pixels of a multisampled surface up to date.
+    void Resolve(GLTextureMirror& mirror);
+    GLResources() = default;
+    ~GLResources();
+    GLResources(const GLResources&) = delete;
+    GLResources& operator=(const GLResources&) = delete;
 
 private:
     void Upload(GLTextureMirror& mirror, Surface& surface, UINT face, UINT level);
     void ReadBackDepth(GLTextureMirror& mirror, Surface& surface);
     std::vector<float> m_scratch; // converted pixels, reused
+    GLuint m_resolveSource = 0;   // framebuffers of resolves, made on first use
+    GLuint m_resolveTarget = 0;
 };
 
 } // namespace Platform
