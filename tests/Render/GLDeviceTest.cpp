@@ -51,6 +51,21 @@ TEST_F(GLDeviceTest, DrawWithAShaderIsSkippedAndCounted)
     EXPECT_EQ(Frame().At(32, 32), 0xFF000000u); // nothing drawn
 }
 
+TEST_F(GLDeviceTest, DrawWithATextureGLCannotSampleIsSkippedAndCounted)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_UYVY, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    DrawScreenRect(0, 0, 64, 64);
+    DrawScreenRect(0, 0, 64, 64);
+    device->SetTexture(0, nullptr);
+    texture->Release();
+    EXPECT_EQ(Platform::GetDeviceStats(device).skippedDrawCalls, 2u);
+    EXPECT_EQ(Platform::GetDeviceStats(device).drawCalls, 2u);
+}
+
 TEST_F(GLDeviceTest, CpuChangesAndGLDrawingBothReachTheSurface)
 {
     // A copy from system memory (CPU), a draw over part of it and a fill (GL), then a

@@ -19,6 +19,7 @@ const char* SkipCauseText(int cause)
         "a render target or depth surface has a format GL cannot render to",
         "the render target and depth surface do not form a complete framebuffer",
         "the vertex input uses an element type GL cannot read",
+        "a texture has a format GL cannot sample",
         "the fixed-function program does not build",
     };
     return texts[cause];

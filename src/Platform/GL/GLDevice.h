@@ -28,7 +28,15 @@ public:
 
 private:
     // Why a draw was skipped; each cause is logged once.
-    enum class SkipCause { Shader, TargetFormat, IncompleteTargets, VertexFormat, Program, Count };
+    enum class SkipCause {
+        Shader,
+        TargetFormat,
+        IncompleteTargets,
+        VertexFormat,
+        TextureFormat,
+        Program,
+        Count
+    };
     void Skip(SkipCause cause, D3D9DeviceStats& stats);
 
     bool BindTargets(ReferenceDevice& device, TargetInfo& info);
@@ -38,7 +46,8 @@ private:
     static void MarkDrawn(Surface& surface);
     void AttachForCopy(GLuint framebuffer, GLenum point, const GLSurfaceTarget& target);
     void BindStageTextures(ReferenceDevice& device, const FixedFunctionKey& key);
-    void FindStageTextures(ReferenceDevice& device);
+    // False when a stage's texture has no GL form.
+    bool FindStageTextures(ReferenceDevice& device);
     void SetUniforms(const ReferenceDevice& device, const FixedFunctionUniforms& u,
                      const FixedFunctionKey& key);
     void SetLightUniforms(const D3D9DeviceState& state, const FixedFunctionUniforms& u);

@@ -57,7 +57,7 @@ GLenum PrimitiveMode(D3DPRIMITIVETYPE type)
 
 } // namespace
 
-void GLDevice::FindStageTextures(ReferenceDevice& device)
+bool GLDevice::FindStageTextures(ReferenceDevice& device)
 {
     const D3D9DeviceState& state = device.State();
     for (UINT stage = 0; stage < 8; ++stage) {
@@ -71,11 +71,12 @@ void GLDevice::FindStageTextures(ReferenceDevice& device)
             continue;
         GLTextureMirror* mirror = m_resources.Texture(*texture);
         if (mirror == nullptr)
-            continue;
+            return false;
         m_stageMirrors[stage] = mirror;
         m_stageTextures[stage] =
             texture->ResourceType() == D3DRTYPE_CUBETEXTURE ? StageTexture::Cube : StageTexture::Flat;
     }
+    return true;
 }
 
 void GLDevice::BindStageTextures(ReferenceDevice& device, const FixedFunctionKey& key)
@@ -286,7 +287,8 @@ void GLDevice::Draw(ReferenceDevice& device, const DrawCall& call, D3D9DeviceSta
                                          : LayoutFromFvf(device.State().fvf);
     if (!layout.supported)
         return Skip(SkipCause::VertexFormat, stats);
-    FindStageTextures(device);
+    if (!FindStageTextures(device))
+        return Skip(SkipCause::TextureFormat, stats);
     MakeFixedFunctionKey(device.State(), layout, m_stageTextures, m_key);
     GLProgram* program = m_programs.Find(m_key, stats.programsCompiled);
     if (program == nullptr)

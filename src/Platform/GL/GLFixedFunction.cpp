@@ -240,12 +240,11 @@ void AppendStageTexcoord(const FixedFunctionKey& key, UINT stage, std::string& s
         }
     }
     }
-    if (st.transformCount == 0 || key.pretransformed) {
-        s += "    vTexcoord[" + n + "] = " + source + ";\n";
-        return;
-    }
-    s += "    {\n        vec4 t = uTextureMatrix[" + n + "] * " + source + ";\n";
-    if (st.projected) {
+    // Pre-transformed vertices skip the matrix but keep the projection.
+    const bool transform = st.transformCount != 0 && !key.pretransformed;
+    s += "    {\n        vec4 t = " + (transform ? "uTextureMatrix[" + n + "] * " : std::string()) + source +
+         ";\n";
+    if (st.projected && st.transformCount != 0) {
         // The pixel stage divides by w: the last of the counted components.
         const UINT last = std::min<UINT>(st.transformCount, 4) - 1;
         s += "        vTexcoord[" + n + "] = vec4(t.xyz, t[" + std::to_string(last) + "]);\n    }\n";
@@ -449,7 +448,7 @@ void AppendStageSample(const FixedFunctionKey& key, UINT stage, std::string& s)
     }
     s += key.pointSprite ? "    vec4 coord" + n + " = vec4(gl_PointCoord, 0.0, 1.0);\n"
                          : "    vec4 coord" + n + " = vTexcoord[" + n + "];\n";
-    if (st.projected && !key.pointSprite)
+    if (st.projected && st.transformCount != 0 && !key.pointSprite)
         s += "    coord" + n + ".xyz /= coord" + n + ".w;\n";
     if (stage > 0 && IsBumpOp(key.stages[stage - 1].colorOp)) {
         const std::string p = std::to_string(stage - 1);
