@@ -2,6 +2,9 @@
 // feature, each also checked at pixels whose colour the test computes.
 #include "RenderFixture.h"
 
+#include "Engine/Graphics/DXUtil.h"
+#include "Engine/Graphics/DeviceManager.h"
+
 #include <algorithm>
 #include <bit>
 #include <functional>
@@ -416,10 +419,13 @@ std::vector<RenderCase> Cases()
     cases.push_back({"OnePixelDrawRect",
                      [](RenderFixture& f) {
                          ClearBackground(f);
-                         DiffuseOnly(f);
-                         // The rectangle (0, 0, 1, 1) as the drawing helpers make it: edges minus half a
-                         // pixel.
-                         f.DrawScreenRect(-0.5f, -0.5f, 0.5f, 0.5f, 0xFFFFFFFF);
+                         // The renderer's own helper, whose corners sit half a pixel before the edges.
+                         CDeviceManager::GetInstance()->SetDevice(f.device);
+                         IDirect3DTexture9* texture = f.MakeTexture(1, 1, {0xFFFFFFFF});
+                         DXUtil::DrawRect(f.device, RECT{0, 0, 1, 1}, texture, 255, D3DBLEND_SRCALPHA,
+                                          D3DBLEND_INVSRCALPHA, false, 0xFFFFFFFF);
+                         texture->Release();
+                         CDeviceManager::DestroyInstance();
                      },
                      [](const Image& image) {
                          ExpectPixel(image, 0, 0, 0xFFFFFFFF, 0);
