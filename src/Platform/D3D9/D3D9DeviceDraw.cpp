@@ -57,7 +57,13 @@ void ReferenceDevice::CountDraw(UINT primitiveCount)
 
 void ReferenceDevice::ExecuteDraw(const DrawCall& call)
 {
-    m_backend->Draw(*this, call, m_stats);
+    // Nothing leaves a draw: a backend that fails (out of memory building a
+    // program) skips the draw.
+    try {
+        m_backend->Draw(*this, call, m_stats);
+    } catch (...) {
+        ++m_stats.skippedDrawCalls;
+    }
 }
 
 HRESULT ReferenceDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount)

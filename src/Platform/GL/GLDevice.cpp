@@ -213,6 +213,7 @@ bool GLDevice::ColorFill(Surface& surface, const RECT& rect, D3DCOLOR color)
 
 bool GLDevice::Clear(ReferenceDevice& device, const ClearCall& call)
 {
+    GLContext::Get();
     TargetInfo info;
     if (!BindTargets(device, info) ||
         glCheckNamedFramebufferStatus(m_framebuffer, GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
