@@ -55,8 +55,10 @@ void InitSandbox()
     // the render tests choose the gl backend themselves.
     setenv("GLIMM_RENDER_BACKEND", "null", 0);
     setenv("GLIMM_DISPLAY", "none", 0);
-    // GL contexts made under tests report misuse on stderr.
+    // GL contexts made under tests report misuse on stderr; llvmpipe renders with two
+    // threads per process, so that parallel suites share the machine.
     setenv("GLIMM_GL_DEBUG", "1", 0);
+    setenv("LP_NUM_THREADS", "2", 0);
     // A child process started by a test inherits its parent's sandbox and must not
     // leave a folder of its own behind when the test kills it.
     const char* inherited = std::getenv("GLIMM_OBJECTS_DIR");
