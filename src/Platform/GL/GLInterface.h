@@ -18,7 +18,10 @@ inline constexpr unsigned kFog = 15;
 inline constexpr unsigned kAttributeCount = 16;
 inline constexpr unsigned kTexcoordCount = 8;
 
-// Locations of the vertex stage's outputs, which are the pixel stage's inputs.
+// Locations of the vertex stage's outputs, which are the pixel stage's inputs. As
+// with the device, TEXCOORDn of the fixed-function vertex stage is the coordinate of
+// texture stage n (its TEXCOORDINDEX set, generated or transformed); FOG is the fog
+// factor; PSIZE is gl_PointSize and POSITION gl_Position.
 inline constexpr unsigned kOutColor0 = 0;
 inline constexpr unsigned kOutColor1 = 1;
 inline constexpr unsigned kOutTexcoord0 = 2; // TEXCOORD0-7 at 2-9
