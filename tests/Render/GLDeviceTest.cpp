@@ -2,6 +2,7 @@
 // coherence of CPU memory and GL copies, and index values past the vertices.
 #include "RenderFixture.h"
 
+#include <bit>
 #include <utility>
 
 namespace RenderTest {
@@ -49,6 +50,34 @@ TEST_F(GLDeviceTest, DrawWithAShaderIsSkippedAndCounted)
     device->SetVertexShader(nullptr);
     shader->Release();
     EXPECT_EQ(Frame().At(32, 32), 0xFF000000u); // nothing drawn
+}
+
+TEST_F(GLDeviceTest, BumpEnvMapOffsetsTheNextStagesCoordinates)
+{
+    // Stage 0 reads (du, dv) = (64 / 127, 0) from a V8U8 texture; with BUMPENVMAT00 = 1
+    // stage 1 samples half its width further right: blue instead of red.
+    IDirect3DTexture9* bump = nullptr;
+    ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &bump, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    bump->LockRect(0, &locked, nullptr, 0);
+    static_cast<int8_t*>(locked.pBits)[0] = 64; // du
+    static_cast<int8_t*>(locked.pBits)[1] = 0;  // dv
+    bump->UnlockRect(0);
+    IDirect3DTexture9* colors = MakeTexture(4, 1, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device->SetTexture(0, bump);
+    device->SetTexture(1, colors);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP);
+    device->SetTextureStageState(0, D3DTSS_BUMPENVMAT00, std::bit_cast<DWORD>(1.0f));
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+    DrawScreenRect(0, 0, 64, 64);
+    device->SetTexture(0, nullptr);
+    device->SetTexture(1, nullptr);
+    bump->Release();
+    colors->Release();
+    EXPECT_EQ(Frame().At(4, 32), 0xFF0000FFu);
 }
 
 TEST_F(GLDeviceTest, DrawWithATextureGLCannotSampleIsSkippedAndCounted)

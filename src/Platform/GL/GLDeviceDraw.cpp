@@ -186,6 +186,7 @@ void GLDevice::SetUniforms(const ReferenceDevice& device, const FixedFunctionUni
     glProgramUniform4fv(p, u.fogColor, 1, color);
     glProgramUniform1f(p, u.alphaRef, static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
     std::array<float, 32> constants{}, bump{};
+    std::array<float, 16> luminance{};
     for (UINT stage = 0; stage < 8; ++stage) {
         const auto& ss = state.stageStates[stage];
         ColorValue(ss[D3DTSS_CONSTANT], &constants[stage * 4]);
@@ -193,9 +194,12 @@ void GLDevice::SetUniforms(const ReferenceDevice& device, const FixedFunctionUni
         bump[stage * 4 + 1] = FloatState(ss[D3DTSS_BUMPENVMAT01]);
         bump[stage * 4 + 2] = FloatState(ss[D3DTSS_BUMPENVMAT10]);
         bump[stage * 4 + 3] = FloatState(ss[D3DTSS_BUMPENVMAT11]);
+        luminance[stage * 2 + 0] = FloatState(ss[D3DTSS_BUMPENVLSCALE]);
+        luminance[stage * 2 + 1] = FloatState(ss[D3DTSS_BUMPENVLOFFSET]);
     }
     glProgramUniform4fv(p, u.stageConstant, 8, constants.data());
     glProgramUniform4fv(p, u.bumpEnvMatrix, 8, bump.data());
+    glProgramUniform2fv(p, u.bumpEnvLuminance, 8, luminance.data());
 }
 
 bool GLDevice::BindVertexInput(ReferenceDevice& device, const VertexInputLayout& layout, const DrawCall& call)

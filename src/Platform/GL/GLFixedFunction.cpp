@@ -334,6 +334,7 @@ layout(location = 0) out vec4 oColor;
 uniform vec4 uTextureFactor;
 uniform vec4 uStageConstant[8];
 uniform vec4 uBumpEnvMatrix[8]; // 00, 01, 10, 11
+uniform vec2 uBumpEnvLuminance[8]; // scale, offset
 uniform vec4 uFogColor;
 uniform vec4 uFog; // start, end, density
 uniform float uAlphaRef;
@@ -459,6 +460,12 @@ void AppendStageSample(const FixedFunctionKey& key, UINT stage, std::string& s)
         s += "    vec4 tex" + n + " = texture(uCube" + n + ", coord" + n + ".xyz);\n";
     else
         s += "    vec4 tex" + n + " = texture(uFlat" + n + ", coord" + n + ".xy);\n";
+    // The luminance variant also scales the colour this stage samples.
+    if (stage > 0 && key.stages[stage - 1].colorOp == D3DTOP_BUMPENVMAPLUMINANCE) {
+        const std::string p = std::to_string(stage - 1);
+        s += "    tex" + n + ".rgb *= clamp(tex" + p + ".b * uBumpEnvLuminance[" + p +
+             "].x + uBumpEnvLuminance[" + p + "].y, 0.0, 1.0);\n";
+    }
 }
 
 void AppendStage(const FixedFunctionKey& key, UINT stage, std::string& s)

@@ -84,6 +84,7 @@ GLProgram::GLProgram(GLuint program) : m_program(program)
     u.textureFactor = at("uTextureFactor");
     u.stageConstant = at("uStageConstant");
     u.bumpEnvMatrix = at("uBumpEnvMatrix");
+    u.bumpEnvLuminance = at("uBumpEnvLuminance");
     u.fogColor = at("uFogColor");
     u.alphaRef = at("uAlphaRef");
 }

@@ -16,7 +16,7 @@ struct FixedFunctionUniforms {
     GLint lightDiffuse, lightSpecular, lightAmbient, lightPosition, lightDirection, lightAttenuation,
         lightSpot;
     GLint textureMatrix, fog, clipPlane, point, pointScale;
-    GLint textureFactor, stageConstant, bumpEnvMatrix, fogColor, alphaRef;
+    GLint textureFactor, stageConstant, bumpEnvMatrix, bumpEnvLuminance, fogColor, alphaRef;
 };
 
 class GLProgram {
