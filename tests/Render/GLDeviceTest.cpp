@@ -144,6 +144,40 @@ TEST_F(GLDeviceTest, TextureChangedAfterUseIsSampledAgain)
     EXPECT_EQ(image.At(40, 8), 0xFFFF00FFu);
 }
 
+TEST_F(GLDeviceTest, VertexRangeWrittenAfterUseIsDrawnAgain)
+{
+    // Two triangles of a rectangle; after the first draw only the second is rewritten.
+    IDirect3DVertexBuffer9* vertices = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(6 * sizeof(ScreenVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+                                         kScreenFvf, D3DPOOL_DEFAULT, &vertices, nullptr),
+              D3D_OK);
+    const auto fill = [&](UINT first, UINT count, D3DCOLOR color) {
+        const ScreenVertex rect[6] = {{0, 0, 0.5f, 1, color, 0, 0},   {64, 0, 0.5f, 1, color, 0, 0},
+                                      {64, 64, 0.5f, 1, color, 0, 0}, {0, 0, 0.5f, 1, color, 0, 0},
+                                      {64, 64, 0.5f, 1, color, 0, 0}, {0, 64, 0.5f, 1, color, 0, 0}};
+        void* data = nullptr;
+        vertices->Lock(first * sizeof(ScreenVertex), count * sizeof(ScreenVertex), &data,
+                       D3DLOCK_NOOVERWRITE);
+        std::memcpy(data, &rect[first], count * sizeof(ScreenVertex));
+        vertices->Unlock();
+    };
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetFVF(kScreenFvf);
+    device->SetStreamSource(0, vertices, 0, sizeof(ScreenVertex));
+    fill(0, 6, 0xFFFF0000);
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
+    fill(3, 3, 0xFF00FF00);
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    vertices->Release();
+    const TestSupport::Image image = Frame();
+    EXPECT_EQ(image.At(48, 8), 0xFFFF0000u); // upper right: the first triangle
+    EXPECT_EQ(image.At(8, 48), 0xFF00FF00u); // lower left: the rewritten second
+}
+
 TEST_F(GLDeviceTest, IndexPastTheVerticesStaysInsideTheBuffer)
 {
     // The device checks the declared vertex range only; the indices come from files.

@@ -287,11 +287,19 @@ GLuint GLResources::Buffer(DeviceChildBase& owner, const BufferMemory& memory, D
         auto made = std::make_unique<GLBufferMirror>();
         mirror = made.get();
         owner.SetMirror(std::move(made));
-    }
-    if (mirror->uploaded != memory.ChangeCount()) {
         mirror->uploaded = memory.ChangeCount();
+        memory.TakeWrittenRange();
         glNamedBufferData(mirror->Name(), memory.Length(), memory.Bytes(),
                           (usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        return mirror->Name();
+    }
+    if (mirror->uploaded != memory.ChangeCount()) {
+        // Only the bytes written since: dynamic buffers are filled a range at a time.
+        mirror->uploaded = memory.ChangeCount();
+        const BufferMemory::Range written = memory.TakeWrittenRange();
+        if (written.begin < written.end)
+            glNamedBufferSubData(mirror->Name(), written.begin, written.end - written.begin,
+                                 memory.Bytes() + written.begin);
     }
     return mirror->Name();
 }
