@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Platform/Win32/CodePages.h"
+#include "Platform/Files/CreateFile.h"
 #include "Platform/Files/CrtFiles.h"
 #include "Platform/Win32/ErrorNames.h"
 #include "Platform/Files/FileSystem.h"
@@ -29,3 +30,13 @@
 #include "Platform/Kernel/Toolhelp.h"
 #include "Platform/Types.h"
 #include "Platform/Win32/WindowText.h"
+#include "Platform/Windows/Displays.h"
+#include "Platform/Windows/Input.h"
+#include "Platform/Windows/MessageBox.h"
+#include "Platform/Windows/NativeWindow.h"
+#include "Platform/Windows/Power.h"
+#include "Platform/Windows/Messages.h"
+#include "Platform/Windows/SystemMetrics.h"
+#include "Platform/Windows/SystemParameters.h"
+#include "Platform/Windows/Window.h"
+#include "Platform/Windows/WindowClass.h"

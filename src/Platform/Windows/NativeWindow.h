@@ -1,0 +1,50 @@
+// The X11 window behind a window of the layer, for the rendering backend, and
+// the test hooks that drive the X server side.
+//
+// The process has a display when GLIMM_DISPLAY is not "none" and names an X
+// display, or is unset and DISPLAY does. The connection follows a change of
+// GLIMM_DISPLAY at the next window call.
+#pragma once
+
+#include "Platform/Types.h"
+
+#include <optional>
+
+namespace Platform {
+
+// Xlib's Display* and Window, without the Xlib header.
+struct NativeWindow {
+    void* display;
+    unsigned long window;
+};
+
+// The X window of a top-level window (made now, unmapped, when the window is not
+// shown yet); nothing without a display, for a child window or an unknown one.
+std::optional<NativeWindow> GetNativeWindow(HWND hwnd);
+
+// Closes the connection to the X server and forgets every X window; the next
+// window call connects again.
+void ReconnectDisplay();
+
+namespace NativeTest {
+
+// What the X server knows of a window's X window.
+struct Geometry {
+    int x;
+    int y;
+    unsigned width;
+    unsigned height;
+    bool mapped;
+};
+std::optional<Geometry> QueryGeometry(HWND hwnd);
+
+// Has the X server deliver a key press or release of the key with that
+// virtual-key code to the window's X window, as a keyboard would; returns once
+// the server has handled it. False without an X window.
+bool SendKey(HWND hwnd, int virtualKey, bool down);
+// The window manager's close request (WM_DELETE_WINDOW).
+bool RequestClose(HWND hwnd);
+
+} // namespace NativeTest
+
+} // namespace Platform

@@ -1,0 +1,507 @@
+#include "Platform/Windows/X11Display.h"
+
+#include "Platform/Win32/Keyboard.h"
+#include "Platform/Windows/InputState.h"
+#include "Platform/Windows/Messages.h"
+#include "Platform/Windows/NativeWindow.h"
+#include "Platform/Windows/WindowTable.h"
+#include "Platform/Windows/X11Keys.h"
+
+// Xlib's macros (None, Bool, KeyPress, ...) come last, after every name of ours.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Platform::Windowing {
+
+namespace {
+
+constexpr const char* kNoDisplay = "none";
+constexpr long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | ExposureMask | FocusChangeMask | StructureNotifyMask;
+
+struct Connection {
+    std::string name;       // the display connected to
+    std::string failedName; // a display that would not open; not tried again until it changes
+    Display* display = nullptr;
+    Atom protocols = 0;
+    Atom deleteWindow = 0;
+    Atom netWmState = 0;
+    Atom netWmStateFullscreen = 0;
+    Atom netWmStateAbove = 0;
+    Atom motifHints = 0;
+    ::Cursor blankCursor = 0; // made on first use
+    bool cursorHidden = false;
+    std::map<HWND, Window> windows;
+    std::map<Window, HWND> owners;
+};
+
+std::recursive_mutex& ConnectionMutex()
+{
+    static std::recursive_mutex* mutex = new std::recursive_mutex;
+    return *mutex;
+}
+
+Connection& TheConnection()
+{
+    static Connection* connection = new Connection;
+    return *connection;
+}
+
+// Errors about windows that went away meanwhile are no reason to end the process.
+int IgnoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// GLIMM_DISPLAY, else DISPLAY; empty for no display.
+std::string WantedDisplay()
+{
+    if (const char* configured = std::getenv("GLIMM_DISPLAY"); configured != nullptr && *configured != '\0')
+        return std::strcmp(configured, kNoDisplay) == 0 ? std::string() : std::string(configured);
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr ? std::string(display) : std::string();
+}
+
+void Disconnect(Connection& connection)
+{
+    if (connection.display)
+        XCloseDisplay(connection.display); // destroys the windows with it
+    connection.display = nullptr;
+    connection.blankCursor = 0;
+    connection.name.clear();
+    connection.windows.clear();
+    connection.owners.clear();
+}
+
+// The connection for the display the environment names now; null without one.
+// Called with the connection mutex held.
+Display* Connected()
+{
+    Connection& connection = TheConnection();
+    const std::string wanted = WantedDisplay();
+    if (connection.display && connection.name == wanted)
+        return connection.display;
+    Disconnect(connection);
+    if (wanted.empty() || wanted == connection.failedName)
+        return nullptr;
+    connection.display = XOpenDisplay(wanted.c_str());
+    if (!connection.display) {
+        connection.failedName = wanted;
+        return nullptr;
+    }
+    connection.failedName.clear();
+    connection.name = wanted;
+    XSetErrorHandler(&IgnoreError);
+    Display* display = connection.display;
+    connection.protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    connection.deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    connection.netWmState = XInternAtom(display, "_NET_WM_STATE", False);
+    connection.netWmStateFullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    connection.netWmStateAbove = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+    connection.motifHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    return display;
+}
+
+// What the window table says the X window should be.
+struct WantedWindow {
+    bool topLevel = false;
+    bool shown = false;
+    RECT rect{};
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    std::string title;
+};
+
+bool ReadWindow(HWND hwnd, WantedWindow& wanted)
+{
+    WindowTable& table = WindowTable::Instance();
+    std::lock_guard lock(table.mutex);
+    const WindowObject* window = table.Find(hwnd);
+    if (!window || window->destroying || !window->queue)
+        return false;
+    wanted.topLevel = window->parent == 0;
+    wanted.shown = (window->style & WS_VISIBLE) && !(window->style & WS_MINIMIZE);
+    wanted.rect = window->rect;
+    wanted.style = window->style;
+    wanted.exStyle = window->exStyle;
+    wanted.title = window->text;
+    return true;
+}
+
+unsigned Extent(LONG from, LONG to)
+{
+    return static_cast<unsigned>(std::max<LONG>(1, to - from));
+}
+
+// Borderless popups; topmost popups stay above, full screen when they cover it.
+void SetWindowManagerHints(Connection& connection, Window window, const WantedWindow& wanted)
+{
+    Display* display = connection.display;
+    if (wanted.style & WS_POPUP) {
+        constexpr long kDecorationsFlag = 1L << 1;
+        const long hints[5] = {kDecorationsFlag, 0, 0, 0, 0};
+        XChangeProperty(display, window, connection.motifHints, connection.motifHints, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(hints), 5);
+    }
+    std::vector<Atom> states;
+    if (wanted.exStyle & WS_EX_TOPMOST) {
+        states.push_back(connection.netWmStateAbove);
+        const int screen = DefaultScreen(display);
+        if ((wanted.style & WS_POPUP) && wanted.rect.left <= 0 && wanted.rect.top <= 0 &&
+            wanted.rect.right >= DisplayWidth(display, screen) &&
+            wanted.rect.bottom >= DisplayHeight(display, screen))
+            states.push_back(connection.netWmStateFullscreen);
+    }
+    XChangeProperty(display, window, connection.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
+}
+
+// An empty pointer image, for hiding the pointer.
+::Cursor BlankCursor(Connection& connection)
+{
+    if (connection.blankCursor == 0) {
+        Display* display = connection.display;
+        static const char kEmpty[1] = {0};
+        const Pixmap pixmap = XCreateBitmapFromData(display, DefaultRootWindow(display), kEmpty, 1, 1);
+        XColor black{};
+        connection.blankCursor = XCreatePixmapCursor(display, pixmap, pixmap, &black, &black, 0, 0);
+        XFreePixmap(display, pixmap);
+    }
+    return connection.blankCursor;
+}
+
+void ApplyCursor(Connection& connection, Window window)
+{
+    if (connection.cursorHidden)
+        XDefineCursor(connection.display, window, BlankCursor(connection));
+    else
+        XUndefineCursor(connection.display, window);
+}
+
+// The window's X window, made (unmapped) when it has none yet.
+Window EnsureWindow(Connection& connection, HWND hwnd, const WantedWindow& wanted)
+{
+    if (auto found = connection.windows.find(hwnd); found != connection.windows.end())
+        return found->second;
+    Display* display = connection.display;
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), wanted.rect.left,
+                                              wanted.rect.top, Extent(wanted.rect.left, wanted.rect.right),
+                                              Extent(wanted.rect.top, wanted.rect.bottom), 0,
+                                              BlackPixel(display, screen), BlackPixel(display, screen));
+    XSelectInput(display, window, kEventMask);
+    Atom deleteWindow = connection.deleteWindow;
+    XSetWMProtocols(display, window, &deleteWindow, 1);
+    XStoreName(display, window, wanted.title.c_str());
+    // Without this the window manager may place the window where it likes.
+    XSizeHints hints{};
+    hints.flags = PPosition | PSize;
+    XSetWMNormalHints(display, window, &hints);
+    ApplyCursor(connection, window);
+    connection.windows[hwnd] = window;
+    connection.owners[window] = hwnd;
+    return window;
+}
+
+// One X event turned into what the window layer does about it, done once the
+// connection is unlocked.
+struct NativeEvent {
+    enum class Kind { Close, Paint, Key, Button, Move, FocusLoss, Resize } kind;
+    HWND hwnd;
+    int value = 0; // virtual key or button
+    bool down = false;
+    POINT point{};
+};
+
+void Translate(Connection& connection, const XEvent& event, std::vector<NativeEvent>& out)
+{
+    auto owner = connection.owners.find(event.xany.window);
+    if (owner == connection.owners.end())
+        return;
+    const HWND hwnd = owner->second;
+    switch (event.type) {
+    case ClientMessage:
+        if (event.xclient.message_type == connection.protocols &&
+            static_cast<Atom>(event.xclient.data.l[0]) == connection.deleteWindow)
+            out.push_back({NativeEvent::Kind::Close, hwnd});
+        break;
+    case Expose:
+        if (event.xexpose.count == 0)
+            out.push_back({NativeEvent::Kind::Paint, hwnd});
+        break;
+    case KeyPress:
+    case KeyRelease: {
+        XKeyEvent key = event.xkey;
+        const int virtualKey = VirtualKeyOfKeySym(XLookupKeysym(&key, 0));
+        if (virtualKey != 0)
+            out.push_back({NativeEvent::Kind::Key, hwnd, virtualKey, event.type == KeyPress});
+        break;
+    }
+    case ButtonPress:
+    case ButtonRelease: {
+        static constexpr WPARAM kButtons[] = {0, MK_LBUTTON, MK_MBUTTON, MK_RBUTTON};
+        if (event.xbutton.button >= 1 && event.xbutton.button <= 3)
+            out.push_back({NativeEvent::Kind::Button, hwnd, static_cast<int>(kButtons[event.xbutton.button]),
+                           event.type == ButtonPress, POINT{event.xbutton.x_root, event.xbutton.y_root}});
+        break;
+    }
+    case MotionNotify:
+        out.push_back(
+            {NativeEvent::Kind::Move, hwnd, 0, false, POINT{event.xmotion.x_root, event.xmotion.y_root}});
+        break;
+    case FocusOut: {
+        if (event.xfocus.mode != NotifyNormal || event.xfocus.detail == NotifyInferior)
+            break;
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(connection.display, &focus, &revert);
+        if (connection.owners.count(focus) == 0) // focus went to another program
+            out.push_back({NativeEvent::Kind::FocusLoss, hwnd});
+        break;
+    }
+    case ConfigureNotify:
+        out.push_back({NativeEvent::Kind::Resize, hwnd, 0, false,
+                       POINT{event.xconfigure.width, event.xconfigure.height}});
+        break;
+    default:
+        break;
+    }
+}
+
+void Deliver(const NativeEvent& event)
+{
+    switch (event.kind) {
+    case NativeEvent::Kind::Close:
+        PostMessageA(event.hwnd, WM_CLOSE, 0, 0);
+        break;
+    case NativeEvent::Kind::Paint:
+        InvalidateRect(event.hwnd, nullptr, FALSE);
+        break;
+    case NativeEvent::Kind::Key:
+        DeliverKey(event.hwnd, event.value, event.down);
+        break;
+    case NativeEvent::Kind::Button:
+        DeliverMouseMove(event.point);
+        DeliverButton(static_cast<WPARAM>(event.value), event.down);
+        break;
+    case NativeEvent::Kind::Move:
+        DeliverMouseMove(event.point);
+        break;
+    case NativeEvent::Kind::FocusLoss:
+        if (GetForegroundWindow() == event.hwnd)
+            DeliverFocusLoss();
+        break;
+    case NativeEvent::Kind::Resize: {
+        // A window manager that sized the window (full screen) has the last word.
+        RECT rect{};
+        if (GetWindowRect(event.hwnd, &rect) &&
+            (rect.right - rect.left != event.point.x || rect.bottom - rect.top != event.point.y))
+            SetWindowPos(event.hwnd, nullptr, 0, 0, event.point.x, event.point.y,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+std::optional<ScreenSize> X11ScreenSize()
+{
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = Connected();
+    if (!display)
+        return std::nullopt;
+    const int screen = DefaultScreen(display);
+    return ScreenSize{static_cast<UINT>(DisplayWidth(display, screen)),
+                      static_cast<UINT>(DisplayHeight(display, screen))};
+}
+
+void SyncNativeWindow(HWND hwnd)
+{
+    WantedWindow wanted;
+    const bool exists = ReadWindow(hwnd, wanted);
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = Connected();
+    if (!display)
+        return;
+    Connection& connection = TheConnection();
+    const bool hasWindow = connection.windows.count(hwnd) != 0;
+    if (!exists || !wanted.topLevel || (!hasWindow && !wanted.shown))
+        return;
+    const Window window = EnsureWindow(connection, hwnd, wanted);
+    XStoreName(display, window, wanted.title.c_str());
+    if (wanted.shown) {
+        SetWindowManagerHints(connection, window, wanted);
+        XMoveResizeWindow(display, window, wanted.rect.left, wanted.rect.top,
+                          Extent(wanted.rect.left, wanted.rect.right),
+                          Extent(wanted.rect.top, wanted.rect.bottom));
+        XMapRaised(display, window);
+    } else {
+        XUnmapWindow(display, window);
+    }
+    XSync(display, False);
+}
+
+void DestroyNativeWindow(HWND hwnd)
+{
+    std::lock_guard lock(ConnectionMutex());
+    Connection& connection = TheConnection();
+    auto found = connection.windows.find(hwnd);
+    if (!connection.display || found == connection.windows.end())
+        return;
+    XDestroyWindow(connection.display, found->second);
+    XFlush(connection.display);
+    connection.owners.erase(found->second);
+    connection.windows.erase(found);
+}
+
+void PumpNativeEvents()
+{
+    std::vector<NativeEvent> events;
+    {
+        std::lock_guard lock(ConnectionMutex());
+        Display* display = Connected();
+        if (!display)
+            return;
+        while (XPending(display) > 0) {
+            XEvent event{};
+            XNextEvent(display, &event);
+            Translate(TheConnection(), event, events);
+        }
+    }
+    for (const NativeEvent& event : events)
+        Deliver(event);
+}
+
+void ShowNativeCursor(bool visible)
+{
+    std::lock_guard lock(ConnectionMutex());
+    Connection& connection = TheConnection();
+    connection.cursorHidden = !visible;
+    Display* display = Connected();
+    if (!display)
+        return;
+    for (const auto& [hwnd, window] : connection.windows)
+        ApplyCursor(connection, window);
+    XFlush(display);
+}
+
+void WarpNativeCursor(POINT position)
+{
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = Connected();
+    if (!display)
+        return;
+    XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, position.x, position.y);
+    XFlush(display);
+}
+
+} // namespace Platform::Windowing
+
+namespace Platform {
+
+using namespace Windowing;
+
+std::optional<NativeWindow> GetNativeWindow(HWND hwnd)
+{
+    WantedWindow wanted;
+    if (!ReadWindow(hwnd, wanted) || !wanted.topLevel)
+        return std::nullopt;
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = Connected();
+    if (!display)
+        return std::nullopt;
+    const Window window = EnsureWindow(TheConnection(), hwnd, wanted);
+    return NativeWindow{display, window};
+}
+
+void ReconnectDisplay()
+{
+    std::lock_guard lock(ConnectionMutex());
+    Connection& connection = TheConnection();
+    Disconnect(connection);
+    connection.failedName.clear();
+}
+
+namespace NativeTest {
+
+namespace {
+
+// The window's X window and the display, with the connection locked by the caller.
+bool Find(HWND hwnd, Display*& display, Window& window)
+{
+    display = Connected();
+    const auto& windows = TheConnection().windows;
+    auto found = windows.find(hwnd);
+    if (!display || found == windows.end())
+        return false;
+    window = found->second;
+    return true;
+}
+
+} // namespace
+
+std::optional<Geometry> QueryGeometry(HWND hwnd)
+{
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = nullptr;
+    Window window = 0;
+    XWindowAttributes attributes{};
+    if (!Find(hwnd, display, window) || !XGetWindowAttributes(display, window, &attributes))
+        return std::nullopt;
+    return Geometry{attributes.x, attributes.y, static_cast<unsigned>(attributes.width),
+                    static_cast<unsigned>(attributes.height), attributes.map_state == IsViewable};
+}
+
+bool SendKey(HWND hwnd, int virtualKey, bool down)
+{
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = nullptr;
+    Window window = 0;
+    const KeySym keySym = KeySymOfVirtualKey(virtualKey);
+    if (!Find(hwnd, display, window) || keySym == 0)
+        return false;
+    XEvent event{};
+    event.xkey.type = down ? KeyPress : KeyRelease;
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.time = CurrentTime;
+    event.xkey.keycode = XKeysymToKeycode(display, keySym);
+    event.xkey.same_screen = True;
+    XSendEvent(display, window, True, down ? KeyPressMask : KeyReleaseMask, &event);
+    XSync(display, False);
+    return true;
+}
+
+bool RequestClose(HWND hwnd)
+{
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = nullptr;
+    Window window = 0;
+    if (!Find(hwnd, display, window))
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = TheConnection().protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(TheConnection().deleteWindow);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    return true;
+}
+
+} // namespace NativeTest
+
+} // namespace Platform
