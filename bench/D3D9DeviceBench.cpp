@@ -17,6 +17,8 @@ public:
     BenchDevice()
     {
         Platform::ResetReferenceDeviceConfig();
+        // The front end alone: validation and counting, no rendering backend.
+        Platform::GetReferenceDeviceConfig().renderBackend = Platform::RenderBackendKind::Null;
         Platform::GetD3D9TestHooks().Reset();
         m_direct3D = Direct3DCreate9(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS params{};

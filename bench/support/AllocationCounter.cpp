@@ -23,6 +23,17 @@ void* operator new(std::size_t size)
         return memory;
     throw std::bad_alloc();
 }
+// Libraries loaded by the programs (the GL driver's compiler) pair the nothrow form
+// with the plain delete, so it must allocate the same way.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    FreeMemory(memory);
+}
 void operator delete(void* memory) noexcept
 {
     FreeMemory(memory);

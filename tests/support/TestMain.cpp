@@ -2,6 +2,21 @@
 
 #include <gtest/gtest.h>
 
+// LeakSanitizer (Debian's clang) misreads the dynamic TLS of the libraries the GL
+// driver loads and crashes at exit, so it scans no TLS; what glibc's loader keeps
+// only there (its table of loaded libraries, the last dlerror) is then not a leak.
+extern "C" const char* __lsan_default_options()
+{
+    return "use_tls=0";
+}
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:add_to_global_resize\n"
+           "leak:_dlerror_run\n"
+           "leak:_dl_exception_create\n";
+}
+
 int main(int argc, char** argv)
 {
     TestSupport::InitSandbox();

@@ -54,6 +54,13 @@ void InitSandbox()
     // Tests never open windows on the host's display; a test that wants an X server
     // starts its own and names it.
     setenv("GLIMM_DISPLAY", "none", 1);
+    // Devices draw nothing and show nothing unless a test (or the caller) asks:
+    // the render tests choose the gl backend themselves.
+    setenv("GLIMM_RENDER_BACKEND", "null", 0);
+    // GL contexts made under tests report misuse on stderr; llvmpipe renders with two
+    // threads per process, so that parallel suites share the machine.
+    setenv("GLIMM_GL_DEBUG", "1", 0);
+    setenv("LP_NUM_THREADS", "2", 0);
     // A child process started by a test inherits its parent's sandbox and must not
     // leave a folder of its own behind when the test kills it.
     const char* inherited = std::getenv("GLIMM_OBJECTS_DIR");

@@ -2,6 +2,7 @@
 
 #include "Platform/D3D9/D3D9TestHooks.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Platform {
@@ -40,6 +41,12 @@ HRESULT BufferMemory::Unlock()
     ActiveLock& lock = m_locks.back();
     if (lock.copy && !lock.readOnly)
         std::memcpy(m_bytes.get() + lock.offset, lock.copy.get(), lock.size);
+    if (!lock.readOnly) {
+        ++m_changeCount;
+        const bool none = m_written.begin >= m_written.end;
+        m_written.begin = none ? lock.offset : std::min(m_written.begin, lock.offset);
+        m_written.end = none ? lock.offset + lock.size : std::max(m_written.end, lock.offset + lock.size);
+    }
     m_locks.pop_back();
     return D3D_OK;
 }
@@ -77,8 +84,8 @@ HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
 // --- IndexBuffer -------------------------------------------------------------------------
 
 IndexBuffer::IndexBuffer(ReferenceDevice* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : DeviceResource(device, Kind::Created, pool == D3DPOOL_DEFAULT), m_desc{format, D3DRTYPE_INDEXBUFFER, usage,
-                                                                          pool, length},
+    : DeviceResource(device, Kind::Created, pool == D3DPOOL_DEFAULT), m_desc{format, D3DRTYPE_INDEXBUFFER,
+                                                                             usage, pool, length},
       m_memory(length)
 {
 }

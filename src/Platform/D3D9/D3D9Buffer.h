@@ -23,6 +23,19 @@ public:
     UINT Length() const { return m_length; }
     bool IsLocked() const { return !m_locks.empty(); }
     const BYTE* Bytes() const { return m_bytes.get(); }
+    // Counts the unlocks after writing; a backend compares it with its copy's.
+    uint64_t ChangeCount() const { return m_changeCount; }
+    // The bytes written since the backend last took them (begin >= end: none).
+    struct Range {
+        UINT begin = 0;
+        UINT end = 0;
+    };
+    Range TakeWrittenRange() const
+    {
+        const Range written = m_written;
+        m_written = {};
+        return written;
+    }
 
 private:
     struct ActiveLock {
@@ -33,6 +46,8 @@ private:
     };
     UINT m_length;
     std::unique_ptr<BYTE[]> m_bytes;
+    uint64_t m_changeCount = 1;
+    mutable Range m_written;
     std::vector<ActiveLock> m_locks; // buffers may be locked again before Unlock
 };
 

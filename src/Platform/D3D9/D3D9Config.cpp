@@ -243,6 +243,7 @@ ReferenceDeviceConfig ReferenceDeviceConfig::WithMonitors(const std::vector<Moni
         height = static_cast<UINT>(client.bottom);
         return true;
     };
+    config.renderBackend = RenderBackendFromEnvironment();
     return config;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Platform/D3D9.h"
+#include "Platform/D3D9/D3D9RenderBackend.h"
 #include "Platform/Windows/DisplayLayout.h"
 
 #include <functional>
@@ -59,6 +60,9 @@ struct ReferenceDeviceConfig {
     // height 0; by default GetClientRect's. Unset or failing: the adapter's desktop
     // size.
     std::function<bool(HWND window, UINT& width, UINT& height)> windowClientSize;
+    // What executes the draws of devices made from now on; the default comes from
+    // GLIMM_RENDER_BACKEND ("null", "gl"), else gl when a context can be made.
+    RenderBackendKind renderBackend = RenderBackendKind::Automatic;
 
     static ReferenceDeviceConfig Default();
     // One adapter per monitor of the layout; the first is the primary one.

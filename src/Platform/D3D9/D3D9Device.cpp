@@ -59,6 +59,7 @@ ReferenceDevice::ReferenceDevice(const CreateInfo& info)
                                  ? m_caps.MaxVertexShaderConst
                                  : std::max(m_caps.MaxVertexShaderConst, kSoftwareVertexShaderConsts);
     m_state.vertexShaderFloats.assign(static_cast<size_t>(floatConsts) * 4, 0.0f);
+    m_backend = CreateRenderBackend(m_direct3D->Config().renderBackend);
 }
 
 ReferenceDevice::~ReferenceDevice()

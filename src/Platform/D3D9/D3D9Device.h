@@ -11,6 +11,7 @@
 #include "Platform/D3D9/D3D9Buffer.h"
 #include "Platform/D3D9/D3D9Config.h"
 #include "Platform/D3D9/D3D9DeviceState.h"
+#include "Platform/D3D9/D3D9RenderBackend.h"
 #include "Platform/D3D9/D3D9Shader.h"
 #include "Platform/D3D9/D3D9Surface.h"
 #include "Platform/D3D9/D3D9SwapChain.h"
@@ -216,6 +217,8 @@ public:
     PixelShader* BoundPixelShader() const { return m_pixelShader.Get(); }
     bool InScene() const { return m_inScene; }
     const D3DCAPS9& Caps() const { return m_caps; }
+    RenderBackend& Backend() const { return *m_backend; }
+    UINT FvfVertexBytes() const { return m_fvfVertexBytes; }
     const D3D9DeviceStats& Stats() const { return m_stats; }
     const std::vector<uint8_t>& LastUserPointerVertices() const { return m_lastUserPointerVertices; }
     Cooperation CooperativeState() const { return m_cooperation; }
@@ -254,6 +257,7 @@ private:
     HRESULT CheckDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT& vertexCount) const;
     HRESULT CheckStreams(INT baseVertex, UINT firstVertex, UINT vertexCount) const;
     void CountDraw(UINT primitiveCount);
+    void ExecuteDraw(const DrawCall& call);
     bool Operational() const { return m_cooperation == Cooperation::Operational; }
 
     ULONG m_refCount = 1;
@@ -286,6 +290,7 @@ private:
     BOOL m_cursorVisible = FALSE;
     POINT m_cursorPosition{};
     std::vector<D3DGAMMARAMP> m_gammaRamps;
+    std::unique_ptr<RenderBackend> m_backend;
 };
 
 // The layer's device behind an interface pointer; null for anything else.

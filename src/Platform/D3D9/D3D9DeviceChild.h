@@ -12,6 +12,9 @@
 #pragma once
 
 #include "Platform/D3D9.h"
+#include "Platform/D3D9/D3D9RenderBackend.h"
+
+#include <memory>
 
 namespace Platform {
 
@@ -27,6 +30,9 @@ public:
     ReferenceDevice* OwningDevice() const { return m_device; }
     // The application's count (of the container for a contained object).
     ULONG ExternalCount() const;
+    // The rendering backend's copy of this object (null until it first uses it).
+    BackendMirror* Mirror() const { return m_mirror.get(); }
+    void SetMirror(std::unique_ptr<BackendMirror> mirror) { m_mirror = std::move(mirror); }
 
 protected:
     enum class Kind {
@@ -49,6 +55,7 @@ private:
     ULONG m_external = 0;
     ULONG m_internal = 0;
     bool m_blocksReset;
+    std::unique_ptr<BackendMirror> m_mirror;
 };
 
 // Implements IUnknown for one interface of the device's objects.

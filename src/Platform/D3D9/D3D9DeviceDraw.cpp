@@ -55,6 +55,17 @@ void ReferenceDevice::CountDraw(UINT primitiveCount)
     m_stats.primitives += primitiveCount;
 }
 
+void ReferenceDevice::ExecuteDraw(const DrawCall& call)
+{
+    // Nothing leaves a draw: a backend that fails (out of memory building a
+    // program) skips the draw.
+    try {
+        m_backend->Draw(*this, call, m_stats);
+    } catch (...) {
+        ++m_stats.skippedDrawCalls;
+    }
+}
+
 HRESULT ReferenceDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount)
 {
     if (const HRESULT hr = GetD3D9TestHooks().Enter(D3D9Call::DrawPrimitive, this, PrimitiveType, StartVertex,
@@ -69,6 +80,13 @@ HRESULT ReferenceDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT Star
         return D3DERR_INVALIDCALL;
     }
     CountDraw(PrimitiveCount);
+    DrawCall call;
+    call.type = PrimitiveType;
+    call.primitiveCount = PrimitiveCount;
+    call.elementCount = vertexCount;
+    call.firstVertex = StartVertex;
+    call.vertexCount = vertexCount;
+    ExecuteDraw(call);
     return D3D_OK;
 }
 
@@ -91,6 +109,16 @@ HRESULT ReferenceDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, IN
     }
     CountDraw(primCount);
     ++m_stats.indexedDrawCalls;
+    DrawCall call;
+    call.type = PrimitiveType;
+    call.primitiveCount = primCount;
+    call.elementCount = indexCount;
+    call.indexed = true;
+    call.baseVertex = BaseVertexIndex;
+    call.firstVertex = MinVertexIndex;
+    call.vertexCount = NumVertices;
+    call.startIndex = startIndex;
+    ExecuteDraw(call);
     return D3D_OK;
 }
 
@@ -117,6 +145,14 @@ HRESULT ReferenceDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Pr
         const auto* vertices = static_cast<const uint8_t*>(pVertexStreamZeroData);
         m_lastUserPointerVertices.assign(vertices, vertices + size_t{vertexCount} * VertexStreamZeroStride);
     }
+    DrawCall call;
+    call.type = PrimitiveType;
+    call.primitiveCount = PrimitiveCount;
+    call.elementCount = vertexCount;
+    call.vertexCount = vertexCount;
+    call.userVertices = pVertexStreamZeroData;
+    call.userStride = VertexStreamZeroStride;
+    ExecuteDraw(call);
     return D3D_OK;
 }
 
@@ -144,6 +180,18 @@ HRESULT ReferenceDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, 
     CountDraw(PrimitiveCount);
     ++m_stats.userPointerDrawCalls;
     ++m_stats.indexedDrawCalls;
+    DrawCall call;
+    call.type = PrimitiveType;
+    call.primitiveCount = PrimitiveCount;
+    call.elementCount = indexCount;
+    call.indexed = true;
+    call.firstVertex = MinVertexIndex;
+    call.vertexCount = NumVertices;
+    call.userVertices = pVertexStreamZeroData;
+    call.userStride = VertexStreamZeroStride;
+    call.userIndices = pIndexData;
+    call.userIndexFormat = IndexDataFormat;
+    ExecuteDraw(call);
     return D3D_OK;
 }
 

@@ -199,8 +199,10 @@ HRESULT ReferenceDevice::Present(const RECT* pSourceRect, const RECT* pDestRect,
     if (const HRESULT hr = CheckPresent(); FAILED(hr))
         return hr;
     // The device's own Present shows every head of an adapter-group device.
-    for (auto& chain : m_swapChains)
+    for (auto& chain : m_swapChains) {
         chain->Flip();
+        m_backend->Present(*this, *chain.Get());
+    }
     ++m_stats.presents;
     return D3D_OK;
 }
@@ -210,6 +212,7 @@ HRESULT ReferenceDevice::PresentSwapChain(SwapChain& chain)
     if (const HRESULT hr = CheckPresent(); FAILED(hr))
         return hr;
     chain.Flip();
+    m_backend->Present(*this, chain);
     ++m_stats.presents;
     return D3D_OK;
 }
@@ -353,7 +356,7 @@ HRESULT ReferenceDevice::CopyFrontBuffer(const SwapChain& chain, IDirect3DSurfac
         return D3DERR_INVALIDCALL;
     if (!Operational())
         return D3DERR_DEVICELOST;
-    PixelMemory& target = surface->Pixels();
+    PixelMemory& target = surface->WritablePixels();
     const PixelMemory& front = chain.FrontBuffer();
     const UINT bytesPerPixel = GetFormatInfo(front.format).blockBytes;
     const bool convertible = front.bytes != nullptr && PixelConvertible(front.format);

@@ -142,6 +142,11 @@ HRESULT ReferenceDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, 
               static_cast<LONG>(v.Y + v.Height)};
     if (m_state.renderStates[D3DRS_SCISSORTESTENABLE])
         area = Intersect(area, m_state.scissorRect);
+    ClearCall backendCall{Count, pRects, Flags, Color, Z, Stencil, area};
+    if (m_backend->Clear(*this, backendCall)) {
+        ++m_stats.clears;
+        return D3D_OK;
+    }
     const auto clearArea = [&](const RECT& rect) {
         if ((Flags & D3DCLEAR_TARGET) != 0) {
             for (auto& target : m_renderTargets) {
@@ -149,11 +154,12 @@ HRESULT ReferenceDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, 
                     continue;
                 BYTE pixel[16];
                 WritePixel(target->Desc().Format, ColorToRgba(Color), pixel);
-                FillPixels(target->Pixels(), rect, pixel, GetFormatInfo(target->Desc().Format).blockBytes);
+                FillPixels(target->WritablePixels(), rect, pixel,
+                           GetFormatInfo(target->Desc().Format).blockBytes);
             }
         }
         if (depth || stencil) {
-            PixelMemory& pixels = m_depthStencil->Pixels();
+            PixelMemory& pixels = m_depthStencil->WritablePixels();
             const UINT bytes = GetFormatInfo(pixels.format).blockBytes;
             const RECT clipped = Intersect(rect, WholeRect(pixels));
             for (LONG y = clipped.top; y < clipped.bottom; ++y)
@@ -185,9 +191,11 @@ HRESULT ReferenceDevice::ColorFill(IDirect3DSurface9* pSurface, const RECT* pRec
         return D3DERR_INVALIDCALL;
     if (!Operational())
         return D3D_OK;
+    if (m_backend->ColorFill(*surface, rect, color))
+        return D3D_OK;
     BYTE pixel[16];
     WritePixel(surface->Desc().Format, ColorToRgba(color), pixel);
-    FillPixels(surface->Pixels(), rect, pixel, GetFormatInfo(surface->Desc().Format).blockBytes);
+    FillPixels(surface->WritablePixels(), rect, pixel, GetFormatInfo(surface->Desc().Format).blockBytes);
     return D3D_OK;
 }
 
@@ -229,10 +237,12 @@ HRESULT ReferenceDevice::StretchRect(IDirect3DSurface9* pSourceSurface, const RE
     }
     if (!Operational())
         return D3D_OK;
+    if (m_backend->StretchRect(*source, sourceRect, *target, targetRect, Filter))
+        return D3D_OK;
     if (sameFormat && SameSize(sourceRect, targetRect))
-        CopyBlocks(source->Pixels(), sourceRect, target->Pixels(), targetRect.left, targetRect.top);
+        CopyBlocks(source->Pixels(), sourceRect, target->WritablePixels(), targetRect.left, targetRect.top);
     else
-        StretchPixels(source->Pixels(), sourceRect, target->Pixels(), targetRect, Filter);
+        StretchPixels(source->Pixels(), sourceRect, target->WritablePixels(), targetRect, Filter);
     return D3D_OK;
 }
 
@@ -259,7 +269,7 @@ HRESULT ReferenceDevice::UpdateSurface(IDirect3DSurface9* pSourceSurface, const 
     RECT checked;
     if (!ResolveSurfaceRect(to, &targetRect, checked))
         return D3DERR_INVALIDCALL;
-    CopyBlocks(source->Pixels(), sourceRect, target->Pixels(), point.x, point.y);
+    CopyBlocks(source->Pixels(), sourceRect, target->WritablePixels(), point.x, point.y);
     return D3D_OK;
 }
 
@@ -288,7 +298,7 @@ HRESULT ReferenceDevice::UpdateTexture(IDirect3DBaseTexture9* pSourceTexture,
     for (UINT face = 0; face < target->FaceCount(); ++face)
         for (UINT level = 0; level < target->LevelCount(); ++level) {
             const PixelMemory& from = source->LevelSurface(face, first + level)->Pixels();
-            PixelMemory& to = target->LevelSurface(face, level)->Pixels();
+            PixelMemory& to = target->LevelSurface(face, level)->WritablePixels();
             std::memcpy(to.bytes.get(), from.bytes.get(), std::min(from.Size(), to.Size()));
         }
     return D3D_OK;
@@ -312,7 +322,8 @@ HRESULT ReferenceDevice::GetRenderTargetData(IDirect3DSurface9* pRenderTarget,
         return D3DERR_INVALIDCALL;
     if (!Operational())
         return D3DERR_DEVICELOST;
-    std::memcpy(target->Pixels().bytes.get(), source->Pixels().bytes.get(), source->Pixels().Size());
+    const PixelMemory& drawn = source->Pixels();
+    std::memcpy(target->WritablePixels().bytes.get(), drawn.bytes.get(), drawn.Size());
     return D3D_OK;
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/D3D9/D3D9Surface.h"
 
 #include "Platform/D3D9/D3D9CallIds.h"
+#include "Platform/D3D9/D3D9Device.h"
 #include "Platform/D3D9/D3D9TestHooks.h"
 
 #include <cstring>
@@ -25,6 +26,23 @@ Surface::Surface(ReferenceDevice* device, const Params& params, DeviceChildBase*
       m_lockable(params.lockable), m_containerInterface(containerInterface),
       m_pixels(params.desc.Format, params.desc.Width, params.desc.Height)
 {
+}
+
+const PixelMemory& Surface::Pixels() const
+{
+    // A lost device makes no backend call; its memory stays as it was.
+    if (m_backendNewer && OwningDevice()->CooperativeState() == ReferenceDevice::Cooperation::Operational) {
+        m_backendNewer = false;
+        OwningDevice()->Backend().ReadBack(const_cast<Surface&>(*this));
+    }
+    return m_pixels;
+}
+
+PixelMemory& Surface::WritablePixels()
+{
+    Pixels();
+    NoteChange();
+    return m_pixels;
 }
 
 Surface* Surface::CreateStandalone(ReferenceDevice* device, const Params& params)
@@ -97,6 +115,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD 
     const bool whole =
         firstRow == 0 && firstByte == 0 && rowCount == m_pixels.rows && rowBytes == m_pixels.pitch;
 
+    Pixels(); // what the backend drew becomes visible to the lock
     m_locked = true;
     m_lockReadOnly = (Flags & D3DLOCK_READONLY) != 0;
     m_lockRect = rect;
@@ -131,6 +150,8 @@ HRESULT Surface::UnlockRect()
             std::memcpy(m_pixels.Row(firstRow + row) + firstByte,
                         m_lockCopy.get() + static_cast<size_t>(row) * m_pixels.pitch, rowBytes);
     }
+    if (!m_lockReadOnly)
+        NoteChange();
     m_lockCopy.reset();
     m_locked = false;
     return D3D_OK;

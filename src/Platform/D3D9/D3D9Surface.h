@@ -13,6 +13,8 @@
 
 namespace Platform {
 
+class TextureBase;
+
 // The pixels of one surface: rows of blocks, `pitch` bytes apart.
 struct PixelMemory {
     D3DFORMAT format = D3DFMT_UNKNOWN;
@@ -50,8 +52,31 @@ public:
     HRESULT UnlockRect() override;
 
     const D3DSURFACE_DESC& Desc() const { return m_desc; }
-    PixelMemory& Pixels() { return m_pixels; }
-    const PixelMemory& Pixels() const { return m_pixels; }
+    // The pixels as the CPU sees them, brought up to date with what the rendering
+    // backend drew first.
+    const PixelMemory& Pixels() const;
+    // The same, for writing: the backend copies them again before its next use.
+    PixelMemory& WritablePixels();
+
+    // Counts the changes of the CPU memory (locks for writing, copies, fills); a
+    // backend compares it with the count its copy was made from.
+    uint64_t ChangeCount() const { return m_changeCount; }
+    void NoteChange() { ++m_changeCount; }
+    // Set by a backend that drew into its copy: the CPU memory is older.
+    void SetBackendNewer() { m_backendNewer = true; }
+    bool BackendNewer() const { return m_backendNewer; }
+    // The backend's direct access to the memory, without synchronising.
+    PixelMemory& RawPixels() { return m_pixels; }
+    // The texture level this surface is (null for a surface of its own).
+    TextureBase* Texture() const { return m_texture; }
+    UINT Face() const { return m_face; }
+    UINT Level() const { return m_level; }
+    void SetTextureLevel(TextureBase* texture, UINT face, UINT level)
+    {
+        m_texture = texture;
+        m_face = face;
+        m_level = level;
+    }
     bool IsLocked() const { return m_locked; }
     bool IsRenderTarget() const { return (m_desc.Usage & D3DUSAGE_RENDERTARGET) != 0; }
     bool IsDepthStencil() const { return (m_desc.Usage & D3DUSAGE_DEPTHSTENCIL) != 0; }
@@ -63,6 +88,11 @@ private:
     bool m_lockable;
     IUnknown* m_containerInterface = nullptr;
     PixelMemory m_pixels;
+    uint64_t m_changeCount = 1;
+    mutable bool m_backendNewer = false;
+    TextureBase* m_texture = nullptr;
+    UINT m_face = 0;
+    UINT m_level = 0;
 
     bool m_locked = false;
     bool m_lockReadOnly = false;

@@ -110,6 +110,9 @@ struct D3D9DeviceStats {
     uint64_t indexedDrawCalls = 0;
     uint64_t userPointerDrawCalls = 0;
     uint64_t rejectedDrawCalls = 0; // draws refused with D3DERR_INVALIDCALL
+    uint64_t skippedDrawCalls = 0;  // accepted draws the backend could not express
+    uint64_t shaderDrawCalls = 0;   // of those, draws with a vertex or pixel shader
+    uint64_t programsCompiled = 0;  // fixed-function programs the backend built
     uint64_t clears = 0;
     uint64_t scenes = 0; // completed BeginScene/EndScene pairs
     uint64_t presents = 0;

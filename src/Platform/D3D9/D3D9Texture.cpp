@@ -79,9 +79,11 @@ Texture::Texture(ReferenceDevice* device, const TextureParams& params)
     : DeviceResource(device, Kind::Created, params.pool == D3DPOOL_DEFAULT), m_params(params)
 {
     const UINT count = ResolveLevelCount(params);
-    for (UINT level = 0; level < count; ++level)
+    for (UINT level = 0; level < count; ++level) {
         m_levels.push_back(std::make_unique<Surface>(device, LevelParams(params, level), this,
                                                      static_cast<IDirect3DTexture9*>(this)));
+        m_levels.back()->SetTextureLevel(this, 0, level);
+    }
 }
 
 DWORD Texture::SetPriority(DWORD priority)
@@ -145,9 +147,11 @@ CubeTexture::CubeTexture(ReferenceDevice* device, const TextureParams& params)
     m_params.height = params.width;
     m_levelCount = ResolveLevelCount(m_params);
     for (UINT face = 0; face < 6; ++face)
-        for (UINT level = 0; level < m_levelCount; ++level)
+        for (UINT level = 0; level < m_levelCount; ++level) {
             m_surfaces.push_back(std::make_unique<Surface>(device, LevelParams(m_params, level), this,
                                                            static_cast<IDirect3DCubeTexture9*>(this)));
+            m_surfaces.back()->SetTextureLevel(this, face, level);
+        }
 }
 
 DWORD CubeTexture::SetPriority(DWORD priority)

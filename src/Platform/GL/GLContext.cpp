@@ -1,0 +1,107 @@
+#include "Platform/GL/GLContext.h"
+
+#include "Platform/GL/GLApi.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+namespace Platform {
+
+namespace {
+
+std::string& Failure()
+{
+    static std::string reason;
+    return reason;
+}
+
+void APIENTRY PrintDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
+                                const void*)
+{
+    if (severity == GL_DEBUG_SEVERITY_NOTIFICATION)
+        return;
+    std::fprintf(stderr, "GL debug (type 0x%x, severity 0x%x): %s\n", type, severity, message);
+}
+
+// Debug contexts report misuse; the tests ask for them with GLIMM_GL_DEBUG=1.
+bool DebugRequested()
+{
+    const char* value = std::getenv("GLIMM_GL_DEBUG");
+    return value != nullptr && value[0] == '1';
+}
+
+} // namespace
+
+GLContext* GLContext::Get()
+{
+    static GLContext* context = [] {
+        static GLContext instance;
+        return instance.Create() ? &instance : nullptr;
+    }();
+    if (context != nullptr)
+        context->MakeCurrent();
+    return context;
+}
+
+const char* GLContext::FailureReason()
+{
+    return Failure().c_str();
+}
+
+bool GLContext::Create()
+{
+    const auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay == nullptr) {
+        Failure() = "EGL has no platform displays";
+        return false;
+    }
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
+        Failure() = "no surfaceless EGL display";
+        return false;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        Failure() = "EGL cannot bind OpenGL";
+        return false;
+    }
+    const bool debug = DebugRequested();
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                 4,
+                                 EGL_CONTEXT_MINOR_VERSION,
+                                 5,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                 EGL_CONTEXT_OPENGL_ROBUST_ACCESS,
+                                 EGL_TRUE,
+                                 EGL_CONTEXT_OPENGL_DEBUG,
+                                 debug ? EGL_TRUE : EGL_FALSE,
+                                 EGL_NONE};
+    EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    if (context == EGL_NO_CONTEXT) {
+        Failure() = "no OpenGL 4.5 core context";
+        return false;
+    }
+    m_display = display;
+    m_context = context;
+    MakeCurrent();
+    if (debug) {
+        glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+        glDebugMessageCallback(PrintDebugMessage, nullptr);
+    }
+    return true;
+}
+
+void GLContext::MakeCurrent()
+{
+    if (eglGetCurrentContext() != m_context)
+        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context);
+}
+
+} // namespace Platform

@@ -1,0 +1,30 @@
+// The process's one OpenGL 4.5 core context, made through EGL on Mesa's
+// surfaceless platform (no display, no /dev/dri: llvmpipe renders in memory).
+//
+// The EGL display is never terminated: eglTerminate unloads the driver, whose
+// allocations LeakSanitizer would then report. The context is robust (reads past
+// a buffer stay inside it) and, under tests, a debug context whose messages go to
+// stderr.
+#pragma once
+
+namespace Platform {
+
+class GLContext {
+public:
+    // The context, made on first use; null when none can be made (the reason is
+    // then in FailureReason).
+    static GLContext* Get();
+    static const char* FailureReason();
+
+    // Makes the context current on the calling thread when it is not.
+    void MakeCurrent();
+
+private:
+    GLContext() = default;
+    bool Create();
+
+    void* m_display = nullptr;
+    void* m_context = nullptr;
+};
+
+} // namespace Platform

@@ -1,0 +1,84 @@
+// The gl backend: executes the reference device's draws with generated
+// fixed-function programs, clears in GL and reads surfaces back on demand.
+#pragma once
+
+#include "Platform/D3D9/D3D9Device.h"
+#include "Platform/GL/GLProgram.h"
+#include "Platform/GL/GLRenderState.h"
+#include "Platform/GL/GLResources.h"
+#include "Platform/GL/GLVertexInput.h"
+
+#include <array>
+
+namespace Platform {
+
+class GLDevice final : public RenderBackend {
+public:
+    GLDevice();
+    ~GLDevice() override;
+
+    RenderBackendKind Kind() const override { return RenderBackendKind::GL; }
+    void Draw(ReferenceDevice& device, const DrawCall& call, D3D9DeviceStats& stats) override;
+    bool Clear(ReferenceDevice& device, const ClearCall& call) override;
+    bool StretchRect(Surface& source, const RECT& sourceRect, Surface& target, const RECT& targetRect,
+                     D3DTEXTUREFILTERTYPE filter) override;
+    bool ColorFill(Surface& surface, const RECT& rect, D3DCOLOR color) override;
+    void ReadBack(Surface& surface) override;
+    void Present(ReferenceDevice& device, SwapChain& chain) override;
+
+private:
+    // Why a draw was skipped; each cause is logged once.
+    enum class SkipCause {
+        Shader,
+        TargetFormat,
+        IncompleteTargets,
+        VertexFormat,
+        TextureFormat,
+        Program,
+        Count
+    };
+    void Skip(SkipCause cause, D3D9DeviceStats& stats);
+
+    bool BindTargets(ReferenceDevice& device, TargetInfo& info);
+    void AttachColor(UINT index, const GLSurfaceTarget& target);
+    void AttachDepth(const GLSurfaceTarget& target);
+    void MarkTargetsDrawn(ReferenceDevice& device);
+    static void MarkDrawn(Surface& surface);
+    void AttachForCopy(GLuint framebuffer, GLenum point, const GLSurfaceTarget& target);
+    void BindStageTextures(ReferenceDevice& device, const FixedFunctionKey& key);
+    // False when a stage's texture has no GL form.
+    bool FindStageTextures(ReferenceDevice& device);
+    void SetUniforms(const ReferenceDevice& device, const FixedFunctionUniforms& u,
+                     const FixedFunctionKey& key);
+    void SetLightUniforms(const D3D9DeviceState& state, const FixedFunctionUniforms& u);
+    bool BindVertexInput(ReferenceDevice& device, const VertexInputLayout& layout, const DrawCall& call);
+    void Submit(ReferenceDevice& device, const DrawCall& call);
+
+    struct Attachment {
+        uint64_t mirror = 0; // GLTextureMirror::Id
+        GLuint texture = 0;
+        UINT level = 0;
+        UINT face = 0;
+        bool operator==(const Attachment&) const = default;
+    };
+
+    GLResources m_resources;
+    GLProgramCache m_programs;
+    GLSamplers m_samplers;
+    GLuint m_framebuffer = 0;
+    GLuint m_copySource = 0; // framebuffers of StretchRect
+    GLuint m_copyTarget = 0;
+    GLuint m_vertexArray = 0;
+    GLuint m_userVertices = 0;
+    GLuint m_userIndices = 0;
+    std::array<Attachment, 5> m_attachments{}; // colours 0-3, then depth
+    GLuint m_drawBufferMask = 0;
+    WORD m_enabledAttributes = 0;
+    std::array<StageTexture, 8> m_stageTextures{};
+    std::array<GLTextureMirror*, 8> m_stageMirrors{};
+    FixedFunctionKey m_key{};
+    GLuint m_currentProgram = 0;
+    std::array<bool, static_cast<size_t>(SkipCause::Count)> m_logged{};
+};
+
+} // namespace Platform

@@ -1,0 +1,107 @@
+#include "Platform/GL/GLProgram.h"
+
+#include <cstdio>
+#include <string>
+
+namespace Platform {
+
+namespace {
+
+GLuint CompileStage(GLenum type, const std::string& source)
+{
+    const GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE)
+        return shader;
+    char log[2048] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    std::fprintf(stderr, "GL backend: a generated %s stage does not compile:\n%s\n%s\n",
+                 type == GL_VERTEX_SHADER ? "vertex" : "pixel", log, source.c_str());
+    glDeleteShader(shader);
+    return 0;
+}
+
+} // namespace
+
+std::unique_ptr<GLProgram> GLProgram::Build(const std::string& vertexSource, const std::string& pixelSource)
+{
+    const GLuint vertex = CompileStage(GL_VERTEX_SHADER, vertexSource);
+    const GLuint pixel = vertex != 0 ? CompileStage(GL_FRAGMENT_SHADER, pixelSource) : 0;
+    if (pixel == 0) {
+        glDeleteShader(vertex);
+        return nullptr;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, pixel);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(pixel);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        std::fprintf(stderr, "GL backend: a generated program does not link:\n%s\n", log);
+        glDeleteProgram(program);
+        return nullptr;
+    }
+    return std::unique_ptr<GLProgram>(new GLProgram(program));
+}
+
+GLProgram::GLProgram(GLuint program) : m_program(program)
+{
+    const auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
+    FixedFunctionUniforms& u = m_uniforms;
+    u.world = at("uWorld");
+    u.view = at("uView");
+    u.projection = at("uProjection");
+    u.normalMatrix = at("uNormalMatrix");
+    u.viewport = at("uViewport");
+    u.depthRange = at("uDepthRange");
+    u.materialDiffuse = at("uMaterialDiffuse");
+    u.materialAmbient = at("uMaterialAmbient");
+    u.materialSpecular = at("uMaterialSpecular");
+    u.materialEmissive = at("uMaterialEmissive");
+    u.materialPower = at("uMaterialPower");
+    u.ambient = at("uAmbient");
+    u.lightDiffuse = at("uLightDiffuse");
+    u.lightSpecular = at("uLightSpecular");
+    u.lightAmbient = at("uLightAmbient");
+    u.lightPosition = at("uLightPosition");
+    u.lightDirection = at("uLightDirection");
+    u.lightAttenuation = at("uLightAttenuation");
+    u.lightSpot = at("uLightSpot");
+    u.textureMatrix = at("uTextureMatrix");
+    u.fog = at("uFog");
+    u.clipPlane = at("uClipPlane");
+    u.point = at("uPoint");
+    u.pointScale = at("uPointScale");
+    u.textureFactor = at("uTextureFactor");
+    u.stageConstant = at("uStageConstant");
+    u.bumpEnvMatrix = at("uBumpEnvMatrix");
+    u.bumpEnvLuminance = at("uBumpEnvLuminance");
+    u.fogColor = at("uFogColor");
+    u.alphaRef = at("uAlphaRef");
+}
+
+GLProgram::~GLProgram()
+{
+    glDeleteProgram(m_program);
+}
+
+GLProgram* GLProgramCache::Find(const FixedFunctionKey& key, uint64_t& compiled)
+{
+    if (auto found = m_programs.find(key); found != m_programs.end())
+        return found->second.get();
+    auto program = GLProgram::Build(FixedFunctionVertexSource(key), FixedFunctionPixelSource(key));
+    if (program)
+        ++compiled;
+    return m_programs.emplace(key, std::move(program)).first->second.get();
+}
+
+} // namespace Platform

@@ -1,0 +1,50 @@
+// Linked GL programs of the fixed-function pipeline, made once per key, with the
+// locations of their uniforms.
+#pragma once
+
+#include "Platform/GL/GLApi.h"
+#include "Platform/GL/GLFixedFunction.h"
+
+#include <memory>
+#include <unordered_map>
+
+namespace Platform {
+
+struct FixedFunctionUniforms {
+    GLint world, view, projection, normalMatrix, viewport, depthRange;
+    GLint materialDiffuse, materialAmbient, materialSpecular, materialEmissive, materialPower, ambient;
+    GLint lightDiffuse, lightSpecular, lightAmbient, lightPosition, lightDirection, lightAttenuation,
+        lightSpot;
+    GLint textureMatrix, fog, clipPlane, point, pointScale;
+    GLint textureFactor, stageConstant, bumpEnvMatrix, bumpEnvLuminance, fogColor, alphaRef;
+};
+
+class GLProgram {
+public:
+    // Compiles and links; null (with the log on stderr once) when either fails.
+    static std::unique_ptr<GLProgram> Build(const std::string& vertexSource, const std::string& pixelSource);
+    ~GLProgram();
+    GLProgram(const GLProgram&) = delete;
+    GLProgram& operator=(const GLProgram&) = delete;
+
+    GLuint Name() const { return m_program; }
+    const FixedFunctionUniforms& Uniforms() const { return m_uniforms; }
+
+private:
+    explicit GLProgram(GLuint program);
+    GLuint m_program;
+    FixedFunctionUniforms m_uniforms{};
+};
+
+// Programs by key. A key whose program failed keeps a null entry, so it is tried once.
+class GLProgramCache {
+public:
+    // The program of the key, built on first use; null when it cannot be built.
+    GLProgram* Find(const FixedFunctionKey& key, uint64_t& compiled);
+    size_t Size() const { return m_programs.size(); }
+
+private:
+    std::unordered_map<FixedFunctionKey, std::unique_ptr<GLProgram>, FixedFunctionKeyHash> m_programs;
+};
+
+} // namespace Platform

@@ -1,0 +1,38 @@
+// Raster, depth, stencil, blend and sampler states of the device, set on GL.
+#pragma once
+
+#include "Platform/D3D9/D3D9DeviceState.h"
+#include "Platform/GL/GLApi.h"
+
+#include <array>
+
+namespace Platform {
+
+struct TargetInfo {
+    bool depth = false;
+    bool stencil = false;
+};
+
+// Every raster state a draw depends on (the device re-states them all per draw,
+// so a clear in between needs no undoing).
+void ApplyRasterState(const D3D9DeviceState& state, const TargetInfo& targets, bool pretransformed);
+
+GLenum CompareFunction(DWORD func);
+
+// One GL sampler per texture stage, updated only when the stage's states changed.
+class GLSamplers {
+public:
+    GLSamplers();
+    ~GLSamplers();
+    GLSamplers(const GLSamplers&) = delete;
+    GLSamplers& operator=(const GLSamplers&) = delete;
+    void Apply(UINT unit, const std::array<DWORD, D3D9DeviceState::kSamplerStates>& states, bool mipmapped);
+
+private:
+    std::array<GLuint, 8> m_samplers{};
+    std::array<std::array<DWORD, D3D9DeviceState::kSamplerStates>, 8> m_applied{};
+    std::array<bool, 8> m_mipmapped{};
+    std::array<bool, 8> m_valid{};
+};
+
+} // namespace Platform
