@@ -168,6 +168,7 @@ void Object::UpdateTransform(const D3DXMATRIX& parentWorld)
 {
     if (m_bStatic)
         return;
+    StepAnimation();
     D3DXMatrixMultiply(&m_WorldMatrix, &m_LocalMatrix, &parentWorld);
     if (m_bBillboard)
         TurnBillboard();
