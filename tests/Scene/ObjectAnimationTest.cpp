@@ -295,6 +295,17 @@ TEST_F(ObjectAnimationTest, TimesTheTickTableCannotAnswerAreSearched)
     EXPECT_NEAR(StepAt(*replaced, 0.75f), 10.5f, 1e-4f);
 }
 
+TEST_F(ObjectAnimationTest, KeyListsLongerThanAnyAnimationGetNoTable)
+{
+    // A 1 ms step and then two billion ms: the table would need two billion ticks.
+    ObjectPtr node = Keyed({0, 1, 2000000000}, 2000000000);
+    EXPECT_EQ(node->GetTickTable().size(), 1u);
+    EXPECT_FLOAT_EQ((*node->GetKeyTimes())[1], 0.001f);
+    EXPECT_NEAR((*node->GetKeyTimes())[2], 2.0e6f, 1.0f);
+    node->StartAnimation(0, 2000000000, 0.0f, 1.0f, -1, false, false);
+    EXPECT_NEAR(StepAt(*node, 0.0005f), 0.5f, 1e-3f);
+}
+
 TEST_F(ObjectAnimationTest, KeyListOperations)
 {
     ObjectPtr node = Keyed({0, 100, 300}, 300);
