@@ -96,14 +96,15 @@ void Object::BuildKeyTicks(const ScenePack::ObjectProperties& record)
         int64_t tick = 0;
         for (int i = 1; i < n; ++i) {
             tick += std::max(steps[i], 1);
-            (*m_KeyTimes)[i] = static_cast<float>(std::lround(m_fTickLength * static_cast<float>(tick))) * 0.001f;
+            (*m_KeyTimes)[i] =
+                static_cast<float>(std::lround(m_fTickLength * static_cast<float>(tick))) * 0.001f;
         }
         return;
     }
     // Built by appending, so keys that round onto one tick cannot write past the table.
     float running = m_fTickLength;
     for (int i = 1; i < n; ++i) {
-        for (int32_t k = 0; k < steps[i] - 1; ++k) {
+        for (int64_t k = 0; k < int64_t{steps[i]} - 1; ++k) {
             m_TickTable.push_back(i - 1);
             running += m_fTickLength;
         }

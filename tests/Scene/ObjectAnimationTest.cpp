@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -304,6 +305,10 @@ TEST_F(ObjectAnimationTest, KeyListsLongerThanAnyAnimationGetNoTable)
     EXPECT_NEAR((*node->GetKeyTimes())[2], 2.0e6f, 1.0f);
     node->StartAnimation(0, 2000000000, 0.0f, 1.0f, -1, false, false);
     EXPECT_NEAR(StepAt(*node, 0.0005f), 0.5f, 1e-3f);
+
+    // Times that fall by the whole int32 range: the tick count saturates.
+    ObjectPtr falling = Keyed({0, INT32_MIN}, 0);
+    EXPECT_EQ(falling->GetTickTable(), (std::vector<int32_t>{0, 1}));
 }
 
 TEST_F(ObjectAnimationTest, KeyListOperations)
