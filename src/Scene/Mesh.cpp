@@ -47,6 +47,7 @@ Mesh::Mesh(const Mesh& source)
     : RefCounter(), m_Vertices(source.m_Vertices), m_SmoothedVertices(source.m_SmoothedVertices),
       m_bSmoothedNormalsComputed(source.m_bSmoothedNormalsComputed), m_VertexCount(source.m_VertexCount),
       m_Indices(source.m_Indices), m_TriangleCount(source.m_TriangleCount), m_pMaterial(source.m_pMaterial),
+      m_pLastTechnique(source.m_pLastTechnique), m_bOmniPassTechnique(source.m_bOmniPassTechnique),
       m_OwnMaterial(source.m_OwnMaterial), m_VertexFormat(source.m_VertexFormat),
       m_BlendData(source.m_BlendData), m_bTransparent(source.m_bTransparent),
       m_VertexBuffer(source.m_VertexBuffer), m_VertexSize(source.m_VertexSize),
@@ -248,4 +249,9 @@ uint32_t Mesh::GetDrawnMeshCount()
 void Mesh::ResetDrawnMeshCount()
 {
     g_DrawnMeshCount = 0;
+}
+
+void Mesh::CountDrawnMesh()
+{
+    ++g_DrawnMeshCount;
 }

@@ -174,10 +174,6 @@ void Object::UpdateTransform(const D3DXMATRIX& parentWorld)
         TurnBillboard();
 }
 
-// The overlay drawing of axes, label and key path needs the debug overlay, which this
-// library does not have yet; the flag is kept so that the walk calls it at the right place.
-void Object::DrawDebug() {}
-
 // --- modifiers ----------------------------------------------------------------------------
 
 void Object::AddModifier(ObjectModifier* modifier)

@@ -12,12 +12,6 @@ constexpr float kShortestBlend = 0.005f;
 // The timer counts as standing still below this change (seconds).
 constexpr float kTimerStillness = 0.00001f;
 
-bool IsCallbackDue(float callbackTime, float previous, float now)
-{
-    return (now > previous && previous < callbackTime && callbackTime <= now) ||
-           (previous > now && (callbackTime > previous || callbackTime <= now)) || callbackTime == now;
-}
-
 // Every element a x (1 - t) + b x t, written into `out`.
 void BlendInto(D3DXMATRIX& out, const D3DXMATRIX& a, const D3DXMATRIX& b, float t)
 {
@@ -28,6 +22,12 @@ void BlendInto(D3DXMATRIX& out, const D3DXMATRIX& a, const D3DXMATRIX& b, float 
 }
 
 } // namespace
+
+bool IsAnimationCallbackDue(float callbackTime, float previous, float now)
+{
+    return (now > previous && previous < callbackTime && callbackTime <= now) ||
+           (previous > now && (callbackTime > previous || callbackTime <= now)) || callbackTime == now;
+}
 
 // --- starting and stopping ----------------------------------------------------------------
 
@@ -247,7 +247,7 @@ void Object::FireAnimationCallbacks(float time)
         const float callbackTime = m_AnimationCallbacks[i].time;
         if (callbackTime < m_fStartTime || callbackTime > windowEnd)
             continue;
-        if (!IsCallbackDue(callbackTime, m_fPreviousAnimationTime, time))
+        if (!IsAnimationCallbackDue(callbackTime, m_fPreviousAnimationTime, time))
             continue;
         // Held outside the list while it runs: a callback may clear the list it sits in.
         AnimationCallback callback = std::move(m_AnimationCallbacks[i].callback);

@@ -7,6 +7,8 @@
 #include "Graphics/GraphicsTestDevice.h"
 #include "SceneTestSupport.h"
 
+#include "Scene.pb.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -71,7 +73,13 @@ TEST_F(SceneTest, CurrentCameraIsPublishedForBillboardsAndTextureTransforms)
 
 TEST_F(SceneTest, DrawMeshPublishesTheDrawnObjectAndItsWorldMatrix)
 {
-    std::unique_ptr<GeomObject, Deleter> tree(new GeomObject("Tree01"));
+    ScenePack::GeomObject record;
+    record.mutable_object()->set_name("Tree01");
+    ScenePack::Mesh* mesh = record.add_meshframe()->add_mesh();
+    mesh->set_vertexformat(0x112);
+    mesh->set_numvertices(1);
+    mesh->set_vertices(std::string(32, '\0'));
+    std::unique_ptr<GeomObject, Deleter> tree(new GeomObject(record, nullptr));
     EXPECT_EQ(tree->GetType(), Object::kTypeGeomObject);
     EXPECT_TRUE(tree->IsGeometry());
     tree->GetWorldMatrix() = ::SceneTest::Translation(3, 4, 5);

@@ -30,6 +30,7 @@ class Material;
 class OccluderManager;
 class Scene;
 class SoftwareMesh;
+class Technique;
 
 namespace ScenePack {
 class Mesh;
@@ -77,6 +78,17 @@ public:
 
     // A copy with its own vertices and vertex range; the rest stays shared.
     Mesh* CloneWithOwnVertices() const;
+
+    // --- drawing -----------------------------------------------------------------------
+    // Draws every pass of the material's current technique (one pass without a
+    // material, none while its effect is not ready), each at a pushed state level.
+    void Render(IDirect3DDevice9* device);
+    // "MeshInfo.txt" in the folder: the material's ambient and current techniques.
+    void WriteMeshInfo(const std::string& folder);
+    // The wireframe and the normal, tangent and binormal lines into the debug overlay.
+    void DrawDebugVectors();
+    // Length factor of the debug lines (0.01 at start).
+    static void SetDebugVectorsLength(float length);
 
     // --- material ----------------------------------------------------------------------
     // A non-null material also decides the transparent flag (Alpha or DiffuseAlpha map used).
@@ -171,6 +183,13 @@ private:
     size_t PlaceCorners(D3DXVECTOR3* placed) const;
     static constexpr size_t kCornerCount = 8;
 
+    int PreparePasses();
+    UINT BindTangentStream(IDirect3DDevice9* device);
+    void DrawTriangles(IDirect3DDevice9* device);
+    void WriteRenderInformation(UINT pass);
+    void DrawDebugLines() const;
+    static void CountDrawnMesh();
+
     void CreateBuffers(bool optimize);
     bool OptimizeFaces(BYTE* indexRange);
     void OptimizeVertices(BYTE* vertexRange, BYTE* indexRange);
@@ -185,6 +204,8 @@ private:
     std::shared_ptr<std::vector<uint16_t>> m_Indices;
     uint32_t m_TriangleCount = 0;
     Material* m_pMaterial = nullptr;
+    Technique* m_pLastTechnique = nullptr;
+    bool m_bOmniPassTechnique = false;
     // The default material of a mesh built without a scene.
     std::shared_ptr<Material> m_OwnMaterial;
     uint32_t m_VertexFormat = 0;

@@ -139,6 +139,7 @@ public:
     // --- utilities ------------------------------------------------------------------
     float FastDistance(float x, float y, float z) const;
     float FastDistanceLocal(float x, float y, float z) const;
+    // Axes, name label and key path of the node into the debug overlay.
     void DrawDebug();
 
     // --- metadata -------------------------------------------------------------------
@@ -218,6 +219,8 @@ protected:
     bool BeginAnimation(uint32_t startMs, uint32_t endMs, float offsetMs, float speed, int32_t repeatCount,
                         bool returnToStart);
     void FireAnimationCallbacks(float time);
+    void DrawDebugLabel(const D3DXVECTOR3& position);
+    void DrawDebugKeyPath(const D3DXVECTOR3& position);
     void PoseAtKeyTime(float time);
     // The key at or before `time`: the tick table's answer when it holds, else a search.
     size_t FindKey(float time) const;
@@ -267,6 +270,10 @@ protected:
     nlohmann::json m_Metadata;
 };
 
+// Whether an animation callback at `callbackTime` fires on a step from the animation
+// time `previous` to `now`: when the time passes it going forward, when a new pass
+// begins past it, and whenever the time stands on it.
+bool IsAnimationCallbackDue(float callbackTime, float previous, float now);
 // Every element A x (1 - t) + B x t.
 D3DXMATRIX MatrixLerp(const D3DXMATRIX& a, const D3DXMATRIX& b, float t);
 // Splits M into translation, scale (the lengths of its first three columns) and rotation
