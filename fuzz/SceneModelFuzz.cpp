@@ -3,13 +3,15 @@
 // at fuzzed times; a mesh built from a fuzzed record (any vertex format, counts and byte
 // lengths that need not agree, any indices, any owner name) in a scene with smoothed
 // normals or without a scene, then morphed between two fuzzed frames, converted into a
-// fuzzed format and length, culled, cloned and switched to another usage.
+// fuzzed format and length, culled, cloned and switched to another usage; a geometry
+// object built from fuzzed mesh frames, copied, cloned, animated and drawn.
 #include "Engine/Effects/Material.h"
 #include "Engine/Graphics/BufferManager.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/Mesh.h"
 #include "Engine/Scene/Object.h"
+#include "Engine/Scene/RenderQueueObjectPart.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SoftwareMesh.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
@@ -186,6 +188,56 @@ void FuzzMesh(FuzzedDataProvider& data)
     CIndexBufferManager::DestroyInstance();
 }
 
+// A geometry object from a record of fuzzed mesh frames: built, copied, cloned, its mesh
+// animation started and stepped at fuzzed times, and drawn.
+void FuzzGeomObject(FuzzedDataProvider& data)
+{
+    auto scene = std::make_unique<Scene>(device);
+    scene->SetMaterial("Lit", std::make_shared<Material>());
+    ScenePack::GeomObject record;
+    record.mutable_object()->set_name(data.ConsumeRandomLengthString(16));
+    for (int frames = data.ConsumeIntegralInRange(0, 4); frames > 0; --frames) {
+        ScenePack::MeshFrame* frame = record.add_meshframe();
+        frame->set_time(data.ConsumeIntegral<int32_t>());
+        for (int meshes = data.ConsumeIntegralInRange(0, 3); meshes > 0; --meshes)
+            *frame->add_mesh() = MeshRecord(data);
+    }
+    CTimer* clock = GetGlobalTimer();
+    clock->SetTime(0.0f);
+    std::unique_ptr<GeomObject, ObjectDeleter> object(
+        new GeomObject(record, data.ConsumeBool() ? scene.get() : nullptr));
+    std::unique_ptr<GeomObject, ObjectDeleter> copy(new GeomObject(*object, "Copy", data.ConsumeBool()));
+    std::unique_ptr<GeomObject, ObjectDeleter> clone(
+        object->Clone("_c", scene.get(), nullptr, data.ConsumeBool(), data.ConsumeBool(), false, true));
+    int fired = 0;
+    object->AddMeshAnimationCallback(
+        data.ConsumeFloatingPoint<float>(), [&fired](void*, GeomObject*, float) { ++fired; }, nullptr);
+    object->StartMeshAnimation(data.ConsumeIntegral<uint32_t>(), data.ConsumeIntegral<uint32_t>(),
+                               data.ConsumeIntegral<uint32_t>(), data.ConsumeFloatingPoint<float>(),
+                               data.ConsumeIntegralInRange<int32_t>(-1, 3), data.ConsumeBool());
+    for (int step = data.ConsumeIntegralInRange(0, 12); step > 0; --step) {
+        clock->SetTime(data.ConsumeFloatingPoint<float>());
+        object->UpdateAnimation();
+        int frame = 0;
+        float fraction = 0.0f;
+        object->GetMeshAnimation().GetFrame(&frame, &fraction, nullptr);
+    }
+    (void)object->GetBoundingBoxMax(true);
+    object->SetLightRangeTest(data.ConsumeBool());
+    for (int i = 0; i < object->GetMeshCount(); ++i) {
+        object->GetMesh(i)->SetCulling(false);
+        object->DrawMesh(device, i, 0);
+        if (RenderQueueObjectPart* part = object->GetPart(i))
+            part->UpdateSortKeys();
+    }
+    clone.reset();
+    copy.reset();
+    object.reset();
+    scene.reset();
+    CVertexBufferManager::DestroyInstance();
+    CIndexBufferManager::DestroyInstance();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -210,9 +262,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     FuzzedDataProvider data(bytes, size);
-    if (data.ConsumeBool())
+    switch (data.ConsumeIntegralInRange(0, 2)) {
+    case 0:
         FuzzKeyAnimation(data);
-    else
+        break;
+    case 1:
         FuzzMesh(data);
+        break;
+    default:
+        FuzzGeomObject(data);
+        break;
+    }
     return 0;
 }
