@@ -1,6 +1,7 @@
 // Drawing geometry objects: what an invisible or culled object draws, the render state
 // overrides, lights switched off around a draw, and the render-queue parts' keys.
 #include "Engine/Effects/Material.h"
+#include "Engine/Graphics/DebugInfo.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/GeomObjectPart.h"
@@ -206,6 +207,34 @@ TEST_F(GeomObjectDrawingTest, TransparentPartsSortFarFirstAndNaNDistancesBecomeZ
     RenderQueueObjectPart* lostPart = lost->GetPart(0);
     lostPart->UpdateSortKeys();
     EXPECT_EQ(lostPart->GetDistance(), 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GeomObjectDrawingTest, DebugDrawingOfAxesAndBox)
+{
+    Ptr rock = Make("Rock");
+    CDebugInfo* overlay = CDebugInfo::GetInstance();
+    const size_t start = overlay->GetLines().GetVertexCount();
+    rock->SetDebugFlags();
+    rock->DrawMesh(device, 0, 0);
+    // Three axis lines and the box's twelve edges; the mesh's normals (three vertices).
+    EXPECT_EQ(overlay->GetLines().GetVertexCount(), start + (3 + 12 + 3) * 2);
+    EXPECT_EQ(GeomObject::GetDrawnObject(), rock.get());
+}
+
+TEST_F(GeomObjectDrawingTest, FrustumTestSetsTheWorldMatrixAndAsksEveryMesh)
+{
+    std::unique_ptr<Camera, ObjectDeleter> camera(new Camera("Camera01"));
+    camera->Apply(device); // looks along -z
+    Ptr rock = Make("Rock");
+    rock->GetWorldMatrix()._43 = -100.0f;
+    EXPECT_TRUE(rock->IsInFrustum());
+    EXPECT_EQ(manager->GetTransform(D3DTS_WORLD)->_43, -100.0f);
+    rock->GetWorldMatrix()._43 = 100.0f;
+    EXPECT_FALSE(rock->IsInFrustum());
 }
 
 } // namespace
