@@ -259,7 +259,9 @@ void CBufferManager<TBuffer, TFormat, ElementLimit, GrowthStep>::TBufferInfo::Up
         }
         range->m_Offset = spanStart + running;
         range->m_pBuffer = buffer;
-        std::memcpy(static_cast<BYTE*>(locked) + running, range->m_Data.data(), range->GetUploadSize());
+        // An empty range has no bytes to copy (and no storage to copy from).
+        if (range->GetUploadSize() != 0)
+            std::memcpy(static_cast<BYTE*>(locked) + running, range->m_Data.data(), range->GetUploadSize());
         range->m_bUploaded = true;
         running += range->GetSize();
         ++i;

@@ -167,14 +167,11 @@ void Object::UpdateTransform(const D3DXMATRIX& parentWorld)
 {
     if (m_bStatic)
         return;
+    StepAnimation();
     D3DXMatrixMultiply(&m_WorldMatrix, &m_LocalMatrix, &parentWorld);
     if (m_bBillboard)
         TurnBillboard();
 }
-
-// The overlay drawing of axes, label and key path needs the debug overlay, which this
-// library does not have yet; the flag is kept so that the walk calls it at the right place.
-void Object::DrawDebug() {}
 
 // --- modifiers ----------------------------------------------------------------------------
 

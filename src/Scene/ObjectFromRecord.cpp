@@ -11,6 +11,16 @@
 namespace {
 
 constexpr float kThirtiethMs = 33.333332f;
+// About 39 hours of thirtieths: more ticks than any animation of a pack has. Key lists
+// that would need more get no table; their keys are found by searching their times.
+constexpr int64_t kMaxTicks = int64_t{1} << 22;
+
+// Ticks between two keys, rounded half away from zero; saturated for garbage times.
+int32_t TicksBetween(int64_t difference, float grid)
+{
+    const float ticks = std::round(static_cast<float>(difference) / grid);
+    return static_cast<int32_t>(std::clamp(ticks, -2147483648.0f, 2147483520.0f));
+}
 
 // Copies at most the 16 values of a matrix record; missing values keep the identity's.
 D3DXMATRIX ReadMatrix(const ScenePack::Matrix& record)
@@ -67,7 +77,7 @@ void Object::BuildKeyTicks(const ScenePack::ObjectProperties& record)
     std::vector<int32_t> steps(n, 0);
     int64_t tickCount = 1;
     for (int i = 1; i < n; ++i) {
-        steps[i] = static_cast<int32_t>(std::round((int64_t{frameTime(i)} - frameTime(i - 1)) / grid));
+        steps[i] = TicksBetween(int64_t{frameTime(i)} - frameTime(i - 1), grid);
         tickCount += steps[i];
     }
     if (smallest == 33)
@@ -78,11 +88,23 @@ void Object::BuildKeyTicks(const ScenePack::ObjectProperties& record)
     else
         m_fTickLength = 0.0f;
 
-    // Built by appending, so keys that round onto one tick cannot write past the table.
     m_TickTable.assign(1, 0);
+    int64_t tableSize = 1;
+    for (int i = 1; i < n; ++i)
+        tableSize += std::max(steps[i], 1);
+    if (tableSize > kMaxTicks) {
+        int64_t tick = 0;
+        for (int i = 1; i < n; ++i) {
+            tick += std::max(steps[i], 1);
+            (*m_KeyTimes)[i] =
+                static_cast<float>(std::lround(m_fTickLength * static_cast<float>(tick))) * 0.001f;
+        }
+        return;
+    }
+    // Built by appending, so keys that round onto one tick cannot write past the table.
     float running = m_fTickLength;
     for (int i = 1; i < n; ++i) {
-        for (int32_t k = 0; k < steps[i] - 1; ++k) {
+        for (int64_t k = 0; k < int64_t{steps[i]} - 1; ++k) {
             m_TickTable.push_back(i - 1);
             running += m_fTickLength;
         }

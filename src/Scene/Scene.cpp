@@ -6,6 +6,7 @@
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/MaterialFromRecord.h"
 #include "Engine/Scene/Object.h"
+#include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/TuningControl/TuningControl.h"
 
 Scene::Scene(IDirect3DDevice9* device) : m_pDevice(device) {}
@@ -14,6 +15,7 @@ Scene::~Scene()
 {
     // Materials go first: their maps point at textures of the cache.
     m_Materials.clear();
+    m_DefaultMaterials.clear();
     for (auto& [key, texture] : m_Textures)
         if (texture != nullptr)
             texture->Release();
@@ -62,4 +64,37 @@ void Scene::OnEffectUpdated(const std::shared_ptr<Effect>& /*effect*/)
     for (const auto& [name, material] : m_Materials)
         material->BindTuningParameters(*m_pTuningControl, "Scene.Materials." + name + ".");
     m_pTuningControl->LinkHandlers(".*Materials\\.[Bb]ump_(.+?)_.+\\.(.+)", "BumpMaterials.\\1.\\2");
+}
+
+void Scene::SetMaterial(const std::string& name, const std::shared_ptr<Material>& material)
+{
+    m_Materials[name] = material;
+}
+
+Material* Scene::MakeDefaultMaterial(const std::string& name)
+{
+    auto material = std::make_unique<Material>();
+    material->SetName(name);
+    m_DefaultMaterials.push_back(std::move(material));
+    return m_DefaultMaterials.back().get();
+}
+
+void Scene::AddNamePattern(const std::string& pattern)
+{
+    // Patterns can come from data files: one that does not compile is kept as one that
+    // matches nothing.
+    try {
+        m_NamePatterns.emplace_back(std::regex(pattern, std::regex::ECMAScript));
+    } catch (const std::regex_error& error) {
+        LogPrintf("ERROR: invalid name pattern \"%s\": %s\n", pattern.c_str(), error.what());
+        m_NamePatterns.emplace_back(std::nullopt);
+    }
+}
+
+bool Scene::MatchesNamePattern(const std::string& name) const
+{
+    for (const std::optional<std::regex>& pattern : m_NamePatterns)
+        if (pattern && std::regex_match(name, *pattern))
+            return true;
+    return false;
 }

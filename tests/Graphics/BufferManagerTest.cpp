@@ -83,6 +83,17 @@ TEST_F(BufferManagerTest, RangesOfOneKindShareABufferBackToBack)
     EXPECT_EQ(first->GetName(), "Test");
 }
 
+TEST_F(BufferManagerTest, EmptyRangesUploadBesideOthers)
+{
+    // A mesh without vertices still holds a range: it takes no room and copies nothing.
+    VertexRange empty = Allocate(0);
+    VertexRange full = Allocate(160);
+    Fill(*full, 7);
+    ASSERT_NE(empty->GetBuffer(), nullptr);
+    EXPECT_EQ(full->GetOffset(), 0u);
+    EXPECT_EQ(ReadRange(*full), Expected(160, 7));
+}
+
 TEST_F(BufferManagerTest, OnlyEqualFormatUsageAndPoolShare)
 {
     VertexRange shared = Allocate(160);

@@ -1,7 +1,9 @@
 #include "Engine/Scene/Object.h"
+#include "Engine/Graphics/DebugInfo.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/ObjectModifier.h"
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "Graphics/GraphicsTestDevice.h"
 #include "SceneTestSupport.h"
 
 #include "Scene.pb.h"
@@ -414,6 +416,35 @@ TEST(Object, MatrixHelpers)
     EXPECT_NEAR(s._11, D3DXVec3Length(&column0), 1e-5);
     EXPECT_NEAR(s._33, 4.0f, 1e-5);
     EXPECT_NEAR(r._11 * r._11 + r._21 * r._21 + r._31 * r._31, 1.0f, 1e-5);
+}
+
+} // namespace
+
+namespace {
+
+class ObjectDebugDrawingTest : public GraphicsTest::DeviceLayerTest {};
+
+TEST_F(ObjectDebugDrawingTest, AxesLabelAndKeyPathGoToTheOverlay)
+{
+    std::unique_ptr<Camera, Deleter> camera(new Camera("Camera01"));
+    camera->Apply(device); // looks along -z
+    ObjectPtr parent = MakeObject("Parent");
+    ObjectPtr keyed(new Object(Record("Door", {0, 33, 66})));
+    ObjectPtr loose(new Object(Record("Loose", {0, 33, 66})));
+    parent->AddChild(keyed.get());
+    keyed->GetWorldMatrix() = Translation(0, 0, -100);
+    loose->GetWorldMatrix() = Translation(0, 0, -100);
+
+    // The axes are arrows (triangles); the key path is one line per key.
+    const size_t start = CDebugInfo::GetInstance()->GetLines().GetVertexCount();
+    loose->DrawDebug();
+    EXPECT_EQ(CDebugInfo::GetInstance()->GetLines().GetVertexCount(), start) << "no parent: no key path";
+    keyed->DrawDebug();
+    EXPECT_EQ(CDebugInfo::GetInstance()->GetLines().GetVertexCount(), start + 3 * 2);
+
+    // Behind the camera the label goes to the screen's edge.
+    keyed->GetWorldMatrix() = Translation(50, 0, 100);
+    keyed->DrawDebug();
 }
 
 } // namespace

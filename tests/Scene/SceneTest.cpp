@@ -1,10 +1,13 @@
 #include "Engine/Scene/Scene.h"
 #include "Engine/Effects/EnvironmentMap.h"
+#include "Engine/Effects/Material.h"
 #include "Engine/Effects/ProjectionMap.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/GeomObject.h"
 #include "Graphics/GraphicsTestDevice.h"
 #include "SceneTestSupport.h"
+
+#include "Scene.pb.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +73,13 @@ TEST_F(SceneTest, CurrentCameraIsPublishedForBillboardsAndTextureTransforms)
 
 TEST_F(SceneTest, DrawMeshPublishesTheDrawnObjectAndItsWorldMatrix)
 {
-    std::unique_ptr<GeomObject, Deleter> tree(new GeomObject("Tree01"));
+    ScenePack::GeomObject record;
+    record.mutable_object()->set_name("Tree01");
+    ScenePack::Mesh* mesh = record.add_meshframe()->add_mesh();
+    mesh->set_vertexformat(0x112);
+    mesh->set_numvertices(1);
+    mesh->set_vertices(std::string(32, '\0'));
+    std::unique_ptr<GeomObject, Deleter> tree(new GeomObject(record, nullptr));
     EXPECT_EQ(tree->GetType(), Object::kTypeGeomObject);
     EXPECT_TRUE(tree->IsGeometry());
     tree->GetWorldMatrix() = ::SceneTest::Translation(3, 4, 5);
@@ -95,6 +104,39 @@ TEST_F(SceneTest, VisibilityPassesDownToGeometryChildrenOnly)
     EXPECT_FALSE(root->IsVisible());
     EXPECT_FALSE(leaf->IsVisible());
     EXPECT_TRUE(below->IsVisible()) << "a subtree under another type is skipped";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SceneTest, SetMaterialReplacesTheEntryOfAName)
+{
+    Scene scene(device);
+    auto first = std::make_shared<Material>();
+    auto second = std::make_shared<Material>();
+    scene.SetMaterial("Bark", first);
+    scene.SetMaterial("Bark", second);
+    EXPECT_EQ(scene.GetMaterial("Bark"), second);
+    EXPECT_EQ(scene.GetMaterialCount(), 1u);
+    EXPECT_EQ(first.use_count(), 1) << "the replaced entry is let go";
+}
+
+TEST_F(SceneTest, NamePatternsMatchWholeNames)
+{
+    Scene scene(device);
+    EXPECT_FALSE(scene.MatchesNamePattern("Tree01")) << "no patterns";
+    scene.AddNamePattern("Tree");
+    EXPECT_FALSE(scene.MatchesNamePattern("Tree01"));
+    EXPECT_TRUE(scene.MatchesNamePattern("Tree"));
+    EXPECT_FALSE(scene.MatchesNamePattern("tree")) << "case counts";
+
+    // A pattern that does not compile is logged and matches nothing; later ones still work.
+    scene.AddNamePattern("Rock(");
+    EXPECT_NE(NewLogText().find("ERROR: invalid name pattern \"Rock(\""), std::string::npos);
+    EXPECT_FALSE(scene.MatchesNamePattern("Rock("));
+    scene.AddNamePattern("Tree.*");
+    EXPECT_TRUE(scene.MatchesNamePattern("Tree01"));
 }
 
 } // namespace

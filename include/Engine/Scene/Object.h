@@ -139,6 +139,7 @@ public:
     // --- utilities ------------------------------------------------------------------
     float FastDistance(float x, float y, float z) const;
     float FastDistanceLocal(float x, float y, float z) const;
+    // Axes, name label and key path of the node into the debug overlay.
     void DrawDebug();
 
     // --- metadata -------------------------------------------------------------------
@@ -147,10 +148,59 @@ public:
     // node's name and leaves the node without metadata. False then.
     bool SetMetadataText(const std::string& text);
 
-    // --- key animation data ---------------------------------------------------------
+    // --- key animation -------------------------------------------------------------
+    // A key: its time in seconds and its local matrix.
+    struct AnimationKey {
+        float time = 0.0f;
+        D3DXMATRIX matrix;
+    };
+
+    // Plays the keys from start to end (milliseconds of key time; an end before the start
+    // plays on through the last key and then holds it for `end` milliseconds), beginning
+    // `offset` milliseconds into the first pass, `repeatCount` passes (-1 endless). When
+    // the passes are used up the start pose stays (returnToStart) or the end pose. With
+    // `recursive` the children whose start-with-parent flag is set start too. A static
+    // node becomes dynamic.
+    void StartAnimation(uint32_t startMs, uint32_t endMs, float offsetMs, float speed, int32_t repeatCount,
+                        bool recursive, bool returnToStart);
+    // The same, first moving from the current local matrix towards the key after the
+    // start key for `blendTime` seconds; under 0.005 s it is a plain start.
+    void StartAnimationBlended(uint32_t startMs, uint32_t endMs, float offsetMs, float speed, float blendTime,
+                               int32_t repeatCount, bool recursive, bool returnToStart);
+    // With `reset` the local matrix returns to key 0. `recursive` reaches every child.
+    void StopAnimation(bool recursive, bool reset);
+    // This node and every descendant.
+    void SetAnimationSpeed(float speed);
+    float GetAnimationSpeed() { return m_AnimationTimer.GetSpeed(); }
+    bool IsAnimationStarted(bool recursive) const;
+    bool HasAnimation() const { return m_KeyMatrices->size() >= 2; }
+    void SetStartAnimationFromParent(bool startWithParent, bool recursive);
+
+    int GetAnimationKeyCount() const { return static_cast<int>(m_KeyMatrices->size()); }
+    // Time 0 and the identity for an index outside the keys.
+    AnimationKey GetAnimationKey(int index) const;
+    // Appended after the last key; such keys are found by their times, not the tick table.
+    void AddAnimationKey(uint32_t timeMs, const D3DXMATRIX& matrix);
+    void ClearAnimation();
+    // Gives this node its own copies of the keys, so that changes made through other
+    // nodes that shared them no longer reach it, and the other way round.
+    void DetachAnimationKeys();
+    // Reverses the order of the keys (of every node that shares them); each key time t
+    // becomes last time - t.
+    void SetAnimationReversed(bool reversed);
+    bool IsAnimationReversed() const { return m_bReversed; }
+
+    // Called when the animation time reaches `time` (seconds of key time). An empty
+    // callback is refused: false.
+    bool AddAnimationCallback(float time, AnimationCallback callback);
+    void ClearAnimationCallbacks() { m_AnimationCallbacks.clear(); }
+    // Key time of the running pass in milliseconds (repeat count not applied); 0 when not playing.
+    float GetAnimationTimeMs();
+    // How far the running pass is, 0 to 1; 0 when not playing.
+    float GetAnimationProgress();
+
     int32_t GetAnimationTimeStart() const { return m_AnimTimeStart; }
     int32_t GetAnimationTimeEnd() const { return m_AnimTimeEnd; }
-    int GetAnimationKeyCount() const { return static_cast<int>(m_KeyMatrices->size()); }
     const std::shared_ptr<MatrixVector>& GetKeyMatrices() const { return m_KeyMatrices; }
     const std::shared_ptr<std::vector<float>>& GetKeyTimes() const { return m_KeyTimes; }
     float GetTickLength() const { return m_fTickLength; }
@@ -162,6 +212,18 @@ public:
 
 protected:
     void BuildKeyTicks(const ScenePack::ObjectProperties& record);
+    // The animation step of UpdateTransform: advances the key animation and writes the
+    // local matrix. Nothing while not playing or while the timer stands still.
+    void StepAnimation();
+    // The part of a start that sets up the pass; false when there is none to play.
+    bool BeginAnimation(uint32_t startMs, uint32_t endMs, float offsetMs, float speed, int32_t repeatCount,
+                        bool returnToStart);
+    void FireAnimationCallbacks(float time);
+    void DrawDebugLabel(const D3DXVECTOR3& position);
+    void DrawDebugKeyPath(const D3DXVECTOR3& position);
+    void PoseAtKeyTime(float time);
+    // The key at or before `time`: the tick table's answer when it holds, else a search.
+    size_t FindKey(float time) const;
     // Turns the world matrix towards the billboard camera by the rule of the flags.
     void TurnBillboard();
     void TurnCameraUp(Camera& camera);
@@ -208,6 +270,10 @@ protected:
     nlohmann::json m_Metadata;
 };
 
+// Whether an animation callback at `callbackTime` fires on a step from the animation
+// time `previous` to `now`: when the time passes it going forward, when a new pass
+// begins past it, and whenever the time stands on it.
+bool IsAnimationCallbackDue(float callbackTime, float previous, float now);
 // Every element A x (1 - t) + B x t.
 D3DXMATRIX MatrixLerp(const D3DXMATRIX& a, const D3DXMATRIX& b, float t);
 // Splits M into translation, scale (the lengths of its first three columns) and rotation

@@ -18,8 +18,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <regex>
 #include <string>
 #include <utility>
+#include <vector>
 
 class Camera;
 class Material;
@@ -39,6 +42,18 @@ public:
     // Null when absent.
     std::shared_ptr<Material> GetMaterial(const std::string& name) const;
     size_t GetMaterialCount() const { return m_Materials.size(); }
+    // materials[name] = material; an entry already there is replaced.
+    void SetMaterial(const std::string& name, const std::shared_ptr<Material>& material);
+    // A default material named `name` for a mesh whose material the scene does not know.
+    // It stays out of the name map; the scene keeps it until it goes itself.
+    Material* MakeDefaultMaterial(const std::string& name);
+    size_t GetDefaultMaterialCount() const { return m_DefaultMaterials.size(); }
+
+    // Name patterns: regular expressions (ECMAScript, case-sensitive) over object names,
+    // matched against the whole name. Meshes whose owner's name matches one get smoothed
+    // normals. A pattern that does not compile is logged and matches nothing.
+    void AddNamePattern(const std::string& pattern);
+    bool MatchesNamePattern(const std::string& name) const;
 
     // The tuning control whose handlers and material parameters are renewed when effect
     // files are reloaded; none by default. Not owned.
@@ -64,6 +79,8 @@ private:
     Camera* m_pCurrentCamera = nullptr;
     TuningControl* m_pTuningControl = nullptr;
     std::map<std::string, std::shared_ptr<Material>> m_Materials;
+    std::vector<std::unique_ptr<Material>> m_DefaultMaterials;
+    std::vector<std::optional<std::regex>> m_NamePatterns;
     std::map<std::pair<std::string, int32_t>, IDirect3DTexture9*> m_Textures;
     IDirect3DDevice9* m_pDevice;
 };
