@@ -484,10 +484,11 @@ TEST_F(RegistryTest, ChangeNotificationSignalsOnceForTheWatchedKind)
 
 TEST(RegistryBetweenProcesses, ChangeByAnotherProcessIsNotified)
 {
-    HKEY key = CreateSharedKey("Shared");
+    HKEY key = CreateSharedKey("Changed");
     HANDLE changed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     ASSERT_EQ(RegNotifyChangeKeyValue(key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed, TRUE), kSuccess);
-    PROCESS_INFORMATION child = ChildProcessTest::StartChild("WriteSharedText");
+    PROCESS_INFORMATION child =
+        ChildProcessTest::StartChild("WriteSharedText", {{"GLIMM_TEST_KEY", "Changed"}});
     ASSERT_EQ(ChildProcessTest::FinishChild(child), 0u);
     EXPECT_EQ(WaitForSingleObject(changed, 5000), WAIT_OBJECT_0);
     RegCloseKey(key);
