@@ -71,7 +71,7 @@ inline PROCESS_INFORMATION StartChild(const std::string& name,
     return info;
 }
 
-// Waits for the child to end and returns its exit code (0: its test passed).
+// Waits for the child to end and returns its exit code (0: its body passed).
 inline DWORD FinishChild(PROCESS_INFORMATION& info, DWORD milliseconds = 60000)
 {
     EXPECT_EQ(WaitForSingleObject(info.hProcess, milliseconds), WAIT_OBJECT_0);
