@@ -1,7 +1,9 @@
-# The two entry points of the project. Both install missing Debian packages first.
+# The entry points of the project. They install missing Debian packages first.
 #
-#   make test   builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
-#               and runs every test suite
+#   make test        builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
+#                    (clang, no optimisation) and runs every test suite
+#   make ci-budget   the same, timed: prints the build's and the tests' CPU and wall
+#                    time and fails when they would not fit CI's budget on 2 cores
 #
 # Variables: JOBS (parallel jobs, default: number of cores), BUILD_DIR.
 
@@ -9,18 +11,31 @@ JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
 TEST_BUILD := $(BUILD_DIR)/test
 
-.PHONY: test setup configure-test clean
+.PHONY: test setup configure-test build-tests run-tests ci-budget clean
 
 setup:
 	@bash tools/setup.sh
 
+# Clang at -O0 builds the sanitizer build in a third of GCC's time at -O1; every
+# check of both sanitizers stays on.
 configure-test: setup
-	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
-	      -DCMAKE_C_FLAGS=-O1 -DGLIMM_SANITIZE=ON
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	      -DCMAKE_CXX_FLAGS=-O0 -DCMAKE_C_FLAGS=-O0 -DGLIMM_SANITIZE=ON
+
+build-tests:
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+
+run-tests:
+	ctest --test-dir $(TEST_BUILD) -j $(JOBS) --output-on-failure --no-tests=error
 
 test: configure-test
-	cmake --build $(TEST_BUILD) -j $(JOBS)
-	ctest --test-dir $(TEST_BUILD) -j $(JOBS) --output-on-failure --no-tests=error
+	$(MAKE) --no-print-directory build-tests
+	$(MAKE) --no-print-directory run-tests
+
+ci-budget: configure-test
+	@bash tools/ci_budget.sh "$(MAKE) --no-print-directory build-tests" \
+	      "$(MAKE) --no-print-directory run-tests"
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -14,6 +14,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core clang
   libegl-dev libopengl-dev libgl1-mesa-dri
   libx11-dev xvfb
+  ccache
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include "Engine/Scene/MaterialFromRecord.h"
 #include "Engine/Scene/Scene.h"
 #include "Graphics/GraphicsTestDevice.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ using EffectStorage = EffectsTest::MemoryStorage;
 
 inline std::string ReadDataFile(const std::string& name)
 {
-    std::ifstream file(std::string(GLIMM_TEST_DATA_DIR) + "/materials/" + name, std::ios::binary);
+    std::ifstream file(TestSupport::DataFolder() / "materials" / name, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     EXPECT_FALSE(text.str().empty()) << name;

@@ -1,13 +1,15 @@
-// Tests that need a second process run this test program again with one child
-// test selected: `ChildProcess.<Name>` runs its body only when the environment
-// variable GLIMM_TEST_CHILD names it, and skips otherwise. Children inherit the
-// sandbox variables, so they share the parent's registry and kernel objects.
+// Tests that need a second process run this test program again as a child: the
+// environment variable GLIMM_TEST_CHILD names the TestSupport::ChildProcessBody it
+// runs instead of the tests. Children inherit the sandbox variables, so they share
+// the parent's registry and kernel objects.
 #pragma once
 
+#include "Platform/Files/Paths.h"
 #include "Platform/Kernel/Handles.h"
 #include "Platform/Kernel/KernelObjects.h"
-#include "Platform/Files/Paths.h"
 #include "Platform/Kernel/Processes.h"
+
+#include "support/ChildProcessBody.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +22,6 @@
 extern char** environ;
 
 namespace ChildProcessTest {
-
-// True in the child started for `name`.
-inline bool IsChild(const std::string& name)
-{
-    const char* selected = std::getenv("GLIMM_TEST_CHILD");
-    return selected != nullptr && name == selected;
-}
 
 // A variable the parent handed to the child; empty when absent.
 inline std::string Setting(const std::string& variable)
@@ -41,14 +36,15 @@ inline std::filesystem::path TestProgram()
 }
 
 // An environment block for CreateProcessA: this process's, plus the child selector
-// and the given variables.
+// and the given variables. The test runner's shard selection stays with the parent.
 inline std::string EnvironmentBlock(const std::string& name,
                                     const std::map<std::string, std::string>& variables)
 {
     std::string block;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
-        if (!text.starts_with("GLIMM_TEST_CHILD"))
+        if (!text.starts_with("GLIMM_TEST_CHILD") && !text.starts_with("GTEST_SHARD_") &&
+            !text.starts_with("GTEST_TOTAL_SHARDS"))
             block += text + '\0';
     }
     block += "GLIMM_TEST_CHILD=" + name + '\0';
@@ -57,14 +53,14 @@ inline std::string EnvironmentBlock(const std::string& name,
     return block + '\0';
 }
 
-// Starts `program` (this test program by default) running ChildProcess.<name>.
+// Starts this test program (or the command line given) running the child body `name`.
 inline PROCESS_INFORMATION StartChild(const std::string& name,
                                       const std::map<std::string, std::string>& variables = {},
                                       const std::string& commandLineOverride = "")
 {
-    std::string commandLine = commandLineOverride.empty() ? "\"" + Platform::WindowsPath(TestProgram()) +
-                                                                "\" --gtest_filter=ChildProcess." + name
-                                                          : commandLineOverride;
+    std::string commandLine = commandLineOverride.empty()
+                                  ? "\"" + Platform::WindowsPath(TestProgram()) + "\" child:" + name
+                                  : commandLineOverride;
     std::string environment = EnvironmentBlock(name, variables);
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
@@ -75,7 +71,7 @@ inline PROCESS_INFORMATION StartChild(const std::string& name,
     return info;
 }
 
-// Waits for the child to end and returns its exit code (0: its test passed).
+// Waits for the child to end and returns its exit code (0: its body passed).
 inline DWORD FinishChild(PROCESS_INFORMATION& info, DWORD milliseconds = 60000)
 {
     EXPECT_EQ(WaitForSingleObject(info.hProcess, milliseconds), WAIT_OBJECT_0);

@@ -1,6 +1,7 @@
 // The golden harness itself: BMP files keep every pixel, and a mismatch keeps the
 // actual and difference images for inspection.
 #include "support/GoldenImage.h"
+#include "support/TestData.h"
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +37,10 @@ TEST(GoldenImage, MismatchKeepsActualAndDifferenceImages)
     if (std::getenv("GLIMM_UPDATE_GOLDENS") != nullptr)
         GTEST_SKIP() << "rewriting goldens would store the changed image";
     TestSupport::Image golden;
-    ASSERT_TRUE(TestSupport::ReadBmp(std::string(GLIMM_TEST_DATA_DIR) + "/render/Clear.bmp", golden));
+    ASSERT_TRUE(TestSupport::ReadBmp((TestSupport::DataFolder() / "render" / "Clear.bmp").string(), golden));
     TestSupport::Image changed = golden;
     changed.pixels[0] ^= 0x00FFFFFF;
-    const auto folder = std::filesystem::path(GLIMM_TEST_BINARY_DIR) / "golden-failures";
+    const auto folder = TestSupport::BuildFolder() / "golden-failures";
     std::filesystem::remove(folder / "Clear-actual.bmp");
     std::filesystem::remove(folder / "Clear-diff.bmp");
 

@@ -17,8 +17,6 @@ namespace {
 using SceneTest::ExpectMatrixNear;
 using SceneTest::Translation;
 
-constexpr float kPi = 3.14159265f;
-
 struct Deleter {
     void operator()(Object* object) const { delete object; }
 };

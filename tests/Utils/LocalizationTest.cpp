@@ -5,6 +5,7 @@
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Platform/Files/Resources.h"
 #include "Platform/Win32/WindowText.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,8 @@
 
 namespace {
 
-const std::string kLanguagesXml = GLIMM_TEST_DATA_DIR "/../../resources/Languages.xml";
-const std::string kSettingsData = GLIMM_TEST_DATA_DIR "/settings/";
+const std::string kLanguagesXml = (TestSupport::DataFolder() / "../../resources/Languages.xml").string();
+const std::string kSettingsData = (TestSupport::DataFolder() / "settings/").string();
 constexpr int kNoResource = 4242;
 
 // What the program log received since the object was made.

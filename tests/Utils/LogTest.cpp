@@ -141,6 +141,7 @@ TEST_F(LogTest, ProgramLogReceivesFormatOnlyMessages)
 {
     CLogFile& program = GetProgramLog();
     EXPECT_EQ(&GetProgramLog(), &program);
+    LogPrintf("\n"); // ends a line another user of the program log may have left open
     LogPrintf("program %d\n", 7);
     const std::string text = program.GetText();
     EXPECT_EQ(text.substr(text.size() - 26), Stamped("program 7\n"));

@@ -2,9 +2,10 @@
 // read, the values that are skipped, and a tree shared between two processes.
 #include "Engine/Utils/Settings/Node.h"
 #include "Platform/Kernel/KernelObjects.h"
-#include "Platform/Win32/LastError.h"
 #include "Platform/Kernel/Processes.h"
 #include "Platform/Registry/Registry.h"
+#include "Platform/Win32/LastError.h"
+#include "support/ChildProcessBody.h"
 
 #include <gtest/gtest.h>
 
@@ -268,33 +269,32 @@ TEST_F(NodeRegistryTest, RegistryFailuresAreResults)
     EXPECT_FALSE(Read("", "A"));
 }
 
-// The child half of the two-process test: saves a tree when the parent asks for it.
-TEST(NodeRegistryChildProcess, SavesTheProductKey)
-{
+// The child half of the two-process test: saves a tree under the key the parent names.
+const TestSupport::ChildProcessBody kSavesTheProductKeyChild("NodeRegistrySavesTheProductKey", [] {
     const char* key = std::getenv("GLIMM_NODE_CHILD_KEY");
-    if (!key)
-        GTEST_SKIP() << "runs only as the child of TreeSavedByOneProcessLoadsInAnother";
+    ASSERT_NE(key, nullptr);
     Node tree;
     tree.Get("GraphicsQuality") = NodeValue(3);
     tree.Get("MonitorAspectRatio") = NodeValue(0.75f);
     tree.Get("Language") = NodeValue("fr");
     tree.Get("Monitors/1/ModeWidth") = NodeValue(2560);
     ASSERT_TRUE(tree.Save(HKEY_LOCAL_MACHINE, key));
-}
+});
 
 TEST_F(NodeRegistryTest, TreeSavedByOneProcessLoadsInAnother)
 {
     const std::string key = KeyPath() + "\\" + kProductKey;
     ASSERT_EQ(setenv("GLIMM_NODE_CHILD_KEY", key.c_str(), 1), 0);
+    ASSERT_EQ(setenv("GLIMM_TEST_CHILD", "NodeRegistrySavesTheProductKey", 1), 0);
     const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string commandLine =
-        "\"" + program + "\" --gtest_filter=NodeRegistryChildProcess.SavesTheProductKey --gtest_brief=1";
+    std::string commandLine = "\"" + program + "\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
                                         nullptr, nullptr, &startup, &process);
     unsetenv("GLIMM_NODE_CHILD_KEY");
+    unsetenv("GLIMM_TEST_CHILD");
     ASSERT_TRUE(started);
     EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
     DWORD exitCode = 1;

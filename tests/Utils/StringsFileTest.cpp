@@ -39,6 +39,7 @@ TEST(StringsFile, ReadsThroughTheMainStorageAndClosesTheFile)
 
 TEST(StringsFile, MissingOrEmptyFileIsLoggedAndGivesNothing)
 {
+    LogPrintf("\n"); // ends a line another user of the program log may have left open (a cut message)
     Items items{"old"};
     LoadStringsFile("missing.txt", items);
     EXPECT_TRUE(items.empty());

@@ -1,4 +1,5 @@
 #include "support/GoldenImage.h"
+#include "support/TestData.h"
 
 #include "Platform/GL/GLBackend.h"
 
@@ -46,12 +47,12 @@ UINT RowBytes(UINT width)
 
 std::filesystem::path GoldenPath(const std::string& name)
 {
-    return std::filesystem::path(GLIMM_TEST_DATA_DIR) / "render" / (name + ".bmp");
+    return TestSupport::DataFolder() / "render" / (name + ".bmp");
 }
 
 std::filesystem::path FailurePath(const std::string& name, const char* suffix)
 {
-    const auto folder = std::filesystem::path(GLIMM_TEST_BINARY_DIR) / "golden-failures";
+    const auto folder = TestSupport::BuildFolder() / "golden-failures";
     std::filesystem::create_directories(folder);
     return folder / (name + suffix);
 }

@@ -1,3 +1,4 @@
+#include "support/ChildProcessBody.h"
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
@@ -21,5 +22,7 @@ int main(int argc, char** argv)
 {
     TestSupport::InitSandbox();
     testing::InitGoogleTest(&argc, argv);
+    if (const std::optional<int> childExitCode = TestSupport::RunSelectedChildProcessBody())
+        return *childExitCode;
     return RUN_ALL_TESTS();
 }

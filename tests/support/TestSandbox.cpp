@@ -21,11 +21,13 @@ std::filesystem::path MakeUniqueFolder(const std::filesystem::path& parent, cons
 
 struct Sandbox {
     std::filesystem::path root;
-    bool owned = false;
+    // The process that made the folder: a death-test child is a copy of it that may
+    // end through std::exit, and must leave the folder to its parent.
+    pid_t owner = 0;
 
     ~Sandbox()
     {
-        if (owned) {
+        if (owner == getpid()) {
             std::error_code ignored;
             std::filesystem::remove_all(root, ignored);
         }
@@ -70,7 +72,7 @@ void InitSandbox()
         return;
     }
     sandbox.root = MakeUniqueFolder(std::filesystem::temp_directory_path(), "glimm-test-");
-    sandbox.owned = true;
+    sandbox.owner = getpid();
     SetDefault("GLIMM_REGISTRY_DIR", sandbox.root / "registry");
     SetDefault("GLIMM_OBJECTS_DIR", sandbox.root / "objects");
     SetDefault("GLIMM_DRIVE_ROOT", sandbox.root / "drives");

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <sys/file.h>
@@ -44,6 +46,34 @@ std::filesystem::path DefaultFolder()
 std::string RecordName(int pid, uint64_t startTime)
 {
     return std::to_string(pid) + "-" + std::to_string(startTime);
+}
+
+// A record's content is the image name its starter wrote; a process that records
+// itself adds an empty file, or keeps the one its starter wrote.
+void WriteRecord(const std::filesystem::path& folder, const SessionProcess& process)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder / "processes", error);
+    const std::filesystem::path record = folder / "processes" / RecordName(process.pid, process.startTime);
+    const int fd = open(record.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    for (size_t written = 0; written < process.imageName.size();) {
+        const ssize_t result =
+            write(fd, process.imageName.data() + written, process.imageName.size() - written);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            break;
+        written += static_cast<size_t>(result);
+    }
+    close(fd);
+}
+
+std::string ReadRecord(const std::filesystem::path& record)
+{
+    std::ifstream in(record, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -97,13 +127,13 @@ void RegisterSessionProcess()
     std::lock_guard guard(mutex);
     if (!registered.insert(folder).second)
         return;
-    std::error_code error;
-    std::filesystem::create_directories(folder / "processes", error);
-    const std::filesystem::path record =
-        folder / "processes" / RecordName(getpid(), ProcFs::CurrentProcessStartTime());
-    const int fd = open(record.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        close(fd);
+    WriteRecord(folder, SessionProcess{getpid(), ProcFs::CurrentProcessStartTime(), {}});
+}
+
+void RegisterStartedSessionProcess(const SessionProcess& process)
+{
+    if (const std::filesystem::path folder = KernelObjectsFolder(); !folder.empty())
+        WriteRecord(folder, process);
 }
 
 std::vector<SessionProcess> RegisteredSessionProcesses()
@@ -121,7 +151,7 @@ std::vector<SessionProcess> RegisteredSessionProcesses()
         const int pid = std::atoi(name.substr(0, dash).c_str());
         const uint64_t startTime = std::strtoull(name.c_str() + dash + 1, nullptr, 10);
         if (ProcFs::IsRunning(pid, startTime))
-            processes.push_back(SessionProcess{pid, startTime});
+            processes.push_back(SessionProcess{pid, startTime, ReadRecord(entry.path())});
         else
             std::filesystem::remove(entry.path(), error);
     }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace Platform {
@@ -34,11 +35,18 @@ private:
 struct SessionProcess {
     int pid;
     uint64_t startTime;
+    // The program's file name as the process that started it recorded it; empty when
+    // the process recorded itself.
+    std::string imageName;
 };
 
 // Records this process as a member of the session (once per folder).
 void RegisterSessionProcess();
-// The processes that recorded themselves and still run; records of ended ones go.
+// Records a process this one started, before its start call returns: the new process
+// may not have reached its program yet, and a snapshot taken at once must list it
+// under its program's name.
+void RegisterStartedSessionProcess(const SessionProcess& process);
+// The processes recorded and still running; records of ended ones go.
 std::vector<SessionProcess> RegisteredSessionProcesses();
 
 } // namespace Platform

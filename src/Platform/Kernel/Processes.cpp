@@ -1,12 +1,13 @@
 #include "Platform/Kernel/Processes.h"
 
-#include "Platform/Win32/LastError.h"
 #include "Platform/Files/Paths.h"
+#include "Platform/Files/SystemFolders.h"
+#include "Platform/Kernel/KernelObjectsFolder.h"
 #include "Platform/Kernel/ProcessesCommandLine.h"
 #include "Platform/Kernel/ProcessesHandle.h"
 #include "Platform/Kernel/ProcessesProcFs.h"
 #include "Platform/Kernel/ProcessesSession.h"
-#include "Platform/Files/SystemFolders.h"
+#include "Platform/Win32/LastError.h"
 
 #include <cerrno>
 #include <csignal>
@@ -149,7 +150,7 @@ std::optional<Launch> ResolveLaunch(LPCSTR applicationName, const std::string& c
 }
 
 // Starts the program; the child's id, or 0 with the last error set.
-pid_t Spawn(const Launch& launch, const std::string& commandLine, LPVOID environment, LPCSTR currentDirectory)
+pid_t Spawn(const Launch& launch, std::vector<std::string> environment, LPCSTR currentDirectory)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -172,9 +173,8 @@ pid_t Spawn(const Launch& launch, const std::string& commandLine, LPVOID environ
 
     std::vector<std::string> argv{launch.program.string()};
     argv.insert(argv.end(), launch.arguments.begin(), launch.arguments.end());
-    std::vector<std::string> envp = EnvironmentFor(environment, commandLine);
     std::vector<char*> argvPointers = PointersTo(argv);
-    std::vector<char*> envpPointers = PointersTo(envp);
+    std::vector<char*> envpPointers = PointersTo(environment);
     pid_t pid = 0;
     const int result = posix_spawn(&pid, launch.program.c_str(), &actions, &attributes, argvPointers.data(),
                                    envpPointers.data());
@@ -208,12 +208,17 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
-    const pid_t pid = Spawn(*launch, commandLine, lpEnvironment, lpCurrentDirectory);
+    const std::vector<std::string> environment = EnvironmentFor(lpEnvironment, commandLine);
+    const pid_t pid = Spawn(*launch, environment, lpCurrentDirectory);
     if (pid == 0)
         return FALSE;
     const std::shared_ptr<ChildProcess> child = AddChildProcess(pid);
     const std::optional<ProcFs::ProcessStat> stat = ProcFs::ReadStat(pid);
     const uint64_t startTime = stat ? stat->startTime : 0;
+    // As on Windows, the new process is listed under its image name once this returns,
+    // though it may still be loading its program.
+    if (stat && JoinsThisSession(environment))
+        RegisterStartedSessionProcess(SessionProcess{pid, startTime, launch->program.filename().string()});
     lpProcessInformation->hProcess = InsertHandle(std::make_shared<ProcessObject>(pid, startTime, child));
     lpProcessInformation->hThread = InsertHandle(std::make_shared<ProcessObject>(pid, startTime, child));
     lpProcessInformation->dwProcessId = static_cast<DWORD>(pid);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
-#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -20,12 +19,10 @@ std::optional<std::string> OwnSessionVariable()
     return value == nullptr ? std::nullopt : std::optional<std::string>(value);
 }
 
-bool StartedInSession(int pid, const std::optional<std::string>& session)
+bool StartedInSession(int pid)
 {
     const auto environment = ProcFs::ReadStartEnvironment(pid);
-    if (!environment)
-        return false;
-    return ProcFs::FindVariable(*environment, "GLIMM_OBJECTS_DIR") == session;
+    return environment && JoinsThisSession(*environment);
 }
 
 bool IsLive(int pid)
@@ -36,18 +33,20 @@ bool IsLive(int pid)
 
 } // namespace
 
-std::vector<int> SessionProcessIds()
+std::map<int, std::string> SessionProcesses()
 {
     RegisterSessionProcess();
-    std::set<int> ids{getpid()};
-    for (const SessionProcess& process : RegisteredSessionProcesses())
-        ids.insert(process.pid);
-    const std::optional<std::string> session = OwnSessionVariable();
-    for (const int pid : ProcFs::ListProcessIds()) {
-        if (!ids.contains(pid) && StartedInSession(pid, session) && IsLive(pid))
-            ids.insert(pid);
+    std::map<int, std::string> processes{{getpid(), std::string()}};
+    for (const SessionProcess& process : RegisteredSessionProcesses()) {
+        std::string& imageName = processes[process.pid];
+        if (imageName.empty())
+            imageName = process.imageName;
     }
-    return std::vector<int>(ids.begin(), ids.end());
+    for (const int pid : ProcFs::ListProcessIds()) {
+        if (!processes.contains(pid) && StartedInSession(pid) && IsLive(pid))
+            processes.emplace(pid, std::string());
+    }
+    return processes;
 }
 
 bool IsSessionProcess(int pid)
@@ -60,7 +59,12 @@ bool IsSessionProcess(int pid)
     if (std::any_of(registered.begin(), registered.end(),
                     [&](const SessionProcess& p) { return p.pid == pid; }))
         return true;
-    return StartedInSession(pid, OwnSessionVariable());
+    return StartedInSession(pid);
+}
+
+bool JoinsThisSession(const std::vector<std::string>& environment)
+{
+    return ProcFs::FindVariable(environment, "GLIMM_OBJECTS_DIR") == OwnSessionVariable();
 }
 
 } // namespace Platform

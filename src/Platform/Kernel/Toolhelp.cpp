@@ -1,8 +1,8 @@
 #include "Platform/Kernel/Toolhelp.h"
 
-#include "Platform/Win32/LastError.h"
 #include "Platform/Kernel/ProcessesProcFs.h"
 #include "Platform/Kernel/ProcessesSession.h"
+#include "Platform/Win32/LastError.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +18,9 @@ public:
     size_t next = 0;
 };
 
-PROCESSENTRY32 EntryFor(int pid, const ProcFs::ProcessStat& stat)
+// `recordedName`: the image name the process's starter recorded, which holds from the
+// moment the start call returned; /proc shows it only once the program is loaded.
+PROCESSENTRY32 EntryFor(int pid, const ProcFs::ProcessStat& stat, const std::string& recordedName)
 {
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof(PROCESSENTRY32);
@@ -26,7 +28,7 @@ PROCESSENTRY32 EntryFor(int pid, const ProcFs::ProcessStat& stat)
     entry.cntThreads = static_cast<DWORD>(stat.threadCount);
     entry.th32ParentProcessID = static_cast<DWORD>(stat.parentPid);
     entry.pcPriClassBase = 8; // normal priority
-    const std::string name = ProcFs::ExecutableFileName(pid);
+    const std::string name = recordedName.empty() ? ProcFs::ExecutableFileName(pid) : recordedName;
     const size_t length = std::min(name.size(), sizeof(entry.szExeFile) - 1);
     std::memcpy(entry.szExeFile, name.data(), length);
     entry.szExeFile[length] = '\0';
@@ -63,9 +65,9 @@ using namespace Platform;
 HANDLE CreateToolhelp32Snapshot(DWORD, DWORD)
 {
     auto snapshot = std::make_shared<ProcessSnapshot>();
-    for (const int pid : SessionProcessIds()) {
+    for (const auto& [pid, recordedName] : SessionProcesses()) {
         if (const std::optional<ProcFs::ProcessStat> stat = ProcFs::ReadStat(pid))
-            snapshot->entries.push_back(EntryFor(pid, *stat));
+            snapshot->entries.push_back(EntryFor(pid, *stat, recordedName));
     }
     return InsertHandle(std::move(snapshot));
 }

@@ -21,6 +21,7 @@ constexpr auto kPollInterval = std::chrono::milliseconds(20);
 void AppendFingerprint(std::ostringstream& out, const RegistryKey& key, bool subtree, DWORD filter)
 {
     if ((filter & REG_NOTIFY_CHANGE_LAST_SET) != 0) {
+        out << 'W' << key.valueWrites << ':';
         for (const RegistryValue& value : key.values)
             out << 'V' << value.name.size() << ':' << value.name << value.type << ':' << value.data.size()
                 << ':' << value.data;

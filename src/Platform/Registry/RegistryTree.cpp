@@ -88,6 +88,8 @@ void WriteKey(std::ostringstream& out, const RegistryKey& key, std::vector<std::
     for (const RegistryValue& value : key.values)
         out << "value " << value.type << ' ' << EscapeToken(value.name) << ' ' << EscapeToken(value.data)
             << '\n';
+    if (key.valueWrites != 0)
+        out << "writes " << key.valueWrites << '\n';
     for (const auto& [lookupName, subKey] : key.subKeys) {
         path.push_back(subKey.name);
         WriteKey(out, subKey, path);
@@ -168,9 +170,10 @@ void RegistryKey::SetValue(std::string_view valueName, DWORD type, std::string d
     if (RegistryValue* existing = FindValue(valueName)) {
         existing->type = type;
         existing->data = std::move(data);
-        return;
+    } else {
+        values.push_back(RegistryValue{std::string(valueName), type, std::move(data)});
     }
-    values.push_back(RegistryValue{std::string(valueName), type, std::move(data)});
+    ++valueWrites;
 }
 
 bool RegistryKey::DeleteValue(std::string_view valueName)
@@ -181,6 +184,7 @@ bool RegistryKey::DeleteValue(std::string_view valueName)
     if (found == values.end())
         return false;
     values.erase(found);
+    ++valueWrites;
     return true;
 }
 
@@ -240,6 +244,10 @@ std::optional<RegistryKey> ParseRegistry(std::string_view text)
             if (!(typeText >> type) || !name || !data)
                 return std::nullopt;
             current->SetValue(*name, type, std::move(*data));
+        } else if (tokens[0] == "writes" && tokens.size() == 2 && current != nullptr) {
+            std::istringstream countText{std::string(tokens[1])};
+            if (!(countText >> current->valueWrites))
+                return std::nullopt;
         } else {
             return std::nullopt;
         }

@@ -3,6 +3,7 @@
 
 #include "Platform/Types.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,6 +31,10 @@ public:
     std::string name;
     std::vector<RegistryValue> values;
     std::map<std::string, RegistryKey, CaseInsensitiveLess> subKeys;
+    // How many times a value of this key was set or deleted. Every write is a change
+    // for change notification, a rewrite of identical data too, so watchers compare
+    // this count rather than the values alone.
+    uint64_t valueWrites = 0;
 
     RegistryKey* FindSubKey(const std::string& subKeyName);
     const RegistryKey* FindSubKey(const std::string& subKeyName) const;
@@ -47,7 +52,8 @@ public:
 std::vector<std::string> SplitKeyPath(std::string_view path);
 
 // The file form: a header line, then one line per key (its path) followed by one
-// line per value; names and data are escaped so any byte survives.
+// line per value and, once a value was written, a line with the write count; names
+// and data are escaped so any byte survives.
 std::string SerializeRegistry(const RegistryKey& root);
 // Null when the text is not a registry file.
 std::optional<RegistryKey> ParseRegistry(std::string_view text);

@@ -1,8 +1,11 @@
 #include "Engine/Utils/TuningControl/LinkRule.h"
 
 // GCC 12 reports false "may be used uninitialized" warnings inside its own <regex>
-// when optimising; the expression objects are fully constructed here.
+// when optimising; the expression objects are fully constructed here. (Clang has no
+// such warning.)
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 #include <utility>
 

@@ -296,7 +296,17 @@ TEST_F(ResourceTest, ScratchSurfacesTakeAnyFormatButPlainSurfacesAreNeverManaged
 
 } // namespace
 
+// GCC defines __SANITIZE_ADDRESS__ under AddressSanitizer; clang tells it through
+// __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define GLIMM_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLIMM_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(GLIMM_ADDRESS_SANITIZER)
 namespace {
 
 using LockOverrunDeathTest = D3D9Test::DeviceTest;

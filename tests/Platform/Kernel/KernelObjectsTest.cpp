@@ -1,6 +1,6 @@
 #include "Platform/Kernel/KernelObjects.h"
-#include "Platform/Win32/LastError.h"
 #include "Platform/Kernel/Threads.h"
+#include "Platform/Win32/LastError.h"
 
 #include "Platform/ChildProcessHelper.h"
 #include "Platform/Kernel/KernelObjectsFolder.h"
@@ -183,10 +183,7 @@ TEST(NamedObjects, LiveInTheSessionFolderWhileAHandleIsOpen)
 
 const char* const kChildMutex = "Tarnwick Animated Wallpaper mutex";
 
-TEST(ChildProcess, HoldMutexUntilKilled)
-{
-    if (!ChildProcessTest::IsChild("HoldMutexUntilKilled"))
-        GTEST_SKIP() << "runs only in a child process";
+const TestSupport::ChildProcessBody kHoldMutexUntilKilledChild("HoldMutexUntilKilled", [] {
     HANDLE mutex = CreateMutexA(nullptr, TRUE, kChildMutex);
     ASSERT_NE(mutex, nullptr);
     ASSERT_EQ(GetLastError(), ERROR_SUCCESS);
@@ -194,17 +191,14 @@ TEST(ChildProcess, HoldMutexUntilKilled)
     ASSERT_NE(ready, nullptr);
     SetEvent(ready);
     std::this_thread::sleep_for(std::chrono::seconds(60)); // until the parent ends this process
-}
+});
 
-TEST(ChildProcess, SetEventOnce)
-{
-    if (!ChildProcessTest::IsChild("SetEventOnce"))
-        GTEST_SKIP() << "runs only in a child process";
+const TestSupport::ChildProcessBody kSetEventOnceChild("SetEventOnce", [] {
     HANDLE quit = OpenEventA(EVENT_MODIFY_STATE, FALSE, "Tarnwick Screensaver event");
     ASSERT_NE(quit, nullptr);
     ASSERT_TRUE(SetEvent(quit));
     CloseHandle(quit);
-}
+});
 
 TEST(KernelObjectsBetweenProcesses, MutexOfAKilledChildIsAbandonedAndGoesWithTheLastHandle)
 {

@@ -5,6 +5,8 @@
 
 namespace {
 
+// Registered beside kernel32's real exports under a name of its own, so the tests
+// that run after this one in the same process still see the real IsWow64Process.
 BOOL FakeIsWow64Process(void*, BOOL* wow64)
 {
     *wow64 = FALSE;
@@ -39,17 +41,17 @@ TEST(Modules, UnknownModulesAreAbsentSoFallbacksRun)
 TEST(Modules, RegisteredModulesExportTheirFunctions)
 {
     Platform::RegisterModule("Kernel32.dll",
-                             {{"IsWow64Process", Platform::ExportedFunction(&FakeIsWow64Process)}});
+                             {{"FakeIsWow64Process", Platform::ExportedFunction(&FakeIsWow64Process)}});
     Platform::RegisterModule("testmodule",
                              {{"Answer", Platform::ExportedFunction(+[]() -> int { return 42; })}});
 
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    const auto isWow64 = reinterpret_cast<BOOL (*)(void*, BOOL*)>(GetProcAddress(kernel, "IsWow64Process"));
+    const auto isWow64 = reinterpret_cast<BOOL (*)(void*, BOOL*)>(GetProcAddress(kernel, "FakeIsWow64Process"));
     ASSERT_NE(isWow64, nullptr);
     BOOL wow64 = TRUE;
     EXPECT_TRUE(isWow64(nullptr, &wow64));
     EXPECT_FALSE(wow64);
-    EXPECT_EQ(GetProcAddress(kernel, "iswow64process"), nullptr) << "export names keep their case";
+    EXPECT_EQ(GetProcAddress(kernel, "fakeiswow64process"), nullptr) << "export names keep their case";
     EXPECT_EQ(GetProcAddress(kernel, reinterpret_cast<LPCSTR>(1)), nullptr) << "no ordinals";
 
     EXPECT_EQ(GetModuleHandleA("TestModule.dll"), nullptr) << "not loaded yet";

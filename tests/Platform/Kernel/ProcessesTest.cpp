@@ -1,11 +1,11 @@
 #include "Platform/Kernel/Processes.h"
-#include "Platform/Kernel/KernelObjects.h"
-#include "Platform/Win32/LastError.h"
 #include "Platform/Files/Paths.h"
+#include "Platform/Files/SystemFolders.h"
+#include "Platform/Kernel/KernelObjects.h"
 #include "Platform/Kernel/ProcessesCommandLine.h"
 #include "Platform/Kernel/ProcessesShellExecute.h"
-#include "Platform/Files/SystemFolders.h"
 #include "Platform/Kernel/Toolhelp.h"
+#include "Platform/Win32/LastError.h"
 
 #include "Platform/ChildProcessHelper.h"
 #include "support/TestSandbox.h"
@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -91,10 +92,7 @@ TEST(CommandLine, UnquotedProgramCandidatesGrowByBlankSeparatedPrefixes)
 
 // --- Starting programs ------------------------------------------------------------
 
-TEST(ChildProcess, ReportArguments)
-{
-    if (!ChildProcessTest::IsChild("ReportArguments"))
-        GTEST_SKIP() << "runs only in a child process";
+const TestSupport::ChildProcessBody kReportArgumentsChild("ReportArguments", [] {
     const std::string commandLine = ReadAll("/proc/self/cmdline");
     std::ofstream out(ChildProcessTest::Setting("GLIMM_TEST_OUTPUT"));
     out << std::filesystem::current_path().string() << '\n';
@@ -104,31 +102,22 @@ TEST(ChildProcess, ReportArguments)
         out << commandLine.substr(start, end - start) << '\n';
         start = end + 1;
     }
-}
+});
 
-TEST(ChildProcess, ExitWithCode)
-{
-    if (!ChildProcessTest::IsChild("ExitWithCode"))
-        GTEST_SKIP() << "runs only in a child process";
+const TestSupport::ChildProcessBody kExitWithCodeChild("ExitWithCode", [] {
     HANDLE proceed = OpenEventA(SYNCHRONIZE, FALSE, "exit code proceed");
     if (proceed != nullptr)
         WaitForSingleObject(proceed, 30000);
     ExitProcess(static_cast<UINT>(std::stoi(ChildProcessTest::Setting("GLIMM_TEST_EXIT_CODE"))));
-}
+});
 
-TEST(ChildProcess, SleepUntilKilled)
-{
-    if (!ChildProcessTest::IsChild("SleepUntilKilled"))
-        GTEST_SKIP() << "runs only in a child process";
+const TestSupport::ChildProcessBody kSleepUntilKilledChild("SleepUntilKilled", [] {
     std::this_thread::sleep_for(std::chrono::seconds(60));
-}
+});
 
-TEST(ChildProcess, TouchFile)
-{
-    if (!ChildProcessTest::IsChild("TouchFile"))
-        GTEST_SKIP() << "runs only in a child process";
+const TestSupport::ChildProcessBody kTouchFileChild("TouchFile", [] {
     std::ofstream(ChildProcessTest::Setting("GLIMM_TEST_OUTPUT")) << "started\n";
-}
+});
 
 class Processes : public testing::Test {
 protected:
@@ -142,8 +131,7 @@ TEST_F(Processes, UnquotedPathWithBlanksStartsTheRightProgramWithItsArguments)
     std::filesystem::create_directories(m_folder.Path() / "work folder");
     const auto output = m_folder.Path() / "report.txt";
     const std::string commandLine =
-        Platform::WindowsPath(program) +
-        R"( --gtest_filter=ChildProcess.ReportArguments first "second arg" third\"quoted)";
+        Platform::WindowsPath(program) + R"( child:ReportArguments first "second arg" third\"quoted)";
 
     std::string environment =
         ChildProcessTest::EnvironmentBlock("ReportArguments", {{"GLIMM_TEST_OUTPUT", output.string()}});
@@ -164,9 +152,8 @@ TEST_F(Processes, UnquotedPathWithBlanksStartsTheRightProgramWithItsArguments)
               std::filesystem::canonical(m_folder.Path() / "work folder"));
     EXPECT_EQ(report[1], commandLine) << "the exact command line reaches the program";
     EXPECT_EQ(std::filesystem::path(report[2]).filename(), "Child Runner.exe");
-    EXPECT_EQ(
-        Strings(report.begin() + 3, report.end()),
-        (Strings{"--gtest_filter=ChildProcess.ReportArguments", "first", "second arg", "third\"quoted"}));
+    EXPECT_EQ(Strings(report.begin() + 3, report.end()),
+              (Strings{"child:ReportArguments", "first", "second arg", "third\"quoted"}));
 }
 
 TEST_F(Processes, ApplicationNameAndExeSuffixAreHonoured)
@@ -178,14 +165,13 @@ TEST_F(Processes, ApplicationNameAndExeSuffixAreHonoured)
     STARTUPINFOA startup{};
     PROCESS_INFORMATION child{};
 
-    std::string commandLine = "anything --gtest_filter=ChildProcess.ReportArguments x";
+    std::string commandLine = "anything child:ReportArguments x";
     ASSERT_TRUE(CreateProcessA(Platform::WindowsPath(program).c_str(), commandLine.data(), nullptr, nullptr,
                                FALSE, 0, environment.data(), nullptr, &startup, &child));
     ASSERT_EQ(ChildProcessTest::FinishChild(child), 0u);
     EXPECT_EQ(Lines(output).back(), "x");
 
-    commandLine = "\"" + Platform::WindowsPath(m_folder.Path() / "runner") +
-                  "\" --gtest_filter=ChildProcess.ReportArguments y";
+    commandLine = "\"" + Platform::WindowsPath(m_folder.Path() / "runner") + "\" child:ReportArguments y";
     ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, environment.data(),
                                nullptr, &startup, &child));
     ASSERT_EQ(ChildProcessTest::FinishChild(child), 0u);
@@ -240,8 +226,7 @@ TEST_F(Processes, SnapshotListsSessionProcessesByFileNameAndOpenProcessCanEndThe
 {
     const auto program = LinkTestProgram(m_folder.Path() / "Fake Screensaver.exe");
     std::string environment = ChildProcessTest::EnvironmentBlock("SleepUntilKilled", {});
-    std::string commandLine =
-        "\"" + Platform::WindowsPath(program) + "\" --gtest_filter=ChildProcess.SleepUntilKilled";
+    std::string commandLine = "\"" + Platform::WindowsPath(program) + "\" child:SleepUntilKilled";
     STARTUPINFOA startup{};
     PROCESS_INFORMATION child{};
     ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, environment.data(),
@@ -279,6 +264,43 @@ TEST_F(Processes, SnapshotListsSessionProcessesByFileNameAndOpenProcessCanEndThe
     EXPECT_EQ(ChildProcessTest::FinishChild(child), 9u);
 }
 
+// The entry a snapshot taken now lists for `pid`, if any.
+std::optional<PROCESSENTRY32> SnapshotEntry(DWORD pid)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    std::optional<PROCESSENTRY32> found;
+    for (BOOL more = Process32First(snapshot, &entry); more && !found;
+         more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ProcessID == pid)
+            found = entry;
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+// A process is listed under its image name from the moment CreateProcessA returns,
+// though it may still be loading its program then.
+TEST_F(Processes, SnapshotTakenAsCreateProcessReturnsListsTheChildUnderItsImageName)
+{
+    const auto program = LinkTestProgram(m_folder.Path() / "Fake Screensaver.exe");
+    std::string environment = ChildProcessTest::EnvironmentBlock("SleepUntilKilled", {});
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        std::string commandLine = "\"" + Platform::WindowsPath(program) + "\" child:SleepUntilKilled";
+        STARTUPINFOA startup{};
+        PROCESS_INFORMATION child{};
+        ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                   environment.data(), nullptr, &startup, &child));
+        const std::optional<PROCESSENTRY32> entry = SnapshotEntry(child.dwProcessId);
+        EXPECT_TRUE(TerminateProcess(child.hProcess, 9));
+        EXPECT_EQ(ChildProcessTest::FinishChild(child), 9u);
+        ASSERT_TRUE(entry) << "attempt " << attempt;
+        EXPECT_STREQ(entry->szExeFile, "Fake Screensaver.exe") << "attempt " << attempt;
+        EXPECT_EQ(entry->th32ParentProcessID, GetCurrentProcessId());
+    }
+}
+
 // --- Shell ------------------------------------------------------------------------
 
 INT_PTR ShellCode(HINSTANCE result)
@@ -313,7 +335,7 @@ TEST_F(Processes, ShellExecuteRecordsDocumentsAndStartsPrograms)
     setenv("GLIMM_TEST_CHILD", "TouchFile", 1);
     setenv("GLIMM_TEST_OUTPUT", output.c_str(), 1);
     const INT_PTR started = ShellCode(ShellExecuteA(nullptr, "open", Platform::WindowsPath(program).c_str(),
-                                                    "--gtest_filter=ChildProcess.TouchFile", nullptr, 1));
+                                                    "child:TouchFile", nullptr, 1));
     unsetenv("GLIMM_TEST_CHILD");
     unsetenv("GLIMM_TEST_OUTPUT");
     EXPECT_GT(started, 32);

@@ -1,7 +1,7 @@
 #include "Platform/Registry/Registry.h"
-#include "Platform/Win32/LastError.h"
 #include "Platform/Registry/RegistryStore.h"
 #include "Platform/Registry/RegistryTree.h"
+#include "Platform/Win32/LastError.h"
 
 #include "Platform/ChildProcessHelper.h"
 #include "support/TestSandbox.h"
@@ -323,21 +323,17 @@ HKEY CreateSharedKey(const std::string& name)
     return key;
 }
 
-TEST(ChildProcess, WriteSharedText)
-{
-    if (!ChildProcessTest::IsChild("WriteSharedText"))
-        GTEST_SKIP() << "runs only in a child process";
-    HKEY key = CreateSharedKey("Shared");
+// Writes kSharedText to the key GLIMM_TEST_KEY names, "Shared" by default.
+const TestSupport::ChildProcessBody kWriteSharedTextChild("WriteSharedText", [] {
+    const std::string name = ChildProcessTest::Setting("GLIMM_TEST_KEY");
+    HKEY key = CreateSharedKey(name.empty() ? "Shared" : name);
     ASSERT_EQ(RegSetValueExA(key, "Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(kSharedText.data()),
                              static_cast<DWORD>(kSharedText.size())),
               kSuccess);
     RegCloseKey(key);
-}
+});
 
-TEST(ChildProcess, WriteManyValues)
-{
-    if (!ChildProcessTest::IsChild("WriteManyValues"))
-        GTEST_SKIP() << "runs only in a child process";
+const TestSupport::ChildProcessBody kWriteManyValuesChild("WriteManyValues", [] {
     const std::string prefix = ChildProcessTest::Setting("GLIMM_TEST_PREFIX");
     // Both writers start together, when the parent sets the start event.
     HANDLE start = OpenEventA(SYNCHRONIZE, FALSE, "registry start");
@@ -352,7 +348,7 @@ TEST(ChildProcess, WriteManyValues)
     }
     RegCloseKey(key);
     CloseHandle(start);
-}
+});
 
 TEST(RegistryBetweenProcesses, TextWrittenByOneProcessIsReadByAnotherWithExactlyItsBytes)
 {
@@ -402,10 +398,7 @@ TEST(RegistryBetweenProcesses, TwoProcessesWritingAtOnceLoseNoValue)
     EXPECT_TRUE(names.contains("second0") && names.contains("second199"));
 }
 
-TEST(ChildProcess, WriteUntilKilled)
-{
-    if (!ChildProcessTest::IsChild("WriteUntilKilled"))
-        GTEST_SKIP() << "runs only in a child process";
+const TestSupport::ChildProcessBody kWriteUntilKilledChild("WriteUntilKilled", [] {
     HKEY key = CreateSharedKey("Crash");
     for (int i = 0;; ++i) {
         const std::string name = "v" + std::to_string(i);
@@ -413,7 +406,7 @@ TEST(ChildProcess, WriteUntilKilled)
                                  static_cast<DWORD>(name.size())),
                   kSuccess);
     }
-}
+});
 
 TEST(RegistryBetweenProcesses, WriterKilledMidWriteLeavesACompleteStore)
 {
@@ -491,11 +484,29 @@ TEST_F(RegistryTest, ChangeNotificationSignalsOnceForTheWatchedKind)
 
 TEST(RegistryBetweenProcesses, ChangeByAnotherProcessIsNotified)
 {
-    HKEY key = CreateSharedKey("Shared");
+    HKEY key = CreateSharedKey("Changed");
     HANDLE changed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     ASSERT_EQ(RegNotifyChangeKeyValue(key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed, TRUE), kSuccess);
-    PROCESS_INFORMATION child = ChildProcessTest::StartChild("WriteSharedText");
+    PROCESS_INFORMATION child =
+        ChildProcessTest::StartChild("WriteSharedText", {{"GLIMM_TEST_KEY", "Changed"}});
     ASSERT_EQ(ChildProcessTest::FinishChild(child), 0u);
+    EXPECT_EQ(WaitForSingleObject(changed, 5000), WAIT_OBJECT_0);
+    RegCloseKey(key);
+    CloseHandle(changed);
+}
+
+// Windows signals a write even when it stores the bytes that were there already.
+TEST(RegistryBetweenProcesses, IdenticalRewriteByAnotherProcessIsNotified)
+{
+    HKEY key = CreateSharedKey("Rewritten");
+    PROCESS_INFORMATION first =
+        ChildProcessTest::StartChild("WriteSharedText", {{"GLIMM_TEST_KEY", "Rewritten"}});
+    ASSERT_EQ(ChildProcessTest::FinishChild(first), 0u);
+    HANDLE changed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_EQ(RegNotifyChangeKeyValue(key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed, TRUE), kSuccess);
+    PROCESS_INFORMATION second =
+        ChildProcessTest::StartChild("WriteSharedText", {{"GLIMM_TEST_KEY", "Rewritten"}});
+    ASSERT_EQ(ChildProcessTest::FinishChild(second), 0u);
     EXPECT_EQ(WaitForSingleObject(changed, 5000), WAIT_OBJECT_0);
     RegCloseKey(key);
     CloseHandle(changed);

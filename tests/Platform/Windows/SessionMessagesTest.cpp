@@ -17,10 +17,7 @@ constexpr const char* kParentTitle = "Glimm Parent";
 
 // --- In the child process -----------------------------------------------------------
 
-TEST(ChildProcess, TellParentToReload)
-{
-    if (!ChildProcessTest::IsChild("TellParentToReload"))
-        GTEST_SKIP() << "runs only in a child process";
+const TestSupport::ChildProcessBody kTellParentToReloadChild("TellParentToReload", [] {
     const UINT reload = RegisterWindowMessageA(kReloadName);
     ASSERT_EQ(std::to_string(reload), ChildProcessTest::Setting("GLIMM_TEST_RELOAD_ID"));
     const HWND parent = FindWindowA(kClassName, kParentTitle);
@@ -37,7 +34,7 @@ TEST(ChildProcess, TellParentToReload)
                                      nullptr, nullptr);
     ASSERT_NE(own, nullptr);
     // The process ends without destroying it: its record must not outlive it.
-}
+});
 
 // --- In the parent process ----------------------------------------------------------
 
