@@ -22,6 +22,26 @@ protected:
     }
 };
 
+// Patterns come from scene data: one that is no valid expression must not end the draw.
+TEST_F(MaterialSelectionTest, MalformedPatternIsLoggedOnceAndDrawingGoesOn)
+{
+    AddEffectFile("BasicDiffuse.xml");
+    auto broken = DiffuseMaterial("Broken");
+    broken->SetEffectPattern("Tree[");
+    auto plain = DiffuseMaterial("Plain");
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(broken->Apply(device, 0), E_FAIL);
+        broken->MarkDirty();
+        EXPECT_EQ(plain->Apply(device, 0), S_OK);
+    }
+    const std::string log = NewLogText();
+    const std::string message = "EffectManager: invalid effect name pattern \"Tree[\"";
+    const size_t first = log.find(message);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(message, first + 1), std::string::npos);
+    EXPECT_NE(log.find("Broken: FAILED to find suitable effect \"Tree[\" with maps: Diffuse\n"), std::string::npos);
+}
+
 TEST_F(MaterialSelectionTest, MissingEffectIsReportedWithTheMapsAndLeavesTheMaterialUnready)
 {
     AddEffectFile("BasicDiffuse.xml");
