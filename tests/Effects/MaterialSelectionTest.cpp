@@ -39,7 +39,8 @@ TEST_F(MaterialSelectionTest, MalformedPatternIsLoggedOnceAndDrawingGoesOn)
     const size_t first = log.find(message);
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(message, first + 1), std::string::npos);
-    EXPECT_NE(log.find("Broken: FAILED to find suitable effect \"Tree[\" with maps: Diffuse\n"), std::string::npos);
+    EXPECT_NE(log.find("Broken: FAILED to find suitable effect \"Tree[\" with maps: Diffuse\n"),
+              std::string::npos);
 }
 
 TEST_F(MaterialSelectionTest, MissingEffectIsReportedWithTheMapsAndLeavesTheMaterialUnready)
