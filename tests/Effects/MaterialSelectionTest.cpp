@@ -43,6 +43,24 @@ TEST_F(MaterialSelectionTest, MalformedPatternIsLoggedOnceAndDrawingGoesOn)
               std::string::npos);
 }
 
+// Scripts log through PrintToLog under the file being composed and the block's index.
+TEST_F(MaterialSelectionTest, PrintToLogNamesTheComposedFileAndBlock)
+{
+    AddEffect("logging.xml", "<Effect><Name>Logging</Name><Condition><Texture>Diffuse</Texture></Condition>"
+                             "<lua>print('')</lua><Technique><Name>T</Name><Pass>"
+                             "<lua>PrintToLog('m', 2)</lua></Pass></Technique></Effect>");
+    auto material = DiffuseMaterial();
+    material->SetEffectPattern("Logging");
+    ASSERT_EQ(material->Apply(device, 0), S_OK);
+    const std::string log = NewLogText();
+    // One line per argument.
+    for (const std::string line : {"logging.xml(1) - m \n", "logging.xml(1) - 2 \n"}) {
+        const size_t first = log.find(line);
+        ASSERT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << line;
+    }
+}
+
 TEST_F(MaterialSelectionTest, MissingEffectIsReportedWithTheMapsAndLeavesTheMaterialUnready)
 {
     AddEffectFile("BasicDiffuse.xml");
