@@ -10,6 +10,15 @@
 
 #include <algorithm>
 
+void LogEffectFileMessages(const EffectLoader& loader, const std::string& fileName)
+{
+    if (loader.GetMessages().empty())
+        return;
+    LogPrintf("Messages on load effect file %s:\n", fileName.c_str());
+    for (const std::string& message : loader.GetMessages())
+        LogPrintf("%s\n", message.c_str());
+}
+
 EffectFileInfo::EffectFileInfo(Storage::IStorage* storage, const std::string& fileName, CLuaState* luaState)
     : m_pStorage(storage), m_pLuaState(luaState), m_FileName(fileName)
 {
@@ -79,11 +88,7 @@ std::shared_ptr<Effect> EffectFileInfo::GetEffect()
     if (!m_pEffect->SetMetaText(data, static_cast<size_t>(size))) {
         EffectLoader loader;
         loader.Load(data, static_cast<size_t>(size), *m_pEffect);
-        if (!loader.GetMessages().empty()) {
-            LogPrintf("Messages on load effect file %s:\n", m_FileName.c_str());
-            for (const std::string& message : loader.GetMessages())
-                LogPrintf("%s\n", message.c_str());
-        }
+        LogEffectFileMessages(loader, m_FileName);
     }
     return m_pEffect;
 }

@@ -20,6 +20,12 @@ namespace pugi {
 class xml_document;
 }
 
+class EffectLoader;
+
+// Writes the loader's messages about an effect file to the program log under the file's
+// name; nothing when there are none.
+void LogEffectFileMessages(const EffectLoader& loader, const std::string& fileName);
+
 class EffectFileInfo {
 public:
     EffectFileInfo(Storage::IStorage* storage, const std::string& fileName, CLuaState* luaState);

@@ -12,15 +12,6 @@
 
 namespace {
 EffectManager* g_pInstance = nullptr;
-
-void LogLoaderMessages(const EffectLoader& loader, const std::string& fileName)
-{
-    if (loader.GetMessages().empty())
-        return;
-    LogPrintf("Messages on load effect file %s:\n", fileName.c_str());
-    for (const std::string& message : loader.GetMessages())
-        LogPrintf("%s\n", message.c_str());
-}
 } // namespace
 
 EffectManager::EffectManager(Storage::IStorage* storage) : m_pStorage(storage)
@@ -136,7 +127,7 @@ std::shared_ptr<Effect> EffectManager::LoadEffect(const std::string& fileName)
         if (!effect->SetMetaText(text.c_str(), text.size())) {
             EffectLoader loader;
             loaded = loader.Load(text.c_str(), text.size(), *effect);
-            LogLoaderMessages(loader, fileName);
+            LogEffectFileMessages(loader, fileName);
         }
     }
     m_pStorage->Close(file);
