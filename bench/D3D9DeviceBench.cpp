@@ -5,7 +5,7 @@
 #include "Platform/D3D9/D3D9Config.h"
 #include "Platform/D3D9/D3D9TestHooks.h"
 
-#include "support/AllocationCounter.h"
+#include "support/ReportAllocations.h"
 
 #include <benchmark/benchmark.h>
 

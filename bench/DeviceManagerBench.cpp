@@ -4,7 +4,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Platform/D3D9.h"
 
-#include "support/AllocationCounter.h"
+#include "support/ReportAllocations.h"
 #include "support/BenchDevice.h"
 
 #include <benchmark/benchmark.h>

@@ -7,6 +7,7 @@
 #include "Platform/D3DX9Math.h"
 
 #include "support/AllocationCounter.h"
+#include "support/ReportAllocations.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #include "Engine/Scene/LightManager.h"
 #include "Platform/D3D9.h"
 
-#include "support/AllocationCounter.h"
+#include "support/ReportAllocations.h"
 #include "support/BenchDevice.h"
 
 #include <benchmark/benchmark.h>

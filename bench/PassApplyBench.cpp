@@ -8,7 +8,7 @@
 #include "Platform/D3D9.h"
 #include "Platform/D3D9/D3D9TestHooks.h"
 
-#include "support/AllocationCounter.h"
+#include "support/ReportAllocations.h"
 #include "support/BenchDevice.h"
 
 #include <benchmark/benchmark.h>

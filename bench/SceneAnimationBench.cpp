@@ -13,6 +13,7 @@
 #include "Scene.pb.h"
 
 #include "support/AllocationCounter.h"
+#include "support/ReportAllocations.h"
 #include "support/BenchDevice.h"
 
 #include <benchmark/benchmark.h>

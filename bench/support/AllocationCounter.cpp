@@ -4,9 +4,20 @@
 #include <cstdlib>
 #include <new>
 
+// Every plain form of the global allocation functions is replaced, the array and
+// no-throw forms included, so that each release goes to the same allocator as its
+// allocation (the sanitizer's own functions would otherwise take some of them). The
+// over-aligned forms stay the library's and are not counted.
+
 namespace {
 
 std::atomic<uint64_t> g_Allocations{0};
+
+void* AllocateCounted(std::size_t size) noexcept
+{
+    g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
 
 // Out of line, so the compiler does not pair the free with a new expression it can see.
 [[gnu::noinline]] void FreeMemory(void* memory) noexcept
@@ -18,27 +29,45 @@ std::atomic<uint64_t> g_Allocations{0};
 
 void* operator new(std::size_t size)
 {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
+    if (void* memory = AllocateCounted(size))
         return memory;
     throw std::bad_alloc();
 }
-// Libraries loaded by the programs (the GL driver's compiler) pair the nothrow form
-// with the plain delete, so it must allocate the same way.
+void* operator new[](std::size_t size)
+{
+    if (void* memory = AllocateCounted(size))
+        return memory;
+    throw std::bad_alloc();
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
+    return AllocateCounted(size);
 }
-void operator delete(void* memory, const std::nothrow_t&) noexcept
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
-    FreeMemory(memory);
+    return AllocateCounted(size);
 }
 void operator delete(void* memory) noexcept
 {
     FreeMemory(memory);
 }
+void operator delete[](void* memory) noexcept
+{
+    FreeMemory(memory);
+}
 void operator delete(void* memory, std::size_t) noexcept
+{
+    FreeMemory(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    FreeMemory(memory);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    FreeMemory(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
     FreeMemory(memory);
 }
@@ -48,12 +77,6 @@ namespace BenchSupport {
 uint64_t AllocationCount()
 {
     return g_Allocations.load(std::memory_order_relaxed);
-}
-
-void ReportAllocations(benchmark::State& state, uint64_t before)
-{
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(AllocationCount() - before),
-                                                  benchmark::Counter::kAvgIterations);
 }
 
 } // namespace BenchSupport

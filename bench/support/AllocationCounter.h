@@ -1,18 +1,14 @@
-// Heap allocations counted by the benchmarks: the programs replace the global allocation
-// functions with counting ones, so a benchmark can report how many allocations one
-// operation made (the hot paths must make none).
+// Heap allocations counted by the programs that link this: the benchmarks and the
+// test suites that check a hot path allocates nothing. The library replaces the global
+// allocation functions with counting ones; a program gets them by calling
+// AllocationCount (linking the object file is what replaces them).
 #pragma once
-
-#include <benchmark/benchmark.h>
 
 #include <cstdint>
 
 namespace BenchSupport {
 
-// Allocations made by the whole program so far.
+// Allocations made by the whole program so far (every thread).
 uint64_t AllocationCount();
-
-// Sets the "allocs" counter to the allocations per iteration since `before`.
-void ReportAllocations(benchmark::State& state, uint64_t before);
 
 } // namespace BenchSupport

@@ -4,15 +4,26 @@
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Storage/IStorage.h"
 #include "Engine/Utils/Storage/IStorageFile.h"
+#include "Platform/Files/CrtFiles.h"
 
 #include <pugixml.hpp>
 
-#include <system_error>
+#include <algorithm>
+
+void LogEffectFileMessages(const EffectLoader& loader, const std::string& fileName)
+{
+    if (loader.GetMessages().empty())
+        return;
+    LogPrintf("Messages on load effect file %s:\n", fileName.c_str());
+    for (const std::string& message : loader.GetMessages())
+        LogPrintf("%s\n", message.c_str());
+}
 
 EffectFileInfo::EffectFileInfo(Storage::IStorage* storage, const std::string& fileName, CLuaState* luaState)
     : m_pStorage(storage), m_pLuaState(luaState), m_FileName(fileName)
 {
-    TakeDiskStatus();
+    m_bExistsOnDisk = ReadDiskTime(m_DiskTime);
+    m_bExistedAtListing = m_bExistsOnDisk;
 }
 
 EffectFileInfo::~EffectFileInfo()
@@ -21,19 +32,24 @@ EffectFileInfo::~EffectFileInfo()
         m_pStorage->Close(m_pFile);
 }
 
-void EffectFileInfo::TakeDiskStatus()
+bool EffectFileInfo::ReadDiskTime(std::time_t& time) const
 {
-    std::error_code error;
-    m_bExistsOnDisk = std::filesystem::is_regular_file(m_FileName, error);
-    m_DiskTime = m_bExistsOnDisk ? std::filesystem::last_write_time(m_FileName, error)
-                                 : std::filesystem::file_time_type{};
+    struct crt::_stat status {};
+    if (crt::_stat(m_FileName.c_str(), &status) != 0 || (status.st_mode & crt::_S_IFMT) != crt::_S_IFREG)
+        return false;
+    time = status.st_mtime;
+    return true;
 }
 
 bool EffectFileInfo::RefreshDiskStatus()
 {
-    const auto before = m_DiskTime;
-    TakeDiskStatus();
-    return m_DiskTime != before;
+    std::time_t time = 0;
+    m_bExistsOnDisk = ReadDiskTime(time);
+    if (!m_bExistsOnDisk)
+        return false;
+    const bool changed = time != m_DiskTime;
+    m_DiskTime = time;
+    return changed;
 }
 
 void EffectFileInfo::ReadHeader()
@@ -72,11 +88,7 @@ std::shared_ptr<Effect> EffectFileInfo::GetEffect()
     if (!m_pEffect->SetMetaText(data, static_cast<size_t>(size))) {
         EffectLoader loader;
         loader.Load(data, static_cast<size_t>(size), *m_pEffect);
-        if (!loader.GetMessages().empty()) {
-            LogPrintf("Messages on load effect file %s:\n", m_FileName.c_str());
-            for (const std::string& message : loader.GetMessages())
-                LogPrintf("%s\n", message.c_str());
-        }
+        LogEffectFileMessages(loader, m_FileName);
     }
     return m_pEffect;
 }

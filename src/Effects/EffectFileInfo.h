@@ -6,7 +6,7 @@
 #include "Engine/Effects/Effect.h"
 #include "Engine/Effects/LuaState.h"
 
-#include <filesystem>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +19,12 @@ class IStorageFile;
 namespace pugi {
 class xml_document;
 }
+
+class EffectLoader;
+
+// Writes the loader's messages about an effect file to the program log under the file's
+// name; nothing when there are none.
+void LogEffectFileMessages(const EffectLoader& loader, const std::string& fileName);
 
 class EffectFileInfo {
 public:
@@ -36,12 +42,19 @@ public:
     // True when the entry fits the map list exactly (same count, every name present).
     bool HasMaps(const std::vector<std::string>& maps) const;
 
-    // Takes the disk status again; true when the modification time changed.
+    // Takes the disk status again; true when the file is there and its modification
+    // time differs from the one stored. A file that is missing now changes nothing: its
+    // entry keeps the last time seen, so the file is reloaded when it comes back.
     bool RefreshDiskStatus();
     bool ExistsOnDisk() const { return m_bExistsOnDisk; }
+    // Whether a disk file of the name existed when the entry was listed: only those
+    // entries are watched for changes.
+    bool ExistedAtListing() const { return m_bExistedAtListing; }
 
 private:
-    void TakeDiskStatus();
+    // The status of the file of the entry's name in the working folder, looked up with
+    // the program's path rules (any letter case, "\\" separators); false when missing.
+    bool ReadDiskTime(std::time_t& time) const;
 
     Storage::IStorage* m_pStorage;
     Storage::IStorageFile* m_pFile = nullptr;
@@ -51,6 +64,7 @@ private:
     std::vector<std::string> m_RequiredMaps;
     std::shared_ptr<Effect> m_pEffect;
     std::shared_ptr<pugi::xml_document> m_pHeader;
-    std::filesystem::file_time_type m_DiskTime{};
+    std::time_t m_DiskTime = 0;
     bool m_bExistsOnDisk = false;
+    bool m_bExistedAtListing = false;
 };

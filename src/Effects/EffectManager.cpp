@@ -2,25 +2,16 @@
 
 #include "EffectFileInfo.h"
 #include "EffectLoader.h"
+#include "EffectNamePattern.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Storage/IStorage.h"
 #include "Engine/Utils/Storage/IStorageFile.h"
 #include "LuaStateFunctions.h"
 
 #include <algorithm>
-#include <regex>
 
 namespace {
 EffectManager* g_pInstance = nullptr;
-
-void LogLoaderMessages(const EffectLoader& loader, const std::string& fileName)
-{
-    if (loader.GetMessages().empty())
-        return;
-    LogPrintf("Messages on load effect file %s:\n", fileName.c_str());
-    for (const std::string& message : loader.GetMessages())
-        LogPrintf("%s\n", message.c_str());
-}
 } // namespace
 
 EffectManager::EffectManager(Storage::IStorage* storage) : m_pStorage(storage)
@@ -77,14 +68,28 @@ Effect* EffectManager::FindEffect(const std::vector<std::string>& maps, const st
 {
     if (!m_bFilesLoaded)
         LoadEffectList();
-    std::vector<std::regex> patterns;
+    // An effect of the material set wins over a general one of the same pattern.
     if (!m_MaterialSetName.empty())
-        patterns.emplace_back(m_MaterialSetName + "\\." + pattern);
-    patterns.emplace_back(pattern);
-    for (const std::regex& expression : patterns)
-        for (const auto& info : m_Files)
-            if (std::regex_match(info->GetEffectName(), expression) && info->HasMaps(maps))
-                return info->GetEffect().get();
+        if (Effect* effect = FindMatching(CompiledPattern(m_MaterialSetName + "\\." + pattern), maps))
+            return effect;
+    return FindMatching(CompiledPattern(pattern), maps);
+}
+
+const EffectNamePattern& EffectManager::CompiledPattern(const std::string& text)
+{
+    auto found = m_Patterns.find(text);
+    if (found == m_Patterns.end())
+        found = m_Patterns.emplace(text, std::make_unique<EffectNamePattern>(text)).first;
+    return *found->second;
+}
+
+Effect* EffectManager::FindMatching(const EffectNamePattern& pattern, const std::vector<std::string>& maps)
+{
+    if (!pattern.IsValid())
+        return nullptr;
+    for (const auto& info : m_Files)
+        if (pattern.Matches(info->GetEffectName()) && info->HasMaps(maps))
+            return info->GetEffect().get();
     return nullptr;
 }
 
@@ -122,7 +127,7 @@ std::shared_ptr<Effect> EffectManager::LoadEffect(const std::string& fileName)
         if (!effect->SetMetaText(text.c_str(), text.size())) {
             EffectLoader loader;
             loaded = loader.Load(text.c_str(), text.size(), *effect);
-            LogLoaderMessages(loader, fileName);
+            LogEffectFileMessages(loader, fileName);
         }
     }
     m_pStorage->Close(file);
@@ -154,7 +159,7 @@ void EffectManager::UpdateEffectFiles()
 {
     std::vector<EffectFileInfo*> changed;
     for (const auto& info : m_Files) {
-        if (!info->ExistsOnDisk())
+        if (!info->ExistedAtListing())
             continue;
         if (info->RefreshDiskStatus()) {
             changed.push_back(info.get());

@@ -103,8 +103,8 @@ void Material::OnEffectUpdated(const std::shared_ptr<Effect>& effect)
     if (!effect)
         return;
     const std::string& name = effect->GetName();
-    const Effect* ambient = m_Effect.GetAmbientEffect();
-    if (name != m_Effect.GetName() && (ambient == nullptr || name != ambient->GetName()))
+    const std::string& ambient = m_Effect.GetAmbientEffectName();
+    if (name != m_Effect.GetName() && (ambient.empty() || name != ambient))
         return;
     m_bDirty = true;
     for (auto& [variableName, variable] : m_Variables)

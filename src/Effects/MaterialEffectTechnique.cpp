@@ -96,8 +96,9 @@ void MaterialEffect::SetupAmbientEffect()
             maps.emplace_back("EnvironmentAlpha");
     }
     EffectManager* manager = EffectManager::GetInstance(Storage::GetMainStorage());
-    m_pAmbientEffect = manager->FindEffect(maps, m_AmbientPattern);
-    if (m_pAmbientEffect == nullptr) {
+    Effect* ambientEffect = manager->FindEffect(maps, m_AmbientPattern);
+    m_AmbientEffectName = ambientEffect != nullptr ? ambientEffect->GetName() : std::string();
+    if (ambientEffect == nullptr) {
         LogPrintf("%s: FAILED to find suitable ambient effect \"%s\" with maps:", OwnerName().c_str(),
                   m_AmbientPattern.c_str());
         for (const std::string& name : maps)
@@ -105,9 +106,9 @@ void MaterialEffect::SetupAmbientEffect()
         LogPrintf("\n");
         return;
     }
-    if (m_pAmbientEffect->IsMeta()) {
+    if (ambientEffect->IsMeta()) {
         // The manager's effect is composed in place and shared by every material.
-        CLuaMetaText& metaText = m_pAmbientEffect->GetMetaText();
+        CLuaMetaText& metaText = ambientEffect->GetMetaText();
         if (metaText.GetLuaState() == nullptr)
             metaText.SetLuaState(&manager->GetLuaState());
         metaText.Parse();
@@ -120,11 +121,11 @@ void MaterialEffect::SetupAmbientEffect()
         std::set<std::string> newNames;
         std::string composed;
         metaText.Update(variables, newNames, composed);
-        m_pAmbientEffect->LoadFromMetaText();
+        ambientEffect->LoadFromMetaText();
     }
     // An ambient effect without techniques leaves no ambient passes.
-    if (m_pAmbientEffect->GetTechniqueCount() > 0)
-        m_AmbientTechnique = m_pAmbientEffect->GetTechnique(0);
+    if (ambientEffect->GetTechniqueCount() > 0)
+        m_AmbientTechnique = ambientEffect->GetTechnique(0);
     else
         m_AmbientTechnique.Clear();
     BindAmbientParameters();

@@ -1,6 +1,7 @@
 #include "EffectManagerTestStorage.h"
 #include "Effects/EffectFileInfo.h"
 
+#include "Engine/Utils/Log/LogPrintf.h"
 #include "support/TestSandbox.h"
 
 #include <chrono>
@@ -26,6 +27,28 @@ TEST_F(EffectManagerTest, SetNamePrefixBeatsGeneralNameAndListingOrderDecidesAmo
     EXPECT_EQ(Manager().FindEffect({"Diffuse"}, "Nothing"), nullptr);
     // The listing asked for every description by whole-name pattern.
     EXPECT_EQ(storage.patterns.front(), ".*\\.xml");
+}
+
+TEST_F(EffectManagerTest, MalformedPatternOrSetNameMatchesNothingAndIsLoggedOnce)
+{
+    storage.Add("a.xml", Header("BasicDiffuse", {"Diffuse"}));
+    const size_t logStart = GetProgramLog().GetText().size();
+    for (int call = 0; call < 3; ++call)
+        EXPECT_EQ(Manager().FindEffect({"Diffuse"}, "Tree["), nullptr);
+    // A set name that spoils the prefixed pattern leaves the general one.
+    Manager().SetMaterialSetName("Set(");
+    for (int call = 0; call < 3; ++call) {
+        Effect* effect = Manager().FindEffect({"Diffuse"}, "Basic.*");
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->GetSourceFile(), "a.xml");
+    }
+    const std::string log = GetProgramLog().GetText().substr(logStart);
+    for (const char* pattern : {"\"Tree[\"", "\"Set(\\.Basic.*\""}) {
+        const std::string message = std::string("EffectManager: invalid effect name pattern ") + pattern;
+        const size_t first = log.find(message);
+        ASSERT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(message, first + 1), std::string::npos) << pattern;
+    }
 }
 
 TEST_F(EffectManagerTest, MapListMustNameExactlyTheRequiredMaps)

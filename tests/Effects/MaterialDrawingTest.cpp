@@ -2,6 +2,12 @@
 // fixed-function fallback and the map stage bindings.
 #include "MaterialTestFixture.h"
 
+#include "AllocationCounter.h"
+#include "Engine/Graphics/CurrentView.h"
+#include "Engine/Scene/Camera.h"
+#include "Engine/Utils/Storage/IStorageFile.h"
+#include "Engine/Utils/Storage/MainStorage.h"
+
 #include <bit>
 
 using MaterialTest::MaterialFixture;
@@ -179,6 +185,73 @@ TEST_F(MaterialDrawingTest, StaticMapIsWrittenOnlyWhenForced)
     EXPECT_EQ(technique.GetVariable("BumpAddressV")->GetType(), TVUndefined);
     stage.Apply(map, true);
     EXPECT_EQ(*technique.GetVariable("BumpAddressV")->GetDWORD(), DWORD(D3DTADDRESS_CLAMP));
+}
+
+// The bytes of one embedded description of the program.
+std::string BuiltInText(const char* name)
+{
+    Storage::CMainStorage* resources = Storage::GetMainStorage();
+    Storage::IStorageFile* file = resources->Open(name);
+    EXPECT_NE(file, nullptr) << name;
+    if (file == nullptr)
+        return {};
+    std::string text(static_cast<size_t>(file->GetSize()), '\0');
+    file->Read(text.data(), static_cast<int>(text.size()));
+    resources->Close(file);
+    return text;
+}
+
+// Drawing is per frame: once the first frame has prepared everything, applying every
+// pass of a material again must not touch the heap.
+TEST_F(MaterialDrawingTest, PassesAllocateNothingAfterTheFirstFrame)
+{
+    AddEffectFile("BasicDiffuse.xml");
+    AddEffect("DIFFUSE.XML", BuiltInText("DIFFUSE.XML"));
+    AddEffect("DIFFUSEBUMP.XML", BuiltInText("DIFFUSEBUMP.XML"));
+    AddEffect("DIFFUSEENVIRONMENTBUMP.XML", BuiltInText("DIFFUSEENVIRONMENTBUMP.XML"));
+    EnableLight(0, 10.0f);
+    EnableLight(2, 20.0f);
+    // Parameters and maps that follow the camera read it from the current view.
+    Camera camera("Eye");
+    GetCurrentView().camera = &camera;
+    GetCurrentView().applied = &camera;
+
+    std::vector<std::unique_ptr<Material>> materials;
+    materials.push_back(DiffuseMaterial("Plain"));
+    materials.push_back(LitMaterial());
+    ScenePack::Material bumped = Record("Bumped");
+    AddMap(bumped, "Diffuse", "red.tga");
+    AddMap(bumped, "Bump", "red.tga");
+    materials.push_back(Build(bumped));
+    materials.back()->SetVariable("SpecularPow", 8);
+    ScenePack::Material shiny = Record("Shiny");
+    AddMap(shiny, "Diffuse", "red.tga");
+    AddMap(shiny, "Bump", "red.tga");
+    AddMap(shiny, "Environment", "red.tga");
+    materials.push_back(Build(shiny));
+
+    const auto drawFrame = [&] {
+        for (const auto& material : materials) {
+            const int count = material->GetPassCount();
+            ASSERT_GT(count, 0) << material->GetName();
+            for (int pass = 0; pass < count; ++pass)
+                ASSERT_EQ(material->Apply(device, pass), S_OK) << material->GetName() << " " << pass;
+        }
+    };
+    drawFrame();
+    ASSERT_EQ(materials[1]->GetPassCount(), 5);
+    ASSERT_TRUE(materials[2]->IsLighting());
+    ASSERT_EQ(materials[2]->GetPassCount(), 3);
+    // The counter sees this program's allocations.
+    const uint64_t probe = BenchSupport::AllocationCount();
+    auto probeObject = std::make_unique<std::string>(64, 'x');
+    ASSERT_GT(BenchSupport::AllocationCount(), probe);
+    for (int frame = 1; frame <= 3; ++frame) {
+        const uint64_t before = BenchSupport::AllocationCount();
+        drawFrame();
+        EXPECT_EQ(BenchSupport::AllocationCount() - before, 0u) << "frame " << frame;
+    }
+    GetCurrentView().Forget(&camera);
 }
 
 } // namespace

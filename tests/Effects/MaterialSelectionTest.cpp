@@ -22,6 +22,45 @@ protected:
     }
 };
 
+// Patterns come from scene data: one that is no valid expression must not end the draw.
+TEST_F(MaterialSelectionTest, MalformedPatternIsLoggedOnceAndDrawingGoesOn)
+{
+    AddEffectFile("BasicDiffuse.xml");
+    auto broken = DiffuseMaterial("Broken");
+    broken->SetEffectPattern("Tree[");
+    auto plain = DiffuseMaterial("Plain");
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(broken->Apply(device, 0), E_FAIL);
+        broken->MarkDirty();
+        EXPECT_EQ(plain->Apply(device, 0), S_OK);
+    }
+    const std::string log = NewLogText();
+    const std::string message = "EffectManager: invalid effect name pattern \"Tree[\"";
+    const size_t first = log.find(message);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(message, first + 1), std::string::npos);
+    EXPECT_NE(log.find("Broken: FAILED to find suitable effect \"Tree[\" with maps: Diffuse\n"),
+              std::string::npos);
+}
+
+// Scripts log through PrintToLog under the file being composed and the block's index.
+TEST_F(MaterialSelectionTest, PrintToLogNamesTheComposedFileAndBlock)
+{
+    AddEffect("logging.xml", "<Effect><Name>Logging</Name><Condition><Texture>Diffuse</Texture></Condition>"
+                             "<lua>print('')</lua><Technique><Name>T</Name><Pass>"
+                             "<lua>PrintToLog('m', 2)</lua></Pass></Technique></Effect>");
+    auto material = DiffuseMaterial();
+    material->SetEffectPattern("Logging");
+    ASSERT_EQ(material->Apply(device, 0), S_OK);
+    const std::string log = NewLogText();
+    // One line per argument.
+    for (const std::string line : {"logging.xml(1) - m \n", "logging.xml(1) - 2 \n"}) {
+        const size_t first = log.find(line);
+        ASSERT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << line;
+    }
+}
+
 TEST_F(MaterialSelectionTest, MissingEffectIsReportedWithTheMapsAndLeavesTheMaterialUnready)
 {
     AddEffectFile("BasicDiffuse.xml");

@@ -25,6 +25,16 @@ protected:
     std::set<std::string> newNames;
 };
 
+// How often text occurs in what the program log received since start.
+size_t LogCount(size_t start, const std::string& text)
+{
+    const std::string log = GetProgramLog().GetText().substr(start);
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++count;
+    return count;
+}
+
 TEST_F(MetaEffectTest, BlocksAreReplacedByWhatTheyPrint)
 {
     const struct {
@@ -78,7 +88,9 @@ TEST_F(MetaEffectTest, UnsafeLibrariesAreAbsentAndHarmlessOnesStay)
         {"print(string.format('%d', math.floor(2.5)), table.concat({'a','b'}))", "2ab"},
         // Source text still loads; precompiled chunks never do.
         {"print(loadstring('return 7')(), load('return 8')())", "78"},
-        {"local f = function() return 1 end print(type(loadstring(string.dump(f))), type((load(string.dump(f)))))", "nilnil"},
+        {"local f = function() return 1 end print(type(loadstring(string.dump(f))), "
+         "type((load(string.dump(f)))))",
+         "nilnil"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Compose(std::string("<lua>") + c.code + "</lua>"), c.printed) << c.code;
@@ -101,6 +113,16 @@ TEST_F(MetaEffectTest, RequireMatchesModuleNamesLiterallyAndOncePerRun)
     for (const auto& c : cases)
         EXPECT_EQ(Compose(std::string("<lua>") + c.code + "</lua>"), c.printed) << c.code;
     EXPECT_EQ(storage.patterns.front(), "Bump\\.\\*\\.lua");
+}
+
+TEST_F(MetaEffectTest, ModuleThatFailsToLoadIsLoggedAndRequireGoesOn)
+{
+    storage.Add("Broken.lua", "this is not lua");
+    storage.Add("Broken", "function Broken() return 'second' end");
+    const size_t logStart = GetProgramLog().GetText().size();
+    EXPECT_EQ(Compose("<lua>require('Broken') print(Broken())</lua>"), "second");
+    EXPECT_EQ(LogCount(logStart, "Error LoadLuaLibraries in file 'Broken.lua' = 1 \n"), 1u);
+    EXPECT_EQ(LogCount(logStart, "Error LoadLuaLibraries"), 1u);
 }
 
 TEST_F(MetaEffectTest, NativeExceptionBecomesALuaError)
@@ -135,6 +157,25 @@ TEST_F(MetaEffectTest, SetMetaTextReadsSingleLineHeaderBlocks)
     EXPECT_TRUE(spread.GetConditions().empty());
 }
 
+TEST_F(MetaEffectTest, SecondConditionAndUnknownBlockAreReportedOnce)
+{
+    const size_t logStart = GetProgramLog().GetText().size();
+    Effect effect;
+    const std::string text = "<Name>Twice</Name>\n<Condition><Texture>Diffuse</Texture></Condition>\n"
+                             "<Condition><Texture>Bump</Texture></Condition>\n<Other>x</Other><lua></lua>";
+    ASSERT_TRUE(effect.SetMetaText(text.data(), text.size()));
+    EXPECT_EQ(LogCount(logStart, "Error: second Condition block in meta effect \n"), 1u);
+    // Only the first block is read.
+    ASSERT_EQ(effect.GetConditions().size(), 1u);
+    EXPECT_TRUE(effect.HasConditions({"Diffuse"}));
+
+    effect.ReadMetaBlock("Other");
+    EXPECT_EQ(LogCount(logStart, "Error: unknown block name 'Other' in meta effect \n"), 1u);
+    // Name has no second-block check; a block that is absent reports nothing.
+    effect.ReadMetaBlock("Missing");
+    EXPECT_EQ(LogCount(logStart, "Error:"), 2u);
+}
+
 TEST_F(MetaEffectTest, MakeWithoutVariablesComposesAndLoadsOnce)
 {
     Effect effect;
@@ -158,5 +199,6 @@ TEST_F(MetaEffectTest, APrecompiledBlockIsRefusedAndLogged)
     const std::string bytecode = "\x1bLJ\x02\x00";
     const size_t logStart = GetProgramLog().GetText().size();
     EXPECT_EQ(Compose("<lua>" + bytecode + "</lua>"), "");
-    EXPECT_NE(GetProgramLog().GetText().find("Error CLuaMetaText::Update in block", logStart), std::string::npos);
+    EXPECT_NE(GetProgramLog().GetText().find("Error CLuaMetaText::Update in block", logStart),
+              std::string::npos);
 }

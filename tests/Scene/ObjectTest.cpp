@@ -387,6 +387,58 @@ TEST_F(BillboardTest, FacingRuleReplacesOnlyTheRotation)
     ExpectMatrixNear(node->GetWorldMatrix(), D3DXMATRIX(0, 0, 2, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 1));
 }
 
+// A camera placed by a look-at view: its up direction is the view's second column.
+class LookAtCamera : public Camera {
+public:
+    LookAtCamera() : Camera("LookAtCamera") {}
+    void LookAt(const D3DXVECTOR3& eye, const D3DXVECTOR3& at, const D3DXVECTOR3& up)
+    {
+        D3DXMatrixLookAtLH(&m_View, &eye, &at, &up);
+        D3DXMatrixInverse(&GetWorldMatrix(), nullptr, &m_View);
+    }
+};
+
+// "bb3" nodes turn about their own z axis so that their y axis lies against the
+// camera's up direction as seen in the node's space, flattened onto its xy plane.
+TEST_F(BillboardTest, CameraUpRuleTurnsAboutTheNodesOwnZAxis)
+{
+    D3DXMATRIX quarterTurn;
+    D3DXMatrixRotationZ(&quarterTurn, D3DX_PI / 2);
+    const D3DXMATRIX turnedParent = quarterTurn * Translation(1, 2, 0);
+    struct Case {
+        const char* what;
+        D3DXMATRIX parent;
+        D3DXVECTOR3 at, up;
+        D3DXMATRIX expected;
+    };
+    const Case cases[] = {
+        // The camera's up (scene y) is -x in the turned node's space: the node's y
+        // axis ends at scene -y, turned half round with its position kept.
+        {"turned and moved node",
+         turnedParent,
+         {0, 0, 0},
+         {0, 1, 0},
+         D3DXMATRIX(-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 1, 2, 0, 1)},
+        // A tilted up (0.6, 0, 0.8) counts only by its part in the xy plane.
+        {"tilted camera",
+         identity,
+         {10, 10, 0},
+         {0.6f, 0, 0.8f},
+         D3DXMATRIX(0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<LookAtCamera, Deleter> eye(new LookAtCamera);
+        eye->LookAt({10, 0, 0}, c.at, c.up);
+        Object::SetBillboardCamera(eye.get());
+        ObjectPtr node(new Object(Record("bb3_Grass", {0})));
+        ASSERT_TRUE(node->IsCameraUpBillboard());
+        node->UpdateTransform(c.parent);
+        ExpectMatrixNear(node->GetWorldMatrix(), c.expected);
+        Object::SetBillboardCamera(nullptr);
+    }
+}
+
 TEST_F(BillboardTest, NoCameraNoTurn)
 {
     Object::SetBillboardCamera(nullptr);

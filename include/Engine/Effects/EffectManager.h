@@ -19,6 +19,7 @@ class IStorage;
 } // namespace Storage
 
 class EffectFileInfo;
+class EffectNamePattern;
 
 struct CompiledMetaEffectKey {
     std::string sourceFile;
@@ -38,6 +39,9 @@ public:
     static EffectManager* PeekInstance();
     static void DestroyInstance();
 
+    // A pattern that is no valid expression is logged once and matches nothing.
+    // The pointer is the entry's effect: callers copy it and never keep the pointer,
+    // since a reload of the entry's file replaces that effect.
     Effect* FindEffect(const std::vector<std::string>& maps, const std::string& pattern);
     Effect* GetWaterDepthEffect();
     std::shared_ptr<Effect> LoadEffect(const std::string& fileName);
@@ -58,6 +62,9 @@ private:
     ~EffectManager();
     void LoadEffectList();
     Effect* FindByExactName(const std::string& name);
+    // The compiled pattern of the text, compiled on first use and kept.
+    const EffectNamePattern& CompiledPattern(const std::string& text);
+    Effect* FindMatching(const EffectNamePattern& pattern, const std::vector<std::string>& maps);
 
     std::list<std::unique_ptr<EffectFileInfo>> m_Files;
     bool m_bFilesLoaded = false;
@@ -65,4 +72,5 @@ private:
     CLuaState m_LuaState;
     std::map<CompiledMetaEffectKey, std::unique_ptr<Effect>> m_CompiledCache;
     std::string m_MaterialSetName;
+    std::map<std::string, std::unique_ptr<EffectNamePattern>, std::less<>> m_Patterns;
 };

@@ -126,7 +126,8 @@ public:
     // --- state --------------------------------------------------------------------------
     bool IsLighting() const { return m_bLighting; }
     void SetLighting() { m_bLighting = true; }
-    Effect* GetAmbientEffect() const { return m_pAmbientEffect; }
+    // The name of the ambient effect last selected; empty when none was found.
+    const std::string& GetAmbientEffectName() const { return m_AmbientEffectName; }
     Technique* GetTechnique()
     {
         return m_TechniqueIndex >= 0 ? &Effect::GetTechnique(m_TechniqueIndex) : nullptr;
@@ -197,7 +198,9 @@ private:
     // The parameter codes, the parameter bindings and the light scratch arrays.
     MaterialParameters m_Parameters;
     bool m_bLighting = false;
-    Effect* m_pAmbientEffect = nullptr;
+    // The ambient effect belongs to the effect manager, which replaces it when its file
+    // is reloaded: the binding keeps a copy of its first technique and its name only.
+    std::string m_AmbientEffectName;
     Technique m_AmbientTechnique;
 
     EffectVariablePtr m_LightPosition;
