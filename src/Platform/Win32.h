@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Platform/Win32/CodePages.h"
+#include "Platform/Win32/Com.h"
 #include "Platform/Files/CrtFiles.h"
 #include "Platform/Win32/ErrorNames.h"
 #include "Platform/Files/FileSystem.h"
@@ -12,9 +13,11 @@
 #include "Platform/Kernel/KernelObjects.h"
 #include "Platform/Win32/Keyboard.h"
 #include "Platform/Win32/LastError.h"
+#include "Platform/Win32/LocalMemory.h"
 #include "Platform/Win32/Locale.h"
 #include "Platform/Kernel/Modules.h"
 #include "Platform/Win32/PointerFormat.h"
+#include "Platform/Sound/Mmio.h"
 #include "Platform/Kernel/Processes.h"
 #include "Platform/Win32/Random.h"
 #include "Platform/Registry/Registry.h"

@@ -1,9 +1,12 @@
 #include "Platform/Kernel/KernelObjects.h"
 
 #include "Platform/Kernel/KernelObjectBacking.h"
+#include "Platform/Kernel/WorkerClock.h"
+#include "Platform/Win32/TestClock.h"
 #include "Platform/Win32/LastError.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -101,12 +104,22 @@ BOOL SetEventState(HANDLE handle, bool signalled)
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    if (signalled)
+        WorkerClock::ObjectsChanged();
     return TRUE;
 }
 
 // Polls `attempt` until it gives a result other than WAIT_TIMEOUT or time runs out.
+// A worker thread under the test clock waits for the clock instead.
 template <typename Attempt> DWORD PollUntil(DWORD milliseconds, Attempt attempt)
 {
+    if (milliseconds != 0 && WorkerClock::IsWorkerThread() && TestClock::IsEnabled()) {
+        std::optional<std::chrono::nanoseconds> testDeadline;
+        if (milliseconds != INFINITE)
+            testDeadline = TestClock::Elapsed() + std::chrono::milliseconds(milliseconds);
+        if (const auto result = WorkerClock::WaitOnTestClock(testDeadline, attempt))
+            return *result;
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
         const DWORD result = attempt();
@@ -158,6 +171,7 @@ BOOL ReleaseMutex(HANDLE hMutex)
         SetLastError(ERROR_NOT_OWNER);
         return FALSE;
     }
+    WorkerClock::ObjectsChanged();
     return TRUE;
 }
 
