@@ -51,6 +51,8 @@ void InitSandbox()
     Sandbox& sandbox = TheSandbox();
     if (!sandbox.root.empty())
         return;
+    // Tests never play sound on the machine: the mixer's cursors follow the clock.
+    setenv("GLIMM_SOUND_SINK", "null", 0);
     // A child process started by a test inherits its parent's sandbox and must not
     // leave a folder of its own behind when the test kills it.
     const char* inherited = std::getenv("GLIMM_OBJECTS_DIR");
