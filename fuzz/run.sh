@@ -17,6 +17,8 @@ out=$root/build/fuzz
 # The layer sources each target needs.
 case $target in
   AssemblerFuzz) sources=("$root"/src/Platform/Shaders/ShaderAssembler*.cpp) ;;
+  MmioFuzz) sources=("$root"/src/Platform/Sound/Mmio.cpp "$root"/src/Platform/Files/CrtFiles.cpp
+                     "$root"/src/Platform/Files/FileOperations.cpp "$root"/src/Platform/Files/Paths.cpp) ;;
   *) echo "unknown fuzz target '$target'" >&2; exit 2 ;;
 esac
 

@@ -3,7 +3,7 @@
 #include "Platform/Files/CrtFiles.h"
 
 #include <algorithm>
-#include <climits>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +14,8 @@
 namespace Platform {
 namespace {
 
+// LONG is 32 bits here, narrower than the C library's long.
+constexpr LONGLONG kLargestPosition = std::numeric_limits<LONG>::max();
 constexpr LONGLONG kChunkHeaderBytes = 8;
 constexpr LONGLONG kFormTypeBytes = 4;
 
@@ -67,7 +69,7 @@ public:
         else if (origin != SEEK_SET)
             return -1;
         const LONGLONG target = base + offset;
-        if (target < 0 || target > LONG_MAX)
+        if (target < 0 || target > kLargestPosition)
             return -1;
         m_position = static_cast<LONG>(target);
         return m_position;
@@ -188,7 +190,7 @@ std::unique_ptr<MmioFile> OpenDiskFile(LPCSTR name, const MMIOINFO* info, DWORD 
         return nullptr;
     }
     const long end = std::ftell(handle.get());
-    const LONG size = static_cast<LONG>(std::clamp<long>(end, 0, LONG_MAX));
+    const LONG size = static_cast<LONG>(std::clamp<LONGLONG>(end, 0, kLargestPosition));
     char* userBuffer = info != nullptr ? info->pchBuffer : nullptr;
     const LONG userCapacity = info != nullptr ? info->cchBuffer : 0;
     if (userBuffer != nullptr && userCapacity > 0)
@@ -351,7 +353,7 @@ MMRESULT mmioDescend(HMMIO hmmio, LPMMCKINFO lpck, LPCMMCKINFO lpckParent, UINT 
     if (lpck == nullptr)
         return MMSYSERR_INVALPARAM;
     const LONGLONG parentEnd =
-        lpckParent != nullptr ? static_cast<LONGLONG>(lpckParent->dwDataOffset) + lpckParent->cksize : LLONG_MAX;
+        lpckParent != nullptr ? static_cast<LONGLONG>(lpckParent->dwDataOffset) + lpckParent->cksize : std::numeric_limits<LONGLONG>::max();
     for (;;) {
         MMCKINFO found{};
         if (!ReadChunkHeader(*file, parentEnd, found))

@@ -105,6 +105,22 @@ TEST(Mmio, ChunkRunningPastTheEndIsReadOnlyUpToTheEnd)
     MMCKINFO after{};
     EXPECT_EQ(mmioDescend(file, &after, nullptr, 0), MMIOERR_CHUNKNOTFOUND);
     mmioClose(file, 0);
+
+    // A size that ends beyond any 32-bit position: the search ends, and so does the
+    // ascent, instead of wrapping back into the file.
+    std::string huge = "junk";
+    AppendDword(huge, 0xFFFFFFFF);
+    huge += "data";
+    AppendDword(huge, 0);
+    HMMIO endless = OpenMemory(huge);
+    MMCKINFO junk{};
+    ASSERT_EQ(mmioDescend(endless, &junk, nullptr, 0), MMSYSERR_NOERROR);
+    EXPECT_EQ(mmioAscend(endless, &junk, 0), MMIOERR_CANNOTSEEK);
+    ASSERT_EQ(mmioSeek(endless, 0, SEEK_SET), 0);
+    MMCKINFO wanted{};
+    wanted.ckid = mmioFOURCC('d', 'a', 't', 'a');
+    EXPECT_EQ(mmioDescend(endless, &wanted, nullptr, MMIO_FINDCHUNK), MMIOERR_CHUNKNOTFOUND);
+    mmioClose(endless, 0);
 }
 
 // Reads `count` bytes through the I/O buffer, as a WAV reader does.
