@@ -37,7 +37,8 @@ struct IDirectSoundBuffer : IUnknown {
     virtual HRESULT SetPan(LONG lPan) = 0;
     virtual HRESULT SetFrequency(DWORD dwFrequency) = 0;
     virtual HRESULT Stop() = 0;
-    virtual HRESULT Unlock(LPVOID pvAudioPtr1, DWORD dwAudioBytes1, LPVOID pvAudioPtr2, DWORD dwAudioBytes2) = 0;
+    virtual HRESULT Unlock(LPVOID pvAudioPtr1, DWORD dwAudioBytes1, LPVOID pvAudioPtr2,
+                           DWORD dwAudioBytes2) = 0;
     virtual HRESULT Restore() = 0;
 };
 
@@ -75,8 +76,8 @@ struct IDirectSound3DListener : IUnknown {
     virtual HRESULT SetAllParameters(LPCDS3DLISTENER pcListener, DWORD dwApply) = 0;
     virtual HRESULT SetDistanceFactor(D3DVALUE flDistanceFactor, DWORD dwApply) = 0;
     virtual HRESULT SetDopplerFactor(D3DVALUE flDopplerFactor, DWORD dwApply) = 0;
-    virtual HRESULT SetOrientation(D3DVALUE xFront, D3DVALUE yFront, D3DVALUE zFront, D3DVALUE xTop, D3DVALUE yTop,
-                                   D3DVALUE zTop, DWORD dwApply) = 0;
+    virtual HRESULT SetOrientation(D3DVALUE xFront, D3DVALUE yFront, D3DVALUE zFront, D3DVALUE xTop,
+                                   D3DVALUE yTop, D3DVALUE zTop, DWORD dwApply) = 0;
     virtual HRESULT SetPosition(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD dwApply) = 0;
     virtual HRESULT SetRolloffFactor(D3DVALUE flRolloffFactor, DWORD dwApply) = 0;
     virtual HRESULT SetVelocity(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD dwApply) = 0;
@@ -104,7 +105,8 @@ struct IDirectSound8 : IDirectSound {
 
 // Called for each output device: the default device first (null GUID), then the
 // mixer's own; returning FALSE stops the enumeration.
-using LPDSENUMCALLBACKA = BOOL (*)(LPGUID lpGuid, LPCSTR lpcstrDescription, LPCSTR lpcstrModule, LPVOID lpContext);
+using LPDSENUMCALLBACKA = BOOL (*)(LPGUID lpGuid, LPCSTR lpcstrDescription, LPCSTR lpcstrModule,
+                                   LPVOID lpContext);
 
 // pcGuidDevice: NULL, DSDEVID_DefaultPlayback or the GUID the enumeration gave;
 // DSERR_NODRIVER for others and when the sink cannot be opened.

@@ -3,9 +3,9 @@
 #include "Platform/Files/CrtFiles.h"
 
 #include <algorithm>
-#include <limits>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -28,7 +28,9 @@ struct FileCloser {
 class MmioFile {
 public:
     // A memory file: the window is the caller's whole block.
-    MmioFile(char* bytes, LONG size) : m_buffer(bytes), m_capacity(size), m_windowLength(size), m_size(size) {}
+    MmioFile(char* bytes, LONG size) : m_buffer(bytes), m_capacity(size), m_windowLength(size), m_size(size)
+    {
+    }
     // A file, buffered through `buffer` (null: unbuffered) of `capacity` bytes.
     MmioFile(std::unique_ptr<FILE, FileCloser> file, LONG size, char* buffer, LONG capacity)
         : m_file(std::move(file)), m_buffer(buffer), m_capacity(capacity), m_size(size)
@@ -52,7 +54,8 @@ public:
         if (m_file == nullptr) {
             std::memcpy(target, m_buffer + m_position, static_cast<size_t>(wanted));
         } else if (std::fseek(m_file.get(), m_position, SEEK_SET) != 0 ||
-                   std::fread(target, 1, static_cast<size_t>(wanted), m_file.get()) != static_cast<size_t>(wanted)) {
+                   std::fread(target, 1, static_cast<size_t>(wanted), m_file.get()) !=
+                       static_cast<size_t>(wanted)) {
             return -1;
         }
         m_position += wanted;
@@ -89,7 +92,8 @@ public:
             info.lDiskOffset = m_position;
             return;
         }
-        if (m_file != nullptr && (m_position < m_windowOffset || m_position > m_windowOffset + m_windowLength)) {
+        if (m_file != nullptr &&
+            (m_position < m_windowOffset || m_position > m_windowOffset + m_windowLength)) {
             m_windowOffset = m_position; // an empty window where the caller reads next
             m_windowLength = 0;
         }
@@ -127,7 +131,8 @@ public:
             return true;
         if (std::fseek(m_file.get(), m_position, SEEK_SET) != 0)
             return false;
-        m_windowLength = static_cast<LONG>(std::fread(m_buffer, 1, static_cast<size_t>(wanted), m_file.get()));
+        m_windowLength =
+            static_cast<LONG>(std::fread(m_buffer, 1, static_cast<size_t>(wanted), m_file.get()));
         return true;
     }
 
@@ -222,7 +227,8 @@ bool ReadChunkHeader(MmioFile& file, LONGLONG parentEnd, MMCKINFO& chunk)
     if (chunk.ckid == FOURCC_RIFF || chunk.ckid == FOURCC_LIST) {
         if (start + kChunkHeaderBytes + kFormTypeBytes > parentEnd)
             return false;
-        if (file.Read(reinterpret_cast<char*>(&chunk.fccType), sizeof(FOURCC)) != static_cast<LONG>(sizeof(FOURCC)))
+        if (file.Read(reinterpret_cast<char*>(&chunk.fccType), sizeof(FOURCC)) !=
+            static_cast<LONG>(sizeof(FOURCC)))
             return false;
     }
     return true;
@@ -352,8 +358,9 @@ MMRESULT mmioDescend(HMMIO hmmio, LPMMCKINFO lpck, LPCMMCKINFO lpckParent, UINT 
         return MMSYSERR_INVALHANDLE;
     if (lpck == nullptr)
         return MMSYSERR_INVALPARAM;
-    const LONGLONG parentEnd =
-        lpckParent != nullptr ? static_cast<LONGLONG>(lpckParent->dwDataOffset) + lpckParent->cksize : std::numeric_limits<LONGLONG>::max();
+    const LONGLONG parentEnd = lpckParent != nullptr
+                                   ? static_cast<LONGLONG>(lpckParent->dwDataOffset) + lpckParent->cksize
+                                   : std::numeric_limits<LONGLONG>::max();
     for (;;) {
         MMCKINFO found{};
         if (!ReadChunkHeader(*file, parentEnd, found))

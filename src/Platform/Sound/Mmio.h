@@ -18,7 +18,8 @@ using LPMMIOPROC = LRESULT (*)(LPSTR lpmmioinfo, UINT uMsg, LPARAM lParam1, LPAR
 constexpr FOURCC mmioFOURCC(char c0, char c1, char c2, char c3)
 {
     return static_cast<FOURCC>(static_cast<BYTE>(c0)) | (static_cast<FOURCC>(static_cast<BYTE>(c1)) << 8) |
-           (static_cast<FOURCC>(static_cast<BYTE>(c2)) << 16) | (static_cast<FOURCC>(static_cast<BYTE>(c3)) << 24);
+           (static_cast<FOURCC>(static_cast<BYTE>(c2)) << 16) |
+           (static_cast<FOURCC>(static_cast<BYTE>(c3)) << 24);
 }
 
 inline constexpr FOURCC FOURCC_RIFF = mmioFOURCC('R', 'I', 'F', 'F');

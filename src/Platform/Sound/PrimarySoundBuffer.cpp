@@ -64,7 +64,8 @@ HRESULT PrimarySoundBuffer::GetCurrentPosition(LPDWORD pdwCurrentPlayCursor, LPD
     });
 }
 
-HRESULT PrimarySoundBuffer::GetFormat(LPWAVEFORMATEX pwfxFormat, DWORD dwSizeAllocated, LPDWORD pdwSizeWritten)
+HRESULT PrimarySoundBuffer::GetFormat(LPWAVEFORMATEX pwfxFormat, DWORD dwSizeAllocated,
+                                      LPDWORD pdwSizeWritten)
 {
     return RunHooked(SoundCall::GetFormat, this, [&]() -> HRESULT {
         if (pwfxFormat == nullptr) {
@@ -151,7 +152,8 @@ HRESULT PrimarySoundBuffer::Play(DWORD dwReserved1, DWORD dwPriority, DWORD dwFl
 
 HRESULT PrimarySoundBuffer::SetCurrentPosition(DWORD dwNewPosition)
 {
-    return RunHooked(SoundCall::SetCurrentPosition, this, [] { return DSERR_INVALIDCALL; }, dwNewPosition);
+    return RunHooked(
+        SoundCall::SetCurrentPosition, this, [] { return DSERR_INVALIDCALL; }, dwNewPosition);
 }
 
 HRESULT PrimarySoundBuffer::SetFormat(LPCWAVEFORMATEX pcfxFormat)
@@ -203,7 +205,8 @@ HRESULT PrimarySoundBuffer::SetPan(LONG lPan)
 
 HRESULT PrimarySoundBuffer::SetFrequency(DWORD dwFrequency)
 {
-    return RunHooked(SoundCall::SetFrequency, this, [] { return DSERR_CONTROLUNAVAIL; }, dwFrequency);
+    return RunHooked(
+        SoundCall::SetFrequency, this, [] { return DSERR_CONTROLUNAVAIL; }, dwFrequency);
 }
 
 HRESULT PrimarySoundBuffer::Stop()

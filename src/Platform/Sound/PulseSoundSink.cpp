@@ -74,8 +74,8 @@ std::unique_ptr<SoundSink> OpenPulseSoundSink()
     attributes.minreq = static_cast<uint32_t>(-1);
     attributes.fragsize = static_cast<uint32_t>(-1);
     int error = 0;
-    pa_simple* stream = pa_simple_new(nullptr, "Glimm Wyldra", PA_STREAM_PLAYBACK, nullptr, "Sound effects and music",
-                                      &spec, nullptr, &attributes, &error);
+    pa_simple* stream = pa_simple_new(nullptr, "Glimm Wyldra", PA_STREAM_PLAYBACK, nullptr,
+                                      "Sound effects and music", &spec, nullptr, &attributes, &error);
     if (stream == nullptr)
         return nullptr;
     return std::make_unique<PulseSoundSink>(stream);

@@ -79,7 +79,8 @@ HRESULT SoundBuffer::GetCaps(LPDSBCAPS pDSBufferCaps)
     return RunHooked(SoundCall::BufferGetCaps, this, [&]() -> HRESULT {
         if (pDSBufferCaps == nullptr || pDSBufferCaps->dwSize != sizeof(DSBCAPS))
             return DSERR_INVALIDPARAM;
-        pDSBufferCaps->dwFlags = (m_voice.flags & ~(DSBCAPS_LOCDEFER | DSBCAPS_LOCHARDWARE)) | DSBCAPS_LOCSOFTWARE;
+        pDSBufferCaps->dwFlags =
+            (m_voice.flags & ~(DSBCAPS_LOCDEFER | DSBCAPS_LOCHARDWARE)) | DSBCAPS_LOCSOFTWARE;
         pDSBufferCaps->dwBufferBytes = static_cast<DWORD>(m_voice.data.size());
         pDSBufferCaps->dwUnlockTransferRate = 0;
         pDSBufferCaps->dwPlayCpuOverhead = 0;
@@ -239,8 +240,9 @@ HRESULT SoundBuffer::Lock(DWORD dwOffset, DWORD dwBytes, LPVOID* ppvAudioPtr1, L
 
 HRESULT SoundBuffer::TakeBack(LPVOID pointer, DWORD written)
 {
-    const auto found = std::find_if(m_locks.begin(), m_locks.end(),
-                                    [&](const LockedRegion& region) { return region.bytes.get() == pointer; });
+    const auto found = std::find_if(m_locks.begin(), m_locks.end(), [&](const LockedRegion& region) {
+        return region.bytes.get() == pointer;
+    });
     if (found == m_locks.end() || written > found->size)
         return DSERR_INVALIDPARAM;
     std::memcpy(m_voice.data.data() + found->offset, found->bytes.get(), written);
@@ -346,7 +348,8 @@ HRESULT SoundBuffer::SetFrequency(DWORD dwFrequency)
                 (dwFrequency < DSBFREQUENCY_MIN || dwFrequency > DSBFREQUENCY_MAX))
                 return DSERR_INVALIDPARAM;
             auto lock = m_mixer->LockCaughtUp();
-            m_voice.frequency = dwFrequency == DSBFREQUENCY_ORIGINAL ? m_voice.format.nSamplesPerSec : dwFrequency;
+            m_voice.frequency =
+                dwFrequency == DSBFREQUENCY_ORIGINAL ? m_voice.format.nSamplesPerSec : dwFrequency;
             return DS_OK;
         },
         dwFrequency);

@@ -135,7 +135,8 @@ HRESULT SoundBuffer::SetConeOrientation(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWOR
 
 HRESULT SoundBuffer::SetConeOutsideVolume(LONG lConeOutsideVolume, DWORD dwApply)
 {
-    return Change3D(dwApply, [&](DS3DBUFFER& parameters) { parameters.lConeOutsideVolume = lConeOutsideVolume; });
+    return Change3D(dwApply,
+                    [&](DS3DBUFFER& parameters) { parameters.lConeOutsideVolume = lConeOutsideVolume; });
 }
 
 HRESULT SoundBuffer::SetMaxDistance(D3DVALUE flMaxDistance, DWORD dwApply)
@@ -157,16 +158,20 @@ HRESULT SoundBuffer::SetPosition(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD dwApp
 {
     return RunHooked(
         SoundCall::Buffer3DSetPosition, this,
-        [&] { return Change3D(dwApply, [&](DS3DBUFFER& parameters) { parameters.vPosition = {x, y, z}; }); }, x, y,
-        z, dwApply);
+        [&] { return Change3D(dwApply, [&](DS3DBUFFER& parameters) {
+                  parameters.vPosition = {x, y, z};
+              }); },
+        x, y, z, dwApply);
 }
 
 HRESULT SoundBuffer::SetVelocity(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD dwApply)
 {
     return RunHooked(
         SoundCall::Buffer3DSetVelocity, this,
-        [&] { return Change3D(dwApply, [&](DS3DBUFFER& parameters) { parameters.vVelocity = {x, y, z}; }); }, x, y,
-        z, dwApply);
+        [&] { return Change3D(dwApply, [&](DS3DBUFFER& parameters) {
+                  parameters.vVelocity = {x, y, z};
+              }); },
+        x, y, z, dwApply);
 }
 
 } // namespace Platform

@@ -9,7 +9,8 @@
 
 namespace Platform {
 
-SoundDevice::SoundDevice(std::unique_ptr<SoundSink> sink) : m_mixer(std::make_shared<SoundMixer>(std::move(sink)))
+SoundDevice::SoundDevice(std::unique_ptr<SoundSink> sink)
+    : m_mixer(std::make_shared<SoundMixer>(std::move(sink)))
 {
     auto lock = m_mixer->LockCaughtUp();
     m_mixer->speakerConfig = GetSoundTestHooks().SpeakerConfig();
@@ -41,10 +42,12 @@ HRESULT SoundDevice::QueryInterface(REFIID riid, void** ppvObject)
     return E_NOINTERFACE;
 }
 
-HRESULT SoundDevice::CreateBuffer(const DSBUFFERDESC1& description, bool hrtfAsked, LPDIRECTSOUNDBUFFER* buffer)
+HRESULT SoundDevice::CreateBuffer(const DSBUFFERDESC1& description, bool hrtfAsked,
+                                  LPDIRECTSOUNDBUFFER* buffer)
 {
     const bool primary = (description.dwFlags & DSBCAPS_PRIMARYBUFFER) != 0;
-    const HRESULT check = primary ? CheckPrimaryDescription(description) : CheckSecondaryDescription(description);
+    const HRESULT check =
+        primary ? CheckPrimaryDescription(description) : CheckSecondaryDescription(description);
     if (FAILED(check))
         return check;
     if (primary) {
@@ -76,7 +79,8 @@ HRESULT SoundDevice::CreateSoundBuffer(LPCDSBUFFERDESC pcDSBufferDesc, LPDIRECTS
                 return DSERR_NOAGGREGATION;
             // The size is that of this build's record (40 bytes with 8-byte pointers),
             // or of the older record without the 3-D algorithm.
-            if (pcDSBufferDesc->dwSize != sizeof(DSBUFFERDESC) && pcDSBufferDesc->dwSize != sizeof(DSBUFFERDESC1))
+            if (pcDSBufferDesc->dwSize != sizeof(DSBUFFERDESC) &&
+                pcDSBufferDesc->dwSize != sizeof(DSBUFFERDESC1))
                 return DSERR_INVALIDPARAM;
             DSBUFFERDESC1 description{};
             std::memcpy(&description, pcDSBufferDesc, sizeof(DSBUFFERDESC1));
@@ -189,7 +193,8 @@ HRESULT DirectSoundCreate8(LPCGUID pcGuidDevice, LPDIRECTSOUND8* ppDS8, LPUNKNOW
         *ppDS8 = nullptr;
         if (pUnkOuter != nullptr)
             return DSERR_NOAGGREGATION;
-        if (pcGuidDevice != nullptr && *pcGuidDevice != DSDEVID_DefaultPlayback && *pcGuidDevice != kMixerDeviceGuid)
+        if (pcGuidDevice != nullptr && *pcGuidDevice != DSDEVID_DefaultPlayback &&
+            *pcGuidDevice != kMixerDeviceGuid)
             return DSERR_NODRIVER;
         auto sink = OpenSoundSinkFromEnvironment();
         if (sink == nullptr)

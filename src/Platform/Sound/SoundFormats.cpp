@@ -26,7 +26,8 @@ HRESULT CheckPcmFormat(const WAVEFORMATEX* format)
         return DSERR_BADFORMAT;
     const DWORD blockAlign = format->nChannels * format->wBitsPerSample / 8u;
     if (format->nBlockAlign != blockAlign || format->nSamplesPerSec < DSBFREQUENCY_MIN ||
-        format->nSamplesPerSec > DSBFREQUENCY_MAX || format->nAvgBytesPerSec != format->nSamplesPerSec * blockAlign)
+        format->nSamplesPerSec > DSBFREQUENCY_MAX ||
+        format->nAvgBytesPerSec != format->nSamplesPerSec * blockAlign)
         return DSERR_INVALIDPARAM;
     return DS_OK;
 }
@@ -68,12 +69,14 @@ bool IsValid3DBuffer(const DS3DBUFFER& parameters)
 
 bool IsValidListener(const DS3DLISTENER& parameters)
 {
-    return IsFinite(parameters.vPosition) && IsFinite(parameters.vVelocity) && IsFinite(parameters.vOrientFront) &&
-           IsFinite(parameters.vOrientTop) && std::isfinite(parameters.flDistanceFactor) &&
+    return IsFinite(parameters.vPosition) && IsFinite(parameters.vVelocity) &&
+           IsFinite(parameters.vOrientFront) && IsFinite(parameters.vOrientTop) &&
+           std::isfinite(parameters.flDistanceFactor) &&
            parameters.flDistanceFactor >= DS3D_MINDISTANCEFACTOR &&
            parameters.flRolloffFactor >= DS3D_MINROLLOFFFACTOR &&
            parameters.flRolloffFactor <= DS3D_MAXROLLOFFFACTOR &&
-           parameters.flDopplerFactor >= DS3D_MINDOPPLERFACTOR && parameters.flDopplerFactor <= DS3D_MAXDOPPLERFACTOR;
+           parameters.flDopplerFactor >= DS3D_MINDOPPLERFACTOR &&
+           parameters.flDopplerFactor <= DS3D_MAXDOPPLERFACTOR;
 }
 
 } // namespace Platform

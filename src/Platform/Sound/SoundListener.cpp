@@ -45,7 +45,8 @@ template <typename Change> HRESULT SoundListener::ChangeListener(DWORD apply, Ch
         return DSERR_INVALIDPARAM;
     auto lock = m_mixer->LockCaughtUp();
     const bool deferred = apply == DS3D_DEFERRED;
-    DS3DLISTENER changed = deferred && m_mixer->hasDeferredListener ? m_mixer->deferredListener : m_mixer->listener;
+    DS3DLISTENER changed =
+        deferred && m_mixer->hasDeferredListener ? m_mixer->deferredListener : m_mixer->listener;
     change(changed);
     if (!IsValidListener(changed))
         return DSERR_INVALIDPARAM;
@@ -81,7 +82,8 @@ HRESULT SoundListener::GetAllParameters(LPDS3DLISTENER pListener)
 HRESULT SoundListener::GetDistanceFactor(D3DVALUE* pflDistanceFactor)
 {
     return RunHooked(SoundCall::GetDistanceFactor, this, [&] {
-        return ReadOut(pflDistanceFactor, [](const DS3DLISTENER& listener) { return listener.flDistanceFactor; });
+        return ReadOut(pflDistanceFactor,
+                       [](const DS3DLISTENER& listener) { return listener.flDistanceFactor; });
     });
 }
 
@@ -133,15 +135,16 @@ HRESULT SoundListener::SetDistanceFactor(D3DVALUE flDistanceFactor, DWORD dwAppl
     return RunHooked(
         SoundCall::SetDistanceFactor, this,
         [&] {
-            return ChangeListener(dwApply,
-                                  [&](DS3DLISTENER& listener) { listener.flDistanceFactor = flDistanceFactor; });
+            return ChangeListener(
+                dwApply, [&](DS3DLISTENER& listener) { listener.flDistanceFactor = flDistanceFactor; });
         },
         flDistanceFactor, dwApply);
 }
 
 HRESULT SoundListener::SetDopplerFactor(D3DVALUE flDopplerFactor, DWORD dwApply)
 {
-    return ChangeListener(dwApply, [&](DS3DLISTENER& listener) { listener.flDopplerFactor = flDopplerFactor; });
+    return ChangeListener(dwApply,
+                          [&](DS3DLISTENER& listener) { listener.flDopplerFactor = flDopplerFactor; });
 }
 
 HRESULT SoundListener::SetOrientation(D3DVALUE xFront, D3DVALUE yFront, D3DVALUE zFront, D3DVALUE xTop,
@@ -163,8 +166,8 @@ HRESULT SoundListener::SetRolloffFactor(D3DVALUE flRolloffFactor, DWORD dwApply)
     return RunHooked(
         SoundCall::SetRolloffFactor, this,
         [&] {
-            return ChangeListener(dwApply,
-                                  [&](DS3DLISTENER& listener) { listener.flRolloffFactor = flRolloffFactor; });
+            return ChangeListener(
+                dwApply, [&](DS3DLISTENER& listener) { listener.flRolloffFactor = flRolloffFactor; });
         },
         flRolloffFactor, dwApply);
 }

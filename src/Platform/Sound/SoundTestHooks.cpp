@@ -50,8 +50,8 @@ std::vector<SoundCallRecord> SoundTestHooks::CallLog() const
 size_t SoundTestHooks::CountCalls(SoundCall call) const
 {
     std::lock_guard lock(m_mutex);
-    return static_cast<size_t>(
-        std::count_if(m_log.begin(), m_log.end(), [call](const SoundCallRecord& r) { return r.call == call; }));
+    return static_cast<size_t>(std::count_if(m_log.begin(), m_log.end(),
+                                             [call](const SoundCallRecord& r) { return r.call == call; }));
 }
 
 void SoundTestHooks::FailNext(SoundCall call, HRESULT result, UINT count)

@@ -97,7 +97,10 @@ private:
     DWORD m_speakerConfig = DefaultSpeakerConfig();
 
     static DSCAPS DefaultCaps();
-    static DWORD DefaultSpeakerConfig() { return DSSPEAKER_COMBINED(DSSPEAKER_STEREO, DSSPEAKER_GEOMETRY_WIDE); }
+    static DWORD DefaultSpeakerConfig()
+    {
+        return DSSPEAKER_COMBINED(DSSPEAKER_STEREO, DSSPEAKER_GEOMETRY_WIDE);
+    }
 };
 
 SoundTestHooks& GetSoundTestHooks();

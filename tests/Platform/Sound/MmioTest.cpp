@@ -28,7 +28,8 @@ std::string Chunk(const char* id, const std::string& data)
 // RIFF/WAVE with an odd-sized chunk before "fmt " and "data".
 std::string WaveBytes(const std::string& data)
 {
-    std::string body = "WAVE" + Chunk("junk", "odd") + Chunk("fmt ", std::string(16, '\x01')) + Chunk("data", data);
+    std::string body =
+        "WAVE" + Chunk("junk", "odd") + Chunk("fmt ", std::string(16, '\x01')) + Chunk("data", data);
     return Chunk("RIFF", body);
 }
 

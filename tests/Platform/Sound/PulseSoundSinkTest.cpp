@@ -31,7 +31,8 @@ std::string FindProgram(const std::string& name)
     size_t start = 0;
     while (start <= folders.size()) {
         const size_t end = std::min(folders.find(':', start), folders.size());
-        const std::filesystem::path candidate = std::filesystem::path(folders.substr(start, end - start)) / name;
+        const std::filesystem::path candidate =
+            std::filesystem::path(folders.substr(start, end - start)) / name;
         if (access(candidate.c_str(), X_OK) == 0)
             return candidate.string();
         start = end + 1;
@@ -91,8 +92,9 @@ public:
         while (std::chrono::steady_clock::now() < deadline) {
             if (std::filesystem::exists(m_socket)) {
                 pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
-                pa_simple* probe = pa_simple_new(Server().c_str(), "probe", PA_STREAM_RECORD, "glimmtest.monitor",
-                                                 "probe", &spec, nullptr, nullptr, nullptr);
+                pa_simple* probe =
+                    pa_simple_new(Server().c_str(), "probe", PA_STREAM_RECORD, "glimmtest.monitor", "probe",
+                                  &spec, nullptr, nullptr, nullptr);
                 if (probe != nullptr) {
                     pa_simple_free(probe);
                     return true;
@@ -141,8 +143,8 @@ TEST_F(PulseSoundSinkTest, ToneIsRecordedBackFromTheSinksMonitor)
 
     pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
     int error = 0;
-    pa_simple* recorder = pa_simple_new(server.Server().c_str(), "recorder", PA_STREAM_RECORD, "glimmtest.monitor",
-                                        "monitor", &spec, nullptr, nullptr, &error);
+    pa_simple* recorder = pa_simple_new(server.Server().c_str(), "recorder", PA_STREAM_RECORD,
+                                        "glimmtest.monitor", "monitor", &spec, nullptr, nullptr, &error);
     ASSERT_NE(recorder, nullptr) << error;
 
     OpenDevice();
@@ -152,7 +154,8 @@ TEST_F(PulseSoundSinkTest, ToneIsRecordedBackFromTheSinksMonitor)
 
     // A second of the monitor holds the start of playback and enough tone after it.
     std::vector<int16_t> recorded(44100 * 2);
-    ASSERT_EQ(pa_simple_read(recorder, recorded.data(), recorded.size() * sizeof(int16_t), &error), 0) << error;
+    ASSERT_EQ(pa_simple_read(recorder, recorded.data(), recorded.size() * sizeof(int16_t), &error), 0)
+        << error;
     pa_simple_free(recorder);
     ReleaseAll();
 

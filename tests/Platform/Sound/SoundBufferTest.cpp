@@ -32,7 +32,8 @@ DWORD Status(IDirectSoundBuffer* buffer)
 TEST_F(SoundBufferTest, CursorsFollowTheClockAndAOneShotStopsAtItsEndAtZero)
 {
     IDirectSoundBuffer* looping = MakeBuffer(DSBCAPS_GETCURRENTPOSITION2, kOneSecond, Pcm(2));
-    IDirectSoundBuffer* once = MakeBuffer(DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS, kOneSecond, Pcm(2));
+    IDirectSoundBuffer* once =
+        MakeBuffer(DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS, kOneSecond, Pcm(2));
     ASSERT_EQ(looping->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     ASSERT_EQ(once->Play(0, 0, 0), DS_OK);
     EXPECT_EQ(Status(looping), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
@@ -59,8 +60,7 @@ TEST_F(SoundBufferTest, CursorsFollowTheClockAndAOneShotStopsAtItsEndAtZero)
 
 TEST_F(SoundBufferTest, FrequencyScalesTheCursorAndPositionsStayOnWholeFrames)
 {
-    IDirectSoundBuffer* buffer =
-        MakeBuffer(DSBCAPS_CTRLFREQUENCY, kOneSecond, Pcm(2));
+    IDirectSoundBuffer* buffer = MakeBuffer(DSBCAPS_CTRLFREQUENCY, kOneSecond, Pcm(2));
     ASSERT_EQ(buffer->SetFrequency(22050), DS_OK);
     ASSERT_EQ(buffer->SetCurrentPosition(1003), DS_OK);
     EXPECT_EQ(PlayCursor(buffer), 1000u) << "rounded down to a frame";
@@ -78,7 +78,8 @@ TEST_F(SoundBufferTest, FrequencyScalesTheCursorAndPositionsStayOnWholeFrames)
 TEST_F(SoundBufferTest, LockAtTheWrapGivesTwoRegionsOfExactlyTheLockedBytes)
 {
     const DWORD ringBytes = 3 * kOneSecond;
-    IDirectSoundBuffer* ring = MakeBuffer(DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_CTRLVOLUME, ringBytes, Pcm(2));
+    IDirectSoundBuffer* ring =
+        MakeBuffer(DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_CTRLVOLUME, ringBytes, Pcm(2));
     void* first = nullptr;
     void* second = nullptr;
     DWORD firstBytes = 0, secondBytes = 0;
@@ -168,7 +169,8 @@ TEST_F(SoundBufferTest, ThreeDControlNeedsMonoAndFiniteValues)
     ASSERT_EQ(threeD->SetPosition(5.0f, 0.0f, 0.0f, DS3D_DEFERRED), DS_OK);
     ASSERT_EQ(threeD->GetPosition(&position), DS_OK);
     EXPECT_EQ(position.x, 1.0f);
-    DSBUFFERDESC primaryDescription = SoundTest::Description(DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D, 0, nullptr);
+    DSBUFFERDESC primaryDescription =
+        SoundTest::Description(DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D, 0, nullptr);
     IDirectSoundBuffer* primary = nullptr;
     ASSERT_EQ(device->CreateSoundBuffer(&primaryDescription, &primary, nullptr), DS_OK);
     IDirectSound3DListener* listener = nullptr;

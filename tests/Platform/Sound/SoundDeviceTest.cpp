@@ -43,7 +43,7 @@ TEST_F(SoundDeviceTest, AnExplicitSinkThatCannotOpenMeansNoDriver)
         std::string sink;
         HRESULT expected;
     } cases[] = {
-        {"pulse", DSERR_NODRIVER},                       // no server at PULSE_SERVER
+        {"pulse", DSERR_NODRIVER}, // no server at PULSE_SERVER
         {"wav:" + folder / "missing/dir/mix.wav", DSERR_NODRIVER},
         {"speaker", DSERR_NODRIVER},
         {"wav:" + folder / "mix.wav", DS_OK},
@@ -149,7 +149,8 @@ TEST_F(SoundDeviceTest, PrimaryBufferGivesTheListenerAndTakesTheMixFormatAtPrior
     ASSERT_EQ(primary->SetVolume(-10000), DS_OK);
 
     IDirectSound3DListener* listener = nullptr;
-    ASSERT_EQ(primary->QueryInterface(IID_IDirectSound3DListener8, reinterpret_cast<void**>(&listener)), S_OK);
+    ASSERT_EQ(primary->QueryInterface(IID_IDirectSound3DListener8, reinterpret_cast<void**>(&listener)),
+              S_OK);
     DS3DLISTENER parameters{};
     parameters.dwSize = sizeof(DS3DLISTENER);
     ASSERT_EQ(listener->GetAllParameters(&parameters), DS_OK);

@@ -108,7 +108,8 @@ TEST_F(SoundMixerTest, VoicesAddUpAndResampleToTheMixRate)
     IDirectSoundBuffer* slow = MakeBuffer(0, 22050 * 2, Pcm(1, 22050));
     std::vector<int16_t> tone;
     for (int i = 0; i < 22050; ++i)
-        tone.push_back(static_cast<int16_t>(std::lround(16383.0 * std::sin(2.0 * 3.14159265358979 * 500.0 * i / 22050.0))));
+        tone.push_back(static_cast<int16_t>(
+            std::lround(16383.0 * std::sin(2.0 * 3.14159265358979 * 500.0 * i / 22050.0))));
     Fill(slow, tone);
     IDirectSoundBuffer* constant = MakeBuffer(DSBCAPS_CTRLPAN, 4410 * 4, Pcm(2));
     Fill(constant, std::vector<int16_t>(4410 * 2, 8192));

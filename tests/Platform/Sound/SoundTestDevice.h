@@ -112,7 +112,8 @@ inline std::vector<int16_t> Tone(double hertz, size_t frames, int channels)
     std::vector<int16_t> samples;
     samples.reserve(frames * channels);
     for (size_t i = 0; i < frames; ++i) {
-        const auto value = static_cast<int16_t>(std::lround(32767.0 * std::sin(2.0 * std::numbers::pi * hertz * i / 44100.0)));
+        const auto value = static_cast<int16_t>(
+            std::lround(32767.0 * std::sin(2.0 * std::numbers::pi * hertz * i / 44100.0)));
         for (int c = 0; c < channels; ++c)
             samples.push_back(value);
     }

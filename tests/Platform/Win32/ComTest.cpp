@@ -63,12 +63,14 @@ TEST(Com, CreatesRegisteredClassesOnly)
     EXPECT_EQ(thing->Answer(), 42);
     EXPECT_EQ(thing->Release(), 0u);
     EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, nullptr), E_POINTER);
-    EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_INPROC_SERVER, kTestClass, &object), E_NOINTERFACE);
+    EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_INPROC_SERVER, kTestClass, &object),
+              E_NOINTERFACE);
     EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_LOCAL_SERVER, kTestInterface, &object),
               REGDB_E_CLASSNOTREG);
 
     Platform::UnregisterComClass(kTestClass);
-    EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_ALL, kTestInterface, &object), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_ALL, kTestInterface, &object),
+              REGDB_E_CLASSNOTREG);
     CoUninitialize();
 }
 
