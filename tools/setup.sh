@@ -12,7 +12,7 @@ packages=(
   libvorbis-dev libogg-dev libcurl4-openssl-dev
   libjpeg62-turbo-dev libpng-dev libstb-dev glslang-dev glslang-tools
   libfreetype-dev fonts-dejavu-core clang
-  libpulse-dev pulseaudio
+  libpulse-dev pulseaudio libsndfile1-dev
 )
 
 missing=()
