@@ -67,6 +67,25 @@ COggSoundRead::~COggSoundRead()
     Close();
 }
 
+HRESULT COggSoundRead::OpenSource(const void* bytes, UINT size)
+{
+    m_source = {static_cast<const BYTE*>(bytes), size, 0};
+    const int result = ov_open_callbacks(&m_source, m_decoder.get(), nullptr, 0, kMemoryCallbacks);
+    if (result < 0) {
+        LogPrintf("  CCOggSoundRead::Open error: ov_open_callbacks returned %i\n", result);
+        return E_FAIL;
+    }
+    m_open = true;
+    ReadFormat();
+    return S_OK;
+}
+
+HRESULT COggSoundRead::OpenMemory(const void* bytes, UINT size)
+{
+    Close();
+    return OpenSource(bytes, size);
+}
+
 HRESULT COggSoundRead::Open(WORD resourceId, const char* name)
 {
     Close();
@@ -78,29 +97,32 @@ HRESULT COggSoundRead::Open(WORD resourceId, const char* name)
             LogPrintf("  CCOggSoundRead::LockResource error: returned NULL\n");
             return E_FAIL;
         }
-        m_source = {static_cast<const BYTE*>(bytes), SizeofResource(module, found), 0};
-        const int result = ov_open_callbacks(&m_source, m_decoder.get(), nullptr, 0, kMemoryCallbacks);
-        if (result < 0) {
-            LogPrintf("  CCOggSoundRead::Open error: ov_open_callbacks returned %i\n", result);
+        const HRESULT hr = OpenSource(bytes, SizeofResource(module, found));
+        if (FAILED(hr)) {
             FreeResource(m_resource);
             m_resource = nullptr;
-            return E_FAIL;
         }
-    } else {
-        m_file = name != nullptr && *name != '\0' ? crt::fopen(name, "rb") : nullptr;
-        if (m_file == nullptr) {
-            LogPrintf("  CCOggSoundRead::Open error: fopen call failed\n");
-            return E_FAIL;
-        }
-        const int result = ov_open(m_file, m_decoder.get(), nullptr, 0);
-        if (result < 0) {
-            LogPrintf("  CCOggSoundRead::Open error: ov_open returned %i\n", result);
-            std::fclose(m_file); // the decoder owns the file only after a successful open
-            m_file = nullptr;
-            return E_FAIL;
-        }
+        return hr;
+    }
+    m_file = name != nullptr && *name != '\0' ? crt::fopen(name, "rb") : nullptr;
+    if (m_file == nullptr) {
+        LogPrintf("  CCOggSoundRead::Open error: fopen call failed\n");
+        return E_FAIL;
+    }
+    const int result = ov_open(m_file, m_decoder.get(), nullptr, 0);
+    if (result < 0) {
+        LogPrintf("  CCOggSoundRead::Open error: ov_open returned %i\n", result);
+        std::fclose(m_file); // the decoder owns the file only after a successful open
+        m_file = nullptr;
+        return E_FAIL;
     }
     m_open = true;
+    ReadFormat();
+    return S_OK;
+}
+
+void COggSoundRead::ReadFormat()
+{
     const vorbis_info* info = ov_info(m_decoder.get(), -1);
     m_format = {};
     m_format.wFormatTag = WAVE_FORMAT_PCM;
@@ -109,8 +131,8 @@ HRESULT COggSoundRead::Open(WORD resourceId, const char* name)
     m_format.wBitsPerSample = 16;
     m_format.nBlockAlign = static_cast<WORD>(2 * info->channels);
     m_format.nAvgBytesPerSec = static_cast<DWORD>(2 * info->channels * info->rate);
-    m_size = static_cast<UINT>(ov_pcm_total(m_decoder.get(), -1) * m_format.nBlockAlign);
-    return S_OK;
+    const ogg_int64_t total = ov_pcm_total(m_decoder.get(), -1);
+    m_size = total > 0 ? static_cast<UINT>(total * m_format.nBlockAlign) : 0;
 }
 
 HRESULT COggSoundRead::Reset()

@@ -5,6 +5,7 @@
 #include "Engine/Sound/SoundVolume.h"
 #include "Engine/Sound/WaveSoundRead.h"
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "Platform/Win32.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,6 +4,7 @@
 
 #include "Engine/Scene/Object.h"
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "Platform/Win32/ErrorNames.h"
 
 #include <algorithm>
 

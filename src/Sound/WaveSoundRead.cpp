@@ -11,16 +11,21 @@ constexpr FOURCC kWave = mmioFOURCC('W', 'A', 'V', 'E');
 constexpr FOURCC kFormatChunk = mmioFOURCC('f', 'm', 't', ' ');
 constexpr FOURCC kDataChunk = mmioFOURCC('d', 'a', 't', 'a');
 
+HMMIO OpenMemoryFile(const void* bytes, UINT size)
+{
+    MMIOINFO info{};
+    info.fccIOProc = FOURCC_MEM;
+    info.pchBuffer = static_cast<char*>(const_cast<void*>(bytes)); // read only: nothing is written
+    info.cchBuffer = static_cast<LONG>(size);
+    return mmioOpen(nullptr, &info, MMIO_READWRITE);
+}
+
 // Opens the sound as an mmio file: a resource from memory, else the named file.
 HMMIO WaveOpen(WORD resourceId, const char* name)
 {
     if (HRSRC resource = FindSoundResource(resourceId, name)) {
         HGLOBAL loaded = LoadResource(GetModuleHandle(nullptr), resource);
-        MMIOINFO info{};
-        info.fccIOProc = FOURCC_MEM;
-        info.pchBuffer = static_cast<char*>(LockResource(loaded));
-        info.cchBuffer = static_cast<LONG>(SizeofResource(GetModuleHandle(nullptr), resource));
-        return mmioOpen(nullptr, &info, MMIO_READWRITE);
+        return OpenMemoryFile(LockResource(loaded), SizeofResource(GetModuleHandle(nullptr), resource));
     }
     if (name == nullptr)
         return nullptr;
@@ -76,10 +81,20 @@ HRESULT CWaveSoundRead::ReadMMIO()
 
 HRESULT CWaveSoundRead::Open(WORD resourceId, const char* name)
 {
+    return Start(WaveOpen(resourceId, name));
+}
+
+HRESULT CWaveSoundRead::OpenMemory(const void* bytes, UINT size)
+{
+    return Start(OpenMemoryFile(bytes, size));
+}
+
+HRESULT CWaveSoundRead::Start(HMMIO mmio)
+{
     Close();
     m_format.reset();
     m_formatSize = 0;
-    m_mmio = WaveOpen(resourceId, name);
+    m_mmio = mmio;
     if (m_mmio == nullptr) {
         LogPrintf("  WaveOpenFile error: mmioOpen returned NULL\n");
         return E_FAIL;

@@ -3,6 +3,7 @@
 #include "Engine/Scene/Object.h"
 #include "Engine/Sound/DirectSoundDevice.h"
 #include "Engine/Sound/SoundVolume.h"
+#include "Engine/Utils/Log/LogPrintf.h"
 #include "Platform/Sound/SoundTestHooks.h"
 #include "Platform/Win32/TestClock.h"
 
@@ -198,6 +199,21 @@ TEST_F(SoundObjectTest, DestroyedSoundLeavesTheList)
     SoundObject::UpdateAll();
     SoundObject::ToggleMuteAll();
     SoundObject::UpdateAllPositions();
+}
+
+TEST_F(SoundObjectTest, FormatTheDeviceCannotPlayFailsTheCreationWithItsLogLine)
+{
+    const size_t start = GetProgramLog().GetText().size();
+    SoundObject compressed;
+    EXPECT_EQ(compressed.Create(0, "EXTRA_FORMAT.WAV", SoundObject::kFormatWav, false, false),
+              DSERR_BADFORMAT);
+    EXPECT_NE(GetProgramLog().GetText().find(
+                  "  SoundObject::CreateStaticBuffer error: g_pDS->CreateSoundBuffer for "
+                  "EXTRA_FORMAT.WAV returned DSERR_BADFORMAT\n",
+                  start),
+              std::string::npos);
+    EXPECT_EQ(compressed.GetDuration(), 0.0f);
+    EXPECT_EQ(compressed.PlayBuffer(false), E_FAIL) << "no buffer";
 }
 
 // Counted plays follow each other with no more than a step of the clock between them.

@@ -14,6 +14,9 @@ public:
     COggSoundRead();
     ~COggSoundRead() override;
     HRESULT Open(WORD resourceId, const char* name) override;
+    // Decodes a sound held in memory, as Open does with a resource; the bytes must
+    // outlive the reader's use of them.
+    HRESULT OpenMemory(const void* bytes, UINT size);
     // Decodes from the first sample again.
     HRESULT Reset() override;
     // Decodes until the wanted size is delivered or the stream ends (S_OK both).
@@ -36,6 +39,9 @@ public:
     };
 
 private:
+    HRESULT OpenSource(const void* bytes, UINT size);
+    void ReadFormat();
+
     std::unique_ptr<OggVorbis_File> m_decoder;
     bool m_open = false;
     MemorySource m_source;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "Platform/DirectSound.h"
-#include "Platform/Win32.h"
+#include "Platform/Files/CrtFiles.h"
+#include "Platform/Files/Resources.h"
+#include "Platform/Kernel/Modules.h"
 
 class CSoundRead {
 public:

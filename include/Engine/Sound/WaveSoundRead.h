@@ -11,6 +11,9 @@ class CWaveSoundRead : public CSoundRead {
 public:
     ~CWaveSoundRead() override;
     HRESULT Open(WORD resourceId, const char* name) override;
+    // Reads a sound held in memory, as Open does with a resource; the bytes must outlive
+    // the reader's use of them.
+    HRESULT OpenMemory(const void* bytes, UINT size);
     HRESULT Reset() override;
     // Delivers min(sizeWanted, data bytes left) and counts them off.
     HRESULT Read(UINT sizeWanted, BYTE* target, UINT* delivered) override;
@@ -27,6 +30,7 @@ public:
 
 private:
     HRESULT ReadMMIO();
+    HRESULT Start(HMMIO mmio);
 
     std::unique_ptr<BYTE[]> m_format;
     size_t m_formatSize = 0;
