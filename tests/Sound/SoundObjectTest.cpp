@@ -187,6 +187,19 @@ TEST_F(SoundObjectTest, LostBufferIsRestoredAndRefilledBeforeItPlays)
     EXPECT_TRUE(sound.IsPlaying());
 }
 
+TEST_F(SoundObjectTest, RestoringGivesUpAfterFiftyTries)
+{
+    Platform::TestClock::Scope clock; // the waits between the tries take no real time
+    SoundObject& sound = Make("TONE_MONO.WAV");
+    auto& hooks = Platform::GetSoundTestHooks();
+    Platform::LoseAllSoundBuffers();
+    hooks.EnableCallLog();
+    hooks.FailNext(Platform::SoundCall::Restore, DSERR_BUFFERLOST, 1000);
+    EXPECT_EQ(sound.PlayBuffer(false), DSERR_BUFFERLOST);
+    EXPECT_EQ(hooks.CountCalls(Platform::SoundCall::Restore), 50u);
+    EXPECT_FALSE(sound.IsPlaying());
+}
+
 TEST_F(SoundObjectTest, DestroyedSoundLeavesTheList)
 {
     const size_t before = SoundObject::GetSoundList().size();

@@ -1,9 +1,12 @@
 #include "Platform/Sound/SoundSink.h"
 
+#include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/mainloop.h>
 #include <pulse/simple.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -59,7 +62,37 @@ private:
     std::thread m_thread;
 };
 
+// How long the probe waits for a server to answer.
+constexpr int kProbeSteps = 2000;
+constexpr auto kProbeStep = std::chrono::milliseconds(1);
+
 } // namespace
+
+bool SoundServerAnswers()
+{
+    pa_mainloop* loop = pa_mainloop_new();
+    if (loop == nullptr)
+        return false;
+    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "Glimm Wyldra");
+    bool answered = false;
+    // Never starts a server of its own: only one that runs already counts.
+    if (context != nullptr && pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+        for (int step = 0; step < kProbeSteps; ++step) {
+            if (pa_mainloop_iterate(loop, 0, nullptr) < 0)
+                break;
+            const pa_context_state_t state = pa_context_get_state(context);
+            answered = state == PA_CONTEXT_READY;
+            if (answered || !PA_CONTEXT_IS_GOOD(state))
+                break;
+            std::this_thread::sleep_for(kProbeStep);
+        }
+        pa_context_disconnect(context);
+    }
+    if (context != nullptr)
+        pa_context_unref(context);
+    pa_mainloop_free(loop);
+    return answered;
+}
 
 std::unique_ptr<SoundSink> OpenPulseSoundSink()
 {

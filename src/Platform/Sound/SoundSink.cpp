@@ -25,8 +25,10 @@ std::unique_ptr<SoundSink> OpenSoundSinkFromEnvironment()
 {
     const char* variable = std::getenv("GLIMM_SOUND_SINK");
     if (variable == nullptr) {
-        if (auto pulse = OpenPulseSoundSink())
-            return pulse;
+        if (SoundServerAnswers()) {
+            if (auto pulse = OpenPulseSoundSink())
+                return pulse;
+        }
         return MakeNullSoundSink();
     }
     const std::string_view name = variable;

@@ -45,5 +45,7 @@ std::unique_ptr<SoundSink> MakeNullSoundSink();
 std::unique_ptr<SoundSink> OpenWavSoundSink(const std::string& path);
 // Null when no sound server answers.
 std::unique_ptr<SoundSink> OpenPulseSoundSink();
+// Whether a sound server runs and takes a connection (none is started for the asking).
+bool SoundServerAnswers();
 
 } // namespace Platform

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -128,9 +129,11 @@ double ToneFrequency(const std::vector<int16_t>& samples)
     return crossings / 2.0 / ((last - first) / 44100.0);
 }
 
-class PulseSoundSinkTest : public SoundTest::SoundDeviceFixture {};
+// The sink named explicitly, and left to the choice that takes a server when one answers.
+class PulseSoundSinkTest : public SoundTest::SoundDeviceFixture,
+                           public ::testing::WithParamInterface<std::optional<std::string>> {};
 
-TEST_F(PulseSoundSinkTest, ToneIsRecordedBackFromTheSinksMonitor)
+TEST_P(PulseSoundSinkTest, ToneIsRecordedBackFromTheSinksMonitor)
 {
     const std::string program = FindProgram("pulseaudio");
     if (program.empty())
@@ -139,7 +142,7 @@ TEST_F(PulseSoundSinkTest, ToneIsRecordedBackFromTheSinksMonitor)
     PrivateSoundServer server(program, folder);
     ASSERT_TRUE(server.Ready()) << TestSupport::ReadFile(folder.Path() / "server.log");
     ScopedEnvironment serverVariable("PULSE_SERVER", server.Server());
-    ScopedEnvironment sink("GLIMM_SOUND_SINK", "pulse");
+    ScopedEnvironment sink("GLIMM_SOUND_SINK", GetParam());
 
     pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
     int error = 0;
@@ -161,5 +164,8 @@ TEST_F(PulseSoundSinkTest, ToneIsRecordedBackFromTheSinksMonitor)
 
     EXPECT_NEAR(ToneFrequency(recorded), 1000.0, 20.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(NamedOrChosen, PulseSoundSinkTest,
+                         ::testing::Values(std::optional<std::string>("pulse"), std::nullopt));
 
 } // namespace

@@ -58,6 +58,14 @@ TEST_F(SoundDeviceTest, AnExplicitSinkThatCannotOpenMeansNoDriver)
     }
 }
 
+TEST_F(SoundDeviceTest, WithoutASinkNamedTheDeviceIsSilentWhenNoServerAnswers)
+{
+    TestSupport::TempDir folder;
+    ScopedEnvironment server("PULSE_SERVER", "unix:" + folder / "no-server");
+    ScopedEnvironment sink("GLIMM_SOUND_SINK", std::nullopt);
+    ASSERT_EQ(DirectSoundCreate8(nullptr, &device, nullptr), DS_OK);
+}
+
 TEST_F(SoundDeviceTest, CapsAndSpeakerConfigurationComeFromTheHooks)
 {
     auto& hooks = Platform::GetSoundTestHooks();

@@ -36,11 +36,15 @@ inline DSBUFFERDESC Description(DWORD flags, DWORD bytes, WAVEFORMATEX* format)
 // Sets an environment variable for a scope.
 class ScopedEnvironment {
 public:
-    ScopedEnvironment(const char* name, const std::string& value) : m_name(name)
+    // No value: the variable is unset for the scope.
+    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : m_name(name)
     {
         if (const char* old = std::getenv(name))
             m_old = old;
-        setenv(name, value.c_str(), 1);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnvironment()
     {
