@@ -141,6 +141,32 @@ TEST(WorkerClock, AStepWaitsForTheWorkersItsWorkersWoke)
         CloseHandle(handle);
 }
 
+DWORD WaitHalfASecondForEvent(LPVOID parameter)
+{
+    auto* waiter = static_cast<EventWaiter*>(parameter);
+    waiter->result = WaitForSingleObject(waiter->event, 500);
+    waiter->at = timeGetTime();
+    return 0;
+}
+
+TEST(WorkerClock, AWaitBegunOnTheSystemClockGoesOnWithTheTestClock)
+{
+    EventWaiter waiter;
+    waiter.event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, WaitHalfASecondForEvent, &waiter, 0, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the wait has begun
+    {
+        Platform::TestClock::Scope clock;
+        Platform::TestClock::Advance(600);
+        EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+        EXPECT_EQ(waiter.result, WAIT_TIMEOUT);
+        EXPECT_LE(waiter.at, 500u) << "what was left of the wait ran on the test clock";
+        EXPECT_GE(waiter.at, 300u);
+    }
+    CloseHandle(thread);
+    CloseHandle(waiter.event);
+}
+
 TEST(WorkerClock, OtherThreadsStillMoveTheClockWhenTheySleep)
 {
     Platform::TestClock::Scope clock;
