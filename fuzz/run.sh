@@ -17,17 +17,31 @@ out=$root/build/fuzz
 # The layer sources each target needs.
 case $target in
   AssemblerFuzz) sources=("$root"/src/Platform/Shaders/ShaderAssembler*.cpp) ;;
+  MmioFuzz) sources=("$root"/src/Platform/Sound/Mmio.cpp "$root"/src/Platform/Files/CrtFiles.cpp
+                     "$root"/src/Platform/Files/FileOperations.cpp "$root"/src/Platform/Files/Paths.cpp) ;;
+  SoundReadFuzz) sources=("$root"/src/Sound/WaveSoundRead.cpp "$root"/src/Sound/OggSoundRead.cpp
+                          "$root"/src/Platform/Sound/Mmio.cpp "$root"/src/Platform/Files/CrtFiles.cpp
+                          "$root"/src/Platform/Files/FileOperations.cpp "$root"/src/Platform/Files/Paths.cpp
+                          -lvorbisfile -lvorbis -logg) ;;
   *) echo "unknown fuzz target '$target'" >&2; exit 2 ;;
 esac
 
 mkdir -p "$out/$target-corpus" "$out/$target-findings"
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$root/src" "$root/fuzz/$target.cpp" "${sources[@]}" -o "$out/$target"
+  -I"$root/src" -I"$root/include" "$root/fuzz/$target.cpp" "${sources[@]}" -o "$out/$target"
 
 seeds=()
 [ -d "$root/fuzz/seeds/$target" ] && seeds+=("$root/fuzz/seeds/$target")
+max_len=4096
+if [ "$target" = SoundReadFuzz ]; then
+  # The test sounds a build's generator wrote, when there is one.
+  for generated in "$root"/build/*/generated/sounds; do
+    [ -d "$generated" ] && seeds+=("$generated") && break
+  done
+  max_len=16384
+fi
 dict=()
 [ -f "$root/fuzz/$target.dict" ] && dict+=("-dict=$root/fuzz/$target.dict")
 
-"$out/$target" "${dict[@]}" -max_total_time="$seconds" -max_len=4096 \
+"$out/$target" "${dict[@]}" -max_total_time="$seconds" -max_len="$max_len" \
   -artifact_prefix="$out/$target-findings/" "$out/$target-corpus" "${seeds[@]}"

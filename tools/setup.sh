@@ -15,6 +15,7 @@ packages=(
   libegl-dev libopengl-dev libgl1-mesa-dri
   libx11-dev xvfb
   ccache
+  libpulse-dev pulseaudio libsndfile1-dev
 )
 
 missing=()

@@ -5,7 +5,8 @@
 
 // LeakSanitizer (Debian's clang) misreads the dynamic TLS of the libraries the GL
 // driver loads and crashes at exit, so it scans no TLS; what glibc's loader keeps
-// only there (its table of loaded libraries, the last dlerror) is then not a leak.
+// only there (its table of loaded libraries, the last dlerror) is then not a leak, nor
+// the sound-server client's per-thread error text, which it also keeps in TLS.
 extern "C" const char* __lsan_default_options()
 {
     return "use_tls=0";
@@ -15,7 +16,8 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:add_to_global_resize\n"
            "leak:_dlerror_run\n"
-           "leak:_dl_exception_create\n";
+           "leak:_dl_exception_create\n"
+           "leak:libpulse.so\n";
 }
 
 int main(int argc, char** argv)

@@ -63,6 +63,8 @@ void InitSandbox()
     // threads per process, so that parallel suites share the machine.
     setenv("GLIMM_GL_DEBUG", "1", 0);
     setenv("LP_NUM_THREADS", "2", 0);
+    // Tests never play sound on the machine: the mixer's cursors follow the clock.
+    setenv("GLIMM_SOUND_SINK", "null", 0);
     // A child process started by a test inherits its parent's sandbox and must not
     // leave a folder of its own behind when the test kills it.
     const char* inherited = std::getenv("GLIMM_OBJECTS_DIR");

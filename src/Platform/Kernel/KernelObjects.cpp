@@ -1,9 +1,13 @@
 #include "Platform/Kernel/KernelObjects.h"
 
 #include "Platform/Kernel/KernelObjectBacking.h"
+#include "Platform/Kernel/WorkerClock.h"
+#include "Platform/Win32/TestClock.h"
 #include "Platform/Win32/LastError.h"
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -101,20 +105,36 @@ BOOL SetEventState(HANDLE handle, bool signalled)
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    if (signalled)
+        WorkerClock::ObjectsChanged();
     return TRUE;
 }
 
 // Polls `attempt` until it gives a result other than WAIT_TIMEOUT or time runs out.
-template <typename Attempt> DWORD PollUntil(DWORD milliseconds, Attempt attempt)
+// A worker thread under the test clock waits for the clock instead, also when the
+// test clock is enabled while it waits (what is left of its time then counts on the
+// test clock).
+template <typename Attempt> DWORD PollUntil(DWORD timeoutMs, Attempt attempt)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    using Ms = std::chrono::milliseconds;
+    const bool worker = WorkerClock::IsWorkerThread();
+    const auto start = std::chrono::steady_clock::now();
     for (;;) {
+        const auto waited = std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - start);
+        if (timeoutMs != 0 && worker && TestClock::IsEnabled()) {
+            std::optional<std::chrono::nanoseconds> testDeadline;
+            if (timeoutMs != INFINITE)
+                testDeadline = TestClock::Elapsed() + std::max(Ms(timeoutMs) - waited, Ms(0));
+            if (const auto result = WorkerClock::WaitOnTestClock(testDeadline, attempt))
+                return *result;
+            continue; // the test clock went away: on with the real one
+        }
         const DWORD result = attempt();
         if (result != WAIT_TIMEOUT)
             return result;
-        if (milliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline)
+        if (timeoutMs != INFINITE && waited >= Ms(timeoutMs))
             return WAIT_TIMEOUT;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(Ms(1));
     }
 }
 
@@ -158,6 +178,7 @@ BOOL ReleaseMutex(HANDLE hMutex)
         SetLastError(ERROR_NOT_OWNER);
         return FALSE;
     }
+    WorkerClock::ObjectsChanged();
     return TRUE;
 }
 

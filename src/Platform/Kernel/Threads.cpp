@@ -2,6 +2,7 @@
 
 #include "Platform/Win32/LastError.h"
 #include "Platform/Kernel/ProcessesProcFs.h"
+#include "Platform/Kernel/WorkerClock.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -40,6 +41,7 @@ private:
 
 void RunThread(const std::shared_ptr<ThreadState>& state, LPTHREAD_START_ROUTINE start, LPVOID parameter)
 {
+    WorkerClock::MarkCurrentThreadAsWorker();
     {
         std::unique_lock lock(state->mutex);
         state->id = static_cast<DWORD>(ProcFs::CurrentThreadId());
@@ -48,6 +50,8 @@ void RunThread(const std::shared_ptr<ThreadState>& state, LPTHREAD_START_ROUTINE
     }
     state->exitCode = start(parameter);
     state->finished = true;
+    WorkerClock::ObjectsChanged();
+    WorkerClock::WorkerEnded();
 }
 
 } // namespace
@@ -65,9 +69,11 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE lpStar
     }
     auto state = std::make_shared<ThreadState>();
     state->started = (dwCreationFlags & CREATE_SUSPENDED) == 0;
+    WorkerClock::WorkerCreated(state->started);
     try {
         std::thread(RunThread, state, lpStartAddress, lpParameter).detach();
     } catch (const std::system_error&) {
+        WorkerClock::WorkerEnded(state->started);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -87,6 +93,8 @@ DWORD ResumeThread(HANDLE hThread)
     }
     std::lock_guard lock(thread->State().mutex);
     const DWORD previous = thread->State().started ? 0 : 1;
+    if (previous != 0)
+        WorkerClock::WorkerResumed();
     thread->State().started = true;
     thread->State().changed.notify_all();
     return previous;

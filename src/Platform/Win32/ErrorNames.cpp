@@ -13,6 +13,7 @@ struct ErrorName {
 constexpr HRESULT D3DError(uint32_t code) { return MAKE_HRESULT(1, 0x876, code); }
 constexpr HRESULT D3DStatus(uint32_t code) { return MAKE_HRESULT(0, 0x876, code); }
 constexpr HRESULT DSoundError(uint32_t code) { return MAKE_HRESULT(1, 0x878, code); }
+constexpr HRESULT DSoundStatus(uint32_t code) { return MAKE_HRESULT(0, 0x878, code); }
 
 // Codes shared by several families (DSERR_GENERIC is E_FAIL, ...) are listed once,
 // under the generic name, as the DirectX function reports them.
@@ -31,6 +32,9 @@ constexpr ErrorName kErrorNames[] = {
     {E_INVALIDARG, "E_INVALIDARG"},
     {HRESULT_FROM_WIN32(2), "ERROR_FILE_NOT_FOUND"},
     {HRESULT_FROM_WIN32(3), "ERROR_PATH_NOT_FOUND"},
+    {static_cast<HRESULT>(0x80040110u), "CLASS_E_NOAGGREGATION"},
+    {static_cast<HRESULT>(0x80040154u), "REGDB_E_CLASSNOTREG"},
+    {static_cast<HRESULT>(0x800401F0u), "CO_E_NOTINITIALIZED"},
 
     {D3DError(2072), "D3DERR_WRONGTEXTUREFORMAT"},
     {D3DError(2073), "D3DERR_UNSUPPORTEDCOLOROPERATION"},
@@ -88,6 +92,8 @@ constexpr ErrorName kErrorNames[] = {
     {DSoundError(210), "DSERR_BADSENDBUFFERGUID"},
     {DSoundError(220), "DSERR_FXUNAVAILABLE"},
     {DSoundError(4449), "DSERR_OBJECTNOTFOUND"},
+    {DSoundStatus(10), "DS_NO_VIRTUALIZATION"},
+    {DSoundStatus(20), "DS_INCOMPLETE"},
 };
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "Platform/Win32/TestClock.h"
 
+#include "Platform/Kernel/WorkerClock.h"
+
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace Platform::TestClock {
 namespace {
@@ -25,6 +29,38 @@ State& GetState()
 {
     static State state;
     return state;
+}
+
+struct Listeners {
+    // Recursive: a listener may add or remove other listeners.
+    std::recursive_mutex mutex;
+    std::vector<std::pair<int, std::function<void()>>> entries;
+    int nextId = 1;
+};
+
+Listeners& GetListeners()
+{
+    static Listeners listeners;
+    return listeners;
+}
+
+void CallStepListeners()
+{
+    Listeners& listeners = GetListeners();
+    std::lock_guard lock(listeners.mutex);
+    for (size_t i = 0; i < listeners.entries.size(); ++i)
+        listeners.entries[i].second();
+}
+
+// Adds `amount` to the clock; the new elapsed time, or nothing when it is disabled.
+std::optional<std::chrono::nanoseconds> AddElapsed(std::chrono::nanoseconds amount)
+{
+    State& state = GetState();
+    std::lock_guard lock(state.mutex);
+    if (!state.enabled)
+        return std::nullopt;
+    state.elapsed += amount;
+    return state.elapsed;
 }
 
 ULONGLONG LocalStartAsUtcFileTime(const SYSTEMTIME& localStart, LONG utcOffsetMinutes)
@@ -51,13 +87,17 @@ void Enable(DWORD startMs, const SYSTEMTIME& localStart, LONG utcOffsetMinutes)
     state.utcOffsetMinutes = utcOffsetMinutes;
     state.elapsed = std::chrono::nanoseconds{0};
     state.enabled = true;
+    WorkerClock::ReleaseAll();
 }
 
 void Disable()
 {
-    State& state = GetState();
-    std::lock_guard lock(state.mutex);
-    state.enabled = false;
+    {
+        State& state = GetState();
+        std::lock_guard lock(state.mutex);
+        state.enabled = false;
+    }
+    WorkerClock::ReleaseAll();
 }
 
 bool IsEnabled()
@@ -69,10 +109,40 @@ void Advance(std::chrono::nanoseconds amount)
 {
     if (amount.count() < 0)
         throw std::invalid_argument("test clock: time never runs backwards");
-    State& state = GetState();
-    std::lock_guard lock(state.mutex);
-    if (state.enabled)
-        state.elapsed += amount;
+    if (!IsEnabled())
+        return;
+    if (WorkerClock::LiveWorkers() == 0) {
+        if (AddElapsed(amount))
+            CallStepListeners();
+        return;
+    }
+    // Workers just made or resumed run up to their first wait on the clock as it is.
+    WorkerClock::WakeDueAndSettle(Elapsed());
+    do {
+        const auto step = std::min<std::chrono::nanoseconds>(amount, WorkerClock::kStep);
+        amount -= step;
+        const auto elapsed = AddElapsed(step);
+        if (!elapsed)
+            return;
+        CallStepListeners();
+        WorkerClock::WakeDueAndSettle(*elapsed);
+    } while (amount.count() > 0);
+}
+
+int AddStepListener(std::function<void()> listener)
+{
+    Listeners& listeners = GetListeners();
+    std::lock_guard lock(listeners.mutex);
+    const int id = listeners.nextId++;
+    listeners.entries.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void RemoveStepListener(int id)
+{
+    Listeners& listeners = GetListeners();
+    std::lock_guard lock(listeners.mutex);
+    std::erase_if(listeners.entries, [id](const auto& entry) { return entry.first == id; });
 }
 
 void Advance(DWORD milliseconds)
@@ -108,13 +178,9 @@ std::optional<Reading> Read()
 
 bool AdvanceIfEnabled(DWORD milliseconds)
 {
-    State& state = GetState();
-    if (!state.enabled)
+    if (!IsEnabled())
         return false;
-    std::lock_guard lock(state.mutex);
-    if (!state.enabled)
-        return false;
-    state.elapsed += std::chrono::milliseconds{milliseconds};
+    Advance(milliseconds);
     return true;
 }
 

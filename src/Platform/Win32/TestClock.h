@@ -4,6 +4,11 @@
 // advances it by the requested amount instead of waiting, so timed code runs at once
 // and deterministically. The clock is process-wide and safe to use from any thread.
 //
+// Threads made by CreateThread (workers) are the exception: their Sleep and timed
+// waits block until the clock reaches their deadline, and the clock moves in steps of
+// at most 10 ms while workers are alive, waiting after each step for the workers it
+// woke (Platform/Kernel/WorkerClock.h).
+//
 //     Platform::TestClock::Scope clock;   // 2022-08-01 01:35:25.000 local, tick 0
 //     Sleep(500);                         // returns at once
 //     timeGetTime();                      // 500
@@ -16,6 +21,7 @@
 #include "Platform/Types.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace Platform::TestClock {
@@ -32,6 +38,8 @@ bool IsEnabled();
 
 // Moves the test clock on; no effect while it is disabled. Throws
 // std::invalid_argument for a negative amount: the clocks it drives are monotonic.
+// While workers are alive it moves in steps (see above); the step listeners run after
+// each step, or once after the whole amount when there are no workers.
 void Advance(DWORD milliseconds);
 void Advance(std::chrono::nanoseconds amount);
 // How far the test clock has moved since Enable.
@@ -49,6 +57,13 @@ public:
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 };
+
+// Called on the advancing thread after each step of the clock, without any lock of
+// the clock held (the sound mixer catches up with the clock here). The id removes it;
+// RemoveStepListener waits for a call in progress on another thread to end; a
+// listener never removes itself.
+int AddStepListener(std::function<void()> listener);
+void RemoveStepListener(int id);
 
 // --- For the layer's own time functions -------------------------------------------
 

@@ -2,6 +2,8 @@
 
 #include "Platform/Win32/LastError.h"
 #include "Platform/Win32/TestClock.h"
+#include "Platform/Kernel/KernelObjects.h"
+#include "Platform/Kernel/WorkerClock.h"
 
 #include <chrono>
 #include <map>
@@ -171,6 +173,18 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency)
 
 void Sleep(DWORD dwMilliseconds)
 {
+    if (Platform::WorkerClock::IsWorkerThread() && Platform::TestClock::IsEnabled()) {
+        // A worker waits for the test to move the clock past its deadline.
+        if (dwMilliseconds == 0) {
+            std::this_thread::yield();
+            return;
+        }
+        std::optional<std::chrono::nanoseconds> deadline;
+        if (dwMilliseconds != INFINITE)
+            deadline = Platform::TestClock::Elapsed() + milliseconds{dwMilliseconds};
+        Platform::WorkerClock::WaitOnTestClock(deadline, [] { return WAIT_TIMEOUT; });
+        return;
+    }
     if (Platform::TestClock::AdvanceIfEnabled(dwMilliseconds))
         return;
     if (dwMilliseconds == 0)

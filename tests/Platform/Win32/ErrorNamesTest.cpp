@@ -22,6 +22,10 @@ TEST(ErrorNames, NamesTheCodesTheSystemLogs)
         {static_cast<HRESULT>(0x88760869u), "D3DERR_DEVICENOTRESET"},
         {static_cast<HRESULT>(0x8876017Cu), "D3DERR_OUTOFVIDEOMEMORY"},
         {static_cast<HRESULT>(0x88780096u), "DSERR_BUFFERLOST"},
+        {static_cast<HRESULT>(0x8878001Eu), "DSERR_CONTROLUNAVAIL"},
+        {static_cast<HRESULT>(0x88780078u), "DSERR_NODRIVER"},
+        {static_cast<HRESULT>(0x0878000Au), "DS_NO_VIRTUALIZATION"},
+        {static_cast<HRESULT>(0x80040154u), "REGDB_E_CLASSNOTREG"},
         {static_cast<HRESULT>(0x12345678), "Unknown"},
     };
     for (const auto& c : cases)

@@ -1,0 +1,171 @@
+// The sound-server sink against a private server started in the sandbox: a null sink
+// whose monitor the test records.
+#include "Platform/Sound/SoundTestDevice.h"
+
+#include "support/TestSandbox.h"
+
+#include <gtest/gtest.h>
+#include <pulse/simple.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using SoundTest::Pcm;
+using SoundTest::ScopedEnvironment;
+
+constexpr auto kServerStartCap = std::chrono::seconds(20);
+
+std::string FindProgram(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const std::filesystem::path candidate =
+            std::filesystem::path(folders.substr(start, end - start)) / name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+        start = end + 1;
+    }
+    return {};
+}
+
+// A PulseAudio server of the test's own: no configuration of the user, one null sink,
+// one socket in the sandbox. Stopped when the object goes.
+class PrivateSoundServer {
+public:
+    PrivateSoundServer(const std::string& program, const TestSupport::TempDir& folder)
+        : m_socket(folder / "pulse.sock")
+    {
+        const std::string home = folder / "home";
+        const std::string runtime = folder / "runtime";
+        std::filesystem::create_directories(home);
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        ScopedEnvironment homeVariable("HOME", home);
+        ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR", runtime);
+        ScopedEnvironment pulseRuntime("PULSE_RUNTIME_PATH", runtime);
+        const std::string protocol = "module-native-protocol-unix auth-anonymous=1 socket=" + m_socket;
+        std::vector<std::string> arguments = {program,
+                                              "-n",
+                                              "--daemonize=no",
+                                              "--exit-idle-time=-1",
+                                              "--use-pid-file=no",
+                                              "--disable-shm=yes",
+                                              "--log-target=file:" + folder / "server.log",
+                                              "-L",
+                                              "module-null-sink sink_name=glimmtest rate=44100",
+                                              "-L",
+                                              protocol};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+            m_pid = 0;
+    }
+
+    ~PrivateSoundServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    // Waits until the server takes connections.
+    bool Ready() const
+    {
+        if (m_pid <= 0)
+            return false;
+        const auto deadline = std::chrono::steady_clock::now() + kServerStartCap;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (std::filesystem::exists(m_socket)) {
+                pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
+                pa_simple* probe =
+                    pa_simple_new(Server().c_str(), "probe", PA_STREAM_RECORD, "glimmtest.monitor", "probe",
+                                  &spec, nullptr, nullptr, nullptr);
+                if (probe != nullptr) {
+                    pa_simple_free(probe);
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::string Server() const { return "unix:" + m_socket; }
+
+private:
+    std::string m_socket;
+    pid_t m_pid = 0;
+};
+
+// Zero crossings per second of the left channel over the part that carries sound.
+double ToneFrequency(const std::vector<int16_t>& samples)
+{
+    size_t first = 0;
+    while (first * 2 < samples.size() && std::abs(samples[first * 2]) < 1000)
+        ++first;
+    const size_t frames = samples.size() / 2;
+    if (first + 4410 > frames)
+        return 0.0;
+    const size_t last = std::min(frames - 1, first + 11025); // a quarter of a second
+    int crossings = 0;
+    for (size_t frame = first; frame < last; ++frame)
+        crossings += (samples[2 * frame] < 0) != (samples[2 * frame + 2] < 0);
+    return crossings / 2.0 / ((last - first) / 44100.0);
+}
+
+// The sink named explicitly, and left to the choice that takes a server when one answers.
+class PulseSoundSinkTest : public SoundTest::SoundDeviceFixture,
+                           public ::testing::WithParamInterface<std::optional<std::string>> {};
+
+TEST_P(PulseSoundSinkTest, ToneIsRecordedBackFromTheSinksMonitor)
+{
+    const std::string program = FindProgram("pulseaudio");
+    if (program.empty())
+        GTEST_SKIP() << "pulseaudio is not installed";
+    TestSupport::TempDir folder;
+    PrivateSoundServer server(program, folder);
+    ASSERT_TRUE(server.Ready()) << TestSupport::ReadFile(folder.Path() / "server.log");
+    ScopedEnvironment serverVariable("PULSE_SERVER", server.Server());
+    ScopedEnvironment sink("GLIMM_SOUND_SINK", GetParam());
+
+    pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
+    int error = 0;
+    pa_simple* recorder = pa_simple_new(server.Server().c_str(), "recorder", PA_STREAM_RECORD,
+                                        "glimmtest.monitor", "monitor", &spec, nullptr, nullptr, &error);
+    ASSERT_NE(recorder, nullptr) << error;
+
+    OpenDevice();
+    IDirectSoundBuffer* tone = MakeBuffer(DSBCAPS_GETCURRENTPOSITION2, 44100 * 2, Pcm(1));
+    Fill(tone, SoundTest::Tone(1000, 44100, 1));
+    ASSERT_EQ(tone->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+
+    // A second of the monitor holds the start of playback and enough tone after it.
+    std::vector<int16_t> recorded(44100 * 2);
+    ASSERT_EQ(pa_simple_read(recorder, recorded.data(), recorded.size() * sizeof(int16_t), &error), 0)
+        << error;
+    pa_simple_free(recorder);
+    ReleaseAll();
+
+    EXPECT_NEAR(ToneFrequency(recorded), 1000.0, 20.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(NamedOrChosen, PulseSoundSinkTest,
+                         ::testing::Values(std::optional<std::string>("pulse"), std::nullopt));
+
+} // namespace
