@@ -92,6 +92,22 @@ const TokenCase kTokenCases[] = {
      "ps_3_0\nsetp_lt p0.x, r0.x, c0.x\n(p0.x) mov_sat_pp r1, -r2_abs\n",
      {0xFFFF0300, 0x0304005E, 0xB0011000, 0x80000000, 0xA0000000, 0x13000001, 0x803F0001, 0xB0001000,
       0x8CE40002, 0x0000FFFF}},
+    // Instruction token: opcode ifc (41) / breakc (45) / setp (94), the comparison in
+    // bits 16-18 (gt 1, eq 2, ge 3, lt 4, ne 5, le 6), two parameter tokens.
+    {"IfLessThanPixelShader30",
+     "ps_3_0\nif_lt r3.x, r4.y\nmov r0, c0\nendif\n",
+     {0xFFFF0300, 0x02040029, 0x80000003, 0x80550004, 0x02000001, 0x800F0000, 0xA0E40000, 0x0000002B,
+      0x0000FFFF}},
+    {"EveryComparisonOfIfVertexShader2x",
+     "vs_2_x\nif_gt r0.x, r1.x\nendif\nif_eq r0.x, r1.x\nendif\nif_ge r0.x, r1.x\nendif\n"
+     "if_le r0.x, r1.x\nendif\nif_ne r0.x, r1.x\nendif\n",
+     {0xFFFE0201, 0x02010029, 0x80000000, 0x80000001, 0x0000002B, 0x02020029, 0x80000000, 0x80000001,
+      0x0000002B, 0x02030029, 0x80000000, 0x80000001, 0x0000002B, 0x02060029, 0x80000000, 0x80000001,
+      0x0000002B, 0x02050029, 0x80000000, 0x80000001, 0x0000002B, 0x0000FFFF}},
+    {"BreakAndSetpComparisons",
+     "ps_3_0\nrep i0\nbreak_ge r0.x, c0.x\nendrep\nsetp_ne p0, r0, c1\n",
+     {0xFFFF0300, 0x01000026, 0xF0E40000, 0x0203002D, 0x80000000, 0xA0000000, 0x00000027, 0x0305005E,
+      0xB00F1000, 0x80E40000, 0xA0E40001, 0x0000FFFF}},
     {"CommentsAndMacros",
      "; heading\nvs.1.1 // version\n/* a block\n   over lines */ mov oPos, v0 ; tail\n",
      {0xFFFE0101, 0x00000001, 0xC00F0000, 0x90E40000, 0x0000FFFF}},
@@ -160,6 +176,15 @@ const ErrorCase kErrorCases[] = {
     {"UsageOnPixelShader20Input",
      "ps_2_0\ndcl_texcoord0 t0\n",
      {"(2,1): error: this register takes no usage"}},
+    {"ComparingIfNotInPixelShader20", "ps_2_0\nif_lt r0.x, r1.x\n",
+     {"(2,1): error: instruction 'ifc' is not supported in ps_2_0"}},
+    {"IfWithUnknownComparison", "ps_3_0\nif_xy r0.x, r1.x\n", {"(2,3): error: invalid modifier '_xy' for 'if'"}},
+    // A macro never expands inside its own expansion: the register stays unknown.
+    {"SelfReferentialMacro", "vs.1.1\n#define y y y y y y y y y y\nmov oPos, y\n", {"(3,11): error:"}},
+    {"MacroExpansionTooLong",
+     "vs.1.1\n#define a xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n#define b a a a a a a a a a a a a a a a a\n"
+     "#define c b b b b b b b b b b b b b b b b\n#define d c c c c c c c c c c c c c c c c\nmov r0, d\n",
+     {"(6,1): error: macro expansion too long"}},
     {"SecondPhase", "ps.1.4\nphase\nphase\n", {"(3,1): error: only one phase is allowed"}},
     {"IncludeIsRefused",
      "vs.1.1\n#include \"other.vsh\"\n",
