@@ -161,7 +161,8 @@ void DecodePixel(const BmpInfo& info, const BYTE* data, const BYTE* row, UINT x,
     case 4:
     case 8: {
         const size_t bit = static_cast<size_t>(x) * info.bits;
-        PaletteColour(info, data, (row[bit / 8] >> (8 - info.bits - bit % 8)) & ((1u << info.bits) - 1), dest);
+        PaletteColour(info, data, (row[bit / 8] >> (8 - info.bits - bit % 8)) & ((1u << info.bits) - 1),
+                      dest);
         break;
     }
     case 24:
@@ -207,7 +208,8 @@ bool DecodeBmp(const BYTE* data, size_t size, DecodedImage& out, std::string& er
     if (!runLength && (info.pixelOffset > size || stride * info.height > size - info.pixelOffset))
         return Fail(error, "BMP: file shorter than its pixels");
     // A run codes at most 255 pixels in two bytes.
-    if (runLength && static_cast<uint64_t>(info.width) * info.height > static_cast<uint64_t>(size) * 128 + 65536)
+    if (runLength &&
+        static_cast<uint64_t>(info.width) * info.height > static_cast<uint64_t>(size) * 128 + 65536)
         return Fail(error, "BMP: file shorter than its pixels");
 
     ImageSurface surface;

@@ -245,8 +245,8 @@ std::vector<std::vector<BYTE>> MakeFaceLevels(const DecodedImage& image, UINT fa
         const UINT fileLevel = first + level;
         const ImageSurface* stored = fileLevel < image.mipLevels ? &image.Surface(face, fileLevel) : nullptr;
         const bool fileHasLevel = stored != nullptr && stored->width == width && stored->height == height;
-        if (stored != nullptr && SameStoredSize(image, *stored, width, height) && image.format == plan.format &&
-            request.colorKey == 0) {
+        if (stored != nullptr && SameStoredSize(image, *stored, width, height) &&
+            image.format == plan.format && request.colorKey == 0) {
             // The file's own level in the wanted format: taken as stored.
             levels.push_back(image.Surface(face, fileLevel).bytes);
             previous.reset();

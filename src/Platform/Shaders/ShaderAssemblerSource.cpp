@@ -167,8 +167,8 @@ PreprocessedSource PreprocessSource(std::string_view source, const std::vector<S
         std::string substituted;
         std::vector<std::string_view> active;
         if (!Expand(text, table, active, substituted)) {
-            result.errors.push_back(FormatShaderError(number, static_cast<int>(first) + 1,
-                                                      "macro expansion too long"));
+            result.errors.push_back(
+                FormatShaderError(number, static_cast<int>(first) + 1, "macro expansion too long"));
             continue;
         }
         if (!IsBlank(substituted))

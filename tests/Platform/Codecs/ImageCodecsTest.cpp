@@ -171,7 +171,7 @@ TEST(ImageCodecsJpeg, FilesThatEndEarlyDecodeUnlessTheyClaimFarMoreThanTheyHold)
     DecodedImage image;
     ASSERT_TRUE(Decode(file, image));
     EXPECT_FALSE(Decode(file, image, 20)); // inside the header
-    size_t scan = 0; // the start-of-scan marker: picture data follows
+    size_t scan = 0;                       // the start-of-scan marker: picture data follows
     while (scan + 1 < file.size() && !(file[scan] == 0xFF && file[scan + 1] == 0xDA))
         ++scan;
     const size_t cut = scan + (file.size() - scan) / 2;

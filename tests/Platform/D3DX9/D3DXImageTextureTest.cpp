@@ -1,10 +1,10 @@
-#include "Platform/D3DX9Tex.h"
 #include "Platform/D3DX9/D3DX9TexDevice.h"
+#include "Platform/D3DX9Tex.h"
 #include "Platform/Files/Paths.h"
 #include "Platform/Files/Resources.h"
 
-#include "Platform/D3DX9/D3DXImageTestDevice.h"
 #include "Platform/Codecs/ImageCodecsTestUtil.h"
+#include "Platform/D3DX9/D3DXImageTestDevice.h"
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
