@@ -4,6 +4,7 @@
 #include "Platform/Shaders/HlslCompilerDetail.h"
 #include "Platform/Shaders/HlslEffectSyntax.h"
 #include "Platform/Shaders/HlslLegacySyntax.h"
+#include "Platform/Shaders/HlslLexer.h"
 #include "Platform/Shaders/ShaderTokensComments.h"
 
 #include <glslang/MachineIndependent/localintermediate.h>
@@ -11,6 +12,7 @@
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -80,6 +82,42 @@ constexpr EShMessages kMessages =
     static_cast<EShMessages>(EShMsgReadHlsl | EShMsgSpvRules | EShMsgVulkanRules | EShMsgHlslDX9Compatible |
                              EShMsgHlslOffsets | EShMsgEnhanced);
 
+// glslang parses brackets and unary operators by recursion: text nested deeper than
+// any shader needs is refused before it can exhaust the stack.
+constexpr int kMaxNesting = 256;
+
+std::optional<std::string> TooDeeplyNested(std::string_view source)
+{
+    int depth = 0, unaryRun = 0;
+    for (const Hlsl::Token& token : Hlsl::Tokenize(source)) {
+        int tokenDepth = depth;
+        const std::string_view text = token.kind == Hlsl::TokenKind::Directive     ? token.text
+                                      : token.kind == Hlsl::TokenKind::Punctuation ? token.text
+                                                                                   : std::string_view();
+        for (char c : text) {
+            if (c == '(' || c == '[' || c == '{')
+                ++tokenDepth;
+            else if (c == ')' || c == ']' || c == '}')
+                --tokenDepth;
+            if (tokenDepth > kMaxNesting)
+                break;
+        }
+        const bool unary = token.text == "-" || token.text == "+" || token.text == "!" || token.text == "~";
+        unaryRun = unary ? unaryRun + 1 : 0;
+        if (tokenDepth > kMaxNesting || unaryRun > kMaxNesting) {
+            const auto before = source.substr(0, token.begin);
+            const int line = 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+            const size_t lineStart = before.rfind('\n');
+            const int column =
+                static_cast<int>(token.begin - (lineStart == std::string_view::npos ? 0 : lineStart + 1)) + 1;
+            return FormatShaderError(line, column, "expression nested too deeply");
+        }
+        if (token.kind == Hlsl::TokenKind::Punctuation)
+            depth = tokenDepth; // a preprocessor line's brackets close on that line
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 CompiledHlsl CompileHlsl(std::string_view source, const std::vector<ShaderMacro>& macros,
@@ -89,6 +127,10 @@ CompiledHlsl CompileHlsl(std::string_view source, const std::vector<ShaderMacro>
     const Profile* profile = FindProfile(profileName);
     if (profile == nullptr) {
         result.errors.push_back(FormatShaderError(1, 1, "unknown profile '" + profileName + "'"));
+        return result;
+    }
+    if (auto error = TooDeeplyNested(source)) {
+        result.errors.push_back(*error);
         return result;
     }
     const EShLanguage stage = profile->pixel ? EShLangFragment : EShLangVertex;
@@ -161,6 +203,11 @@ CompiledHlsl CompileHlsl(std::string_view source, const std::vector<ShaderMacro>
     ShaderTokens::AppendCommentBlocks(result.tokens, kSpirvBlock, AsBytes(result.spirv));
     result.tokens.push_back(ShaderTokens::EndToken);
     return result;
+}
+
+bool IsHlslProfile(std::string_view profile)
+{
+    return FindProfile(std::string(profile)) != nullptr;
 }
 
 std::vector<uint32_t> FindShaderSpirv(const DWORD* code, size_t tokenCount)

@@ -47,6 +47,9 @@ struct CompiledHlsl {
 CompiledHlsl CompileHlsl(std::string_view source, const std::vector<ShaderMacro>& macros,
                          const std::string& entryPoint, const std::string& profile);
 
+// Whether `profile` is one of the profiles above.
+bool IsHlslProfile(std::string_view profile);
+
 // The SPIR-V carried by compiled code of `tokenCount` DWORDs; empty when there is none.
 std::vector<uint32_t> FindShaderSpirv(const DWORD* code, size_t tokenCount);
 

@@ -365,6 +365,22 @@ TEST(HlslCompiler, DirectX9FormsThatLaterModelsReadOtherwiseCompile)
     EXPECT_EQ(ConstantNames(named.table.p), (std::vector<std::string>{"sample"}));
 }
 
+TEST(HlslCompiler, TextNestedDeeperThanAnyShaderIsRefusedWithoutRecursion)
+{
+    const std::string brackets = "float4 main() : COLOR\n{\n    return " + std::string(100000, '(') + "1" +
+                                 std::string(100000, ')') + ";\n}\n";
+    const std::string negations = "float4 main() : COLOR { return " + std::string(100000, '-') + "1; }\n";
+    const std::string condition =
+        "#if " + std::string(100000, '(') + "1\n#endif\nfloat4 main() : COLOR { return 1; }\n";
+    for (const std::string* source : {&brackets, &negations, &condition}) {
+        Compiled shader(*source, "ps_2_0");
+        EXPECT_LT(shader.hr, 0);
+        EXPECT_NE(shader.ErrorText().find("error: expression nested too deeply"), std::string::npos)
+            << shader.ErrorText().substr(0, 200);
+    }
+    EXPECT_EQ(Compiled("float4 main() : COLOR { return ((((1)))); }\n", "ps_2_0").hr, S_OK);
+}
+
 TEST(HlslCompiler, EffectFileErrorsKeepTheFileLines)
 {
     const std::string source =

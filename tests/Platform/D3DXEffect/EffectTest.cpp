@@ -1,0 +1,316 @@
+// D3DXCreateEffect and ID3DXEffect over the two built-in water effects and small texts.
+#include "Platform/D3DX9.h"
+#include "Platform/Files/Resources.h"
+
+#include "Platform/D3D9/D3D9TestDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using D3D9Test::Com;
+
+const char* const kFiles[] = {"water.fx", "MarlowenWater.fx"};
+const char* const kOptions[] = {"USE_SPECULAR_PLANAR_TEXTURE", "USE_SPECULAR_LIGHTSOURCE",
+                                "USE_REFRACTION_TEXTURE", "USE_REFLECTION_DEPTH_TEXTURE"};
+
+std::string ResourceText(const char* name)
+{
+    HRSRC found = FindResourceA(nullptr, name, RT_RCDATA);
+    EXPECT_NE(found, nullptr) << name;
+    if (found == nullptr)
+        return {};
+    return std::string(static_cast<const char*>(LockResource(LoadResource(nullptr, found))),
+                       SizeofResource(nullptr, found));
+}
+
+// The macro list the pond builds: the options whose bit is set, each with an empty
+// definition, then the terminating entry.
+std::vector<D3DXMACRO> Macros(unsigned optionBits)
+{
+    std::vector<D3DXMACRO> macros;
+    for (unsigned i = 0; i < 4; ++i)
+        if (optionBits & (1u << i))
+            macros.push_back({kOptions[i], ""});
+    macros.push_back({nullptr, nullptr});
+    return macros;
+}
+
+class EffectTest : public D3D9Test::DeviceTest {
+protected:
+    HRESULT Create(const std::string& text, unsigned optionBits, Com<ID3DXEffect>& effect)
+    {
+        const std::vector<D3DXMACRO> macros = Macros(optionBits);
+        Com<ID3DXBuffer> errorBuffer;
+        const HRESULT hr = D3DXCreateEffect(device.get(), text.data(), static_cast<UINT>(text.size()),
+                                            macros.data(), nullptr, 0, nullptr, &effect, &errorBuffer);
+        errors = errorBuffer ? static_cast<const char*>(errorBuffer->GetBufferPointer()) : "";
+        return hr;
+    }
+    HRESULT CreateWater(const char* file, unsigned optionBits, Com<ID3DXEffect>& effect)
+    {
+        return Create(ResourceText(file), optionBits, effect);
+    }
+
+    // Where a compiled function of the file puts one of its constants.
+    D3DXCONSTANT_DESC ConstantOf(const char* file, unsigned optionBits, const char* entry,
+                                 const char* profile, const char* name)
+    {
+        const std::string text = ResourceText(file);
+        const std::vector<D3DXMACRO> macros = Macros(optionBits);
+        Com<ID3DXBuffer> code, errorBuffer;
+        Com<ID3DXConstantTable> table;
+        D3DXCONSTANT_DESC desc{};
+        UINT count = 1;
+        EXPECT_EQ(D3DXCompileShader(text.data(), static_cast<UINT>(text.size()), macros.data(), nullptr,
+                                    entry, profile, 0, &code, &errorBuffer, &table),
+                  S_OK);
+        if (table)
+            EXPECT_EQ(table->GetConstantDesc(table->GetConstantByName(nullptr, name), &desc, &count), S_OK)
+                << name;
+        return desc;
+    }
+
+    std::string errors;
+};
+
+TEST_F(EffectTest, BothWaterFilesCompileUnderEveryOptionCombination)
+{
+    for (const char* file : kFiles)
+        for (unsigned bits = 0; bits < 16; ++bits) {
+            SCOPED_TRACE(testing::Message() << file << " options " << bits);
+            Com<ID3DXEffect> effect;
+            ASSERT_EQ(CreateWater(file, bits, effect), S_OK) << errors;
+            UINT passes = 0;
+            ASSERT_EQ(effect->Begin(&passes, 0), S_OK);
+            EXPECT_EQ(passes, (bits & 2u) ? 2u : 1u); // the specular light adds a pass
+            EXPECT_EQ(effect->End(), S_OK);
+        }
+}
+
+TEST_F(EffectTest, SpecularLightPassAddsOntoTheWater)
+{
+    Com<ID3DXEffect> effect;
+    ASSERT_EQ(CreateWater("MarlowenWater.fx", 2u, effect), S_OK) << errors;
+    auto& hooks = Platform::GetD3D9TestHooks();
+    UINT passes = 0;
+    ASSERT_EQ(effect->Begin(&passes, 0), S_OK);
+    ASSERT_EQ(passes, 2u);
+    std::vector<std::string> calls[2];
+    for (UINT pass = 0; pass < 2; ++pass) {
+        hooks.EnableCallLog();
+        ASSERT_EQ(effect->BeginPass(pass), S_OK);
+        for (const Platform::D3D9CallRecord& record : hooks.CallLog())
+            if (record.call == Platform::D3D9Call::SetRenderState)
+                calls[pass].push_back(record.ToString());
+        hooks.DisableCallLog();
+        EXPECT_EQ(effect->EndPass(), S_OK);
+    }
+    EXPECT_EQ(calls[0], (std::vector<std::string>{"SetRenderState(27, 0)", "SetRenderState(15, 0)"}));
+    // AlphaBlendEnable TRUE, AlphaTestEnable FALSE, SrcBlend ONE, DestBlend ONE.
+    EXPECT_EQ(calls[1], (std::vector<std::string>{"SetRenderState(27, 1)", "SetRenderState(15, 0)",
+                                                  "SetRenderState(19, 2)", "SetRenderState(20, 2)"}));
+    EXPECT_EQ(effect->End(), S_OK);
+}
+
+TEST_F(EffectTest, SemanticsOfTheFileAndItsMacrosGiveHandles)
+{
+    struct SemanticCase {
+        const char* file;
+        unsigned options;
+        const char* semantic;
+        bool present;
+    };
+    const SemanticCase cases[] = {
+        {"water.fx", 0, "TextureBump", true},
+        {"water.fx", 0, "TextureBump1", false},
+        {"MarlowenWater.fx", 0, "TextureBump1", true},
+        {"MarlowenWater.fx", 0, "TextureBump2", true},
+        {"water.fx", 0, "TextureRefraction", false},
+        {"water.fx", 4, "TextureRefraction", true},
+        {"MarlowenWater.fx", 4, "TextureDepth", true},
+        {"water.fx", 0, "RefractShadeColor", true},
+        {"water.fx", 0, "RefractFogColor", false},
+        {"water.fx", 0, "TextureSpecular", false},
+        {"water.fx", 1, "TextureSpecular", true},
+        {"water.fx", 0, "LightPosition", false},
+        {"MarlowenWater.fx", 2, "LightPosition", true},
+        {"water.fx", 0, "ReflectionContrast", false},
+        {"MarlowenWater.fx", 0, "ReflectionContrast", true},
+        {"MarlowenWater.fx", 0, "planarvscubemapfactor", true}, // without regard to case
+        {"water.fx", 0, "MatrixWorldViewProjection", true},
+        {"water.fx", 0, "MatrixWorldView", false},
+        {"water.fx", 15, "TextureReflectionDepth", false},
+    };
+    for (const SemanticCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " " << c.options << " " << c.semantic);
+        Com<ID3DXEffect> effect;
+        ASSERT_EQ(CreateWater(c.file, c.options, effect), S_OK) << errors;
+        EXPECT_EQ(effect->GetParameterBySemantic(nullptr, c.semantic) != nullptr, c.present);
+    }
+}
+
+TEST_F(EffectTest, ValuesReachTheRegistersAndStagesTheShaderTablesName)
+{
+    Com<ID3DXEffect> effect;
+    ASSERT_EQ(CreateWater("MarlowenWater.fx", 0, effect), S_OK) << errors;
+    const D3DXCONSTANT_DESC fog = ConstantOf("MarlowenWater.fx", 0, "WaterPS", "ps_2_0", "fogColor");
+    const D3DXCONSTANT_DESC environment =
+        ConstantOf("MarlowenWater.fx", 0, "WaterPS", "ps_2_0", "samplerEnvironment");
+    ASSERT_EQ(environment.RegisterSet, D3DXRS_SAMPLER);
+
+    const D3DXVECTOR4 fogColor(0.25f, 0.5f, 0.75f, 1.0f);
+    ASSERT_EQ(effect->SetVector(effect->GetParameterBySemantic(nullptr, "FogColor"), &fogColor), S_OK);
+    Com<IDirect3DCubeTexture9> cube;
+    ASSERT_EQ(device->CreateCubeTexture(8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr), S_OK);
+    ASSERT_EQ(effect->SetTexture(effect->GetParameterBySemantic(nullptr, "TextureEnvironment"), cube.get()),
+              S_OK);
+
+    UINT passes = 0;
+    ASSERT_EQ(effect->Begin(&passes, 0), S_OK);
+    ASSERT_EQ(effect->BeginPass(0), S_OK);
+    float registers[4] = {};
+    ASSERT_EQ(device->GetPixelShaderConstantF(fog.RegisterIndex, registers, 1), S_OK);
+    EXPECT_EQ(std::vector<float>(registers, registers + 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+    Com<IDirect3DBaseTexture9> bound;
+    ASSERT_EQ(device->GetTexture(environment.RegisterIndex, &bound), S_OK);
+    EXPECT_EQ(static_cast<void*>(bound.get()), static_cast<void*>(cube.get()));
+    EXPECT_EQ(effect->EndPass(), S_OK);
+    EXPECT_EQ(effect->End(), S_OK);
+}
+
+TEST_F(EffectTest, EndPutsBackWhatBeginFound)
+{
+    Com<ID3DXEffect> effect;
+    ASSERT_EQ(CreateWater("water.fx", 2u, effect), S_OK) << errors;
+    ASSERT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE), S_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA), S_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA), S_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE), S_OK);
+    UINT passes = 0;
+    ASSERT_EQ(effect->Begin(&passes, 0), S_OK);
+    for (UINT pass = 0; pass < passes; ++pass) {
+        ASSERT_EQ(effect->BeginPass(pass), S_OK);
+        ASSERT_EQ(effect->EndPass(), S_OK);
+    }
+    Com<IDirect3DPixelShader9> during;
+    ASSERT_EQ(device->GetPixelShader(&during), S_OK);
+    EXPECT_TRUE(during);
+    ASSERT_EQ(effect->End(), S_OK);
+
+    const std::pair<D3DRENDERSTATETYPE, DWORD> expected[] = {{D3DRS_ALPHABLENDENABLE, TRUE},
+                                                             {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+                                                             {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+                                                             {D3DRS_ALPHATESTENABLE, TRUE}};
+    for (const auto& [state, value] : expected) {
+        DWORD actual = 0;
+        ASSERT_EQ(device->GetRenderState(state, &actual), S_OK);
+        EXPECT_EQ(actual, value) << state;
+    }
+    Com<IDirect3DPixelShader9> after;
+    ASSERT_EQ(device->GetPixelShader(&after), S_OK);
+    EXPECT_FALSE(after);
+    EXPECT_EQ(effect->End(), D3DERR_INVALIDCALL); // no Begin to end
+}
+
+TEST_F(EffectTest, HandlesBelongToTheirEffect)
+{
+    Com<ID3DXEffect> first, second;
+    ASSERT_EQ(CreateWater("MarlowenWater.fx", 0, first), S_OK) << errors;
+    ASSERT_EQ(CreateWater("MarlowenWater.fx", 0, second), S_OK) << errors;
+    const D3DXHANDLE firstFog = first->GetParameterBySemantic(nullptr, "FogDensity2");
+    ASSERT_NE(firstFog, nullptr);
+    EXPECT_NE(second->GetParameterBySemantic(nullptr, "FogDensity2"), firstFog);
+    EXPECT_EQ(second->SetFloat(firstFog, 1.0f), D3DERR_INVALIDCALL);
+    EXPECT_EQ(second->SetFloat(nullptr, 1.0f), D3DERR_INVALIDCALL);
+    EXPECT_EQ(second->SetFloat("fogDensity2", 1.0f), D3DERR_INVALIDCALL); // names are no handles
+    const D3DXVECTOR4 v(1, 2, 3, 4);
+    EXPECT_EQ(second->SetVector(firstFog, &v), D3DERR_INVALIDCALL);
+    // A parameter no shader reads still takes its value.
+    EXPECT_EQ(first->SetFloat(first->GetParameterBySemantic(nullptr, "ReflectionContrast"), 2.0f), S_OK);
+    // A texture parameter takes no number, a number no texture.
+    EXPECT_EQ(first->SetFloat(first->GetParameterBySemantic(nullptr, "TextureBump"), 2.0f),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(first->SetTexture(firstFog, nullptr), D3DERR_INVALIDCALL);
+}
+
+struct FaultCase {
+    const char* name;
+    std::string text;
+    const char* errorStart;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EffectFaultTest : public EffectTest, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(EffectFaultTest, FailsWithAnErrorLineOfTheText)
+{
+    Com<ID3DXEffect> effect;
+    EXPECT_EQ(Create(GetParam().text, 0, effect), E_FAIL);
+    EXPECT_FALSE(effect);
+    EXPECT_EQ(errors.rfind(GetParam().errorStart, 0), 0u) << errors;
+    EXPECT_NE(errors.find(": error: "), std::string::npos) << errors;
+}
+
+// A small valid effect whose line 12 is chosen by the cases.
+std::string SmallEffect(const std::string& line12)
+{
+    return "float4 colour : Colour;\n"                                 // 1
+           "float4 PS() : COLOR { return colour; }\n"                  // 2
+           "float4 VS(float4 p : POSITION) : POSITION { return p; }\n" // 3
+           "technique main\n"                                          // 4
+           "{\n"                                                       // 5
+           "    pass p0\n"                                             // 6
+           "    {\n"                                                   // 7
+           "        VertexShader = compile vs_1_1 VS();\n"             // 8
+           "        PixelShader = compile ps_2_0 PS();\n"              // 9
+           "        AlphaBlendEnable = False;\n"                       // 10
+           "        CullMode = None;\n"                                // 11
+           + line12 +
+           "\n"      // 12
+           "    }\n" // 13
+           "}\n";
+}
+
+std::string Nested(size_t depth)
+{
+    return std::string(depth, '{') + std::string(depth, '}');
+}
+
+const FaultCase kFaults[] = {
+    {"SyntaxErrorOnLine12", SmallEffect("        SrcBlend = = One;"), "(12,"},
+    {"UnknownState", SmallEffect("        NoSuchState = 1;"), "(12,9): error: unknown state 'NoSuchState'"},
+    {"UnknownValue", SmallEffect("        SrcBlend = Everything;"),
+     "(12,20): error: unknown value 'Everything'"},
+    {"UnknownProfile", SmallEffect("        PixelShader = compile ps_9_9 PS();"),
+     "(12,31): error: unknown pixel shader profile 'ps_9_9'"},
+    {"ShaderErrorKeepsItsLine",
+     "float4 PS() : COLOR\n{\n    return missing;\n}\n"
+     "technique t { pass p { PixelShader = compile ps_2_0 PS(); } }\n",
+     "(3,"},
+    {"UnclosedTechnique", "technique t { pass p { CullMode = None; }", "(1,"},
+    {"UnclosedPass", "technique t\n{\n    pass p {\n", "(3,"},
+    {"IncludeWithoutHandler", "#include \"common.fxh\"\ntechnique t { }\n",
+     "(1,1): error: #include needs an include handler"},
+    {"UnbalancedConditional", "technique t { }\n  #ifdef X\n", "(2,3): error: #endif expected for this #if"},
+    {"ElseWithoutIf", "#else\n", "(1,1): error: #else without #if"},
+    {"DeepBraces", "float4 c = " + Nested(100000) + ";\ntechnique t { pass p { Bad = 1; } }\n", "(2,"},
+    {"DeepConditionals",
+     std::string(100000, '\n') + "#if ((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((1",
+     "(100001,1): error: #if expression nested too deeply"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Effect, EffectFaultTest, testing::ValuesIn(kFaults),
+                         [](const testing::TestParamInfo<FaultCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
