@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 const Platform::ResourceTable Platform::g_ResourceTable{nullptr, 0};
@@ -75,8 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (errors != nullptr) {
         const std::string_view text(static_cast<const char*>(errors->GetBufferPointer()),
                                     errors->GetBufferSize() - 1);
-        if (!WellFormed(text))
+        if (!WellFormed(text)) {
+            std::fprintf(stderr, "malformed error text:\n%.*s\n", static_cast<int>(text.size()), text.data());
             __builtin_trap();
+        }
         errors->Release();
     }
     return 0;

@@ -24,6 +24,16 @@ std::string Lower(std::string_view text)
     return lower;
 }
 
+// A piece of the text as an error line quotes it: one line, not too long.
+std::string Quoted(std::string_view text)
+{
+    constexpr size_t kMaxQuoted = 40;
+    std::string quoted;
+    for (char c : text.substr(0, kMaxQuoted))
+        quoted += std::iscntrl(static_cast<unsigned char>(c)) ? ' ' : c;
+    return "'" + quoted + (text.size() > kMaxQuoted ? "...'" : "'");
+}
+
 struct ParseError {
     size_t offset;
     std::string text;
@@ -153,7 +163,7 @@ private:
     {
         const size_t close = Hlsl::MatchingClose(m_tokens, m_at);
         if (close >= m_tokens.size())
-            Fail("'" + std::string(Peek().text) + "' is not closed");
+            Fail(Quoted(Peek().text) + " is not closed");
         m_at = close + 1;
     }
     void SkipAnnotation()
@@ -309,7 +319,7 @@ private:
                 const auto info = FindSamplerState(state);
                 if (!info) {
                     m_at = stateAt;
-                    Fail("unknown sampler state '" + state + "'");
+                    Fail("unknown sampler state " + Quoted(state));
                 }
                 sampler.samplerStates.push_back({info->state, StateValue(*info, state)});
             }
@@ -331,7 +341,7 @@ private:
             if (m_at >= m_tokens.size())
                 Fail("'}' expected at the end of the text");
             if (Peek().text != "pass")
-                Fail("'pass' expected, found '" + std::string(Peek().text) + "'");
+                Fail("'pass' expected, found " + Quoted(Peek().text));
             technique.passes.push_back(Pass());
         }
         m_desc.techniques.push_back(std::move(technique));
@@ -359,7 +369,7 @@ private:
                 const auto info = FindRenderState(state);
                 if (!info) {
                     m_at = stateAt;
-                    Fail("unknown state '" + state + "'");
+                    Fail("unknown state " + Quoted(state));
                 }
                 pass.renderStates.push_back({info->state, StateValue(*info, state)});
             }
@@ -381,8 +391,8 @@ private:
         binding.profile = Lower(Identifier("a profile"));
         if (!IsHlslProfile(binding.profile) || (binding.profile[0] == 'p') != pixel) {
             --m_at;
-            Fail("unknown " + std::string(pixel ? "pixel" : "vertex") + " shader profile '" +
-                 binding.profile + "'");
+            Fail("unknown " + std::string(pixel ? "pixel" : "vertex") + " shader profile " +
+                 Quoted(binding.profile));
         }
         binding.entry = Identifier("a function name");
         if (!IsToken(Peek(), "("))
@@ -418,7 +428,7 @@ private:
         const auto value = FindStateValue(kind, text);
         if (!value) {
             --m_at;
-            Fail("unknown value '" + text + "' for state '" + state + "'");
+            Fail("unknown value " + Quoted(text) + " for state " + Quoted(state));
         }
         return *value;
     }

@@ -3,8 +3,8 @@
 
 #include "Platform/Shaders/HlslCompilerDetail.h"
 #include "Platform/Shaders/HlslEffectSyntax.h"
+#include "Platform/Shaders/HlslGuards.h"
 #include "Platform/Shaders/HlslLegacySyntax.h"
-#include "Platform/Shaders/HlslLexer.h"
 #include "Platform/Shaders/ShaderTokensComments.h"
 
 #include <glslang/MachineIndependent/localintermediate.h>
@@ -82,42 +82,6 @@ constexpr EShMessages kMessages =
     static_cast<EShMessages>(EShMsgReadHlsl | EShMsgSpvRules | EShMsgVulkanRules | EShMsgHlslDX9Compatible |
                              EShMsgHlslOffsets | EShMsgEnhanced);
 
-// glslang parses brackets and unary operators by recursion: text nested deeper than
-// any shader needs is refused before it can exhaust the stack.
-constexpr int kMaxNesting = 256;
-
-std::optional<std::string> TooDeeplyNested(std::string_view source)
-{
-    int depth = 0, unaryRun = 0;
-    for (const Hlsl::Token& token : Hlsl::Tokenize(source)) {
-        int tokenDepth = depth;
-        const std::string_view text = token.kind == Hlsl::TokenKind::Directive     ? token.text
-                                      : token.kind == Hlsl::TokenKind::Punctuation ? token.text
-                                                                                   : std::string_view();
-        for (char c : text) {
-            if (c == '(' || c == '[' || c == '{')
-                ++tokenDepth;
-            else if (c == ')' || c == ']' || c == '}')
-                --tokenDepth;
-            if (tokenDepth > kMaxNesting)
-                break;
-        }
-        const bool unary = token.text == "-" || token.text == "+" || token.text == "!" || token.text == "~";
-        unaryRun = unary ? unaryRun + 1 : 0;
-        if (tokenDepth > kMaxNesting || unaryRun > kMaxNesting) {
-            const auto before = source.substr(0, token.begin);
-            const int line = 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
-            const size_t lineStart = before.rfind('\n');
-            const int column =
-                static_cast<int>(token.begin - (lineStart == std::string_view::npos ? 0 : lineStart + 1)) + 1;
-            return FormatShaderError(line, column, "expression nested too deeply");
-        }
-        if (token.kind == Hlsl::TokenKind::Punctuation)
-            depth = tokenDepth; // a preprocessor line's brackets close on that line
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 CompiledHlsl CompileHlsl(std::string_view source, const std::vector<ShaderMacro>& macros,
@@ -129,7 +93,7 @@ CompiledHlsl CompileHlsl(std::string_view source, const std::vector<ShaderMacro>
         result.errors.push_back(FormatShaderError(1, 1, "unknown profile '" + profileName + "'"));
         return result;
     }
-    if (auto error = TooDeeplyNested(source)) {
+    if (auto error = Hlsl::TooDeeplyNested(source)) {
         result.errors.push_back(*error);
         return result;
     }
@@ -137,6 +101,10 @@ CompiledHlsl CompileHlsl(std::string_view source, const std::vector<ShaderMacro>
     const Hlsl::LegacyRewrite rewrite = Hlsl::RewriteLegacySyntax(BlankEffectSyntax(source));
     const std::string preamble = Preamble(macros) + rewrite.preamble;
     const std::string& text = rewrite.text;
+    if (auto error = Hlsl::RedeclaredGlobal(text)) {
+        result.errors.push_back(*error);
+        return result;
+    }
     const char* strings[] = {text.c_str()};
     const int lengths[] = {static_cast<int>(text.size())};
 

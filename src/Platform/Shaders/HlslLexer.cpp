@@ -84,7 +84,8 @@ std::vector<Token> Tokenize(std::string_view s)
             kind = TokenKind::String;
             while (end < s.size() && s[end] != '"' && s[end] != '\n')
                 end += (s[end] == '\\' && end + 1 < s.size()) ? 2 : 1;
-            end = std::min(end + 1, s.size());
+            if (end < s.size() && s[end] == '"')
+                ++end; // an unclosed string ends with its line
         }
         lineStart = false;
         tokens.push_back({kind, i, end, s.substr(i, end - i)});

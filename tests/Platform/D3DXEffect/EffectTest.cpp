@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,41 +118,106 @@ TEST_F(EffectTest, SpecularLightPassAddsOntoTheWater)
     EXPECT_EQ(effect->End(), S_OK);
 }
 
+// Every semantic the pond asks for.
+const char* const kPondSemantics[] = {"TextureDiffuse",
+                                      "TextureBump",
+                                      "TextureBump1",
+                                      "TextureBump2",
+                                      "TextureSpecular",
+                                      "TextureEnvironment",
+                                      "TextureReflection",
+                                      "TextureRefraction",
+                                      "TextureDepth",
+                                      "TextureReflectionDepth",
+                                      "MatrixWorld",
+                                      "MatrixWorldView",
+                                      "MatrixWorldViewProjection",
+                                      "BumpTexCoordDispl1",
+                                      "BumpTexCoordDispl2",
+                                      "BumpTexCoordDispl3",
+                                      "BumpTexCoordTile",
+                                      "BumpCorrection",
+                                      "RefractExpansionVertex",
+                                      "RefractDisplVertex",
+                                      "RefractIntensityPixel",
+                                      "RefractDepth",
+                                      "RefractFogColor",
+                                      "RefractShadeColor",
+                                      "RefractAttenuation",
+                                      "ReflectIntensityVertex",
+                                      "ReflectIntensityPixel",
+                                      "ReflectShadeColor",
+                                      "ProjectionScale",
+                                      "ProjectionShift",
+                                      "FresnelPow",
+                                      "BumpAttenuationMin",
+                                      "BumpAttenuationMax",
+                                      "EyePosition",
+                                      "FogDensity",
+                                      "FogDensity2",
+                                      "FogColor",
+                                      "LightPosition",
+                                      "LightColor",
+                                      "SpecularPower",
+                                      "SpecularLevel",
+                                      "SpecularIntensityPixel",
+                                      "ReflectionContrast",
+                                      "ReflectionBrightness",
+                                      "PlanarVsCubemapFactor"};
+
+// The semantics a water file declares under a set of options.
+std::set<std::string> DeclaredSemantics(const std::string& file, unsigned optionBits)
+{
+    std::set<std::string> declared = {"TextureDiffuse",
+                                      "TextureBump",
+                                      "TextureEnvironment",
+                                      "TextureReflection",
+                                      "MatrixWorldViewProjection",
+                                      "MatrixWorld",
+                                      "EyePosition",
+                                      "BumpTexCoordDispl1",
+                                      "BumpTexCoordDispl2",
+                                      "BumpTexCoordDispl3",
+                                      "BumpTexCoordTile",
+                                      "ReflectIntensityPixel",
+                                      "ReflectShadeColor",
+                                      "FresnelPow",
+                                      "ProjectionScale",
+                                      "ProjectionShift",
+                                      "FogColor",
+                                      "FogDensity2",
+                                      "RefractShadeColor"};
+    if (file == "MarlowenWater.fx")
+        declared.insert({"TextureBump1", "TextureBump2", "ReflectionContrast", "ReflectionBrightness",
+                         "PlanarVsCubemapFactor"});
+    if (optionBits & 1u)
+        declared.insert("TextureSpecular");
+    if (optionBits & 2u)
+        declared.insert({"LightPosition", "LightColor", "SpecularPower", "SpecularLevel"});
+    if (optionBits & 4u)
+        declared.insert({"TextureDepth", "TextureRefraction", "RefractIntensityPixel", "RefractFogColor",
+                         "RefractAttenuation"});
+    return declared;
+}
+
 TEST_F(EffectTest, SemanticsOfTheFileAndItsMacrosGiveHandles)
 {
-    struct SemanticCase {
-        const char* file;
-        unsigned options;
-        const char* semantic;
-        bool present;
-    };
-    const SemanticCase cases[] = {
-        {"water.fx", 0, "TextureBump", true},
-        {"water.fx", 0, "TextureBump1", false},
-        {"MarlowenWater.fx", 0, "TextureBump1", true},
-        {"MarlowenWater.fx", 0, "TextureBump2", true},
-        {"water.fx", 0, "TextureRefraction", false},
-        {"water.fx", 4, "TextureRefraction", true},
-        {"MarlowenWater.fx", 4, "TextureDepth", true},
-        {"water.fx", 0, "RefractShadeColor", true},
-        {"water.fx", 0, "RefractFogColor", false},
-        {"water.fx", 0, "TextureSpecular", false},
-        {"water.fx", 1, "TextureSpecular", true},
-        {"water.fx", 0, "LightPosition", false},
-        {"MarlowenWater.fx", 2, "LightPosition", true},
-        {"water.fx", 0, "ReflectionContrast", false},
-        {"MarlowenWater.fx", 0, "ReflectionContrast", true},
-        {"MarlowenWater.fx", 0, "planarvscubemapfactor", true}, // without regard to case
-        {"water.fx", 0, "MatrixWorldViewProjection", true},
-        {"water.fx", 0, "MatrixWorldView", false},
-        {"water.fx", 15, "TextureReflectionDepth", false},
-    };
-    for (const SemanticCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.file << " " << c.options << " " << c.semantic);
-        Com<ID3DXEffect> effect;
-        ASSERT_EQ(CreateWater(c.file, c.options, effect), S_OK) << errors;
-        EXPECT_EQ(effect->GetParameterBySemantic(nullptr, c.semantic) != nullptr, c.present);
-    }
+    for (const char* file : kFiles)
+        for (unsigned bits = 0; bits < 16; ++bits) {
+            SCOPED_TRACE(testing::Message() << file << " options " << bits);
+            Com<ID3DXEffect> effect;
+            ASSERT_EQ(CreateWater(file, bits, effect), S_OK) << errors;
+            const std::set<std::string> declared = DeclaredSemantics(file, bits);
+            for (const char* semantic : kPondSemantics)
+                EXPECT_EQ(effect->GetParameterBySemantic(nullptr, semantic) != nullptr,
+                          declared.count(semantic) != 0)
+                    << semantic;
+        }
+    Com<ID3DXEffect> effect;
+    ASSERT_EQ(CreateWater("MarlowenWater.fx", 0, effect), S_OK) << errors;
+    EXPECT_EQ(effect->GetParameterBySemantic(nullptr, "planarvscubemapfactor"),
+              effect->GetParameterBySemantic(nullptr, "PlanarVsCubemapFactor")); // without regard to case
+    EXPECT_EQ(effect->GetParameterBySemantic(nullptr, nullptr), nullptr);
 }
 
 TEST_F(EffectTest, ValuesReachTheRegistersAndStagesTheShaderTablesName)
@@ -257,7 +323,13 @@ TEST_P(EffectFaultTest, FailsWithAnErrorLineOfTheText)
     EXPECT_EQ(Create(GetParam().text, 0, effect), E_FAIL);
     EXPECT_FALSE(effect);
     EXPECT_EQ(errors.rfind(GetParam().errorStart, 0), 0u) << errors;
-    EXPECT_NE(errors.find(": error: "), std::string::npos) << errors;
+    for (size_t start = 0; start < errors.size();) { // every line an error line
+        const size_t end = errors.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << errors;
+        EXPECT_EQ(errors[start], '(') << errors;
+        EXPECT_NE(errors.substr(start, end - start).find("): error: "), std::string::npos) << errors;
+        start = end + 1;
+    }
 }
 
 // A small valid effect whose line 12 is chosen by the cases.
@@ -298,6 +370,8 @@ const FaultCase kFaults[] = {
      "(3,"},
     {"UnclosedTechnique", "technique t { pass p { CullMode = None; }", "(1,"},
     {"UnclosedPass", "technique t\n{\n    pass p {\n", "(3,"},
+    {"UnclosedStringStaysOnItsLine", "technique t { pass p { CullMode = None \"open\n} }\n",
+     "(1,40): error: ';' expected, found '\"open'\n"},
     {"IncludeWithoutHandler", "#include \"common.fxh\"\ntechnique t { }\n",
      "(1,1): error: #include needs an include handler"},
     {"UnbalancedConditional", "technique t { }\n  #ifdef X\n", "(2,3): error: #endif expected for this #if"},

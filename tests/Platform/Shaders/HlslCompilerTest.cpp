@@ -381,6 +381,24 @@ TEST(HlslCompiler, TextNestedDeeperThanAnyShaderIsRefusedWithoutRecursion)
     EXPECT_EQ(Compiled("float4 main() : COLOR { return ((((1)))); }\n", "ps_2_0").hr, S_OK);
 }
 
+TEST(HlslCompiler, GlobalsDeclaredAgainWithAnotherTypeAreRefused)
+{
+    // Each of these crashes glslang itself.
+    const char* const crashing[] = {"float2 a;float a;\n", "struct a { float x; }; float a;\n",
+                                    "float a[2]; float a;\n", "float a; float a[2];\n",
+                                    "sampler a;\nfloat a;\n"};
+    for (const char* globals : crashing) {
+        SCOPED_TRACE(globals);
+        Compiled shader(std::string(globals) + "float4 main() : COLOR { return 1; }\n", "ps_2_0");
+        EXPECT_LT(shader.hr, 0);
+        EXPECT_NE(shader.ErrorText().find("error: 'a' is declared again with another type"),
+                  std::string::npos)
+            << shader.ErrorText();
+    }
+    Compiled same("float2 a; float2 a;\nfloat4 main() : COLOR { return a.xyxy; }\n", "ps_2_0");
+    EXPECT_EQ(same.hr, S_OK) << same.ErrorText();
+}
+
 TEST(HlslCompiler, EffectFileErrorsKeepTheFileLines)
 {
     const std::string source =
