@@ -93,7 +93,7 @@ CompiledHlsl CompileHlsl(std::string_view source, const std::vector<ShaderMacro>
         result.errors.push_back(FormatShaderError(1, 1, "unknown profile '" + profileName + "'"));
         return result;
     }
-    if (auto error = Hlsl::TooDeeplyNested(source)) {
+    if (auto error = Hlsl::BadNesting(source)) {
         result.errors.push_back(*error);
         return result;
     }

@@ -142,30 +142,44 @@ private:
 
 } // namespace
 
-std::optional<std::string> TooDeeplyNested(std::string_view source)
+std::optional<std::string> BadNesting(std::string_view source)
 {
-    int depth = 0, unaryRun = 0;
+    std::vector<Token> open; // the brackets open at this point
+    int unaryRun = 0;
     for (const Token& token : Tokenize(source)) {
-        int tokenDepth = depth;
-        const std::string_view text = token.kind == TokenKind::Directive     ? token.text
-                                      : token.kind == TokenKind::Punctuation ? token.text
-                                                                             : std::string_view();
-        for (char c : text) {
-            if (c == '(' || c == '[' || c == '{')
-                ++tokenDepth;
-            else if (c == ')' || c == ']' || c == '}')
-                --tokenDepth;
-            if (tokenDepth > kMaxNesting)
-                break;
+        if (token.kind == TokenKind::Directive) {
+            int depth = static_cast<int>(open.size()); // a preprocessor line's brackets close on that line
+            for (char c : token.text) {
+                depth += (c == '(') ? 1 : (c == ')') ? -1 : 0;
+                if (depth > kMaxNesting)
+                    return ErrorAt(source, token.begin, "expression nested too deeply");
+            }
+            continue;
         }
-        const bool unary = token.text == "-" || token.text == "+" || token.text == "!" || token.text == "~";
+        const std::string_view text = token.text;
+        if (text == "(" || text == "[" || text == "{") {
+            open.push_back(token);
+            if (open.size() > static_cast<size_t>(kMaxNesting))
+                return ErrorAt(source, token.begin, "expression nested too deeply");
+        } else if (text == ")" || text == "]" || text == "}") {
+            const char expected = open.empty()              ? 0
+                                  : open.back().text == "(" ? ')'
+                                  : open.back().text == "[" ? ']'
+                                                            : '}';
+            if (text[0] != expected)
+                return ErrorAt(source, token.begin,
+                               open.empty() ? "'" + std::string(text) + "' closes nothing"
+                                            : "'" + std::string(text) + "' does not close '" +
+                                                  std::string(open.back().text) + "'");
+            open.pop_back();
+        }
+        const bool unary = text == "-" || text == "+" || text == "!" || text == "~";
         unaryRun = unary ? unaryRun + 1 : 0;
-        if (tokenDepth > kMaxNesting || unaryRun > kMaxNesting) {
+        if (unaryRun > kMaxNesting)
             return ErrorAt(source, token.begin, "expression nested too deeply");
-        }
-        if (token.kind == TokenKind::Punctuation)
-            depth = tokenDepth; // a preprocessor line's brackets close on that line
     }
+    if (!open.empty())
+        return ErrorAt(source, open.back().begin, "'" + std::string(open.back().text) + "' is not closed");
     return std::nullopt;
 }
 

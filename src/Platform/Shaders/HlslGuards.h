@@ -8,9 +8,9 @@
 
 namespace Platform::Hlsl {
 
-// Brackets or unary operators nested deeper than any shader needs: glslang parses
-// them by recursion.
-std::optional<std::string> TooDeeplyNested(std::string_view source);
+// Brackets that do not pair up (glslang crashes on some), or brackets or unary
+// operators nested deeper than any shader needs (glslang parses them by recursion).
+std::optional<std::string> BadNesting(std::string_view source);
 
 // A global variable declared again under a name a global of another type (or
 // array size, or a structure) already has: glslang's global uniform block cannot

@@ -379,6 +379,10 @@ TEST(HlslCompiler, TextNestedDeeperThanAnyShaderIsRefusedWithoutRecursion)
             << shader.ErrorText().substr(0, 200);
     }
     EXPECT_EQ(Compiled("float4 main() : COLOR { return ((((1)))); }\n", "ps_2_0").hr, S_OK);
+    // Brackets that do not pair (glslang crashes on this one) are refused too.
+    Compiled crossed("double e() { const float p[}\nfloat4 main() : COLOR { return 1; }\n", "ps_2_0");
+    EXPECT_LT(crossed.hr, 0);
+    EXPECT_EQ(crossed.ErrorText().rfind("(1,28): error: '}' does not close '['", 0), 0u) << crossed.ErrorText();
 }
 
 TEST(HlslCompiler, GlobalsDeclaredAgainWithAnotherTypeAreRefused)
