@@ -236,12 +236,25 @@ TEST_F(EffectTest, ValuesReachTheRegistersAndStagesTheShaderTablesName)
     ASSERT_EQ(effect->SetTexture(effect->GetParameterBySemantic(nullptr, "TextureEnvironment"), cube.get()),
               S_OK);
 
+    // Row-vector matrices: the shader's mul(p, m) reads column i of m from register i.
+    const D3DXCONSTANT_DESC matrix =
+        ConstantOf("MarlowenWater.fx", 0, "WaterVS", "vs_1_1", "matWorldViewProjection");
+    D3DXMATRIX m;
+    for (int i = 0; i < 16; ++i)
+        m.m[i / 4][i % 4] = static_cast<float>(i + 1);
+    ASSERT_EQ(effect->SetMatrix(effect->GetParameterBySemantic(nullptr, "MatrixWorldViewProjection"), &m),
+              S_OK);
+
     UINT passes = 0;
     ASSERT_EQ(effect->Begin(&passes, 0), S_OK);
     ASSERT_EQ(effect->BeginPass(0), S_OK);
     float registers[4] = {};
     ASSERT_EQ(device->GetPixelShaderConstantF(fog.RegisterIndex, registers, 1), S_OK);
     EXPECT_EQ(std::vector<float>(registers, registers + 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+    float columns[16] = {};
+    ASSERT_EQ(device->GetVertexShaderConstantF(matrix.RegisterIndex, columns, 4), S_OK);
+    EXPECT_EQ(std::vector<float>(columns, columns + 8),
+              (std::vector<float>{1, 5, 9, 13, 2, 6, 10, 14})); // columns 0 and 1
     Com<IDirect3DBaseTexture9> bound;
     ASSERT_EQ(device->GetTexture(environment.RegisterIndex, &bound), S_OK);
     EXPECT_EQ(static_cast<void*>(bound.get()), static_cast<void*>(cube.get()));
