@@ -1,5 +1,7 @@
 #include "Platform/D3DXEffect/Effect.h"
 
+#include "Platform/D3DXEffect/EffectSavedStates.h"
+
 #include "Platform/D3DX9Math.h"
 #include "Platform/Shaders/ConstantTableUpload.h"
 
@@ -28,57 +30,6 @@ struct Parameter {
     std::vector<float> values; // numeric parameters, D3DX order
     IDirect3DBaseTexture9* texture = nullptr;
     char handle = 0; // its address is the parameter's handle
-};
-
-template <typename T> void ReleaseAndClear(T*& object)
-{
-    if (object != nullptr)
-        object->Release();
-    object = nullptr;
-}
-
-// What Begin found on the device, for End to put back. Its lists keep their memory
-// from frame to frame.
-struct SavedStates {
-    std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> renderStates;
-    bool shaders = false;
-    IDirect3DVertexShader9* vertexShader = nullptr;
-    IDirect3DPixelShader9* pixelShader = nullptr;
-    struct Sampler {
-        DWORD stage = 0;
-        IDirect3DBaseTexture9* texture = nullptr;
-        std::vector<std::pair<D3DSAMPLERSTATETYPE, DWORD>> states;
-    };
-    std::vector<Sampler> samplers; // the first samplerCount are in use
-    size_t samplerCount = 0;
-
-    Sampler& AddSampler(DWORD stage)
-    {
-        if (samplerCount == samplers.size())
-            samplers.emplace_back();
-        Sampler& sampler = samplers[samplerCount++];
-        sampler.stage = stage;
-        sampler.states.clear();
-        return sampler;
-    }
-    Sampler* FindSampler(DWORD stage)
-    {
-        for (size_t i = 0; i < samplerCount; ++i)
-            if (samplers[i].stage == stage)
-                return &samplers[i];
-        return nullptr;
-    }
-
-    void Clear()
-    {
-        renderStates.clear();
-        shaders = false;
-        ReleaseAndClear(vertexShader);
-        ReleaseAndClear(pixelShader);
-        for (size_t i = 0; i < samplerCount; ++i)
-            ReleaseAndClear(samplers[i].texture);
-        samplerCount = 0;
-    }
 };
 
 class EffectObject final : public RefCounted<ID3DXEffect> {
