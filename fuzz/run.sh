@@ -5,8 +5,9 @@
 #
 # <target> is the name of a fuzz/<target>.cpp; seconds default to 60. The program is built
 # into build/fuzz/, the corpus grows in build/fuzz/<target>-corpus/ from the seeds in
-# fuzz/seeds/<target>/, and findings land in build/fuzz/<target>-findings/. The exit
-# status is libFuzzer's: 0 when the run ends without a finding.
+# fuzz/seeds/<target>/, and findings land in build/fuzz/<target>-findings/. An input
+# that takes more than a second is a finding too (-timeout=1). The exit status is
+# libFuzzer's: 0 when the run ends without a finding.
 set -euo pipefail
 
 target=${1:?usage: fuzz/run.sh <target> [seconds]}
@@ -43,5 +44,5 @@ fi
 dict=()
 [ -f "$root/fuzz/$target.dict" ] && dict+=("-dict=$root/fuzz/$target.dict")
 
-"$out/$target" "${dict[@]}" -max_total_time="$seconds" -max_len="$max_len" \
+"$out/$target" "${dict[@]}" -max_total_time="$seconds" -max_len="$max_len" -timeout=1 -report_slow_units=1 \
   -artifact_prefix="$out/$target-findings/" "$out/$target-corpus" "${seeds[@]}"

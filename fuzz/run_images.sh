@@ -43,6 +43,8 @@ for target in "${targets[@]}"; do
   corpus="$out/corpus/$target"
   mkdir -p "$corpus"
   "$out/ImageSeeds" "$corpus"
+  # The image fixtures of the tests are seeds too: files as other writers store them.
+  [ "$target" = ImageFuzz ] && cp "$here"/tests/data/images/*.{png,bmp,jpg,dds} "$corpus"/
   echo "== $target: ${seconds}s"
   (cd "$out" && "./$target" -max_total_time="$seconds" -rss_limit_mb=4096 -max_len=262144 \
        -print_final_stats=1 "$corpus")

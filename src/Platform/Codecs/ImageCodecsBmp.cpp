@@ -1,15 +1,20 @@
 // Windows bitmaps: uncompressed 1, 4, 8, 16, 24 and 32-bit pixels, with bit-field
-// masks for 16 and 32 bits, bottom-up or top-down; and the 24/32-bit writer.
+// masks for 16 and 32 bits, bottom-up or top-down; run-length coded 4 and 8-bit
+// pixels (ImageCodecsBmpRle.cpp); and the 24/32-bit writer.
 #include "Platform/Codecs/ImageCodecs.h"
 
 #include <bit>
 #include <cstring>
 
 namespace Platform {
+
+// Defined in ImageCodecsBmpRle.cpp.
+bool ExpandBmpRunLength(const BYTE* data, size_t size, UINT bits, UINT width, UINT height,
+                        std::vector<BYTE>& indices);
 namespace {
 
 constexpr size_t kFileHeaderBytes = 14;
-constexpr DWORD BI_RGB = 0, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6;
+constexpr DWORD BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6;
 
 DWORD Dword(const BYTE* p)
 {
@@ -101,6 +106,9 @@ bool ParseInfo(const BYTE* data, size_t size, BmpInfo& info, std::string& error)
             info.masks[3] = Dword(dib + 52);
         if (info.bits != 16 && info.bits != 32)
             return Fail(error, "BMP: bit fields need 16 or 32 bits");
+    } else if (info.compression == BI_RLE8 || info.compression == BI_RLE4) {
+        if (info.bits != (info.compression == BI_RLE8 ? 8u : 4u) || info.topDown)
+            return Fail(error, "BMP: run-length coding needs bottom-up 8 or 4-bit pixels");
     } else if (info.compression != BI_RGB) {
         return Fail(error, "BMP: compressed bitmaps are not supported");
     } else if (info.bits == 16) {
@@ -136,6 +144,16 @@ size_t RowStride(const BmpInfo& info)
     return ((static_cast<size_t>(info.width) * info.bits + 31) / 32) * 4;
 }
 
+void PaletteColour(const BmpInfo& info, const BYTE* data, UINT index, BYTE* dest)
+{
+    if (index >= info.paletteEntries) {
+        dest[0] = dest[1] = dest[2] = 0;
+    } else {
+        std::memcpy(dest, data + info.paletteOffset + index * info.paletteEntryBytes, 3);
+    }
+    dest[3] = 255;
+}
+
 void DecodePixel(const BmpInfo& info, const BYTE* data, const BYTE* row, UINT x, BYTE* dest)
 {
     switch (info.bits) {
@@ -143,13 +161,8 @@ void DecodePixel(const BmpInfo& info, const BYTE* data, const BYTE* row, UINT x,
     case 4:
     case 8: {
         const size_t bit = static_cast<size_t>(x) * info.bits;
-        const UINT index = (row[bit / 8] >> (8 - info.bits - bit % 8)) & ((1u << info.bits) - 1);
-        if (index >= info.paletteEntries) {
-            dest[0] = dest[1] = dest[2] = 0;
-        } else {
-            std::memcpy(dest, data + info.paletteOffset + index * info.paletteEntryBytes, 3);
-        }
-        dest[3] = 255;
+        PaletteColour(info, data, (row[bit / 8] >> (8 - info.bits - bit % 8)) & ((1u << info.bits) - 1),
+                      dest);
         break;
     }
     case 24:
@@ -167,6 +180,22 @@ void DecodePixel(const BmpInfo& info, const BYTE* data, const BYTE* row, UINT x,
     }
 }
 
+bool DecodeRunLengthPixels(const BmpInfo& info, const BYTE* data, size_t size, ImageSurface& surface,
+                           std::string& error)
+{
+    if (info.pixelOffset > size)
+        return Fail(error, "BMP: file shorter than its pixels");
+    std::vector<BYTE> indices;
+    if (!ExpandBmpRunLength(data + info.pixelOffset, size - info.pixelOffset, info.bits, info.width,
+                            info.height, indices))
+        return Fail(error, "BMP: broken run-length data");
+    for (UINT y = 0; y < info.height; ++y) // the runs start at the bottom row
+        for (UINT x = 0; x < info.width; ++x)
+            PaletteColour(info, data, indices[static_cast<size_t>(info.height - 1 - y) * info.width + x],
+                          &surface.bytes[(static_cast<size_t>(y) * info.width + x) * 4]);
+    return true;
+}
+
 } // namespace
 
 bool DecodeBmp(const BYTE* data, size_t size, DecodedImage& out, std::string& error)
@@ -174,16 +203,23 @@ bool DecodeBmp(const BYTE* data, size_t size, DecodedImage& out, std::string& er
     BmpInfo info;
     if (data == nullptr || !ParseInfo(data, size, info, error))
         return false;
+    const bool runLength = info.compression == BI_RLE8 || info.compression == BI_RLE4;
     const size_t stride = RowStride(info);
-    if (info.pixelOffset > size || stride * info.height > size - info.pixelOffset)
+    if (!runLength && (info.pixelOffset > size || stride * info.height > size - info.pixelOffset))
+        return Fail(error, "BMP: file shorter than its pixels");
+    // A run codes at most 255 pixels in two bytes.
+    if (runLength &&
+        static_cast<uint64_t>(info.width) * info.height > static_cast<uint64_t>(size) * 128 + 65536)
         return Fail(error, "BMP: file shorter than its pixels");
 
     ImageSurface surface;
     surface.width = info.width;
     surface.height = info.height;
     surface.bytes.resize(static_cast<size_t>(info.width) * info.height * 4);
+    if (runLength && !DecodeRunLengthPixels(info, data, size, surface, error))
+        return false;
     bool anyAlpha = false;
-    for (UINT y = 0; y < info.height; ++y) {
+    for (UINT y = 0; y < info.height && !runLength; ++y) {
         const UINT sourceRow = info.topDown ? y : info.height - 1 - y;
         const BYTE* row = data + info.pixelOffset + sourceRow * stride;
         for (UINT x = 0; x < info.width; ++x) {
@@ -194,7 +230,7 @@ bool DecodeBmp(const BYTE* data, size_t size, DecodedImage& out, std::string& er
     }
     // A 32-bit bitmap whose fourth byte is zero everywhere is opaque (that byte is padding).
     const bool hasAlpha = info.masks[3] != 0 && anyAlpha;
-    if (info.masks[3] != 0 && !anyAlpha)
+    if (info.masks[3] != 0 && !anyAlpha && !runLength)
         for (size_t i = 3; i < surface.bytes.size(); i += 4)
             surface.bytes[i] = 255;
 

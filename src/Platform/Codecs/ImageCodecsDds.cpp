@@ -74,10 +74,13 @@ D3DFORMAT FormatFromMasks(const BYTE* header)
 {
     const DWORD flags = ReadDword(header, kOffPfFlags);
     const DWORD bits = ReadDword(header, kOffBitCount);
-    const DWORD r = ReadDword(header, kOffRMask), g = ReadDword(header, kOffGMask),
-                b = ReadDword(header, kOffBMask);
+    const DWORD r = ReadDword(header, kOffRMask);
+    DWORD g = ReadDword(header, kOffGMask), b = ReadDword(header, kOffBMask);
     const DWORD a = (flags & (DDPF_ALPHAPIXELS | DDPF_ALPHA)) ? ReadDword(header, kOffAMask) : 0;
     const DWORD kind = flags & (DDPF_RGB | DDPF_LUMINANCE | DDPF_ALPHA | DDPF_BUMPDUDV);
+    // Some writers repeat the luminance mask in the green and blue masks.
+    if (kind == DDPF_LUMINANCE && g == r && b == r)
+        g = b = 0;
     for (const MaskedFormat& m : kMaskedFormats) {
         const DWORD mKind = m.flags & ~DDPF_ALPHAPIXELS;
         if (mKind == kind && m.bits == bits && m.r == r && m.g == g && m.b == b && m.a == a)

@@ -18,6 +18,9 @@ struct JpegError {
     jpeg_error_mgr manager;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // Set when the picture data ended before the last row: libjpeg goes on with
+    // grey for what is missing, as it does for every reader.
+    bool endedEarly;
 };
 
 void OnJpegError(j_common_ptr info)
@@ -27,15 +30,11 @@ void OnJpegError(j_common_ptr info)
     std::longjmp(error->jump, 1);
 }
 
-// Warnings about damaged data are tolerated, as other readers tolerate them, except
-// picture data that ends early (the file ends, or a marker cuts the data short):
-// libjpeg would go on to invent the rest of the picture, which for a lying header
-// means filling a huge image from a tiny file.
 void OnJpegMessage(j_common_ptr info, int level)
 {
     const int code = info->err->msg_code;
     if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
-        OnJpegError(info);
+        reinterpret_cast<JpegError*>(info->err)->endedEarly = true;
 }
 
 JpegError* InitError(JpegError& error)
@@ -44,7 +43,34 @@ JpegError* InitError(JpegError& error)
     error.manager.error_exit = OnJpegError;
     error.manager.emit_message = OnJpegMessage;
     error.message[0] = '\0';
+    error.endedEarly = false;
     return &error;
+}
+
+// A file whose data ends early may still claim any size; the rows libjpeg invents
+// for it are only accepted up to this many picture bytes per file byte, so a few
+// bytes cannot make the reader fill a huge picture.
+constexpr size_t kMaxInventedBytesPerFileByte = 4096;
+
+bool FitsTruncatedFile(const jpeg_decompress_struct& info, size_t fileSize)
+{
+    const uint64_t pictureBytes = static_cast<uint64_t>(info.output_width) * info.output_height * 4;
+    return pictureBytes <= static_cast<uint64_t>(fileSize) * kMaxInventedBytesPerFileByte;
+}
+
+// CMYK and YCCK files come out of libjpeg as C, M, Y, K bytes. Adobe's writers store
+// them inverted (an Adobe marker says so): there 255 means no ink.
+void CmykRowToBgra(BYTE* row, UINT width, bool inverted)
+{
+    for (UINT x = 0; x < width; ++x) {
+        BYTE* p = row + x * 4;
+        const UINT c = inverted ? p[0] : 255u - p[0], m = inverted ? p[1] : 255u - p[1],
+                   y = inverted ? p[2] : 255u - p[2], k = inverted ? p[3] : 255u - p[3];
+        p[0] = static_cast<BYTE>((y * k + 127) / 255);
+        p[1] = static_cast<BYTE>((m * k + 127) / 255);
+        p[2] = static_cast<BYTE>((c * k + 127) / 255);
+        p[3] = 255;
+    }
 }
 
 // Fills `surface` with BGRA rows; false with the library's message in `error`.
@@ -65,18 +91,26 @@ bool ReadJpeg(const BYTE* data, size_t size, ImageSurface* surface, D3DFORMAT* f
         jpeg_destroy_decompress(&info);
         return false;
     }
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     *fileFormat = info.jpeg_color_space == JCS_GRAYSCALE ? D3DFMT_L8 : D3DFMT_X8R8G8B8;
-    info.out_color_space = JCS_EXT_BGRA;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
     surface->width = info.output_width;
     surface->height = info.output_height;
-    // Rows are added as they are decoded, so a file whose data ends early fails
-    // before the memory of a picture it cannot fill has been taken.
+    // Rows are added as they are decoded, so a file whose data ends early is
+    // stopped before the memory of a picture it cannot fill has been taken.
     const size_t rowBytes = static_cast<size_t>(info.output_width) * 4;
     while (info.output_scanline < info.output_height) {
+        if (error->endedEarly && !FitsTruncatedFile(info, size)) {
+            std::snprintf(error->message, sizeof error->message, "picture data ends early");
+            jpeg_destroy_decompress(&info);
+            return false;
+        }
         surface->bytes.resize(surface->bytes.size() + rowBytes);
         JSAMPROW row = surface->bytes.data() + surface->bytes.size() - rowBytes;
         jpeg_read_scanlines(&info, &row, 1);
+        if (cmyk)
+            CmykRowToBgra(row, info.output_width, info.saw_Adobe_marker);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);

@@ -207,14 +207,25 @@ std::vector<BYTE> FitAndEncode(const FloatImage& picture, UINT width, UINT heigh
                   Dithers(filter));
 }
 
+// Whether a stored level can stand for a level of width x height. A block-compressed
+// level holds whole 4x4 blocks, so a 13x7 level and the 16x8 level a texture must
+// have in its place hold the same blocks: they are taken byte for byte.
+bool SameStoredSize(const DecodedImage& image, const ImageSurface& surface, UINT width, UINT height)
+{
+    if (surface.width == width && surface.height == height)
+        return true;
+    const auto blocks = [](UINT edge) { return (edge + 3) / 4; };
+    return IsBlockCompressed(image.format) && blocks(surface.width) == blocks(width) &&
+           blocks(surface.height) == blocks(height);
+}
+
 // The file level that a plan of this top size starts from: the first stored level
 // of exactly that size (a file with mips asked for at half size uses its own
 // second level), else level 0.
 UINT FirstMatchingLevel(const DecodedImage& image, UINT face, const TexturePlan& plan)
 {
     for (UINT level = 0; level < image.mipLevels; ++level) {
-        const ImageSurface& surface = image.Surface(face, level);
-        if (surface.width == plan.width && surface.height == plan.height)
+        if (SameStoredSize(image, image.Surface(face, level), plan.width, plan.height))
             return level;
     }
     return 0;
@@ -232,10 +243,10 @@ std::vector<std::vector<BYTE>> MakeFaceLevels(const DecodedImage& image, UINT fa
         const UINT width = std::max(1u, plan.width >> level);
         const UINT height = std::max(1u, plan.height >> level);
         const UINT fileLevel = first + level;
-        const bool fileHasLevel = fileLevel < image.mipLevels &&
-                                  image.Surface(face, fileLevel).width == width &&
-                                  image.Surface(face, fileLevel).height == height;
-        if (fileHasLevel && image.format == plan.format && request.colorKey == 0) {
+        const ImageSurface* stored = fileLevel < image.mipLevels ? &image.Surface(face, fileLevel) : nullptr;
+        const bool fileHasLevel = stored != nullptr && stored->width == width && stored->height == height;
+        if (stored != nullptr && SameStoredSize(image, *stored, width, height) &&
+            image.format == plan.format && request.colorKey == 0) {
             // The file's own level in the wanted format: taken as stored.
             levels.push_back(image.Surface(face, fileLevel).bytes);
             previous.reset();

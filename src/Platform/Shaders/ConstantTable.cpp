@@ -1,8 +1,8 @@
 // ID3DXConstantTable over the table of a compiled shader.
 #include "Platform/Shaders/ConstantTable.h"
 
-#include "Platform/Shaders/ConstantTableUpload.h"
 #include "Platform/D3D9.h"
+#include "Platform/Shaders/ConstantTableUpload.h"
 
 #include <algorithm>
 #include <cstring>
@@ -266,14 +266,23 @@ private:
 
 std::vector<float> PackConstantRegisters(const ShaderConstant& constant, const float* values, size_t count)
 {
+    std::vector<float> registers;
+    PackConstantRegisters(constant, values, count, registers);
+    return registers;
+}
+
+void PackConstantRegisters(const ShaderConstant& constant, const float* values, size_t count,
+                           std::vector<float>& registers)
+{
+    registers.clear();
     const UINT perElement = RegistersPerElement(constant);
     const size_t valuesPerElement = static_cast<size_t>(constant.rows) * constant.columns;
     if (perElement == 0 || valuesPerElement == 0 || values == nullptr)
-        return {};
+        return;
     const size_t elements =
         std::min<size_t>((count + valuesPerElement - 1) / valuesPerElement, constant.elements);
     const size_t registerCount = std::min<size_t>(elements * perElement, constant.registerCount);
-    std::vector<float> registers(registerCount * 4, 0.0f);
+    registers.assign(registerCount * 4, 0.0f);
     for (size_t i = 0; i < std::min(count, elements * valuesPerElement); ++i) {
         const size_t element = i / valuesPerElement;
         const size_t row = (i % valuesPerElement) / constant.columns;
@@ -285,7 +294,6 @@ std::vector<float> PackConstantRegisters(const ShaderConstant& constant, const f
         if (reg < registerCount && component < 4)
             registers[reg * 4 + component] = values[i];
     }
-    return registers;
 }
 
 ID3DXConstantTable* CreateConstantTable(const ShaderConstantTableData& table)

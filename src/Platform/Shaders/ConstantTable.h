@@ -52,5 +52,8 @@ ID3DXConstantTable* CreateConstantTable(const ShaderConstantTableData& table);
 // after another, each rows x columns, row by row. Column-major matrices are stored one
 // column a register, as the shader reads them.
 std::vector<float> PackConstantRegisters(const ShaderConstant& constant, const float* values, size_t count);
+// The same into `registers`, which keeps its memory from call to call.
+void PackConstantRegisters(const ShaderConstant& constant, const float* values, size_t count,
+                           std::vector<float>& registers);
 
 } // namespace Platform

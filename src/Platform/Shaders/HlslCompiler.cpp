@@ -2,6 +2,9 @@
 #include "Platform/Shaders/HlslCompiler.h"
 
 #include "Platform/Shaders/HlslCompilerDetail.h"
+#include "Platform/Shaders/HlslEffectSyntax.h"
+#include "Platform/Shaders/HlslGuards.h"
+#include "Platform/Shaders/HlslLegacySyntax.h"
 #include "Platform/Shaders/ShaderTokensComments.h"
 
 #include <glslang/MachineIndependent/localintermediate.h>
@@ -9,9 +12,11 @@
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <set>
 
 namespace Platform {
 namespace {
@@ -58,6 +63,13 @@ std::string Preamble(const std::vector<ShaderMacro>& macros)
     return text;
 }
 
+// A reflected uniform's variable: "lights[0]" and "light.colour" belong to the globals
+// "lights" and "light".
+std::string BaseName(const std::string& name)
+{
+    return name.substr(0, name.find_first_of("[."));
+}
+
 std::vector<BYTE> AsBytes(const std::vector<uint32_t>& words)
 {
     std::vector<BYTE> bytes(words.size() * 4);
@@ -81,9 +93,18 @@ CompiledHlsl CompileHlsl(std::string_view source, const std::vector<ShaderMacro>
         result.errors.push_back(FormatShaderError(1, 1, "unknown profile '" + profileName + "'"));
         return result;
     }
+    if (auto error = Hlsl::BadNesting(source)) {
+        result.errors.push_back(*error);
+        return result;
+    }
     const EShLanguage stage = profile->pixel ? EShLangFragment : EShLangVertex;
-    const std::string preamble = Preamble(macros);
-    const std::string text(source);
+    const Hlsl::LegacyRewrite rewrite = Hlsl::RewriteLegacySyntax(BlankEffectSyntax(source));
+    const std::string preamble = Preamble(macros) + rewrite.preamble;
+    const std::string& text = rewrite.text;
+    if (auto error = Hlsl::RedeclaredGlobal(text)) {
+        result.errors.push_back(*error);
+        return result;
+    }
     const char* strings[] = {text.c_str()};
     const int lengths[] = {static_cast<int>(text.size())};
 
@@ -106,7 +127,7 @@ CompiledHlsl CompileHlsl(std::string_view source, const std::vector<ShaderMacro>
     }
     glslang::TProgram program;
     program.addShader(&shader);
-    const bool linked = program.link(kMessages) && program.mapIO();
+    const bool linked = program.link(kMessages);
     const std::string linkLog = program.getInfoLog();
     if (linkLog.find("Entry point not found") != std::string::npos) {
         result.errors.push_back(FormatShaderError(1, 1, "entry point '" + entryPoint + "' not found"));
@@ -119,13 +140,27 @@ CompiledHlsl CompileHlsl(std::string_view source, const std::vector<ShaderMacro>
         return result;
     }
     glslang::TIntermediate& intermediate = *program.getIntermediate(stage);
+    program.buildReflection(EShReflectionDefault);
+    std::set<std::string> used;
+    for (int i = 0; i < program.getNumUniformVariables(); ++i)
+        used.insert(BaseName(program.getUniform(i).name));
 
     result.constants.creator = "Glimm HLSL compiler (glslang)";
     result.constants.version = ShaderTokens::VersionToken(profile->pixel, profile->major, profile->minor);
     result.constants.target = profileName;
-    result.errors = Hlsl::BuildConstantTable(intermediate, profile->limits, result.constants);
+    result.errors = Hlsl::BuildConstantTable(intermediate, used, profile->limits, result.constants);
     if (!result.errors.empty())
         return result;
+    // The samplers keep the registers of the table as their bindings; the unused
+    // ones get free bindings of their own from glslang.
+    Hlsl::BindSamplers(intermediate, result.constants);
+    if (!program.mapIO()) {
+        result.errors = Hlsl::RewriteMessages(program.getInfoLog(), source);
+        if (result.errors.empty())
+            result.errors.push_back(FormatShaderError(1, 1, "the shader does not link"));
+        result.constants = {};
+        return result;
+    }
 
     glslang::SpvOptions options;
     options.validate = false;
@@ -136,6 +171,11 @@ CompiledHlsl CompileHlsl(std::string_view source, const std::vector<ShaderMacro>
     ShaderTokens::AppendCommentBlocks(result.tokens, kSpirvBlock, AsBytes(result.spirv));
     result.tokens.push_back(ShaderTokens::EndToken);
     return result;
+}
+
+bool IsHlslProfile(std::string_view profile)
+{
+    return FindProfile(std::string(profile)) != nullptr;
 }
 
 std::vector<uint32_t> FindShaderSpirv(const DWORD* code, size_t tokenCount)

@@ -13,12 +13,16 @@
 // There are no instruction tokens: the device takes the version and the table, a
 // rendering backend takes the SPIR-V.
 //
-// Registers: a constant with register(cN) or a sampler with register(sN) gets that
-// register; the others follow in declaration order, each at the lowest registers left
-// free. Every constant counts, used or not: a scalar or vector one register, a matrix one
-// register a column (a row when declared row_major), arrays that times their length, so
-// float4x4 takes 4 and float4x3 takes 3. Integers and booleans sit in float registers
-// like the rest; structures are left out of the table.
+// Registers: only the constants and samplers the entry point uses (directly or through
+// the functions it calls) are in the table and take registers. One with register(cN) or
+// register(sN) gets that register; the others follow in declaration order, each at the
+// lowest registers left free: a scalar or vector one register, a matrix one register a
+// column (a row when declared row_major), arrays that times their length, so float4x4
+// takes 4 and float4x3 takes 3. Integers and booleans sit in float registers like the
+// rest; structures are left out of the table.
+//
+// The source may be a whole effect file (HlslEffectSyntax.h) and may use Direct3D 9
+// forms that the later models read differently (HlslLegacySyntax.h).
 #pragma once
 
 #include "Platform/Shaders/ConstantTable.h"
@@ -42,6 +46,9 @@ struct CompiledHlsl {
 // ps_2_b, ps_3_0; `entryPoint` names the function that becomes main.
 CompiledHlsl CompileHlsl(std::string_view source, const std::vector<ShaderMacro>& macros,
                          const std::string& entryPoint, const std::string& profile);
+
+// Whether `profile` is one of the profiles above.
+bool IsHlslProfile(std::string_view profile);
 
 // The SPIR-V carried by compiled code of `tokenCount` DWORDs; empty when there is none.
 std::vector<uint32_t> FindShaderSpirv(const DWORD* code, size_t tokenCount);

@@ -2,11 +2,13 @@
 // their D3DX types and registers.
 #include "Platform/Shaders/HlslCompilerDetail.h"
 
+#include "Platform/Shaders/HlslLegacySyntax.h"
 #include "Platform/Shaders/ShaderAssembler.h"
 
 #include <glslang/Include/intermediate.h>
 #include <glslang/MachineIndependent/localintermediate.h>
 
+#include <map>
 #include <optional>
 
 namespace Platform::Hlsl {
@@ -170,9 +172,15 @@ private:
 } // namespace
 
 std::vector<std::string> BuildConstantTable(const glslang::TIntermediate& intermediate,
-                                            const ConstantLimits& limits, ShaderConstantTableData& table)
+                                            const std::set<std::string>& used, const ConstantLimits& limits,
+                                            ShaderConstantTableData& table)
 {
-    std::vector<Declared> declared = CollectUniforms(intermediate);
+    std::vector<Declared> declared;
+    for (Declared& d : CollectUniforms(intermediate))
+        if (used.count(d.constant.name) != 0) {
+            d.constant.name = OriginalName(d.constant.name);
+            declared.push_back(std::move(d));
+        }
     RegisterFile floats, samplers;
     auto fileOf = [&](const Declared& d) -> RegisterFile& {
         return d.constant.registerSet == D3DXRS_SAMPLER ? samplers : floats;
@@ -198,6 +206,38 @@ std::vector<std::string> BuildConstantTable(const glslang::TIntermediate& interm
         table.constants.push_back(d.constant);
     }
     return errors;
+}
+
+namespace {
+
+class SamplerBinder : public glslang::TIntermTraverser {
+public:
+    explicit SamplerBinder(const ShaderConstantTableData& table)
+    {
+        for (const ShaderConstant& c : table.constants)
+            if (c.registerSet == D3DXRS_SAMPLER)
+                m_registers[c.name] = c.registerIndex;
+    }
+    void visitSymbol(glslang::TIntermSymbol* symbol) override
+    {
+        if (symbol->getBasicType() != glslang::EbtSampler)
+            return;
+        const auto found = m_registers.find(OriginalName(symbol->getName().c_str()));
+        if (found != m_registers.end())
+            symbol->getWritableType().getQualifier().layoutBinding = found->second;
+    }
+
+private:
+    std::map<std::string, UINT> m_registers;
+};
+
+} // namespace
+
+void BindSamplers(glslang::TIntermediate& intermediate, const ShaderConstantTableData& table)
+{
+    SamplerBinder binder(table);
+    if (intermediate.getTreeRoot() != nullptr)
+        intermediate.getTreeRoot()->traverse(&binder);
 }
 
 } // namespace Platform::Hlsl

@@ -3,6 +3,7 @@
 
 #include "Platform/Shaders/ConstantTable.h"
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +24,14 @@ struct ConstantLimits {
     UINT samplers;
 };
 
-// Fills `table.constants` from the global uniforms of the parsed shader, in declaration
-// order, with registers given or allocated; returns messages for constants that do not
-// fit within the limits.
+// Fills `table.constants` from the global uniforms of the parsed shader that the
+// entry point uses (`used`), in declaration order, with registers given or allocated;
+// returns messages for constants that do not fit within the limits.
 std::vector<std::string> BuildConstantTable(const glslang::TIntermediate& intermediate,
-                                            const ConstantLimits& limits, ShaderConstantTableData& table);
+                                            const std::set<std::string>& used, const ConstantLimits& limits,
+                                            ShaderConstantTableData& table);
+
+// Gives every sampler of the table its register as its binding in the shader's tree.
+void BindSamplers(glslang::TIntermediate& intermediate, const ShaderConstantTableData& table);
 
 } // namespace Platform::Hlsl

@@ -124,6 +124,20 @@ std::optional<ShaderTokens::Comparison> ComparisonFromSuffix(std::string_view su
     return std::nullopt;
 }
 
+// "if_gt" and "break_gt" are written like "if" and "break" with a comparison, but are
+// instructions of their own (ifc, breakc); the others keep the name before the first '_'.
+std::string ComparingForm(const std::string& mnemonic)
+{
+    const size_t underscore = mnemonic.find('_');
+    std::string base = mnemonic.substr(0, underscore);
+    if ((base == "if" || base == "break") && underscore != std::string::npos) {
+        const size_t end = mnemonic.find('_', underscore + 1);
+        if (ComparisonFromSuffix(std::string_view(mnemonic).substr(underscore + 1, end - underscore - 1)))
+            base += 'c';
+    }
+    return base;
+}
+
 std::optional<DWORD> ShiftFromSuffix(std::string_view suffix)
 {
     constexpr std::pair<std::string_view, DWORD> kShifts[] = {{"x2", 1},  {"x4", 2},  {"x8", 3},
@@ -301,7 +315,7 @@ private:
         const std::string mnemonic = ToLower(text.substr(0, nameEnd));
         if (mnemonic.empty())
             throw AssemblyError{column, "instruction expected, found '" + std::string(text) + "'"};
-        const std::string base = mnemonic.substr(0, mnemonic.find('_'));
+        const std::string base = ComparingForm(mnemonic);
         const InstructionLookup lookup = FindInstruction(base, *m_version);
         if (lookup.info == nullptr)
             throw AssemblyError{column, lookup.failure == LookupFailure::NotInVersion
@@ -312,7 +326,7 @@ private:
 
         Modifiers modifiers;
         std::optional<DWORD> declaration;
-        for (size_t start = base.size(); start < mnemonic.size();) {
+        for (size_t start = std::min(mnemonic.find('_'), mnemonic.size()); start < mnemonic.size();) {
             const size_t end = std::min(mnemonic.find('_', start + 1), mnemonic.size());
             const std::string suffix = mnemonic.substr(start + 1, end - start - 1);
             start = end;

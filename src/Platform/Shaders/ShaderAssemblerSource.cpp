@@ -1,5 +1,6 @@
 #include "Platform/Shaders/ShaderAssemblerSource.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 
@@ -58,31 +59,40 @@ std::vector<std::string> StripComments(std::string_view source)
 
 using MacroTable = std::map<std::string, std::string>;
 
-std::string Substitute(const std::string& text, const MacroTable& macros, int depth = 0)
+// The most characters one line may grow to by macro expansion.
+constexpr size_t kMaxExpandedLine = 64 * 1024;
+
+// Replaces macro names by their text, expanding names inside that text too, except
+// the macros being expanded already: as in C, a macro never expands inside its own
+// expansion, so "#define y y y" gives "y y". False when the line grows too long.
+bool Expand(std::string_view text, const MacroTable& macros, std::vector<std::string_view>& active,
+            std::string& out)
 {
-    if (macros.empty() || depth > 8)
-        return text;
-    std::string result;
-    bool replaced = false;
     for (size_t i = 0; i < text.size();) {
         if (!IsIdentifierStart(text[i]) || (i > 0 && IsIdentifierChar(text[i - 1]))) {
-            result += text[i++];
+            out += text[i++];
             continue;
         }
         size_t end = i;
         while (end < text.size() && IsIdentifierChar(text[end]))
             ++end;
-        const std::string name = text.substr(i, end - i);
-        const auto found = macros.find(name);
-        if (found != macros.end()) {
-            result += found->second;
-            replaced = true;
+        const std::string_view name = text.substr(i, end - i);
+        const auto found = macros.find(std::string(name));
+        const bool expanding = std::find(active.begin(), active.end(), name) != active.end();
+        if (found == macros.end() || expanding) {
+            out += name;
         } else {
-            result += name;
+            active.push_back(found->first);
+            const bool fits = Expand(found->second, macros, active, out);
+            active.pop_back();
+            if (!fits)
+                return false;
         }
+        if (out.size() > kMaxExpandedLine)
+            return false;
         i = end;
     }
-    return replaced ? Substitute(result, macros, depth + 1) : result;
+    return true;
 }
 
 bool IsBlank(const std::string& text)
@@ -154,7 +164,13 @@ PreprocessedSource PreprocessSource(std::string_view source, const std::vector<S
             ReadDirective(text, first, number, table, result.errors);
             continue;
         }
-        std::string substituted = Substitute(text, table);
+        std::string substituted;
+        std::vector<std::string_view> active;
+        if (!Expand(text, table, active, substituted)) {
+            result.errors.push_back(
+                FormatShaderError(number, static_cast<int>(first) + 1, "macro expansion too long"));
+            continue;
+        }
         if (!IsBlank(substituted))
             result.lines.push_back({number, std::move(substituted)});
     }

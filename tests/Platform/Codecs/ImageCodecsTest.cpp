@@ -164,15 +164,30 @@ TEST(ImageCodecsJpeg, WrittenFileReadsBackWithTheSameSizeAndCloseColours)
     EXPECT_EQ(p[3], 255);
 }
 
-TEST(ImageCodecsJpeg, RejectsFilesThatEndBeforeTheirPicture)
+TEST(ImageCodecsJpeg, FilesThatEndEarlyDecodeUnlessTheyClaimFarMoreThanTheyHold)
 {
     const std::vector<BYTE> pixels = ImageTestUtil::GradientBgra(64, 64);
     const std::vector<BYTE> file = EncodeJpeg(pixels.data(), 64 * 4, 64, 64);
     DecodedImage image;
     ASSERT_TRUE(Decode(file, image));
-    EXPECT_FALSE(Decode(file, image, 20));              // inside the header
-    EXPECT_FALSE(Decode(file, image, file.size() / 2)); // inside the picture data
+    EXPECT_FALSE(Decode(file, image, 20)); // inside the header
+    size_t scan = 0;                       // the start-of-scan marker: picture data follows
+    while (scan + 1 < file.size() && !(file[scan] == 0xFF && file[scan + 1] == 0xDA))
+        ++scan;
+    const size_t cut = scan + (file.size() - scan) / 2;
+    EXPECT_TRUE(Decode(file, image, cut)); // inside the picture data
+    EXPECT_EQ(image.height, 64u);
     EXPECT_FALSE(Decode({0xFF, 0xD8, 0xFF, 0xE0, 0, 2}, image));
+
+    // The same data said to be a 16000 x 16000 picture: refused, not filled in.
+    std::vector<BYTE> lying(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut));
+    for (size_t i = 0; i + 8 < lying.size(); ++i)
+        if (lying[i] == 0xFF && lying[i + 1] == 0xC0) { // start of frame: height, width big-endian
+            lying[i + 5] = lying[i + 7] = 16000 >> 8;
+            lying[i + 6] = lying[i + 8] = 16000 & 0xFF;
+            break;
+        }
+    EXPECT_FALSE(Decode(lying, image));
 }
 
 // --- TGA ------------------------------------------------------------------------

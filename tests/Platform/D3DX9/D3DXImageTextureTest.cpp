@@ -1,15 +1,18 @@
-#include "Platform/D3DX9Tex.h"
 #include "Platform/D3DX9/D3DX9TexDevice.h"
+#include "Platform/D3DX9Tex.h"
 #include "Platform/Files/Paths.h"
 #include "Platform/Files/Resources.h"
 
-#include "Platform/D3DX9/D3DXImageTestDevice.h"
 #include "Platform/Codecs/ImageCodecsTestUtil.h"
+#include "Platform/D3DX9/D3DXImageTestDevice.h"
 #include "support/TestSandbox.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -321,6 +324,41 @@ TEST(D3DXImageTexture, DefaultPoolTexturesAreFilledThroughTheDevice)
                                                   nullptr, &texture),
               S_OK);
     EXPECT_EQ(LevelDesc(texture, 0).Pool, D3DPOOL_DEFAULT);
+    texture->Release();
+}
+
+} // namespace
+
+namespace {
+
+std::vector<BYTE> ReadImageFixture(const char* name)
+{
+    std::ifstream file(TestSupport::DataFolder() / "images" / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(D3DXImageTexture, Dxt1OfThirteenBySevenKeepsItsBlocksByteForByte)
+{
+    const std::vector<BYTE> file = ReadImageFixture("dxt1-13x7.dds");
+    ASSERT_EQ(file.size(), 128u + 64u); // header, then 4 x 2 blocks of 8 bytes
+    TestDevice device;
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(LoadEx(device.Get(), file, D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1, D3DFMT_UNKNOWN,
+                     &texture, nullptr, D3DX_FILTER_NONE),
+              S_OK);
+    const D3DSURFACE_DESC desc = LevelDesc(texture, 0);
+    EXPECT_EQ(desc.Format, D3DFMT_DXT1);
+    EXPECT_EQ(desc.Width, 16u); // whole blocks
+    EXPECT_EQ(desc.Height, 8u);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), S_OK);
+    for (UINT row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(std::memcmp(static_cast<const BYTE*>(locked.pBits) + row * locked.Pitch,
+                              file.data() + 128 + row * 32, 32),
+                  0);
+    }
+    texture->UnlockRect(0);
     texture->Release();
 }
 

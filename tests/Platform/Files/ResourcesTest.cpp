@@ -1,15 +1,26 @@
-#include "Platform/Win32/LastError.h"
 #include "Platform/Files/Resources.h"
+#include "Platform/Win32/LastError.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 // Read while static objects are constructed: the table must be ready before main.
-const DWORD g_sizeSeenDuringStaticInit = SizeofResource(nullptr, FindResourceA(nullptr, "water.fx", RT_RCDATA));
+const DWORD g_sizeSeenDuringStaticInit =
+    SizeofResource(nullptr, FindResourceA(nullptr, "water.fx", RT_RCDATA));
+
+// The built-in water effect, as the resource table must hold it.
+std::string WaterEffectFile()
+{
+    std::ifstream file(TestSupport::DataFolder() / ".." / ".." / "resources" / "effects" / "water.fx", std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
 std::string ResourceText(HRSRC resource)
 {
@@ -48,7 +59,7 @@ TEST(Resources, FindsNamesWithoutCaseAndReturnsTheFileBytes)
     for (const char* name : {"WATER.FX", "water.fx", "Water.Fx"}) {
         HRSRC found = FindResourceA(nullptr, name, RT_RCDATA);
         ASSERT_NE(found, nullptr) << name;
-        EXPECT_EQ(ResourceText(found), "technique Water {}\n");
+        EXPECT_EQ(ResourceText(found), WaterEffectFile());
     }
     HRSRC quoted = FindResourceA(nullptr, "two words.BIN", RT_RCDATA);
     ASSERT_NE(quoted, nullptr);
@@ -57,7 +68,8 @@ TEST(Resources, FindsNamesWithoutCaseAndReturnsTheFileBytes)
 
 TEST(Resources, TableIsReadyDuringStaticInitialisation)
 {
-    EXPECT_EQ(g_sizeSeenDuringStaticInit, 19u);
+    EXPECT_EQ(g_sizeSeenDuringStaticInit, WaterEffectFile().size());
+    EXPECT_GT(g_sizeSeenDuringStaticInit, 0u);
 }
 
 TEST(Resources, HashNumberIsAnIdButPlainDigitsAreAName)
@@ -91,7 +103,7 @@ TEST(Resources, EnumeratesEveryTypeAndNamesInWindowsOrder)
 
     std::vector<std::string> names;
     EXPECT_TRUE(EnumResourceNamesA(nullptr, RT_RCDATA, CollectName, reinterpret_cast<LONG_PTR>(&names)));
-    EXPECT_EQ(names, (std::vector<std::string>{"TWO WORDS.BIN", "WATER.FX", "#111"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"MARLOWENWATER.FX", "TWO WORDS.BIN", "WATER.FX", "#111"}));
 
     std::vector<std::string> custom;
     EXPECT_TRUE(EnumResourceNamesA(nullptr, "controlfile", CollectName, reinterpret_cast<LONG_PTR>(&custom)));

@@ -1,10 +1,14 @@
 // D3DXCompileShader: code layout, constant table, profiles, entry points and messages.
 #include "Platform/Shaders/HlslCompiler.h"
 #include "Platform/D3DX9Shader.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -253,6 +257,164 @@ TEST(HlslCompiler, TooManyConstantsForTheProfileFail)
     Compiled shader(source, "ps_2_0");
     EXPECT_LT(shader.hr, 0);
     EXPECT_EQ(shader.ErrorText().rfind("(1,", 0), 0u) << shader.ErrorText();
+}
+
+} // namespace
+
+namespace {
+
+std::string ReadShaderFixture(const char* name)
+{
+    std::ifstream file(TestSupport::DataFolder() / "shaders" / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> ConstantNames(ID3DXConstantTable* table)
+{
+    D3DXCONSTANTTABLE_DESC desc{};
+    table->GetDesc(&desc);
+    std::vector<std::string> names;
+    for (UINT i = 0; i < desc.Constants; ++i) {
+        D3DXCONSTANT_DESC constant{};
+        UINT count = 1;
+        table->GetConstantDesc(table->GetConstant(nullptr, i), &constant, &count);
+        names.push_back(constant.Name);
+    }
+    return names;
+}
+
+TEST(HlslCompiler, EntryPointsOfAnEffectFileCompileWithTheConstantsTheyUse)
+{
+    const std::string effect = ReadShaderFixture("two-techniques.fx");
+    ASSERT_FALSE(effect.empty());
+    struct EntryCase {
+        const char* entry;
+        const char* profile;
+        std::vector<std::string> constants;
+    };
+    const EntryCase cases[] = {
+        {"MainVS", "vs_1_1", {"WorldViewProj"}},
+        {"MainPS", "ps_2_0", {"Tint", "DiffuseSampler"}},
+        {"ReflectPS", "ps_2_0", {"EnvironmentSampler"}},
+    };
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.entry);
+        Compiled shader(effect, c.profile, c.entry);
+        ASSERT_EQ(shader.hr, S_OK) << shader.ErrorText();
+        std::vector<std::string> names = ConstantNames(shader.table.p);
+        std::vector<std::string> expected = c.constants;
+        std::sort(names.begin(), names.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+    }
+    Compiled pixel(effect, "ps_2_0", "MainPS");
+    ASSERT_EQ(pixel.hr, S_OK);
+    EXPECT_EQ(Describe(pixel.table.p, "Tint").RegisterIndex, 0u); // the first register: nothing else took it
+    EXPECT_EQ(pixel.table->GetSamplerIndex("DiffuseSampler"), 0u);
+}
+
+TEST(HlslCompiler, OnlyUsedGlobalsTakeRegisters)
+{
+    // The vertex entry reads none of the pixel shader's samplers; the unused array is
+    // larger than ps_2_0's 32 registers.
+    const std::string source =
+        "float4 Huge[40];\nfloat4 Colour;\nsampler2D Texture0;\nsampler2D Texture1;\n"
+        "float4 Main(float2 uv : TEXCOORD0) : COLOR { return tex2D(Texture1, uv) * Colour; }\n"
+        "float4 Vertex(float4 p : POSITION) : POSITION { return p; }\n";
+    Compiled pixel(source, "ps_2_0", "Main");
+    ASSERT_EQ(pixel.hr, S_OK) << pixel.ErrorText();
+    EXPECT_EQ(ConstantNames(pixel.table.p), (std::vector<std::string>{"Colour", "Texture1"}));
+    EXPECT_EQ(Describe(pixel.table.p, "Colour").RegisterIndex, 0u);
+    EXPECT_EQ(pixel.table->GetSamplerIndex("Texture1"), 0u);
+    Compiled vertex(source, "vs_1_1", "Vertex");
+    ASSERT_EQ(vertex.hr, S_OK) << vertex.ErrorText();
+    EXPECT_TRUE(ConstantNames(vertex.table.p).empty());
+    // Used, the array still does not fit.
+    Compiled tooLarge(source + "float4 All(float i : TEXCOORD0) : COLOR { return Huge[i]; }\n", "ps_2_0",
+                      "All");
+    EXPECT_LT(tooLarge.hr, 0);
+    EXPECT_NE(tooLarge.ErrorText().find("(1,"), std::string::npos) << tooLarge.ErrorText();
+}
+
+TEST(HlslCompiler, DirectX9FormsThatLaterModelsReadOtherwiseCompile)
+{
+    struct FormCase {
+        const char* name;
+        const char* source;
+    };
+    const FormCase cases[] = {
+        {"LaterKeywordsAsNames", "struct ConstantBuffer { float4 line; };\nfloat4 sample;\n"
+                                 "float4 main() : COLOR { ConstantBuffer b; b.line = sample; float point = "
+                                 "1; return b.line * point; }\n"},
+        {"VectorToArrayCast",
+         "float4 main(float3 v : TEXCOORD0) : COLOR { float a[3] = (float[3]) v; return a[1]; }\n"},
+        {"ArrayToVectorCast",
+         "float4 main(float2 uv : TEXCOORD0) : COLOR { float a[3] = {uv.x, uv.y, 1}; float3 v = (float3) a;"
+         " return v.xyzz; }\n"},
+        {"FlattenedInitialiser",
+         "float4 main() : COLOR { float4 v[3] = { 0, 0, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1 }; return v[2]; }\n"},
+        {"FlattenedMatrixInitialiser",
+         "float4 main() : COLOR { float2x2 m[2] = { 1, 0, 0, 1, 2, 0, 0, 2 }; return m[1][0].xyxy; }\n"},
+    };
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Compiled shader(c.source, "ps_2_0");
+        EXPECT_EQ(shader.hr, S_OK) << shader.ErrorText();
+    }
+    Compiled named(cases[0].source, "ps_2_0");
+    ASSERT_EQ(named.hr, S_OK);
+    EXPECT_EQ(ConstantNames(named.table.p), (std::vector<std::string>{"sample"}));
+}
+
+TEST(HlslCompiler, TextNestedDeeperThanAnyShaderIsRefusedWithoutRecursion)
+{
+    const std::string brackets = "float4 main() : COLOR\n{\n    return " + std::string(100000, '(') + "1" +
+                                 std::string(100000, ')') + ";\n}\n";
+    const std::string negations = "float4 main() : COLOR { return " + std::string(100000, '-') + "1; }\n";
+    const std::string condition =
+        "#if " + std::string(100000, '(') + "1\n#endif\nfloat4 main() : COLOR { return 1; }\n";
+    for (const std::string* source : {&brackets, &negations, &condition}) {
+        Compiled shader(*source, "ps_2_0");
+        EXPECT_LT(shader.hr, 0);
+        EXPECT_NE(shader.ErrorText().find("error: expression nested too deeply"), std::string::npos)
+            << shader.ErrorText().substr(0, 200);
+    }
+    EXPECT_EQ(Compiled("float4 main() : COLOR { return ((((1)))); }\n", "ps_2_0").hr, S_OK);
+    // Brackets that do not pair (glslang crashes on this one) are refused too.
+    Compiled crossed("double e() { const float p[}\nfloat4 main() : COLOR { return 1; }\n", "ps_2_0");
+    EXPECT_LT(crossed.hr, 0);
+    EXPECT_EQ(crossed.ErrorText().rfind("(1,28): error: '}' does not close '['", 0), 0u) << crossed.ErrorText();
+}
+
+TEST(HlslCompiler, GlobalsDeclaredAgainWithAnotherTypeAreRefused)
+{
+    // Each of these crashes glslang itself.
+    const char* const crashing[] = {"float2 a;float a;\n", "struct a { float x; }; float a;\n",
+                                    "float a[2]; float a;\n", "float a; float a[2];\n",
+                                    "sampler a;\nfloat a;\n"};
+    for (const char* globals : crashing) {
+        SCOPED_TRACE(globals);
+        Compiled shader(std::string(globals) + "float4 main() : COLOR { return 1; }\n", "ps_2_0");
+        EXPECT_LT(shader.hr, 0);
+        EXPECT_NE(shader.ErrorText().find("error: 'a' is declared again with another type"),
+                  std::string::npos)
+            << shader.ErrorText();
+    }
+    Compiled same("float2 a; float2 a;\nfloat4 main() : COLOR { return a.xyxy; }\n", "ps_2_0");
+    EXPECT_EQ(same.hr, S_OK) << same.ErrorText();
+}
+
+TEST(HlslCompiler, EffectFileErrorsKeepTheFileLines)
+{
+    const std::string source =
+        "texture t;\nsampler s = sampler_state\n{\n    Texture = <t>;\n};\n"
+        "float4 main(float2 uv : TEXCOORD0) : COLOR\n{\n    return tex2D(s, uv) * missing;\n}\n";
+    Compiled shader(source, "ps_2_0");
+    ASSERT_LT(shader.hr, 0);
+    EXPECT_EQ(shader.ErrorText().rfind("(8,", 0), 0u) << shader.ErrorText();
+    Compiled include("#include \"other.fxh\"\nfloat4 main() : COLOR { return 1; }\n", "ps_2_0");
+    EXPECT_LT(include.hr, 0);
+    EXPECT_EQ(include.ErrorText().rfind("(1,", 0), 0u) << include.ErrorText();
 }
 
 } // namespace

@@ -134,12 +134,14 @@ TEST(D3DXAssembleShaderFromFile, MissingFileFailsWithoutBuffers)
 
 TEST(D3DXAssembleShaderFromResource, AssemblesTheResourceText)
 {
-    // The test resource is not shader text, so the assembler's message proves it was read.
+    // The test resource is an effect file, not assembly text, so the assembler's message
+    // proves it was read.
     Result result;
     result.hr = D3DXAssembleShaderFromResourceA(nullptr, "water.fx", nullptr, nullptr, 0, &result.code,
                                                 &result.errors);
     EXPECT_LT(result.hr, 0);
-    EXPECT_EQ(result.ErrorText().rfind("(1,1): error: shader version expected", 0), 0u) << result.ErrorText();
+    EXPECT_NE(result.ErrorText().find("error: shader version expected"), std::string::npos)
+        << result.ErrorText();
 
     Result missing;
     missing.hr = D3DXAssembleShaderFromResourceA(nullptr, "NoSuchShader.vsh", nullptr, nullptr, 0,

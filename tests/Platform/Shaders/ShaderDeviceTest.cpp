@@ -45,7 +45,8 @@ TEST_F(ShaderDevice, AcceptsAssembledShadersOfEveryModel)
     for (const char* text :
          {"ps.1.0\ntex t0\nmov r0, t0\n", "ps.1.1\ndef c0, 1, 0, 0, 1\ntex t0\nmul r0, t0, c0\n",
           "ps.1.4\ntexld r0, t0\nphase\ntexld r1, t1\nmul r0, r0, r1\n",
-          "ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmov oC0, r0\n"}) {
+          "ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmov oC0, r0\n",
+          "ps_3_0\nif_lt r0.x, c0.x\nmov oC0, c0\nelse\nmov oC0, c1\nendif\n"}) {
         ASSERT_TRUE(Build(text));
         Com<IDirect3DPixelShader9> shader;
         EXPECT_EQ(device->CreatePixelShader(Code(), &shader), D3D_OK) << text;
