@@ -48,6 +48,7 @@ using LPBYTE = BYTE*;
 using LPDWORD = DWORD*;
 using LPLONG = LONG*;
 using LPBOOL = BOOL*;
+using PDWORD_PTR = DWORD_PTR*;
 
 union LARGE_INTEGER {
     struct {

@@ -1,5 +1,9 @@
 #include "Platform/D3D9/D3D9Config.h"
 
+#include "Platform/Windows/Window.h"
+
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 
@@ -200,6 +204,9 @@ ReferenceAdapterConfig ReferenceDeviceConfig::DefaultAdapter(UINT ordinal)
     ReferenceAdapterConfig adapter;
     adapter.identifier = DefaultIdentifier(ordinal);
     adapter.monitor = reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(0x10001 + ordinal));
+    adapter.deviceString = adapter.identifier.Description;
+    adapter.monitorString = "Generic PnP Monitor";
+    adapter.primary = ordinal == 0;
     adapter.desktopMode = {1280, 720, 60, D3DFMT_X8R8G8B8};
     adapter.modes = DefaultModes();
     adapter.caps = DefaultReferenceCaps(ordinal);
@@ -211,11 +218,37 @@ ReferenceAdapterConfig ReferenceDeviceConfig::DefaultAdapter(UINT ordinal)
     return adapter;
 }
 
-ReferenceDeviceConfig ReferenceDeviceConfig::Default()
+ReferenceDeviceConfig ReferenceDeviceConfig::WithMonitors(const std::vector<MonitorSpec>& monitors)
 {
     ReferenceDeviceConfig config;
-    config.adapters.push_back(DefaultAdapter(0));
+    for (const MonitorSpec& monitor : monitors) {
+        ReferenceAdapterConfig adapter = DefaultAdapter(static_cast<UINT>(config.adapters.size()));
+        adapter.desktopMode = {monitor.width, monitor.height, monitor.refreshRate, D3DFMT_X8R8G8B8};
+        adapter.monitorLeft = monitor.left;
+        adapter.monitorTop = monitor.top;
+        const auto sameMode = [&](const D3DDISPLAYMODE& mode) {
+            return mode.Width == monitor.width && mode.Height == monitor.height &&
+                   mode.RefreshRate == monitor.refreshRate && mode.Format == D3DFMT_X8R8G8B8;
+        };
+        if (std::none_of(adapter.modes.begin(), adapter.modes.end(), sameMode))
+            adapter.modes.push_back(adapter.desktopMode);
+        config.adapters.push_back(std::move(adapter));
+    }
+    // A window's client area is what the window table says it is.
+    config.windowClientSize = [](HWND window, UINT& width, UINT& height) {
+        RECT client{};
+        if (!GetClientRect(window, &client))
+            return false;
+        width = static_cast<UINT>(client.right);
+        height = static_cast<UINT>(client.bottom);
+        return true;
+    };
     return config;
+}
+
+ReferenceDeviceConfig ReferenceDeviceConfig::Default()
+{
+    return WithMonitors(DefaultMonitorLayout());
 }
 
 namespace {

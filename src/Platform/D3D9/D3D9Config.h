@@ -2,11 +2,14 @@
 // display modes, capabilities and format support.
 //
 // Direct3DCreate9 takes a copy of the process-wide configuration, so a test sets
-// the configuration first and then creates the Direct3D object. The default is
-// one adapter with one 1280x720 monitor and shader model 3 capabilities.
+// the configuration first and then creates the Direct3D object. The default has
+// one adapter per monitor of the default monitor layout (DisplayLayout.h: one
+// 1280x720 monitor at 60 Hz unless GLIMM_MONITORS or a display says otherwise)
+// with shader model 3 capabilities.
 #pragma once
 
 #include "Platform/D3D9.h"
+#include "Platform/Windows/DisplayLayout.h"
 
 #include <functional>
 #include <map>
@@ -28,7 +31,18 @@ struct ReferenceFormatSupport {
 
 struct ReferenceAdapterConfig {
     D3DADAPTER_IDENTIFIER9 identifier{};
+    // The monitor on this adapter: its handle (MonitorFromRect's answer), the
+    // top-left corner of its desktop on the virtual screen, the display device's
+    // and the monitor's descriptions (EnumDisplayDevicesA's DeviceString) and the
+    // device's state. The desktop mode gives its size and refresh rate.
     HMONITOR monitor = nullptr;
+    LONG monitorLeft = 0;
+    LONG monitorTop = 0;
+    std::string deviceString;
+    std::string monitorString;
+    bool attachedToDesktop = true;
+    bool primary = false;
+    bool mirroring = false;
     D3DDISPLAYMODE desktopMode{};
     std::vector<D3DDISPLAYMODE> modes; // full-screen modes of every display format
     D3DCAPS9 caps{};                   // the HAL device's capabilities
@@ -42,10 +56,13 @@ struct ReferenceAdapterConfig {
 struct ReferenceDeviceConfig {
     std::vector<ReferenceAdapterConfig> adapters;
     // Size of a window's client area, used for a windowed back buffer of width or
-    // height 0. Unset: the adapter's desktop size.
+    // height 0; by default GetClientRect's. Unset or failing: the adapter's desktop
+    // size.
     std::function<bool(HWND window, UINT& width, UINT& height)> windowClientSize;
 
     static ReferenceDeviceConfig Default();
+    // One adapter per monitor of the layout; the first is the primary one.
+    static ReferenceDeviceConfig WithMonitors(const std::vector<MonitorSpec>& monitors);
     // One adapter as the default configuration describes it, for tests that add heads.
     static ReferenceAdapterConfig DefaultAdapter(UINT ordinal);
 };

@@ -1,73 +1,18 @@
 #include "Platform/Win32/WindowText.h"
 
+#include "Platform/Windows/SessionWindows.h"
+#include "Platform/Windows/WindowTable.h"
+
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
+using Platform::Windowing::ToHwnd;
+using Platform::Windowing::WindowObject;
+using Platform::Windowing::WindowTable;
+
 namespace {
-
-struct WindowObject {
-    std::string text;
-    uintptr_t parent = 0;
-    std::vector<uintptr_t> children; // creation order
-};
-
-// Every window of the process. Handles are never reused, so a destroyed window's
-// handle stays invalid.
-class WindowTable {
-public:
-    static WindowTable& Instance()
-    {
-        static WindowTable table;
-        return table;
-    }
-
-    std::mutex mutex;
-    std::map<uintptr_t, WindowObject> windows;
-    std::vector<uintptr_t> topLevel; // first is the top of the order
-
-    uintptr_t NextHandle()
-    {
-        m_nextHandle += 4;
-        return m_nextHandle;
-    }
-
-    WindowObject* Find(HWND hWnd)
-    {
-        auto found = windows.find(reinterpret_cast<uintptr_t>(hWnd));
-        return found == windows.end() ? nullptr : &found->second;
-    }
-
-    // The list the window is in: its parent's children or the top-level windows.
-    std::vector<uintptr_t>& Siblings(const WindowObject& window)
-    {
-        return window.parent ? windows.at(window.parent).children : topLevel;
-    }
-
-    void Destroy(uintptr_t handle)
-    {
-        auto found = windows.find(handle);
-        if (found == windows.end())
-            return;
-        const std::vector<uintptr_t> children = found->second.children;
-        for (uintptr_t child : children)
-            Destroy(child);
-        std::vector<uintptr_t>& siblings = Siblings(found->second);
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), handle), siblings.end());
-        windows.erase(handle);
-    }
-
-private:
-    uintptr_t m_nextHandle = 0x10000;
-};
-
-HWND ToHwnd(uintptr_t handle)
-{
-    return reinterpret_cast<HWND>(handle);
-}
 
 HWND First(const std::vector<uintptr_t>& list)
 {
@@ -116,14 +61,17 @@ int GetWindowTextLengthA(HWND hWnd)
 
 BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString)
 {
-    WindowTable& table = WindowTable::Instance();
-    std::lock_guard lock(table.mutex);
-    WindowObject* window = table.Find(hWnd);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
+    {
+        WindowTable& table = WindowTable::Instance();
+        std::lock_guard lock(table.mutex);
+        WindowObject* window = table.Find(hWnd);
+        if (!window) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        window->text = lpString ? lpString : "";
     }
-    window->text = lpString ? lpString : "";
+    Platform::Windowing::PublishWindow(hWnd);
     return TRUE;
 }
 
@@ -179,49 +127,27 @@ HWND GetParent(HWND hWnd)
     return ToHwnd(window->parent);
 }
 
-BOOL IsWindow(HWND hWnd)
-{
-    WindowTable& table = WindowTable::Instance();
-    std::lock_guard lock(table.mutex);
-    return table.Find(hWnd) ? TRUE : FALSE;
-}
-
-BOOL DestroyWindow(HWND hWnd)
-{
-    WindowTable& table = WindowTable::Instance();
-    std::lock_guard lock(table.mutex);
-    if (!table.Find(hWnd)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    table.Destroy(reinterpret_cast<uintptr_t>(hWnd));
-    return TRUE;
-}
-
 namespace Platform {
 
 HWND CreateTextWindow(HWND parent, const char* text)
 {
-    WindowTable& table = WindowTable::Instance();
-    std::lock_guard lock(table.mutex);
-    WindowObject* parentWindow = nullptr;
-    if (parent) {
-        parentWindow = table.Find(parent);
-        if (!parentWindow) {
+    HWND created = nullptr;
+    {
+        WindowTable& table = WindowTable::Instance();
+        std::lock_guard lock(table.mutex);
+        if (parent && !table.Find(parent)) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
+        const uintptr_t handle = table.NextHandle();
+        WindowObject window;
+        window.text = text ? text : "";
+        window.parent = reinterpret_cast<uintptr_t>(parent);
+        table.Insert(handle, std::move(window));
+        created = ToHwnd(handle);
     }
-    const uintptr_t handle = table.NextHandle();
-    WindowObject window;
-    window.text = text ? text : "";
-    window.parent = reinterpret_cast<uintptr_t>(parent);
-    table.windows.emplace(handle, std::move(window));
-    if (parentWindow)
-        parentWindow->children.push_back(handle);
-    else
-        table.topLevel.insert(table.topLevel.begin(), handle);
-    return ToHwnd(handle);
+    Windowing::PublishWindow(created);
+    return created;
 }
 
 } // namespace Platform

@@ -37,14 +37,14 @@ HWND GetWindow(HWND hWnd, UINT uCmd);
 // The parent of a child window; null for a top-level window.
 HWND GetParent(HWND hWnd);
 BOOL IsWindow(HWND hWnd);
-// Destroys the window and all its descendants.
+// Destroys the window and all its descendants (see Platform/Windows/Window.h).
 BOOL DestroyWindow(HWND hWnd);
 
 namespace Platform {
 
 // A window with a text, a child of parent (top-level when parent is null); null when
 // parent is not a window (ERROR_INVALID_WINDOW_HANDLE). Stands in for the windows and
-// dialog controls that code above the layer receives.
+// dialog controls that code above the layer receives; it has no class or procedure.
 HWND CreateTextWindow(HWND parent, const char* text);
 
 } // namespace Platform

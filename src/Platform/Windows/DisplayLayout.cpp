@@ -1,0 +1,130 @@
+#include "Platform/Windows/DisplayLayout.h"
+
+#include "Platform/D3D9/D3D9Config.h"
+#include "Platform/Windows/X11Display.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+
+namespace Platform {
+
+namespace {
+
+constexpr UINT kDefaultWidth = 1280;
+constexpr UINT kDefaultHeight = 720;
+constexpr UINT kDefaultRefreshRate = 60;
+
+// Reads a decimal number at the front of text and moves past it.
+template <typename Number> bool TakeNumber(std::string_view& text, Number& value)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data())
+        return false;
+    text.remove_prefix(static_cast<size_t>(end - text.data()));
+    return true;
+}
+
+bool TakeChar(std::string_view& text, char expected)
+{
+    if (text.empty() || text.front() != expected)
+        return false;
+    text.remove_prefix(1);
+    return true;
+}
+
+// "<width>x<height>@<hertz>[+<left>+<top>]"; `placed` tells whether a position was given.
+bool ParseMonitor(std::string_view text, MonitorSpec& monitor, bool& placed)
+{
+    if (!TakeNumber(text, monitor.width) || !TakeChar(text, 'x') || !TakeNumber(text, monitor.height) ||
+        !TakeChar(text, '@') || !TakeNumber(text, monitor.refreshRate))
+        return false;
+    placed = false;
+    if (!text.empty()) {
+        if (!TakeChar(text, '+') || !TakeNumber(text, monitor.left) || !TakeChar(text, '+') ||
+            !TakeNumber(text, monitor.top))
+            return false;
+        placed = true;
+    }
+    return text.empty() && monitor.width > 0 && monitor.height > 0 && monitor.refreshRate > 0;
+}
+
+} // namespace
+
+std::optional<std::vector<MonitorSpec>> ParseMonitorLayout(std::string_view text)
+{
+    std::vector<MonitorSpec> monitors;
+    LONG nextLeft = 0;
+    for (bool more = !text.empty(); more;) {
+        const size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        more = comma != std::string_view::npos;
+        text = more ? text.substr(comma + 1) : std::string_view();
+        MonitorSpec monitor;
+        bool placed = false;
+        if (!ParseMonitor(item, monitor, placed))
+            return std::nullopt;
+        if (!placed)
+            monitor.left = monitors.empty() ? 0 : nextLeft;
+        nextLeft = std::max(nextLeft, monitor.left + static_cast<LONG>(monitor.width));
+        monitors.push_back(monitor);
+    }
+    if (monitors.empty())
+        return std::nullopt;
+    return monitors;
+}
+
+std::vector<MonitorSpec> DefaultMonitorLayout()
+{
+    if (const char* configured = std::getenv("GLIMM_MONITORS");
+        configured != nullptr && *configured != '\0') {
+        if (auto monitors = ParseMonitorLayout(configured))
+            return *monitors;
+    }
+    if (auto screen = Windowing::X11ScreenSize())
+        return {MonitorSpec{screen->width, screen->height, kDefaultRefreshRate, 0, 0}};
+    return {MonitorSpec{kDefaultWidth, kDefaultHeight, kDefaultRefreshRate, 0, 0}};
+}
+
+namespace Windowing {
+
+namespace {
+
+RECT AdapterRect(const ReferenceAdapterConfig& adapter)
+{
+    return RECT{adapter.monitorLeft, adapter.monitorTop,
+                adapter.monitorLeft + static_cast<LONG>(adapter.desktopMode.Width),
+                adapter.monitorTop + static_cast<LONG>(adapter.desktopMode.Height)};
+}
+
+} // namespace
+
+RECT PrimaryMonitorRect()
+{
+    const ReferenceDeviceConfig& config = GetReferenceDeviceConfig();
+    for (const ReferenceAdapterConfig& adapter : config.adapters)
+        if (adapter.primary && adapter.attachedToDesktop)
+            return AdapterRect(adapter);
+    if (!config.adapters.empty())
+        return AdapterRect(config.adapters.front());
+    return RECT{0, 0, static_cast<LONG>(kDefaultWidth), static_cast<LONG>(kDefaultHeight)};
+}
+
+RECT VirtualScreenRect()
+{
+    RECT bounds = PrimaryMonitorRect();
+    for (const ReferenceAdapterConfig& adapter : GetReferenceDeviceConfig().adapters) {
+        if (!adapter.attachedToDesktop || adapter.mirroring)
+            continue;
+        const RECT rect = AdapterRect(adapter);
+        bounds.left = std::min(bounds.left, rect.left);
+        bounds.top = std::min(bounds.top, rect.top);
+        bounds.right = std::max(bounds.right, rect.right);
+        bounds.bottom = std::max(bounds.bottom, rect.bottom);
+    }
+    return bounds;
+}
+
+} // namespace Windowing
+
+} // namespace Platform

@@ -1,0 +1,216 @@
+#include "Platform/Windows/Displays.h"
+
+#include "Platform/D3D9/D3D9Config.h"
+#include "Platform/D3D9/D3D9FormatInfo.h"
+#include "Platform/Win32/LastError.h"
+#include "Platform/Windows/Window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+using Platform::ReferenceAdapterConfig;
+
+constexpr const char* kMonitorSuffix = "\\Monitor0";
+constexpr DWORD kBitsOfDesktop = 32;
+
+RECT DesktopRect(const ReferenceAdapterConfig& adapter)
+{
+    return RECT{adapter.monitorLeft, adapter.monitorTop,
+                adapter.monitorLeft + static_cast<LONG>(adapter.desktopMode.Width),
+                adapter.monitorTop + static_cast<LONG>(adapter.desktopMode.Height)};
+}
+
+bool OnDesktop(const ReferenceAdapterConfig& adapter)
+{
+    return adapter.attachedToDesktop && !adapter.mirroring;
+}
+
+const ReferenceAdapterConfig* AdapterNamed(LPCSTR name)
+{
+    for (const ReferenceAdapterConfig& adapter : Platform::GetReferenceDeviceConfig().adapters) {
+        if (!name ? adapter.primary : std::strcmp(adapter.identifier.DeviceName, name) == 0)
+            return &adapter;
+    }
+    return nullptr;
+}
+
+template <size_t N> void CopyText(CHAR (&target)[N], const std::string& text)
+{
+    std::snprintf(target, N, "%s", text.c_str());
+}
+
+LONG Overlap(const RECT& a, const RECT& b)
+{
+    const LONG width = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const LONG height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return width > 0 && height > 0 ? width * height : 0;
+}
+
+LONGLONG DistanceSquared(const RECT& a, const RECT& b)
+{
+    const LONGLONG dx = std::max<LONGLONG>({0, b.left - a.right, a.left - b.right});
+    const LONGLONG dy = std::max<LONGLONG>({0, b.top - a.bottom, a.top - b.bottom});
+    return dx * dx + dy * dy;
+}
+
+DWORD BitsPerPixel(D3DFORMAT format)
+{
+    const Platform::FormatInfo info = Platform::GetFormatInfo(format);
+    if (!info.Known() || info.compressed)
+        return kBitsOfDesktop;
+    return info.blockBytes * 8 / (info.blockWidth * info.blockHeight);
+}
+
+void FillMode(DEVMODEA& mode, const D3DDISPLAYMODE& display, DWORD frequency)
+{
+    mode.dmSize = sizeof(DEVMODEA);
+    mode.dmFields |= DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
+    mode.dmBitsPerPel = BitsPerPixel(display.Format);
+    mode.dmPelsWidth = display.Width;
+    mode.dmPelsHeight = display.Height;
+    mode.dmDisplayFrequency = frequency;
+}
+
+} // namespace
+
+namespace Platform::Windowing {
+
+bool MonitorRect(HMONITOR monitor, RECT& rect)
+{
+    for (const ReferenceAdapterConfig& adapter : GetReferenceDeviceConfig().adapters) {
+        if (adapter.monitor == monitor && OnDesktop(adapter)) {
+            rect = DesktopRect(adapter);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace Platform::Windowing
+
+BOOL EnumDisplayDevicesA(LPCSTR lpDevice, DWORD iDevNum, PDISPLAY_DEVICEA lpDisplayDevice, DWORD)
+{
+    if (!lpDisplayDevice) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const auto& adapters = Platform::GetReferenceDeviceConfig().adapters;
+    DISPLAY_DEVICEA device{};
+    device.cb = sizeof(device);
+    if (!lpDevice) {
+        if (iDevNum >= adapters.size())
+            return FALSE;
+        const ReferenceAdapterConfig& adapter = adapters[iDevNum];
+        CopyText(device.DeviceName, adapter.identifier.DeviceName);
+        CopyText(device.DeviceString, adapter.deviceString);
+        device.StateFlags = (adapter.attachedToDesktop ? DISPLAY_DEVICE_ATTACHED_TO_DESKTOP : 0) |
+                            (adapter.primary ? DISPLAY_DEVICE_PRIMARY_DEVICE : 0) |
+                            (adapter.mirroring ? DISPLAY_DEVICE_MIRRORING_DRIVER : 0);
+        char id[64];
+        std::snprintf(id, sizeof id, "PCI\\VEN_%04X&DEV_%04X", adapter.identifier.VendorId,
+                      adapter.identifier.DeviceId);
+        CopyText(device.DeviceID, id);
+    } else {
+        const ReferenceAdapterConfig* adapter = AdapterNamed(lpDevice);
+        if (!adapter || iDevNum != 0)
+            return FALSE;
+        CopyText(device.DeviceName, std::string(adapter->identifier.DeviceName) + kMonitorSuffix);
+        CopyText(device.DeviceString, adapter->monitorString);
+        device.StateFlags = adapter->attachedToDesktop ? DISPLAY_DEVICE_ACTIVE | DISPLAY_DEVICE_ATTACHED : 0;
+        CopyText(device.DeviceID, "MONITOR\\Default_Monitor");
+    }
+    // Callers size the record with cb; an older, shorter one gets what fits.
+    const DWORD size = lpDisplayDevice->cb != 0 ? std::min<DWORD>(lpDisplayDevice->cb, sizeof(device))
+                                                : static_cast<DWORD>(sizeof(device));
+    std::memcpy(lpDisplayDevice, &device, size);
+    lpDisplayDevice->cb = size;
+    return TRUE;
+}
+
+BOOL EnumDisplaySettingsA(LPCSTR lpszDeviceName, DWORD iModeNum, LPDEVMODEA lpDevMode)
+{
+    const ReferenceAdapterConfig* adapter = AdapterNamed(lpszDeviceName);
+    if (!adapter || !lpDevMode) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DEVMODEA mode{};
+    std::snprintf(reinterpret_cast<char*>(mode.dmDeviceName), sizeof mode.dmDeviceName, "%s",
+                  adapter->identifier.DeviceName);
+    if (iModeNum == ENUM_CURRENT_SETTINGS || iModeNum == ENUM_REGISTRY_SETTINGS) {
+        if (!adapter->attachedToDesktop)
+            return FALSE;
+        FillMode(mode, adapter->desktopMode, adapter->desktopMode.RefreshRate);
+        mode.dmFields |= DM_POSITION;
+        mode.dmPosition = {adapter->monitorLeft, adapter->monitorTop};
+    } else {
+        if (iModeNum >= adapter->modes.size())
+            return FALSE;
+        const D3DDISPLAYMODE& display = adapter->modes[iModeNum];
+        FillMode(mode, display, display.RefreshRate);
+    }
+    *lpDevMode = mode;
+    return TRUE;
+}
+
+HMONITOR MonitorFromRect(LPCRECT lprc, DWORD dwFlags)
+{
+    if (!lprc)
+        return nullptr;
+    const auto& adapters = Platform::GetReferenceDeviceConfig().adapters;
+    const ReferenceAdapterConfig* best = nullptr;
+    LONG bestOverlap = 0;
+    for (const ReferenceAdapterConfig& adapter : adapters) {
+        if (!OnDesktop(adapter))
+            continue;
+        const LONG overlap = Overlap(*lprc, DesktopRect(adapter));
+        if (overlap > bestOverlap) {
+            best = &adapter;
+            bestOverlap = overlap;
+        }
+    }
+    if (best)
+        return best->monitor;
+    if (dwFlags == MONITOR_DEFAULTTOPRIMARY) {
+        for (const ReferenceAdapterConfig& adapter : adapters)
+            if (adapter.primary && OnDesktop(adapter))
+                return adapter.monitor;
+    }
+    if (dwFlags == MONITOR_DEFAULTTONEAREST || dwFlags == MONITOR_DEFAULTTOPRIMARY) {
+        LONGLONG bestDistance = std::numeric_limits<LONGLONG>::max();
+        for (const ReferenceAdapterConfig& adapter : adapters) {
+            if (!OnDesktop(adapter))
+                continue;
+            const LONGLONG distance = DistanceSquared(*lprc, DesktopRect(adapter));
+            if (distance < bestDistance) {
+                best = &adapter;
+                bestDistance = distance;
+            }
+        }
+        return best ? best->monitor : nullptr;
+    }
+    return nullptr;
+}
+
+HMONITOR MonitorFromPoint(POINT pt, DWORD dwFlags)
+{
+    const RECT pixel{pt.x, pt.y, pt.x + 1, pt.y + 1};
+    return MonitorFromRect(&pixel, dwFlags);
+}
+
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD dwFlags)
+{
+    RECT rect{};
+    if (!GetWindowRect(hwnd, &rect))
+        return dwFlags == MONITOR_DEFAULTTONULL ? nullptr
+                                                : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    // An empty window still lies on the monitor of its corner.
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return MonitorFromPoint({rect.left, rect.top}, dwFlags);
+    return MonitorFromRect(&rect, dwFlags);
+}

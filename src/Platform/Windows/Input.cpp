@@ -1,0 +1,236 @@
+#include "Platform/Windows/Input.h"
+
+#include "Platform/Win32/Keyboard.h"
+#include "Platform/Win32/LastError.h"
+#include "Platform/Win32/Time.h"
+#include "Platform/Windows/InputState.h"
+#include "Platform/Windows/Messages.h"
+#include "Platform/Windows/WindowFrame.h"
+#include "Platform/Windows/WindowTable.h"
+
+#include <atomic>
+#include <optional>
+
+using namespace Platform::Windowing;
+
+namespace {
+
+// Bits of a key message's lParam.
+constexpr LPARAM kRepeatOnce = 1;
+constexpr int kScanCodeShift = 16;
+constexpr LPARAM kWasDown = LPARAM{1} << 30;
+constexpr LPARAM kGoingUp = LPARAM{1} << 31;
+constexpr int kScanCodeMask = 0xFF;
+
+struct LastInput {
+    std::mutex mutex;
+    std::optional<DWORD> tick;
+};
+
+LastInput& TheLastInput()
+{
+    static LastInput* state = new LastInput;
+    return *state;
+}
+
+void NoteInput()
+{
+    std::lock_guard lock(TheLastInput().mutex);
+    TheLastInput().tick = GetTickCount();
+}
+
+std::atomic<WPARAM>& ButtonState()
+{
+    static std::atomic<WPARAM> state{0};
+    return state;
+}
+
+bool Contains(const RECT& rect, POINT point)
+{
+    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+}
+
+HWND KeyboardTarget()
+{
+    const HWND focus = GetFocus();
+    return focus && IsWindow(focus) ? focus : GetForegroundWindow();
+}
+
+LPARAM KeyParam(int virtualKey, bool down, bool wasDown)
+{
+    LPARAM value = kRepeatOnce | (static_cast<LPARAM>(virtualKey & kScanCodeMask) << kScanCodeShift);
+    if (wasDown || !down)
+        value |= kWasDown;
+    if (!down)
+        value |= kGoingUp;
+    return value;
+}
+
+void Key(int virtualKey, bool down)
+{
+    const bool wasDown = GetKeyState(virtualKey) < 0;
+    Platform::Keyboard::SetKeyDown(virtualKey, down);
+    NoteInput();
+    const HWND target = KeyboardTarget();
+    if (!target)
+        return;
+    const bool alt = GetKeyState(VK_MENU) < 0 && virtualKey != VK_MENU;
+    const UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    PostMessageA(target, message, static_cast<WPARAM>(virtualKey), KeyParam(virtualKey, down, wasDown));
+}
+
+// The mouse message for the window under the cursor, with client coordinates.
+void MouseMessage(UINT message)
+{
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const HWND target = WindowFromPoint(cursor);
+    if (!target)
+        return;
+    SendNotifyMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+                       MAKELPARAM(static_cast<int>(HTCLIENT), static_cast<int>(message)));
+    POINT client = cursor;
+    ScreenToClient(target, &client);
+    PostMessageA(target, message, ButtonState().load(), MAKELPARAM(client.x, client.y));
+}
+
+struct ButtonMessages {
+    WPARAM flag;
+    UINT down;
+    UINT up;
+};
+
+ButtonMessages MessagesOf(Platform::Input::Button button)
+{
+    switch (button) {
+    case Platform::Input::Button::Right:
+        return {MK_RBUTTON, WM_RBUTTONDOWN, WM_RBUTTONUP};
+    case Platform::Input::Button::Middle:
+        return {MK_MBUTTON, WM_MBUTTONDOWN, WM_MBUTTONUP};
+    default:
+        return {MK_LBUTTON, WM_LBUTTONDOWN, WM_LBUTTONUP};
+    }
+}
+
+// The deepest visible child of `handle` under the point, or `handle`.
+uintptr_t DeepestAt(WindowTable& table, uintptr_t handle, POINT point, POINT origin)
+{
+    const WindowObject& window = table.windows.at(handle);
+    const RECT insets = FrameInsets(window.style, window.exStyle, false);
+    const POINT clientOrigin{origin.x + window.rect.left + insets.left,
+                             origin.y + window.rect.top + insets.top};
+    for (auto child = window.children.rbegin(); child != window.children.rend(); ++child) {
+        const WindowObject& candidate = table.windows.at(*child);
+        const RECT rect = candidate.rect;
+        const RECT onScreen{rect.left + clientOrigin.x, rect.top + clientOrigin.y,
+                            rect.right + clientOrigin.x, rect.bottom + clientOrigin.y};
+        if ((candidate.style & WS_VISIBLE) && Contains(onScreen, point))
+            return DeepestAt(table, *child, point, clientOrigin);
+    }
+    return handle;
+}
+
+} // namespace
+
+namespace Platform::Windowing {
+
+void MoveCursor(POINT position)
+{
+    {
+        CursorState& cursor = Cursor();
+        std::lock_guard lock(cursor.mutex);
+        if (cursor.position.x == position.x && cursor.position.y == position.y)
+            return;
+        cursor.position = position;
+    }
+    MouseMessage(WM_MOUSEMOVE);
+}
+
+} // namespace Platform::Windowing
+
+HWND WindowFromPoint(POINT Point)
+{
+    WindowTable& table = WindowTable::Instance();
+    std::lock_guard lock(table.mutex);
+    for (uintptr_t handle : table.topLevel) {
+        const WindowObject& window = table.windows.at(handle);
+        if ((window.style & WS_VISIBLE) && !(window.style & WS_MINIMIZE) && !window.destroying &&
+            Contains(window.rect, Point))
+            return ToHwnd(DeepestAt(table, handle, Point, POINT{0, 0}));
+    }
+    return nullptr;
+}
+
+BOOL GetLastInputInfo(PLASTINPUTINFO plii)
+{
+    if (!plii || plii->cbSize != sizeof(LASTINPUTINFO)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard lock(TheLastInput().mutex);
+    if (!TheLastInput().tick)
+        TheLastInput().tick = GetTickCount();
+    plii->dwTime = *TheLastInput().tick;
+    return TRUE;
+}
+
+namespace Platform::Input {
+
+void KeyDown(int virtualKey)
+{
+    Key(virtualKey, true);
+}
+
+void KeyUp(int virtualKey)
+{
+    Key(virtualKey, false);
+}
+
+void MouseMove(int x, int y)
+{
+    NoteInput();
+    Windowing::MoveCursor(POINT{x, y});
+}
+
+void ButtonDown(Button button)
+{
+    const ButtonMessages messages = MessagesOf(button);
+    ButtonState() |= messages.flag;
+    NoteInput();
+    MouseMessage(messages.down);
+}
+
+void ButtonUp(Button button)
+{
+    const ButtonMessages messages = MessagesOf(button);
+    ButtonState() &= ~messages.flag;
+    NoteInput();
+    MouseMessage(messages.up);
+}
+
+void LoseFocus()
+{
+    const HWND foreground = GetForegroundWindow();
+    if (!foreground)
+        return;
+    DWORD threadId = GetWindowThreadProcessId(foreground, nullptr);
+    ChangeForeground(nullptr);
+    std::vector<HWND> windows;
+    {
+        WindowTable& table = WindowTable::Instance();
+        std::lock_guard lock(table.mutex);
+        for (uintptr_t handle : table.topLevel)
+            if (table.windows.at(handle).threadId == threadId && !table.windows.at(handle).destroying)
+                windows.push_back(ToHwnd(handle));
+    }
+    for (HWND window : windows)
+        SendNotifyMessageA(window, WM_ACTIVATEAPP, FALSE, 0);
+}
+
+void SetLastInputTick(DWORD tick)
+{
+    std::lock_guard lock(TheLastInput().mutex);
+    TheLastInput().tick = tick;
+}
+
+} // namespace Platform::Input

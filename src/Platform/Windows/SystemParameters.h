@@ -1,0 +1,42 @@
+// System-wide parameters and desktop composition, shared by every process of the
+// session (SessionState.h). The screensaver-running flag starts FALSE, the
+// power-off time-out at 600 seconds (Platform::SetPowerOffTimeout changes it)
+// and composition starts on.
+#pragma once
+
+#include "Platform/Types.h"
+
+inline constexpr UINT SPI_GETSCREENSAVETIMEOUT = 0x000E;
+inline constexpr UINT SPI_GETSCREENSAVEACTIVE = 0x0010;
+inline constexpr UINT SPI_GETPOWEROFFTIMEOUT = 0x0050;
+inline constexpr UINT SPI_SETSCREENSAVERRUNNING = 0x0061;
+inline constexpr UINT SPI_GETSCREENSAVERRUNNING = 0x0072;
+
+inline constexpr UINT SPIF_UPDATEINIFILE = 0x0001;
+inline constexpr UINT SPIF_SENDCHANGE = 0x0002;
+
+// SPI_GETSCREENSAVERRUNNING: *(BOOL*)pvParam. SPI_SETSCREENSAVERRUNNING: uiParam
+// is the new state, the old one goes to *(BOOL*)pvParam when given.
+// SPI_GETPOWEROFFTIMEOUT: *(int*)pvParam, seconds. SPI_GETSCREENSAVEACTIVE and
+// SPI_GETSCREENSAVETIMEOUT: TRUE and 600 seconds. Other actions fail with
+// ERROR_INVALID_PARAMETER, as does a missing pvParam where one is read.
+BOOL SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
+inline BOOL SystemParametersInfo(UINT action, UINT param, PVOID value, UINT winIni)
+{
+    return SystemParametersInfoA(action, param, value, winIni);
+}
+
+inline constexpr UINT DWM_EC_DISABLECOMPOSITION = 0;
+inline constexpr UINT DWM_EC_ENABLECOMPOSITION = 1;
+
+HRESULT DwmIsCompositionEnabled(BOOL* pfEnabled);
+// Changing the state sends WM_DWMCOMPOSITIONCHANGED to every top-level window of
+// the session.
+HRESULT DwmEnableComposition(UINT uCompositionAction);
+
+namespace Platform {
+
+// The time-out SPI_GETPOWEROFFTIMEOUT reports, for tests.
+void SetPowerOffTimeout(int seconds);
+
+} // namespace Platform
