@@ -5,6 +5,7 @@
 #include "Platform/Kernel/Handles.h"
 #include "Platform/Kernel/KernelObjects.h"
 #include "Platform/Win32/Time.h"
+#include "Platform/Windows/Window.h"
 
 #include <charconv>
 #include <cstring>
@@ -145,7 +146,7 @@ HRESULT CD3DApplication::ConfirmDevice(D3DCAPS9* /*caps*/, DWORD /*behavior*/, D
 
 // Start-up, the main loop, frame pacing, testing mode and the window messages are
 // not built yet: until they are, these answer neutrally (a frame is always due,
-// Create fails, Run ends at once, messages are left alone).
+// Create fails, Run ends at once, messages get the default handling).
 
 bool CD3DApplication::IsFrameDue()
 {
@@ -175,9 +176,9 @@ int CD3DApplication::RunTestingMode()
     return 0;
 }
 
-LRESULT CD3DApplication::MsgProc(HWND /*window*/, UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/)
+LRESULT CD3DApplication::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return 0;
+    return DefWindowProcA(window, message, wParam, lParam);
 }
 
 void CD3DApplication::Sleep(DWORD milliseconds)
@@ -190,6 +191,6 @@ void CD3DApplication::Sleep(DWORD milliseconds)
 LRESULT D3DApplicationWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (g_pD3DApp == nullptr)
-        return 0;
+        return DefWindowProcA(window, message, wParam, lParam);
     return g_pD3DApp->MsgProc(window, message, wParam, lParam);
 }

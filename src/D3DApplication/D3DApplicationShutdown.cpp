@@ -3,8 +3,19 @@
 #include "Engine/D3DApplication/D3DApplication.h"
 
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "Platform/Windows/MessageBox.h"
+#include "Platform/Windows/Messages.h"
+#include "Platform/Windows/Window.h"
 
 namespace {
+
+// The desktop's program manager window, and the message with which it draws the
+// desktop again without the renderer's window.
+constexpr const char* kProgramManagerClass = "Progman";
+constexpr const char* kProgramManagerTitle = "Program Manager";
+constexpr UINT kRefreshDesktopMessage = 0x052C;
+constexpr WPARAM kRefreshDesktopWParam = 13;
+constexpr LPARAM kRefreshDesktopLParam = 1;
 
 // The message box holds this many characters at most, its terminating zero included.
 constexpr size_t kErrorMessageBufferSize = 512;
@@ -22,6 +33,8 @@ HRESULT CD3DApplication::FinalCleanup()
         DeleteDeviceObjects();
         if (m_bResetBeforeExit)
             m_pd3dDevice->Reset(m_pPresentParameters != nullptr ? m_pPresentParameters : &m_d3dpp);
+        ShowWindow(m_hWnd, SW_HIDE);
+        UpdateWindow(m_hWnd);
         LogPrintf("Release m_pd3dDevice\n");
         m_pd3dDevice->Release();
         m_pd3dDevice = nullptr;
@@ -39,6 +52,11 @@ void CD3DApplication::Cleanup3DEnvironment()
 {
     if (m_pd3dDevice != nullptr && m_bResetBeforeExit)
         m_pd3dDevice->Reset(m_pPresentParameters != nullptr ? m_pPresentParameters : &m_d3dpp);
+    ShowWindow(m_hWnd, SW_HIDE);
+    UpdateWindow(m_hWnd);
+    if (m_bEmbeddedRoute)
+        SendMessageA(FindWindowA(kProgramManagerClass, kProgramManagerTitle), kRefreshDesktopMessage,
+                     kRefreshDesktopWParam, kRefreshDesktopLParam);
     LogPrintf("Release m_pd3dDevice\n");
     if (m_pd3dDevice != nullptr) {
         m_pd3dDevice->Release();
@@ -49,6 +67,8 @@ void CD3DApplication::Cleanup3DEnvironment()
         m_pD3D->Release();
         m_pD3D = nullptr;
     }
+    DestroyWindow(m_hWnd);
+    m_hWnd = nullptr;
 }
 
 std::string CD3DApplication::ComposeErrorMsg(HRESULT code)
@@ -65,6 +85,10 @@ std::string CD3DApplication::ComposeErrorMsg(HRESULT code)
 HRESULT CD3DApplication::DisplayErrorMsg(HRESULT code)
 {
     const std::string text = ComposeErrorMsg(code);
-    (void)text;
+    MessageBoxA(nullptr, text.c_str(), m_strWindowTitle.c_str(), MB_ICONERROR);
+    if (m_hWnd != nullptr) {
+        m_bActive = FALSE;
+        PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+    }
     return code;
 }

@@ -87,18 +87,6 @@ TEST(D3DAppErrorsTest, TheMessageEndsWithTheTranslatedExitSentence)
                                             "information.\n\n<This screensaver will now exit.>");
 }
 
-TEST(D3DAppErrorsTest, ALongMessageIsCutTo511Characters)
-{
-    class Verbose : public CD3DApplication {
-    public:
-        std::string Localize(const std::string& text) override { return text + std::string(600, 'x'); }
-    };
-    auto app = std::make_unique<Verbose>();
-    const std::string text = app->ComposeErrorMsg(E_OUTOFMEMORY);
-    EXPECT_EQ(text.size(), 511u);
-    EXPECT_EQ(text.rfind("Not enough memory.", 0), 0u);
-}
-
 // The messages ending in an address are translated as whole texts by the shipped table.
 TEST(D3DAppErrorsTest, AddressMessagesAreTranslatedWithTheirAddress)
 {

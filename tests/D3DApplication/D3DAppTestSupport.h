@@ -7,6 +7,8 @@
 #include "Platform/D3D9.h"
 #include "Platform/D3D9/D3D9Config.h"
 #include "Platform/D3D9/D3D9TestHooks.h"
+#include "Platform/Windows/Window.h"
+#include "Platform/Windows/WindowClass.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,19 @@ inline Platform::ReferenceAdapterConfig ScriptedAdapter(UINT ordinal, D3DDISPLAY
     adapter.desktopMode = desktop;
     adapter.modes = std::move(modes);
     return adapter;
+}
+
+// The class of every renderer window, with the application's window procedure.
+inline constexpr const char* kWindowClass = "Direct3D Window";
+
+inline HWND CreateRendererWindow(const char* title)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = D3DApplicationWndProc;
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassA(&windowClass); // fails harmlessly once the class exists
+    return CreateWindowExA(0, kWindowClass, title, WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                           nullptr, nullptr);
 }
 
 // The application object on the heap (it is large), with Direct3D created from the

@@ -1,11 +1,15 @@
 // The end of the application: FinalCleanup and the program entry's last steps.
 #include "D3DAppTestSupport.h"
 
+#include "Platform/Windows/MessageBox.h"
+#include "Platform/Windows/Messages.h"
+
 #include <string>
 #include <vector>
 
 namespace {
 
+using D3DAppTest::CreateRendererWindow;
 using D3DAppTest::D3DAppFixture;
 using D3DAppTest::EndsWith;
 using D3DAppTest::LogWatch;
@@ -86,6 +90,8 @@ TEST_F(ShutdownTest, FinalCleanupWithoutADeviceWritesTheKeptMessagesAndStops)
 TEST_F(ShutdownTest, FinalCleanupReleasesTheDeviceObjectsThenTheDevice)
 {
     HookRecorder& recorder = RecorderWithDevice();
+    recorder.m_hWnd = CreateRendererWindow("Renderer");
+    ASSERT_TRUE(IsWindowVisible(recorder.m_hWnd));
     LogWatch log;
     StartCallLog();
     EXPECT_EQ(recorder.FinalCleanup(), 0);
@@ -101,6 +107,9 @@ TEST_F(ShutdownTest, FinalCleanupReleasesTheDeviceObjectsThenTheDevice)
     ASSERT_NE(device, std::string::npos) << text;
     EXPECT_LT(device, direct3D);
     EXPECT_LT(direct3D, final);
+    EXPECT_FALSE(IsWindowVisible(recorder.m_hWnd)) << "hidden";
+    EXPECT_TRUE(IsWindow(recorder.m_hWnd)) << "the close sequence destroys it";
+    DestroyWindow(recorder.m_hWnd);
 }
 
 TEST_F(ShutdownTest, ResetBeforeExitResetsWithTheParametersInUse)
@@ -115,6 +124,8 @@ TEST_F(ShutdownTest, ResetBeforeExitResetsWithTheParametersInUse)
 TEST_F(ShutdownTest, Cleanup3DEnvironmentReleasesWhatIsLeft)
 {
     HookRecorder& recorder = RecorderWithDevice();
+    HWND window = CreateRendererWindow("Renderer");
+    recorder.m_hWnd = window;
     recorder.m_bResetBeforeExit = true;
     LogWatch log;
     StartCallLog();
@@ -126,10 +137,121 @@ TEST_F(ShutdownTest, Cleanup3DEnvironmentReleasesWhatIsLeft)
     const std::string text = log.NewText();
     EXPECT_NE(text.find("Release m_pd3dDevice\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Release m_pD3D\n"), std::string::npos) << text;
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(recorder.m_hWnd, nullptr);
 
     // After a normal close nothing is left to release.
     recorder.Cleanup3DEnvironment();
     EXPECT_EQ(Platform::GetD3D9TestHooks().CountCalls(D3D9Call::Reset), 1u);
+}
+
+// The program manager's window as the embedded route finds it: it records what it is sent.
+std::vector<MSG>& ProgramManagerMessages()
+{
+    static std::vector<MSG> messages;
+    return messages;
+}
+LRESULT ProgramManagerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    ProgramManagerMessages().push_back({window, message, wParam, lParam, 0, {}});
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(ShutdownTest, OnTheEmbeddedRouteTheDesktopIsDrawnAgain)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = ProgramManagerProcedure;
+    windowClass.lpszClassName = "Progman";
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+    HWND programManager = CreateWindowExA(0, "Progman", "Program Manager", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                          nullptr, nullptr, nullptr);
+    ASSERT_NE(programManager, nullptr);
+    auto refreshes = [] {
+        int count = 0;
+        for (const MSG& msg : ProgramManagerMessages())
+            count += msg.message == 0x052C && msg.wParam == 13 && msg.lParam == 1;
+        return count;
+    };
+
+    app = std::make_unique<CD3DApplication>();
+    app->Cleanup3DEnvironment();
+    EXPECT_EQ(refreshes(), 0) << "only the embedded route redraws the desktop";
+    app->m_bEmbeddedRoute = true;
+    app->Cleanup3DEnvironment();
+    EXPECT_EQ(refreshes(), 1);
+    DestroyWindow(programManager);
+}
+
+// Errors are shown in a message box the layer records for the session.
+class ErrorMessageTest : public D3DAppFixture {
+protected:
+    void SetUp() override
+    {
+        D3DAppFixture::SetUp();
+        Platform::ClearRecordedMessageBoxes();
+        auto marking = std::make_unique<MarkingApp>();
+        marking->m_strWindowTitle = "Glimm Wyldra 3D Screensaver";
+        app = std::move(marking);
+    }
+
+    // Marks every text that passes through Localize.
+    class MarkingApp : public CD3DApplication {
+    public:
+        std::string Localize(const std::string& text) override { return "<" + text + ">"; }
+    };
+
+    static bool TakeClose(HWND window)
+    {
+        MSG msg{};
+        return PeekMessageA(&msg, window, WM_CLOSE, WM_CLOSE, PM_REMOVE) != FALSE;
+    }
+};
+
+TEST_F(ErrorMessageTest, TheMessageBoxShowsTheTextAndTheMainWindowCloses)
+{
+    HWND window = CreateRendererWindow("Renderer");
+    app->m_hWnd = window;
+    app->m_bActive = TRUE;
+    EXPECT_EQ(app->DisplayErrorMsg(D3DAPPERR_NOWINDOWABLEDEVICES), D3DAPPERR_NOWINDOWABLEDEVICES);
+    const std::vector<Platform::MessageBoxRecord> boxes = Platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Glimm Wyldra 3D Screensaver");
+    EXPECT_EQ(boxes[0].text,
+              "This sample cannot run in a desktop\nwindow with the current display settings.\n"
+              "Please change your desktop settings to a\n16- or 32-bit display mode and re-run "
+              "this\nsample.\n\n<This screensaver will now exit.>");
+    EXPECT_EQ(boxes[0].type, MB_ICONERROR);
+    EXPECT_FALSE(app->m_bActive);
+    EXPECT_TRUE(TakeClose(window)) << "WM_CLOSE posted to the main window";
+    EXPECT_FALSE(TakeClose(window)) << "once";
+    DestroyWindow(window);
+}
+
+TEST_F(ErrorMessageTest, AnUnlistedCodeShowsTheGenericTextAndNoWindowIsClosedWithoutOne)
+{
+    app->m_bActive = TRUE;
+    EXPECT_EQ(app->DisplayErrorMsg(E_FAIL), E_FAIL);
+    const std::vector<Platform::MessageBoxRecord> boxes = Platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Generic application error. Enable\ndebug output for detailed information."
+                             "\n\n<This screensaver will now exit.>");
+    EXPECT_TRUE(app->m_bActive) << "without a main window nothing is closed";
+    MSG msg{};
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+}
+
+TEST_F(ErrorMessageTest, TheMessageBoxGetsAtMost511Characters)
+{
+    class Verbose : public CD3DApplication {
+    public:
+        std::string Localize(const std::string& text) override { return text + std::string(600, 'x'); }
+    };
+    auto verbose = std::make_unique<Verbose>();
+    verbose->DisplayErrorMsg(E_OUTOFMEMORY);
+    const std::vector<Platform::MessageBoxRecord> boxes = Platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.size(), 511u);
+    EXPECT_EQ(boxes[0].caption, "D3D9 Application");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Platform/Kernel/KernelObjects.h"
 #include "Platform/Win32/TestClock.h"
 #include "Platform/Win32/Time.h"
+#include "Platform/Windows/Messages.h"
 
 #include <string>
 
@@ -162,16 +163,21 @@ public:
 
 TEST(D3DApplicationTest, TheWindowProcedureCallsTheApplicationsMsgProc)
 {
+    auto base = std::make_unique<CD3DApplication>();
+    HWND window = D3DAppTest::CreateRendererWindow("Renderer");
+    ASSERT_NE(window, nullptr) << "the base handles creation by default";
+    base.reset();
+
     auto app = std::make_unique<MessageRecorder>();
-    HWND window = reinterpret_cast<HWND>(0x1234);
-    EXPECT_EQ(D3DApplicationWndProc(window, 0x0010, 7, -3), 42);
+    EXPECT_EQ(SendMessageA(window, WM_USER, 7, -3), 42);
     EXPECT_EQ(app->lastWindow, window);
-    EXPECT_EQ(app->lastMessage, 0x0010u);
+    EXPECT_EQ(app->lastMessage, WM_USER);
     EXPECT_EQ(app->lastWParam, 7u);
     EXPECT_EQ(app->lastLParam, -3);
     app.reset();
     EXPECT_EQ(g_pD3DApp, nullptr) << "a destroyed application is no longer reached";
-    EXPECT_EQ(D3DApplicationWndProc(window, 0x0010, 0, 0), 0);
+    EXPECT_EQ(D3DApplicationWndProc(window, WM_USER, 0, 0), 0);
+    EXPECT_TRUE(DestroyWindow(window));
 }
 
 TEST(D3DApplicationTest, SleepRaisesTheTimerResolutionAroundTheWait)
