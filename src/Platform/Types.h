@@ -36,6 +36,7 @@ using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 using WCHAR = wchar_t;
 using VOID = void;
+using BOOLEAN = BYTE;
 
 using LPSTR = char*;
 using LPCSTR = const char*;
@@ -153,6 +154,7 @@ using REFIID = const IID&;
 using REFGUID = const GUID&;
 using REFCLSID = const CLSID&;
 using LPGUID = GUID*;
+using LPCGUID = const GUID*;
 
 inline constexpr IID IID_IUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 

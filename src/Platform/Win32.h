@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Platform/Win32/CodePages.h"
+#include "Platform/Files/CreateFile.h"
 #include "Platform/Files/CrtFiles.h"
 #include "Platform/Win32/ErrorNames.h"
 #include "Platform/Files/FileSystem.h"
@@ -32,6 +33,7 @@
 #include "Platform/Windows/Displays.h"
 #include "Platform/Windows/Input.h"
 #include "Platform/Windows/MessageBox.h"
+#include "Platform/Windows/Power.h"
 #include "Platform/Windows/Messages.h"
 #include "Platform/Windows/SystemMetrics.h"
 #include "Platform/Windows/SystemParameters.h"
