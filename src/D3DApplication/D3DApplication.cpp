@@ -144,9 +144,9 @@ HRESULT CD3DApplication::ConfirmDevice(D3DCAPS9* /*caps*/, DWORD /*behavior*/, D
     return 0;
 }
 
-// Start-up, the main loop, frame pacing, testing mode and the window messages are
-// not built yet: until they are, these answer neutrally (a frame is always due,
-// Create fails, Run ends at once, messages get the default handling).
+// The main loop, frame pacing, testing mode and the window messages are not built
+// yet: until they are, these answer neutrally (a frame is always due, Run ends at
+// once, messages get the default handling).
 
 bool CD3DApplication::IsFrameDue()
 {
@@ -159,12 +159,6 @@ bool CD3DApplication::MayRender()
 }
 
 void CD3DApplication::PollMonitorPower() {}
-
-HRESULT CD3DApplication::Create(HINSTANCE instance)
-{
-    g_hInstance = instance;
-    return E_FAIL;
-}
 
 int CD3DApplication::Run()
 {

@@ -9,14 +9,6 @@
 
 namespace {
 
-// The desktop's program manager window, and the message with which it draws the
-// desktop again without the renderer's window.
-constexpr const char* kProgramManagerClass = "Progman";
-constexpr const char* kProgramManagerTitle = "Program Manager";
-constexpr UINT kRefreshDesktopMessage = 0x052C;
-constexpr WPARAM kRefreshDesktopWParam = 13;
-constexpr LPARAM kRefreshDesktopLParam = 1;
-
 // The message box holds this many characters at most, its terminating zero included.
 constexpr size_t kErrorMessageBufferSize = 512;
 
@@ -55,8 +47,7 @@ void CD3DApplication::Cleanup3DEnvironment()
     ShowWindow(m_hWnd, SW_HIDE);
     UpdateWindow(m_hWnd);
     if (m_bEmbeddedRoute)
-        SendMessageA(FindWindowA(kProgramManagerClass, kProgramManagerTitle), kRefreshDesktopMessage,
-                     kRefreshDesktopWParam, kRefreshDesktopLParam);
+        RefreshDesktop();
     LogPrintf("Release m_pd3dDevice\n");
     if (m_pd3dDevice != nullptr) {
         m_pd3dDevice->Release();

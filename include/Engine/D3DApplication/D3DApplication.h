@@ -104,6 +104,25 @@ public:
     bool CheckDepthFormat(D3DFORMAT adapterFormat, D3DFORMAT depthFormat);
     bool CheckTextureFormat(D3DFORMAT adapterFormat, DWORD usage, D3DFORMAT textureFormat);
 
+    // Start-up (Create runs these in order).
+    // Fills the monitor table from the display devices attached to the desktop.
+    void EnumerateMonitors();
+    // Creates the device of the current monitor (one head, an adapter-group device
+    // or one device with additional swap chains), the other monitors' windows, and
+    // calls InitDeviceObjects. 0 on success, else the failing code.
+    HRESULT Initialize3DEnvironment();
+    // Finds the shell window the embedded wallpaper route hosts its window in, and
+    // whether the shell is the new one; leaves the host unchanged when none exists.
+    void FindDesktopHostWindow();
+
+    // Lookups over the tables. Index of the first adapter record with exactly that
+    // device name, of the first monitor record on that adapter record; -1 if none.
+    int FindAdapterByDeviceName(const char* deviceName);
+    int FindMonitorByAdapter(int adapter);
+    // Whether the adapter record's display mode differs in size from its desktop
+    // mode recorded at start-up.
+    bool DisplayModeChanged(UINT adapter);
+
     // Releases the device objects, the device and Direct3D when the program closes.
     HRESULT FinalCleanup();
     // The program entry's last steps after Run: releases what is left, hides and
@@ -187,6 +206,9 @@ public:
     D3DPRESENT_PARAMETERS m_d3dpp{};
     // What CreateDevice received: m_d3dpp, or one set per adapter of the group.
     D3DPRESENT_PARAMETERS* m_pPresentParameters = nullptr;
+    // The sets of a multi-head device, one per adapter of the group.
+    D3DPRESENT_PARAMETERS m_HeadPresentParameters[kMaxAdapters]{};
+    UINT m_nHeadPresentParameters = 0;
     HWND m_hWnd = nullptr;      // window of the current monitor
     HWND m_hWndFocus = nullptr; // the main window unless set
     IDirect3D9* m_pD3D = nullptr;
@@ -225,6 +247,21 @@ public:
     std::string m_strCurrentPage;
 
 private:
+    HRESULT CreateMainWindow(HINSTANCE instance);
+    HRESULT CreateMainMonitorWindow(D3DMonitorInfo& monitor, RECT rect, DWORD style, POINT origin,
+                                    HINSTANCE instance);
+    void SetUpPowerManagement(float idleSeconds);
+    void SetUpScreensaverPower(float idleSeconds);
+    void HandleDeviceFailure(HRESULT hr);
+    void FillMainPresentParameters();
+    void CreateOtherMonitorWindows();
+    void PrepareHeadParameterSets();
+    HRESULT CreateMultiHeadDevice(UINT adapter, D3DDEVTYPE type, DWORD behavior, HRESULT failure);
+    HRESULT CreateWithAdditionalSwapChains(D3DDEVTYPE type, DWORD behavior);
+    void ReleaseAdditionalSwapChains();
+    HRESULT CreateSingleHeadDevice(UINT adapter, D3DDEVTYPE type, DWORD behavior, HRESULT failure);
+    HRESULT FinishDeviceCreation(D3DDEVTYPE type, DWORD behavior);
+    void SetUpMultiHeadTargets(const D3DModeInfo& mode);
     void ParseTestingMode(const char* commandLine);
     void OpenManagerEvents();
     void ListAdapter(UINT ordinal);
@@ -234,6 +271,9 @@ private:
 extern CD3DApplication* g_pD3DApp;
 // The module instance handle the program started with.
 extern HINSTANCE g_hInstance;
+
+// Asks the shell to draw the desktop again (after the embedded wallpaper ends).
+void RefreshDesktop();
 
 // The window procedure of every renderer window: the application's MsgProc.
 LRESULT D3DApplicationWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
