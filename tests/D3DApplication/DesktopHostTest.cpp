@@ -32,9 +32,12 @@ HWND ShellWindow(const char* className, const char* title = "", HWND parent = nu
     windowClass.lpfnWndProc = ShellProcedure;
     windowClass.lpszClassName = className;
     RegisterClassA(&windowClass);
-    return CreateWindowExA(0, className, title,
-                           parent != nullptr ? WS_CHILD | WS_VISIBLE : WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
-                           parent, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExA(0, className, title,
+                                  parent != nullptr ? WS_CHILD | WS_VISIBLE : WS_POPUP | WS_VISIBLE, 0, 0,
+                                  100, 100, parent, nullptr, nullptr, nullptr);
+    // Another test of the program may have registered the class first.
+    SetWindowLongPtrA(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&ShellProcedure));
+    return window;
 }
 
 // The program manager and, unless the shell is the new one, the worker windows:
@@ -51,6 +54,9 @@ protected:
     {
         for (auto it = windows.rbegin(); it != windows.rend(); ++it)
             DestroyWindow(*it);
+        // Other tests register these classes with procedures of their own.
+        for (const char* className : {"Progman", "WorkerW", "SHELLDLL_DefView"})
+            UnregisterClassA(className, nullptr);
         StartupFixture::TearDown();
     }
 
