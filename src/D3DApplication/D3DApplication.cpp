@@ -144,35 +144,11 @@ HRESULT CD3DApplication::ConfirmDevice(D3DCAPS9* /*caps*/, DWORD /*behavior*/, D
     return 0;
 }
 
-// The main loop, frame pacing, testing mode and the window messages are not built
-// yet: until they are, these answer neutrally (a frame is always due, Run ends at
-// once, messages get the default handling).
-
-bool CD3DApplication::IsFrameDue()
-{
-    return true;
-}
-
-bool CD3DApplication::MayRender()
-{
-    return true;
-}
-
-void CD3DApplication::PollMonitorPower() {}
-
-int CD3DApplication::Run()
-{
-    return 0;
-}
+// Testing mode is not built yet: until it is, it ends at once.
 
 int CD3DApplication::RunTestingMode()
 {
     return 0;
-}
-
-LRESULT CD3DApplication::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
 }
 
 void CD3DApplication::Sleep(DWORD milliseconds)

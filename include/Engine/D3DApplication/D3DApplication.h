@@ -123,6 +123,19 @@ public:
     // mode recorded at start-up.
     bool DisplayModeChanged(UINT adapter);
 
+    // One frame: checks the device, moves and renders the scene, lays the fade-in
+    // over it and counts it. 0 when done or skipped (device lost or reset).
+    HRESULT RenderFrame();
+    // Shows the finished frame (after copying it to the other heads in multi-head
+    // mode). Always 0.
+    HRESULT PresentFrame();
+    // Copies the main head's back buffer to every other head, cropped to its shape;
+    // the result of the last Direct3D call.
+    HRESULT PresentAdditionalHeads();
+    // A screen rectangle from (-1, -1) to (width, height) in one colour (r, g, b, a
+    // from 0 to 1), alpha blended.
+    void DrawColorQuad(IDirect3DDevice9* device, const float color[4], float width, float height);
+
     // Releases the device objects, the device and Direct3D when the program closes.
     HRESULT FinalCleanup();
     // The program entry's last steps after Run: releases what is left, hides and
@@ -247,6 +260,39 @@ public:
     std::string m_strCurrentPage;
 
 private:
+    void IdlePass();
+    void RunMonitorOffCountdown();
+    void TurnMonitorOff();
+    void PresentBlackUntilShown();
+    void RunSleepCountdown();
+    void DrawFadeOverlay(float fadeLevel);
+    void CountFrame();
+    HRESULT PresentHead(IDirect3DSurface9* mainBackBuffer, const D3DSURFACE_DESC& source,
+                        IDirect3DSwapChain9* chain, bool presentChain);
+    LRESULT EmbeddedMsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnSystemCommand(HWND window, WPARAM wParam, LPARAM lParam);
+    LRESULT OnPowerBroadcast(HWND window, WPARAM wParam, LPARAM lParam);
+    void OnMonitorPowerReported(bool on);
+    void OnUserActivity(HWND window);
+    LRESULT CloseSequence(HWND window);
+
+    // The main loop's and the frame's own state.
+    bool m_bPresentedLastPass = true;
+    // Both timers start at their first use.
+    CMultimediaTimer m_FrameLimiter;
+    bool m_bFrameLimiterStarted = false;
+    bool m_bClockRead = false;
+    double m_dLastClockReading = 0.0;
+    bool m_bSleepCountdownStarted = false;
+    DWORD m_dwLastSleepCountdownTime = 0;
+    bool m_bFirstFrame = true;
+    CMultimediaTimer m_FrameRateTimer;
+    bool m_bFrameRateTimerStarted = false;
+    double m_dLastMeasurement = 0.0;
+    DWORD m_dwFramesSinceMeasurement = 0;
+    bool m_bMousePositionKnown = false;
+    POINT m_LastMousePosition{};
+
     HRESULT CreateMainWindow(HINSTANCE instance);
     HRESULT CreateMainMonitorWindow(D3DMonitorInfo& monitor, RECT rect, DWORD style, POINT origin,
                                     HINSTANCE instance);
@@ -271,6 +317,10 @@ private:
 extern CD3DApplication* g_pD3DApp;
 // The module instance handle the program started with.
 extern HINSTANCE g_hInstance;
+
+// The centred part of a source surface that has the destination's shape: what the
+// main head shows of its frame on another head.
+RECT CropToDestinationShape(const D3DSURFACE_DESC& source, const D3DSURFACE_DESC& destination);
 
 // Asks the shell to draw the desktop again (after the embedded wallpaper ends).
 void RefreshDesktop();
