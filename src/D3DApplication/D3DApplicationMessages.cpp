@@ -82,7 +82,9 @@ LRESULT CD3DApplication::EmbeddedMsgProc(HWND window, UINT message, WPARAM wPara
     case WM_ERASEBKGND:
         return 1;
     case WM_MOUSEACTIVATE:
-        return MA_NOACTIVATEANDEAT;
+        // 3: the window is not activated; the click itself passes to the desktop
+        // through WM_NCHITTEST.
+        return MA_NOACTIVATE;
     case WM_WINDOWPOSCHANGING:
         if (auto* position = reinterpret_cast<WINDOWPOS*>(lParam))
             position->flags |= SWP_NOZORDER | SWP_NOACTIVATE;
