@@ -28,6 +28,8 @@ HRESULT CD3DApplication::FinalCleanup()
         ShowWindow(m_hWnd, SW_HIDE);
         UpdateWindow(m_hWnd);
         LogPrintf("Release m_pd3dDevice\n");
+        // The other heads' chains hold the device; they go with it.
+        ReleaseAdditionalSwapChains();
         m_pd3dDevice->Release();
         m_pd3dDevice = nullptr;
         LogPrintf("Release m_pD3D\n");
@@ -50,6 +52,7 @@ void CD3DApplication::Cleanup3DEnvironment()
         RefreshDesktop();
     LogPrintf("Release m_pd3dDevice\n");
     if (m_pd3dDevice != nullptr) {
+        ReleaseAdditionalSwapChains();
         m_pd3dDevice->Release();
         m_pd3dDevice = nullptr;
     }
