@@ -18,14 +18,19 @@ bool ScreensaverRunning()
 
 // The child starts the screensaver and leaves through ExitProcess, as testing mode
 // and a failed start do.
-TEST(ChildProcess, StartScreensaverThenExitProcess)
+void StartScreensaverThenExitProcess()
 {
-    if (!ChildProcessTest::IsChild("StartScreensaverThenExitProcess"))
-        GTEST_SKIP() << "runs in a child process";
     auto application = std::make_unique<StartupApp>();
     if (application->Create(nullptr) != 0)
         ExitProcess(kFlagNotSet + 1);
     ExitProcess(ScreensaverRunning() ? 0 : kFlagNotSet);
+}
+
+TEST(ChildProcess, StartScreensaverThenExitProcess)
+{
+    if (!ChildProcessTest::IsChild("StartScreensaverThenExitProcess"))
+        GTEST_SKIP() << "runs in a child process";
+    StartScreensaverThenExitProcess();
 }
 
 TEST(ScreensaverFlagTest, AProcessThatEndsThroughExitProcessClearsTheFlag)
