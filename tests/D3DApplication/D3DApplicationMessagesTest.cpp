@@ -4,6 +4,7 @@
 
 #include "Platform/Kernel/Handles.h"
 #include "Platform/Kernel/KernelObjects.h"
+#include "Platform/Windows/Input.h"
 #include "Platform/Windows/Messages.h"
 
 #include <cstring>
@@ -145,10 +146,13 @@ TEST_F(MessagesTest, TheReportedMonitorStateChangesOnlyWhenItDiffers)
     EXPECT_EQ(application.MsgProc(application.m_hWnd, WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, 0), TRUE);
 }
 
-TEST_F(MessagesTest, AFullScreenWindowSwallowsMenuAndMoveCommandsAndHearsMonitorPower)
+TEST_F(MessagesTest, AFullScreenWindowHidesTheCursorSwallowsMenuCommandsAndHearsMonitorPower)
 {
     MessageApp& application = StartedApp();
     application.m_bWindowed = FALSE;
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    EXPECT_EQ(application.MsgProc(application.m_hWnd, WM_SETCURSOR, 0, 0), 1);
+    EXPECT_EQ(GetCursor(), nullptr) << "a full-screen screensaver hides the cursor";
     EXPECT_EQ(application.MsgProc(application.m_hWnd, WM_SYSCOMMAND, SC_KEYMENU, 0), 1);
     EXPECT_EQ(application.MsgProc(application.m_hWnd, WM_NCHITTEST, 0, 0), HTCLIENT);
     application.MsgProc(application.m_hWnd, WM_SYSCOMMAND, SC_MONITORPOWER, 2);
