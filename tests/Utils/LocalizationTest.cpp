@@ -77,10 +77,10 @@ TEST_F(LocalizationTest, TheShippedLanguagesComeInTheirOrder)
     }
 }
 
-// Every Var of the shipped document: an ASCII tag (the program's texts are English),
-// one String per language in the order ru, en, de, fr, the English one equal to the
-// tag, and a translation that the language's code page can show (no "?" made up for
-// a missing character). Each block ends with the empty Var.
+// Every Var of the shipped document: an ASCII tag (the program's texts are English;
+// some hold line breaks), one String per language in the order ru, en, de, fr, the
+// English one equal to the tag, and a translation that the language's code page can
+// show (no "?" made up for a missing character). Each block ends with the empty Var.
 TEST_F(LocalizationTest, TheShippedDocumentIsComplete)
 {
     TiXmlDocument document;
@@ -98,7 +98,7 @@ TEST_F(LocalizationTest, TheShippedDocumentIsComplete)
             last = var;
             const std::string tag = var->Attribute("Tag");
             for (char c : tag)
-                EXPECT_TRUE(c >= 0x20 && c < 0x7F) << tag;
+                EXPECT_TRUE((c >= 0x20 && c < 0x7F) || c == '\n') << tag;
             std::vector<std::string> languages;
             for (const TiXmlElement* string = var->FirstChildElement("String"); string;
                  string = string->NextSiblingElement("String"))
@@ -142,6 +142,41 @@ TEST_F(LocalizationTest, TranslationsComeInTheLanguagesCodePage)
         ASSERT_TRUE(table.SetLanguage(c.language));
         ASSERT_TRUE(table.SetTextBlock(c.block));
         EXPECT_EQ(Translated(c.text), c.expected) << c.language << ": " << c.text;
+    }
+}
+
+// The start-up messages that end in the maker's addresses are translated whole; each
+// translation keeps the address of its English text.
+TEST_F(LocalizationTest, TheAddressMessagesAreTranslatedWithTheirAddress)
+{
+    const std::string beginnings[] = {
+        "Could not find any compatible Direct3D devices.\nPlease refer to ",
+        "No hardware-accelerated Direct3D devices were found.\nPlease refer to ",
+        "Could not initialize wallpaper mode. Please write us at ",
+    };
+    TiXmlDocument document;
+    ASSERT_TRUE(document.LoadFile(kLanguagesXml.c_str())) << document.ErrorDesc();
+    std::vector<std::string> tags;
+    for (const TiXmlElement* block = document.FirstChildElement("Root")->FirstChildElement("TextBlock");
+         block; block = block->NextSiblingElement("TextBlock"))
+        for (const TiXmlElement* var = block->FirstChildElement("Var"); var;
+             var = var->NextSiblingElement("Var"))
+            tags.push_back(var->Attribute("Tag"));
+    ASSERT_TRUE(table.SetTextBlock("Screensaver"));
+    for (const std::string& beginning : beginnings) {
+        std::string tag;
+        for (const std::string& candidate : tags)
+            if (candidate.rfind(beginning, 0) == 0)
+                tag = candidate;
+        ASSERT_FALSE(tag.empty()) << beginning;
+        const std::string address = tag.substr(beginning.size());
+        EXPECT_FALSE(address.empty()) << tag;
+        for (const char* language : {"de", "fr", "ru"}) {
+            ASSERT_TRUE(table.SetLanguage(language));
+            const std::string translation = Translated(tag);
+            EXPECT_NE(translation, tag) << language;
+            EXPECT_TRUE(EndsWith(translation, address)) << language << ": " << translation;
+        }
     }
 }
 

@@ -1,0 +1,100 @@
+// Shared set-up of the start-up tests: a scripted machine (monitors and adapters,
+// power answers, Windows version, test clock) and an application whose hooks
+// record what start-up asks of them. Everything start-up leaves behind (windows,
+// device, session flags) is undone after each test.
+#pragma once
+
+#include "D3DAppTestSupport.h"
+
+#include "Engine/D3DApplication/ApplicationClock.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Platform/Win32/TestClock.h"
+#include "Platform/Win32/Version.h"
+#include "Platform/Windows/MessageBox.h"
+#include "Platform/Windows/Power.h"
+#include "Platform/Windows/SystemParameters.h"
+
+#include <vector>
+
+namespace D3DAppTest {
+
+class StartupApp : public CD3DApplication {
+public:
+    HRESULT ConfigureBeforeDevice() override
+    {
+        m_bWindowed = windowed;
+        return configureResult;
+    }
+    HRESULT InitDeviceObjects() override
+    {
+        ++initCalls;
+        sawDeviceManager = CDeviceManager::GetExistingInstance() != nullptr &&
+                           CDeviceManager::GetExistingInstance()->GetDevice() == m_pd3dDevice;
+        return initResult;
+    }
+    void SelectHeadMode(UINT adapter) override { selectedHeads.push_back(adapter); }
+
+    BOOL windowed = TRUE;
+    HRESULT configureResult = 0;
+    HRESULT initResult = 0;
+    int initCalls = 0;
+    bool sawDeviceManager = false;
+    std::vector<UINT> selectedHeads;
+};
+
+// A monitor of the scripted machine at that place with that refresh rate.
+inline Platform::MonitorSpec Monitor(LONG left, UINT refresh = 60, UINT width = 1280, UINT height = 720)
+{
+    return {width, height, refresh, left, 0};
+}
+
+class StartupFixture : public D3DAppFixture {
+protected:
+    void SetUp() override
+    {
+        D3DAppFixture::SetUp();
+        Platform::Power::Reset();
+        Platform::Version::Reset();
+        Platform::ClearRecordedMessageBoxes();
+        DwmEnableComposition(DWM_EC_ENABLECOMPOSITION);
+        CApplicationClock::GetInstance().Reset();
+    }
+
+    void TearDown() override
+    {
+        if (app) {
+            if (app->m_pd3dDevice != nullptr) {
+                app->m_pd3dDevice->Release();
+                app->m_pd3dDevice = nullptr;
+            }
+            for (D3DMonitorInfo& monitor : app->m_Monitors)
+                if (monitor.hWnd != nullptr)
+                    DestroyWindow(monitor.hWnd);
+            for (IDirect3DSwapChain9*& chain : app->m_pAdditionalSwapChains)
+                if (chain != nullptr)
+                    chain->Release(), chain = nullptr;
+        }
+        CDeviceManager::DestroyInstance();
+        D3DAppFixture::TearDown();
+        SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
+        DwmEnableComposition(DWM_EC_ENABLECOMPOSITION);
+        Platform::Power::Reset();
+        Platform::Version::Reset();
+        CApplicationClock::GetInstance().Reset();
+    }
+
+    StartupApp& NewApp()
+    {
+        auto created = std::make_unique<StartupApp>();
+        StartupApp& result = *created;
+        app = std::move(created);
+        return result;
+    }
+
+    static void UseMonitors(const std::vector<Platform::MonitorSpec>& monitors)
+    {
+        Platform::SetReferenceDeviceConfig(Platform::ReferenceDeviceConfig::WithMonitors(monitors));
+    }
+};
+
+} // namespace D3DAppTest
