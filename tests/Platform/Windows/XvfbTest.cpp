@@ -5,94 +5,25 @@
 #include "Platform/Windows/NativeWindow.h"
 #include "Platform/Windows/SystemMetrics.h"
 #include "WindowTestSupport.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 using namespace WindowTest;
-
-std::filesystem::path FindProgram(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    for (size_t start = 0; start <= folders.size();) {
-        const size_t end = std::min(folders.find(':', start), folders.size());
-        const std::filesystem::path candidate =
-            std::filesystem::path(folders.substr(start, end - start)) / name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return {};
-}
-
-// An Xvfb on a display number of its own choosing (-displayfd), ended with the object.
-class XvfbServer {
-public:
-    XvfbServer()
-    {
-        const std::filesystem::path program = FindProgram("Xvfb");
-        int fds[2];
-        if (program.empty() || pipe(fds) != 0)
-            return;
-        const std::string writeEnd = std::to_string(fds[1]);
-        const char* arguments[] = {"Xvfb",      "-displayfd", writeEnd.c_str(), "-screen", "0", "1024x768x24",
-                                   "-nolisten", "tcp",        nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        const bool started = posix_spawn(&m_pid, program.c_str(), &actions, nullptr,
-                                         const_cast<char* const*>(arguments), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (started && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (!started)
-            m_pid = 0;
-        else if (!number.empty())
-            m_display = ":" + number;
-    }
-    ~XvfbServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    XvfbServer(const XvfbServer&) = delete;
-    XvfbServer& operator=(const XvfbServer&) = delete;
-
-    const std::string& Display() const { return m_display; }
-
-private:
-    pid_t m_pid = 0;
-    std::string m_display;
-};
 
 class XvfbTest : public Fixture {
 protected:
     void SetUp() override
     {
         Fixture::SetUp();
-        if (FindProgram("Xvfb").empty())
+        if (!TestSupport::XvfbServer::Installed())
             GTEST_SKIP() << "Xvfb is not installed";
-        m_server = std::make_unique<XvfbServer>();
+        m_server = std::make_unique<TestSupport::XvfbServer>();
         ASSERT_FALSE(m_server->Display().empty()) << "Xvfb did not start";
         setenv("GLIMM_DISPLAY", m_server->Display().c_str(), 1);
         Platform::ReconnectDisplay();
@@ -109,7 +40,7 @@ protected:
     }
 
 private:
-    std::unique_ptr<XvfbServer> m_server;
+    std::unique_ptr<TestSupport::XvfbServer> m_server;
 };
 
 TEST_F(XvfbTest, AVisiblePopupIsAnXWindowOfItsRectangle)
