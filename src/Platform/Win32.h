@@ -32,7 +32,7 @@
 #include "Platform/Win32/Time.h"
 #include "Platform/Kernel/Toolhelp.h"
 #include "Platform/Types.h"
-#include "Platform/Win32/WindowText.h"
+#include "Platform/Windows/WindowText.h"
 #include "Platform/Windows/Displays.h"
 #include "Platform/Windows/Input.h"
 #include "Platform/Windows/MessageBox.h"

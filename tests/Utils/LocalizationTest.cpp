@@ -4,7 +4,7 @@
 #include "Engine/Utils/Localization/LocalizationConversions.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Platform/Files/Resources.h"
-#include "Platform/Win32/WindowText.h"
+#include "Platform/Windows/WindowText.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "Platform/Types.h"
 #include "Platform/Win32/Geometry.h"
 #include "Platform/Win32/LastError.h"
-#include "Platform/Win32/WindowText.h"
+#include "Platform/Windows/WindowText.h"
 #include "Platform/Windows/WindowClass.h"
 
 using COLORREF = DWORD;

@@ -145,10 +145,5 @@ int GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    if (!lpClassName || nMaxCount < 1)
-        return 0;
-    const size_t count = std::min(window->className.size(), static_cast<size_t>(nMaxCount - 1));
-    std::memcpy(lpClassName, window->className.data(), count);
-    lpClassName[count] = '\0';
-    return static_cast<int>(count);
+    return CopyToCallerBuffer(window->className, lpClassName, nMaxCount);
 }

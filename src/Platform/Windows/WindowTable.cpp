@@ -3,6 +3,7 @@
 #include "Platform/Windows/Window.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unistd.h>
 
 namespace Platform::Windowing {
@@ -109,6 +110,16 @@ void WindowTable::Remove(uintptr_t handle)
     std::vector<uintptr_t>& siblings = Siblings(found->second);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), handle), siblings.end());
     windows.erase(handle);
+}
+
+int CopyToCallerBuffer(const std::string& text, LPSTR buffer, int size)
+{
+    if (buffer == nullptr || size < 1)
+        return 0;
+    const size_t count = std::min(text.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, text.data(), count);
+    buffer[count] = '\0';
+    return static_cast<int>(count);
 }
 
 } // namespace Platform::Windowing

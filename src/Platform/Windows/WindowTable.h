@@ -47,6 +47,9 @@ DWORD ProcessOfWindow(HWND hWnd);
 bool IsLocalWindowHandle(HWND hWnd);
 // The desktop window of GetDesktopWindow; in no table.
 HWND DesktopWindowHandle();
+// Copies at most size - 1 bytes of the text and a terminating zero, as the calls that
+// hand out a window's texts do; the count copied, 0 without a buffer.
+int CopyToCallerBuffer(const std::string& text, LPSTR buffer, int size);
 
 class WindowTable {
 public:

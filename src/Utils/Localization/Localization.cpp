@@ -5,7 +5,7 @@
 #include "Platform/Files/CrtFiles.h"
 #include "Platform/Files/FileSystem.h"
 #include "Platform/Files/Resources.h"
-#include "Platform/Win32/WindowText.h"
+#include "Platform/Windows/WindowText.h"
 
 #include <cstdlib>
 #include <iterator>

@@ -1,5 +1,5 @@
 // Window texts and the parent/child order of windows.
-#include "Platform/Win32/WindowText.h"
+#include "Platform/Windows/WindowText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Platform/Win32/WindowText.h"
+#include "Platform/Windows/WindowText.h"
 
 #include "Platform/Windows/SessionWindows.h"
 #include "Platform/Windows/WindowTable.h"
@@ -40,12 +40,7 @@ int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    if (!lpString || nMaxCount < 1)
-        return 0;
-    const size_t count = std::min(window->text.size(), static_cast<size_t>(nMaxCount - 1));
-    std::memcpy(lpString, window->text.data(), count);
-    lpString[count] = '\0';
-    return static_cast<int>(count);
+    return Platform::Windowing::CopyToCallerBuffer(window->text, lpString, nMaxCount);
 }
 
 int GetWindowTextLengthA(HWND hWnd)
