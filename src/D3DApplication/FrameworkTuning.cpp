@@ -39,7 +39,8 @@ int32_t TruncateTuningValue(float value)
 Tuning::Handler3 MakeDebugConsoleHandler(CDebugInfo& debugInfo)
 {
     return [debugInfo = &debugInfo](float x, float y, float lineHeight) {
-        debugInfo->SetConsole(TruncateTuningValue(x), TruncateTuningValue(y), TruncateTuningValue(lineHeight));
+        debugInfo->SetConsole(TruncateTuningValue(x), TruncateTuningValue(y),
+                              TruncateTuningValue(lineHeight));
     };
 }
 

@@ -11,10 +11,12 @@
 namespace {
 
 constexpr const char* kNullDeviceText = "Function \"Screenshot\": LPDIRECT3DDEVICE9 lpDevice is NULL.";
-constexpr const char* kSurfaceText = "Function \"Screenshot\": IDirect3DDevice8::CreateOffscreenPlainSurface failed.";
+constexpr const char* kSurfaceText =
+    "Function \"Screenshot\": IDirect3DDevice8::CreateOffscreenPlainSurface failed.";
 constexpr const char* kFrontBufferText = "Function \"Screenshot\": IDirect3DDevice8::GetFrontBuffer failed.";
 constexpr const char* kCannotCreateFormat = "Function \"Screenshot\": The file \"%s\" could not be created.";
-constexpr const char* kCannotWriteFormat = "Function \"Screenshot\": Could not write all data to file \"%s\".";
+constexpr const char* kCannotWriteFormat =
+    "Function \"Screenshot\": Could not write all data to file \"%s\".";
 constexpr const char* kFallbackFolder = "C:\\";
 constexpr const char* kNumberedNameFormat = "%s%s Screenshot %02i.jpg";
 constexpr int kLastScreenshotNumber = 999;
@@ -71,11 +73,13 @@ D3DDISPLAYMODE AdapterDisplayMode(IDirect3DDevice9* device, UINT adapter)
 
 } // namespace
 
-void Screenshot(UINT adapter, bool multiHead, IDirect3DDevice9* device, const char* baseName, const char* path)
+void Screenshot(UINT adapter, bool multiHead, IDirect3DDevice9* device, const char* baseName,
+                const char* path)
 {
     if (device == nullptr)
         throw std::invalid_argument(kNullDeviceText);
-    const std::string fileName = path != nullptr ? std::string(path) : NextScreenshotPath(baseName ? baseName : "");
+    const std::string fileName =
+        path != nullptr ? std::string(path) : NextScreenshotPath(baseName ? baseName : "");
     const D3DDISPLAYMODE mode = AdapterDisplayMode(device, adapter);
 
     Held<IDirect3DSurface9> surface;

@@ -129,7 +129,8 @@ TEST_F(TestingModeTest, AShotIsAJpegOfTheDisplayModeShowingTheLastFrame)
     int worst = 0;
     for (size_t i = 0; i + 3 < pixels.size(); i += 4)
         for (int channel = 0; channel < 3; ++channel)
-            worst = std::max(worst, std::abs(int(pixels[i + channel]) - int((kClearColor >> (8 * channel)) & 0xFF)));
+            worst = std::max(worst,
+                             std::abs(int(pixels[i + channel]) - int((kClearColor >> (8 * channel)) & 0xFF)));
     EXPECT_LE(worst, 4) << "the clear colour within JPEG error";
 }
 
@@ -171,8 +172,9 @@ TEST_F(TestingModeTest, AShotThatCannotBeSavedIsLoggedAndTheOthersAreStillTaken)
     TestingApp& application = StartedApp("/TESTINGMODE=2,0,1");
     LogWatch log;
     EXPECT_EQ(application.Run(), 2) << "a capture script sees that a shot is missing";
-    EXPECT_NE(log.NewText().find("Function \"Screenshot\": The file \"Undefined01.jpg\" could not be created.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        log.NewText().find("Function \"Screenshot\": The file \"Undefined01.jpg\" could not be created.\n"),
+        std::string::npos)
         << log.NewText();
     EXPECT_TRUE(Exists("Undefined02.jpg"));
     EXPECT_EQ(application.frameTimes.size(), 25u);

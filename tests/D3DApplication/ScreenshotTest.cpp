@@ -10,8 +10,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -138,7 +138,8 @@ protected:
         const std::string file = TestSupport::ReadFile(path);
         Platform::DecodedImage image;
         std::string error;
-        EXPECT_TRUE(Platform::DecodeJpeg(reinterpret_cast<const BYTE*>(file.data()), file.size(), image, error))
+        EXPECT_TRUE(
+            Platform::DecodeJpeg(reinterpret_cast<const BYTE*>(file.data()), file.size(), image, error))
             << error;
         return {image.width, image.height};
     }

@@ -15,8 +15,9 @@ TEST(WidescreenCamerasTest, CamerasTakeTheNewAspectAndOtherObjectsAreLeftAlone)
     GeomObject ground("Ground");
     Light sun("Sun");
     const D3DXMATRIX before = first.GetProjectionMatrix();
-    for (Object* object : {static_cast<Object*>(&first), static_cast<Object*>(&ground),
-                           static_cast<Object*>(&sun), static_cast<Object*>(&second), static_cast<Object*>(nullptr)})
+    for (Object* object :
+         {static_cast<Object*>(&first), static_cast<Object*>(&ground), static_cast<Object*>(&sun),
+          static_cast<Object*>(&second), static_cast<Object*>(nullptr)})
         SetCameraAspectRatio(object, 32.0f / 9.0f);
     EXPECT_EQ(first.GetAspectRatio(), 32.0f / 9.0f);
     EXPECT_EQ(second.GetAspectRatio(), 32.0f / 9.0f);

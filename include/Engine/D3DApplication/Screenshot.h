@@ -14,7 +14,8 @@
 // std::invalid_argument for a null device and std::runtime_error when the surface
 // cannot be made, the front buffer cannot be read or the file cannot be written;
 // nothing it took stays referenced.
-void Screenshot(UINT adapter, bool multiHead, IDirect3DDevice9* device, const char* baseName, const char* path);
+void Screenshot(UINT adapter, bool multiHead, IDirect3DDevice9* device, const char* baseName,
+                const char* path);
 
 // The first free name "<pictures folder>\<base name> Screenshot NN.jpg", counting
 // from 01 (at least two digits); the pictures folder is "C:\" when the user has

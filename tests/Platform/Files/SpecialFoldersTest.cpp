@@ -37,10 +37,9 @@ TEST(SpecialFolders, PicturesComeFromTheEnvironmentThenUserDirsThenHome)
     }
     ScopedEnvironment noVariable("XDG_PICTURES_DIR", std::nullopt);
     EXPECT_EQ(PicturesPath(), FileTest::WindowsPathIn(home.Path() / "Pictures")) << "no user-dirs.dirs";
-    TestSupport::WriteFile(home.Path() / "config" / "user-dirs.dirs",
-                           "# written by xdg-user-dirs-update\n"
-                           "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                           "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    TestSupport::WriteFile(home.Path() / "config" / "user-dirs.dirs", "# written by xdg-user-dirs-update\n"
+                                                                      "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                                      "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
     EXPECT_EQ(PicturesPath(), FileTest::WindowsPathIn(home.Path() / "Bilder"));
     EXPECT_EQ(Platform::NativePath(*PicturesPath()), home.Path() / "Bilder") << "the path leads back";
 }
@@ -63,7 +62,8 @@ TEST(SpecialFolders, AMissingPicturesFolderFailsUnlessItIsToBeMade)
 TEST(SpecialFolders, APathLongerThanTheBufferFails)
 {
     TestSupport::TempDir parent;
-    const fs::path deep = parent.Path() / std::string(120, 'a') / std::string(120, 'b') / std::string(40, 'c');
+    const fs::path deep =
+        parent.Path() / std::string(120, 'a') / std::string(120, 'b') / std::string(40, 'c');
     fs::create_directories(deep);
     ScopedEnvironment variable("XDG_PICTURES_DIR", deep.string());
     EXPECT_EQ(PicturesPath(), std::nullopt);
