@@ -144,13 +144,6 @@ HRESULT CD3DApplication::ConfirmDevice(D3DCAPS9* /*caps*/, DWORD /*behavior*/, D
     return 0;
 }
 
-// Testing mode is not built yet: until it is, it ends at once.
-
-int CD3DApplication::RunTestingMode()
-{
-    return 0;
-}
-
 void CD3DApplication::Sleep(DWORD milliseconds)
 {
     timeBeginPeriod(m_uTimerResolution);

@@ -24,6 +24,7 @@
 #include "Platform/Registry/Registry.h"
 #include "Platform/Files/Resources.h"
 #include "Platform/Win32/Security.h"
+#include "Platform/Files/SpecialFolders.h"
 #include "Platform/Files/SystemFolders.h"
 #include "Platform/Win32/SystemInfo.h"
 #include "Platform/Kernel/Threads.h"

@@ -104,8 +104,6 @@ TEST_F(FrameTest, TheLoadingPictureGoesOnceTheSceneIsAlmostFullyVisible)
 
 TEST_F(FrameTest, FramesPerSecondChangeAtMostOnceASecond)
 {
-    if (IsDebugTimerMode() == kTimerModeDebug)
-        GTEST_SKIP() << "an earlier test of this process switched the clocks to fixed steps for good";
     FrameApp& application = StartedApp();
     application.m_fFadeLevel = 1.0f;
     for (int frame = 0; frame < 10; ++frame) {

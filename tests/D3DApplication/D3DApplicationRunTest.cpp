@@ -99,8 +99,6 @@ protected:
 
 TEST_F(RunTest, TheLimiterKeepsThePhaseOfAStalledFrame)
 {
-    if (IsDebugTimerMode() == kTimerModeDebug)
-        GTEST_SKIP() << "an earlier test of this process switched the clocks to fixed steps for good";
     LoopApp& application = StartedApp();
     application.m_fFrameRateLimit = 25.0f;
     EXPECT_FALSE(application.IsFrameDue()) << "the limiter starts now";
@@ -135,8 +133,6 @@ TEST_F(RunTest, AFailedFrameClosesTheProgramAndTheLoopRunsOnUntilQuit)
 
 TEST_F(RunTest, FramesArePresentedAtTheLimitersPace)
 {
-    if (IsDebugTimerMode() == kTimerModeDebug)
-        GTEST_SKIP() << "an earlier test of this process switched the clocks to fixed steps for good";
     LoopApp& application = StartedApp();
     application.m_fFrameRateLimit = 25.0f;
     application.passLimit = 400; // one pass sleeps 1 ms: 0.4 s

@@ -44,24 +44,29 @@ TEST(D3DApplicationTest, TestingModeSwitchGivesItsThreeNumbers)
         {"/TESTINGMODE=3,10,99999999999999999999", false, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        // Testing mode switches the process to the debug timer for good; that part
-        // is checked on its own below.
+        // Testing mode switches the process to the debug timer; that part is
+        // checked on its own below.
         CD3DApplication app(c.commandLine);
         EXPECT_EQ(app.m_bTestingMode, c.testingMode) << c.commandLine;
         EXPECT_EQ(app.m_nShotCount, c.shots) << c.commandLine;
         EXPECT_EQ(app.m_nSecondsBeforeFirstShot, c.secondsBeforeFirst) << c.commandLine;
         EXPECT_EQ(app.m_nSecondsBetweenShots, c.secondsBetween) << c.commandLine;
     }
+    ResetTimerModeForTests();
 }
 
 TEST(D3DApplicationTest, TestingModeRunsTheFrameTimerInFixedSteps)
 {
-    CD3DApplication app("/a /TESTINGMODE=3,10,5");
-    EXPECT_TRUE(IsDebugTimerMode());
-    EXPECT_EQ(app.m_pFrameTimer, GetGlobalTimer());
-    const double before = app.m_pFrameTimer->GetTime();
-    app.m_pFrameTimer->Update();
-    EXPECT_GT(app.m_pFrameTimer->GetTime(), before) << "a debug timer advances by its step on Update";
+    ResetTimerModeForTests();
+    {
+        CD3DApplication app("/a /TESTINGMODE=3,10,5");
+        EXPECT_TRUE(IsDebugTimerMode());
+        EXPECT_EQ(app.m_pFrameTimer, GetGlobalTimer());
+        const double before = app.m_pFrameTimer->GetTime();
+        app.m_pFrameTimer->Update();
+        EXPECT_GT(app.m_pFrameTimer->GetTime(), before) << "a debug timer advances by its step on Update";
+    }
+    ResetTimerModeForTests();
 }
 
 TEST(D3DApplicationTest, WithoutAManagerTheEventHandlesAreZero)

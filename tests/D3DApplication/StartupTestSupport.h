@@ -8,6 +8,7 @@
 
 #include "Engine/D3DApplication/ApplicationClock.h"
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/Timers/GlobalTimer.h"
 #include "Platform/Win32/TestClock.h"
 #include "Platform/Win32/Version.h"
 #include "Platform/Windows/MessageBox.h"
@@ -20,6 +21,8 @@ namespace D3DAppTest {
 
 class StartupApp : public CD3DApplication {
 public:
+    explicit StartupApp(const char* commandLine = "") : CD3DApplication(commandLine) {}
+
     HRESULT ConfigureBeforeDevice() override
     {
         m_bWindowed = windowed;
@@ -58,6 +61,7 @@ protected:
         Platform::ClearRecordedMessageBoxes();
         DwmEnableComposition(DWM_EC_ENABLECOMPOSITION);
         CApplicationClock::GetInstance().Reset();
+        ResetTimerModeForTests();
     }
 
     void TearDown() override
@@ -81,6 +85,8 @@ protected:
         Platform::Power::Reset();
         Platform::Version::Reset();
         CApplicationClock::GetInstance().Reset();
+        // Testing mode switches the process's clocks to fixed steps.
+        ResetTimerModeForTests();
     }
 
     StartupApp& NewApp()

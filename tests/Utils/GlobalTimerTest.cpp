@@ -154,4 +154,22 @@ TEST(GlobalTimerDeathTest, DebugModeSourcesAndLocalTimersFollowTheFrameTimer)
     });
 }
 
+TEST(GlobalTimer, TheTestHookLeavesDebugModeAndStartsTheDebugTimerOver)
+{
+    SetDebugTimerMode();
+    CTimer* debugTimer = GetGlobalTimer();
+    debugTimer->SetSpeed(0.04f);
+    debugTimer->Update();
+    ResetTimerModeForTests();
+
+    EXPECT_EQ(IsDebugTimerMode(), kTimerModeNormal);
+    EXPECT_NE(dynamic_cast<CGlobalRealTimer<CQueryPerformanceTimer>*>(GetGlobalTimer()), nullptr);
+    SetDebugTimerMode();
+    EXPECT_EQ(GetGlobalTimer(), debugTimer) << "the one debug frame timer, as new";
+    EXPECT_EQ(debugTimer->GetTime(), 0.0);
+    debugTimer->Update();
+    EXPECT_EQ(debugTimer->GetTime(), double(0.01f));
+    ResetTimerModeForTests();
+}
+
 } // namespace

@@ -78,6 +78,9 @@ void InitSandbox()
     SetDefault("GLIMM_REGISTRY_DIR", sandbox.root / "registry");
     SetDefault("GLIMM_OBJECTS_DIR", sandbox.root / "objects");
     SetDefault("GLIMM_DRIVE_ROOT", sandbox.root / "drives");
+    // Screenshots never land in the user's pictures folder; the sandbox has none
+    // until a test makes one.
+    setenv("XDG_PICTURES_DIR", (sandbox.root / "pictures").c_str(), 1);
 }
 
 const std::filesystem::path& SandboxRoot()

@@ -8,6 +8,8 @@
 #include "Platform/Files/FileTime.h"
 #include "Platform/Types.h"
 
+#include <cstddef>
+
 inline constexpr DWORD MAX_PATH = 260;
 
 inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001;
@@ -45,6 +47,12 @@ using LPWIN32_FIND_DATAA = WIN32_FIND_DATAA*;
 HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData);
 BOOL FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData);
 BOOL FindClose(HANDLE hFindFile);
+
+namespace Platform {
+// Searches started and not yet closed in this process: tests check that callers
+// close every one.
+size_t OpenFindSearchCount();
+} // namespace Platform
 
 DWORD GetFileAttributesA(LPCSTR lpFileName);
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);

@@ -182,6 +182,12 @@ public:
         return m_searches.erase(handle) == 1;
     }
 
+    size_t Count()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_searches.size();
+    }
+
 private:
     struct Search {
         std::vector<WIN32_FIND_DATAA> entries;
@@ -250,3 +256,12 @@ BOOL FindClose(HANDLE hFindFile)
     }
     return TRUE;
 }
+
+namespace Platform {
+
+size_t OpenFindSearchCount()
+{
+    return Searches().Count();
+}
+
+} // namespace Platform

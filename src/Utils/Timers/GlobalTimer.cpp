@@ -46,3 +46,13 @@ int IsDebugTimerMode()
 {
     return g_TimerMode;
 }
+
+void ResetTimerModeForTests()
+{
+    g_TimerMode = kTimerModeNormal;
+    // Timers made in debug-timer mode keep the debug frame timer; it starts over as new.
+    if (g_pDebugFrameTimer != nullptr) {
+        g_pDebugFrameTimer->SetTime(0.0f);
+        g_pDebugFrameTimer->SetSpeed(CGlobalDebugTimer::kDefaultStep);
+    }
+}

@@ -6,6 +6,9 @@
 
 class CGlobalDebugTimer : public CTimer {
 public:
+    // The step at creation: 0.01 s as a float.
+    static constexpr float kDefaultStep = 0.01f;
+
     // The speed of this timer is its step.
     void SetSpeed(float step) override { m_Step = step; }
     void Update() override { m_Time += m_Step; }
@@ -14,6 +17,6 @@ public:
     double GetFrameTime() override { return m_Step; }
 
 private:
-    double m_Step = 0.01f;
+    double m_Step = kDefaultStep;
     double m_Time = 0.0;
 };

@@ -15,3 +15,8 @@ CTimer* GetGlobalTimer();
 // timer that should run in that mode.
 void SetDebugTimerMode();
 int IsDebugTimerMode();
+
+// Test hook: back to normal mode, with the debug frame timer at time 0 and its first
+// step again. A program never leaves debug-timer mode; a test process runs many
+// tests, and those that switch the mode on call this when they end.
+void ResetTimerModeForTests();
