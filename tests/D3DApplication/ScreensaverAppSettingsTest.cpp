@@ -20,10 +20,11 @@ TEST_F(ScreensaverSettingsTest, WithoutASettingsKeyEveryEntryKeepsItsBaseDefault
     const struct {
         const char* name;
         int value;
-    } defaults[] = {{"EnableMultiMonitorMode", 1}, {"ShowBlackScreens", 1},        {"ShowFPS", 0},
-                    {"GammaControl", 50},          {"DisableOnMouseActivate", 1},  {"SoundsVolumePercentage", 100},
-                    {"MusicVolumePercentage", 100}, {"DisableSound", 0},           {"DisableMusic", 0},
-                    {"MonitorAspectRatio", 4},     {"WidescreenMode", 0},          {"HighQualityTextures", 1}};
+    } defaults[] = {
+        {"EnableMultiMonitorMode", 1},  {"ShowBlackScreens", 1},       {"ShowFPS", 0},
+        {"GammaControl", 50},           {"DisableOnMouseActivate", 1}, {"SoundsVolumePercentage", 100},
+        {"MusicVolumePercentage", 100}, {"DisableSound", 0},           {"DisableMusic", 0},
+        {"MonitorAspectRatio", 4},      {"WidescreenMode", 0},         {"HighQualityTextures", 1}};
     for (const auto& entry : defaults) {
         ASSERT_TRUE(shell.m_Settings.Has(entry.name, NodeValue::KIND_INT)) << entry.name;
         EXPECT_EQ(shell.m_Settings.Get(entry.name).GetInt(), entry.value) << entry.name;
@@ -50,7 +51,8 @@ TEST_F(ScreensaverSettingsTest, TheLanguageIsTheStoredTagOnlyInItsFullForm)
     const struct {
         const char* stored;
         const char* language;
-    } cases[] = {{"3: de", "de"}, {"3: fr", "fr"}, {"3: ru", "ru"}, {"de", "en"}, {"3: it", "en"}, {"3: de ", "en"}};
+    } cases[] = {{"3: de", "de"}, {"3: fr", "fr"}, {"3: ru", "ru"},
+                 {"de", "en"},    {"3: it", "en"}, {"3: de ", "en"}};
     auto& shell = NewShell();
     EXPECT_EQ(shell.GetLanguage(), "en") << "no value";
     for (const auto& c : cases) {

@@ -18,9 +18,10 @@ protected:
     // settings read.
     TestShell& ListedShell(const char* commandLine = "")
     {
-        Config().adapters = {ScriptedAdapter(0, Mode(1280, 720, D3DFMT_X8R8G8B8),
-                                             {Mode(1024, 768, D3DFMT_X8R8G8B8), Mode(1280, 720, D3DFMT_X8R8G8B8),
-                                              Mode(1280, 1024, D3DFMT_X8R8G8B8)})};
+        Config().adapters = {
+            ScriptedAdapter(0, Mode(1280, 720, D3DFMT_X8R8G8B8),
+                            {Mode(1024, 768, D3DFMT_X8R8G8B8), Mode(1280, 720, D3DFMT_X8R8G8B8),
+                             Mode(1280, 1024, D3DFMT_X8R8G8B8)})};
         TestShell& shell = NewShell(commandLine);
         shell.m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
         EXPECT_EQ(shell.BuildDeviceList(), 0);
@@ -85,7 +86,8 @@ TEST_F(ScreensaverVideoTest, TheDesktopSettingLogsTheDesktopLineAndFullScreenFol
     LogWatch log;
     shell.PrepareVideoSettings();
     EXPECT_FALSE(shell.m_bWindowed) << "\"Windowed\" of the built-in tuning is 0";
-    EXPECT_NE(log.NewText().find("Setting desktop resolution: 1280x720xD3DFMT_X8R8G8B8\n"), std::string::npos);
+    EXPECT_NE(log.NewText().find("Setting desktop resolution: 1280x720xD3DFMT_X8R8G8B8\n"),
+              std::string::npos);
 }
 
 TEST_F(ScreensaverVideoTest, FormatNamesAndTheFormatListsFollowTheDevice)
@@ -95,7 +97,8 @@ TEST_F(ScreensaverVideoTest, FormatNamesAndTheFormatListsFollowTheDevice)
     EXPECT_STREQ(D3DFormatName(D3DFMT_A2R10G10B10), "UNKNOWN FORMAT");
     EXPECT_STREQ(D3DFormatName(D3DFMT_D24FS8), "UNKNOWN FORMAT") << "named only in the depth list";
 
-    Config().adapters = {ScriptedAdapter(0, Mode(1280, 720, D3DFMT_X8R8G8B8), {Mode(1280, 720, D3DFMT_X8R8G8B8)})};
+    Config().adapters = {
+        ScriptedAdapter(0, Mode(1280, 720, D3DFMT_X8R8G8B8), {Mode(1280, 720, D3DFMT_X8R8G8B8)})};
     Config().adapters[0].formats.clear();
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     LogWatch none;
@@ -131,11 +134,13 @@ TEST_F(ScreensaverFilteringTest, FiltersFollowTheCapsTheSettingAndTheAdapter)
         DWORD deviceId;
         DWORD mag, min, mip;
     } cases[] = {
-        {"anisotropic", 0, allMinMag | bothMips, 0x1234, D3DTEXF_ANISOTROPIC, D3DTEXF_ANISOTROPIC, D3DTEXF_LINEAR},
+        {"anisotropic", 0, allMinMag | bothMips, 0x1234, D3DTEXF_ANISOTROPIC, D3DTEXF_ANISOTROPIC,
+         D3DTEXF_LINEAR},
         {"anisotropic off", 1, allMinMag | bothMips, 0x1234, D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR},
-        {"old adapter", 0, allMinMag | bothMips, 0x0028, D3DTEXF_ANISOTROPIC, D3DTEXF_ANISOTROPIC, D3DTEXF_POINT},
-        {"point only", 0, D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MIPFPOINT, 0x1234,
-         D3DTEXF_POINT, D3DTEXF_POINT, D3DTEXF_POINT},
+        {"old adapter", 0, allMinMag | bothMips, 0x0028, D3DTEXF_ANISOTROPIC, D3DTEXF_ANISOTROPIC,
+         D3DTEXF_POINT},
+        {"point only", 0, D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MIPFPOINT,
+         0x1234, D3DTEXF_POINT, D3DTEXF_POINT, D3DTEXF_POINT},
     };
     for (const auto& c : cases) {
         SetSetting("DisableAnisotropicFilter", "2: " + std::to_string(c.disableAnisotropic));

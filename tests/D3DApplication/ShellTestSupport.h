@@ -62,7 +62,8 @@ protected:
     void SetMakerFlag(const std::string& name, const std::string& text)
     {
         m_MakerValues.insert(name);
-        ASSERT_EQ(WriteRegistryString(HKEY_LOCAL_MACHINE, "Software\\Tarnwick", name.c_str(), text, true), S_OK);
+        ASSERT_EQ(WriteRegistryString(HKEY_LOCAL_MACHINE, "Software\\Tarnwick", name.c_str(), text, true),
+                  S_OK);
     }
 
     // A value of the settings key in its stored form ("2: 1280").

@@ -1,6 +1,6 @@
+#include "Platform/Files/VersionInfo.h"
 #include "Platform/Files/FileSystem.h"
 #include "Platform/Files/Paths.h"
-#include "Platform/Files/VersionInfo.h"
 #include "Platform/Win32/LastError.h"
 
 #include "support/TestSandbox.h"

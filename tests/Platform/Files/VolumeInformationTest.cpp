@@ -1,5 +1,5 @@
-#include "Platform/Files/Paths.h"
 #include "Platform/Files/VolumeInformation.h"
+#include "Platform/Files/Paths.h"
 #include "Platform/Win32/LastError.h"
 
 #include <gtest/gtest.h>

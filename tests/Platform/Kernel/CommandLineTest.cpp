@@ -1,5 +1,5 @@
-#include "Platform/ChildProcessHelper.h"
 #include "Platform/Kernel/CommandLine.h"
+#include "Platform/ChildProcessHelper.h"
 
 #include "support/TestSandbox.h"
 
