@@ -12,7 +12,7 @@
 namespace {
 
 // The base defaults, in the order they are set.
-constexpr std::array<std::pair<const char*, int>, 11> kBaseDefaults = {{
+constexpr std::array<std::pair<const char*, int>, 12> kBaseDefaults = {{
     {"EnableMultiMonitorMode", 1},
     {"ShowBlackScreens", 1},
     {"ShowFPS", 0},
@@ -24,6 +24,7 @@ constexpr std::array<std::pair<const char*, int>, 11> kBaseDefaults = {{
     {"DisableMusic", 0},
     {"MonitorAspectRatio", 4},
     {"WidescreenMode", 0},
+    {"HighQualityTextures", 1},
 }};
 
 // Set by the first Localize of the process: later changes of the stored language
@@ -36,7 +37,6 @@ void CScreensaverApp::SetDefaultSettings()
 {
     for (const auto& [name, value] : kBaseDefaults)
         m_Settings.Get(name) = NodeValue(value);
-    m_Settings.Get("HighQualityTextures") = NodeValue(1);
 }
 
 int CScreensaverApp::ReadSettings()
