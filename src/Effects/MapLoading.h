@@ -2,18 +2,11 @@
 #pragma once
 
 #include "Engine/Effects/Map.h"
+#include "Engine/Effects/MapLoadSettings.h"
 
 #include <array>
 #include <string>
 #include <vector>
-
-// Mip levels each kind asks for; the application sets them from its quality settings.
-enum MipLevelKind { kMipDiffuse = 0, kMipDiffuseAlpha = 1, kMipLight = 2, kMipAlpha = 3 };
-extern std::array<UINT, 4> g_MipLevelCounts;
-
-// The modifier (or null) asked for the size of every pack texture before it loads.
-void SetTextureSizeModifier(Map::CTextureSizeModifier* modifier);
-Map::CTextureSizeModifier* GetTextureSizeModifier();
 
 // The D3DX filter map images are loaded with (triangle by default); returns the old one.
 DWORD SetMapTextureFilter(DWORD filter);

@@ -27,7 +27,7 @@ void StartScreensaverThenExitProcess()
 }
 
 const TestSupport::ChildProcessBody kStartScreensaverChild("StartScreensaverThenExitProcess",
-                                                            StartScreensaverThenExitProcess);
+                                                           StartScreensaverThenExitProcess);
 
 TEST(ScreensaverFlagTest, AProcessThatEndsThroughExitProcessClearsTheFlag)
 {

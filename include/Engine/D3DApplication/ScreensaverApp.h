@@ -1,0 +1,183 @@
+// CScreensaverApp: the screensaver and animated-wallpaper shell of the renderer. It
+// stands between the application base and the scene application: it decides the
+// mode ("/w" = wallpaper), keeps one instance per mode, reads the settings, chooses
+// the video modes and texture filters, and answers the quit and pause signals of
+// the other renderer processes. The scene application derives from it and supplies
+// the scene through the pure operations at the end of the slot list.
+#pragma once
+
+#include "Engine/D3DApplication/D3DApplication.h"
+#include "Engine/D3DApplication/HotKeyEntry.h"
+#include "Engine/Effects/Map.h"
+#include "Engine/Graphics/BinaryFont.h"
+#include "Engine/Utils/Settings/Node.h"
+#include "Engine/Utils/Timers/LocalTimer.h"
+#include "Engine/Utils/TuningControl/TuningControl.h"
+#include "Platform/Windows/NotifyIconData.h"
+
+#include <string>
+#include <vector>
+
+class CDeviceManager;
+class CMusicPlayer;
+class Scene;
+class SoundObject;
+
+class CScreensaverApp : public CD3DApplication,
+                        public TuningControl::CChangeHandler,
+                        public Map::CTextureSizeModifier {
+public:
+    // The maker's key: flags of every product, and the parent of the settings key.
+    static constexpr const char* kMakerKey = "Software\\Tarnwick";
+    static constexpr const char* kScreensaverMutex = "Tarnwick Screensaver mutex";
+    static constexpr const char* kScreensaverEvent = "Tarnwick Screensaver event";
+    static constexpr const char* kWallpaperMutex = "Tarnwick Animated Wallpaper mutex";
+    static constexpr const char* kWallpaperEvent = "Tarnwick Animated Wallpaper event";
+    static constexpr const char* kPauseEvent = "Tarnwick Animated Wallpaper pause event";
+    static constexpr const char* kReloadMessage = "TarnwickReloadRegInfoMessage";
+
+    explicit CScreensaverApp(const char* commandLine = "");
+    ~CScreensaverApp() override;
+
+    // ---- Overrides of the base's slots ----
+    HRESULT ConfigureBeforeDevice() override { return PrepareVideoSettings(); }
+    void CheckQuitSignals() override;
+    void SelectHeadMode(UINT adapter) override { ChooseVideoMode(adapter); }
+    HRESULT Create(HINSTANCE instance) override;
+    int Run() override;
+    std::string Localize(const std::string& text) override;
+    std::string GetAppName() override { return m_strName; }
+    std::string GetProductName() override { return m_strId; }
+    std::string GetAppVersion() override { return m_strVersion; }
+    std::string GetLanguage() override;
+    std::string GetBuildHash() override;
+
+    // ---- The shell's own slots ----
+    // Called by the scene application's FrameMove once a frame.
+    virtual void OnFrameMoveHook() {}
+    // May draw on the loading screen after its progress bar.
+    virtual void DrawLoadingExtras() {}
+    // Builds m_pMainScene and the renderers; called once after the device exists.
+    virtual HRESULT InitScene() = 0;
+    // Puts the base defaults into m_Settings; an override calls this one first.
+    virtual void SetDefaultSettings();
+    // Defaults, then the stored values. Always 0.
+    virtual int ReadSettings();
+    // Releases what the scene application holds before the main scene is deleted.
+    virtual void CleanupScene() = 0;
+    // The per-frame scene update and draw.
+    virtual void RenderScene() = 0;
+    // Sampler filters and fixed render states, after creation and every reset.
+    virtual void SetTextureFiltering();
+
+    // ---- Operations ----
+    // Settings, windowed flag and the current monitor's video mode, after the
+    // windows exist and before the device is made. Always 0.
+    HRESULT PrepareVideoSettings();
+    // The display mode of adapter record `adapter` from the per-monitor settings.
+    void ChooseVideoMode(UINT adapter);
+    // The texture map loader's size question: halves without full-size textures.
+    void ModifyTextureSize(const char* name, UINT& width, UINT& height) override;
+    // The tuning editor changed a value; the scene application may listen.
+    void OnTuningChanged(const std::string& /*name*/, float /*value*/) override {}
+
+    // The settings key: kMakerKey + "\" + m_strScreensaverName.
+    std::string SettingsKey() const;
+    // The log file path from the maker's flags; empty when logging is off.
+    std::string LogFilePath() const;
+    // Starts the settings program (the S key's request), as Run does after the loop.
+    void OpenSettingsProgram();
+
+    // ---- Members ----
+
+    // Product texts.
+    std::string m_strName = "Simple";
+    std::string m_strScreensaverName;
+    std::string m_strWallpaperName;
+    std::string m_strId = "simple";
+    std::string m_strVersion;
+    std::string m_strProductNumber;
+    std::string m_strBuildHash;
+
+    // Process objects and signals.
+    HANDLE m_hInstanceMutex = nullptr;
+    BOOL m_bPausedForScreensaver = FALSE;
+    HANDLE m_hQuitEvent = nullptr;
+    HANDLE m_hPauseEvent = nullptr;
+
+    // Drawing, scene and sound.
+    BinaryFont m_Font;
+    Scene* m_pMainScene = nullptr;
+    bool m_bSplashTarget = true;
+    CMusicPlayer* m_pMusicPlayer = nullptr;
+    std::vector<SoundObject*> m_Sounds;
+    bool m_bMusicWanted = true;
+    bool m_bMusicReady = false;
+    bool m_bSoundWanted = true;
+    bool m_bSoundReady = false;
+    bool m_bUnmuteSoundsOnResume = false;
+    bool m_bUnmuteMusicOnResume = false;
+    bool m_bShowSoundsItem = true;
+    bool m_bShowMusicItem = true;
+    Node m_Settings;
+    float m_fGamma = 1.0f;
+    int m_nShowFPS = 0;
+    bool m_bShowFPSChanged = false;
+    bool m_bWidescreenChanged = false;
+    CDeviceManager* m_pDeviceManager = nullptr;
+    CLocalTimer m_RunTimer;
+    bool m_bWideMonitor = false;
+    bool m_bShowFPSDisabled = true;
+    int m_nLoadingCount = 0;
+    int m_nLoadingTotal = 0;
+    float m_fMonitorAspect = 4.0f / 3.0f;
+    bool m_bWidescreenEmulation = false;
+    float m_fTargetAspect = 1.6f;
+    bool m_bUltraWide = false;
+    D3DVIEWPORT9 m_FullViewport{};
+    D3DVIEWPORT9 m_EmulationViewport{};
+    float m_TextScales[4] = {1.5f, 1.35f, 1.2f, 1.1f};
+    DWORD m_ClearColor = 0xFF000000;
+    int m_nDebugTimer = 0;
+    BOOL m_bSceneShown = FALSE;
+    BOOL m_bFullSizeTextures = TRUE;
+    bool m_bOpenSettingsOnExit = false;
+    UINT m_uReloadMessage = 0;
+    TuningControl m_Tuning;
+    POINT m_ptFirstMouse{-1, -1};
+    std::vector<HotKeyEntry> m_HotKeys;
+    int m_nFrameCount = 0;
+    float m_fLowestFPS = 0.0f;
+    float m_fHighestFPS = 0.0f;
+    float m_fFirstFrameTime = 0.0f;
+    HWND m_hTrayMenuOwner = nullptr;
+    NOTIFYICONDATA m_TrayIcon{};
+    UINT m_uTaskbarCreatedMessage = 0;
+    bool m_bRunAtStartup = false;
+    bool m_bRunAtStartupChanged = false;
+    std::string m_SavedWallpaper;
+    HANDLE m_hDesktopKeyEvent = nullptr;
+    HANDLE m_hDesktopKey = nullptr;
+
+private:
+    // Create's steps.
+    HRESULT AcquireSingleInstance();
+    void CreateSignalEvents();
+    void SetWindowTitle();
+    void OpenLogAndWriteHeader();
+    void CopySettingsToBase();
+    void ReadProgramVersion();
+    // CheckQuitSignals's wallpaper steps.
+    void ResumeAfterScreensaver();
+    void PauseForScreensaver();
+    // The per-monitor video-mode log of ChooseVideoMode.
+    void LogVideoMode(UINT adapter, const D3DDISPLAYMODE& mode, bool desktop);
+
+    bool m_bWallpaperCheckStarted = false;
+    DWORD m_dwLastWallpaperCheck = 0;
+};
+
+// The product name of the process (the screensaver's), for the crash report; set
+// by Create.
+const std::string& GetProductNameForReports();
+void SetProductNameForReports(const std::string& name);

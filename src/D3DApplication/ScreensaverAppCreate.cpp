@@ -1,0 +1,202 @@
+// The shell's start-up: mode checks, one instance per mode, the signal events, the
+// log, the tuning defaults and the settings, then the base's windows and device.
+#include "Engine/D3DApplication/ScreensaverApp.h"
+
+#include "Engine/Utils/Localization/Localization.h"
+#include "Engine/Utils/Log/LogPrintf.h"
+#include "Engine/Utils/System/FormatString.h"
+#include "Engine/Utils/System/RegistryValues.h"
+#include "Platform/Files/FileSystem.h"
+#include "Platform/Files/SystemFolders.h"
+#include "Platform/Kernel/CommandLine.h"
+#include "Platform/Kernel/Handles.h"
+#include "Platform/Kernel/KernelObjects.h"
+#include "Platform/Kernel/Processes.h"
+#include "Platform/Kernel/Threads.h"
+#include "Platform/Kernel/Toolhelp.h"
+#include "Platform/Win32/LastError.h"
+#include "Platform/Win32/Random.h"
+#include "Platform/Win32/Time.h"
+#include "Platform/Windows/MessageBox.h"
+#include "Platform/Windows/Messages.h"
+
+#include <cctype>
+#include <ctime>
+
+namespace {
+
+constexpr int kMutexRetries = 10;
+constexpr DWORD kMutexRetryDelay = 500;
+constexpr DWORD kQuitWait = 1000;
+constexpr DWORD kAutorunDelay = 5000;
+
+std::string ReadMakerText(const char* name)
+{
+    std::string text;
+    ReadRegistryString(HKEY_LOCAL_MACHINE, CScreensaverApp::kMakerKey, name, text, true);
+    return text;
+}
+
+bool EqualsNoCase(const char* a, const char* b)
+{
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+// The parent of this process is the first process named "explorer.exe".
+bool IsStartedByShell()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return false;
+    const DWORD self = GetCurrentProcessId();
+    DWORD parent = 0;
+    DWORD shell = 0;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ProcessID == self)
+            parent = entry.th32ParentProcessID;
+        if (shell == 0 && EqualsNoCase(entry.szExeFile, "explorer.exe"))
+            shell = entry.th32ProcessID;
+    }
+    CloseHandle(snapshot);
+    return shell != 0 && parent == shell;
+}
+
+// An integer entry of the settings, else 0.
+int SettingInt(Node& settings, const char* name)
+{
+    return settings.Has(name, NodeValue::KIND_INT) ? settings.Get(name).GetInt() : 0;
+}
+
+} // namespace
+
+HRESULT CScreensaverApp::Create(HINSTANCE instance)
+{
+    SetProductNameForReports(m_strScreensaverName);
+    const std::string commandLine = GetCommandLineA();
+    if (commandLine.find("/SHOWNORES") != std::string::npos) {
+        MessageBoxA(nullptr,
+                    TranslateText("Can't find the resource file! Please reinstall screensaver.").c_str(),
+                    TranslateText("Error!").c_str(), MB_ICONERROR);
+        ExitProcess(0);
+    }
+    if (FAILED(AcquireSingleInstance()))
+        return E_FAIL;
+    CreateSignalEvents();
+    if (!m_bTestingMode)
+        crt::srand(static_cast<unsigned>(std::time(nullptr)));
+    SetWindowTitle();
+    OpenLogAndWriteHeader();
+
+    m_Tuning.LoadDefaults();
+    std::string installation;
+    ReadRegistryString(HKEY_LOCAL_MACHINE, SettingsKey().c_str(), "AppPath", installation, true);
+    LogPrintf("Installation directory: %s\n", installation.c_str());
+    m_Tuning.SetChangeHandler(this);
+    ReadSettings();
+    CopySettingsToBase();
+    m_uReloadMessage = RegisterWindowMessageA(kReloadMessage);
+    if (SettingInt(m_Settings, "DisableMonitorSleep") != 0)
+        m_bDisableMonitorSleep = TRUE;
+    if (m_bWallpaperMode && IsStartedByShell()) {
+        LogPrintf("Autorun\n");
+        Sleep(kAutorunDelay);
+    }
+    const HRESULT hr = CD3DApplication::Create(instance);
+    return hr < 0 ? hr : 0;
+}
+
+// Owns the mode's mutex: asks an instance that holds it to quit, waits a second,
+// then retries for about five seconds. E_FAIL when the mutex stays taken.
+HRESULT CScreensaverApp::AcquireSingleInstance()
+{
+    const char* mutexName = m_bWallpaperMode ? kWallpaperMutex : kScreensaverMutex;
+    const char* eventName = m_bWallpaperMode ? kWallpaperEvent : kScreensaverEvent;
+    m_hInstanceMutex = CreateMutexA(nullptr, TRUE, mutexName);
+    if (GetLastError() != ERROR_ALREADY_EXISTS)
+        return 0;
+
+    if (HANDLE quit = OpenEventA(EVENT_MODIFY_STATE, FALSE, eventName)) {
+        SetEvent(quit);
+        CloseHandle(quit);
+    }
+    WaitForSingleObject(m_hInstanceMutex, kQuitWait);
+    CloseHandle(m_hInstanceMutex);
+    m_hInstanceMutex = CreateMutexA(nullptr, TRUE, mutexName);
+    if (GetLastError() != ERROR_ALREADY_EXISTS)
+        return 0;
+
+    CloseHandle(m_hInstanceMutex);
+    m_hInstanceMutex = nullptr;
+    for (int attempt = 0; attempt < kMutexRetries; ++attempt) {
+        m_hInstanceMutex = CreateMutexA(nullptr, TRUE, mutexName);
+        if (m_hInstanceMutex != nullptr && GetLastError() != ERROR_ALREADY_EXISTS)
+            return 0;
+        if (m_hInstanceMutex != nullptr)
+            CloseHandle(m_hInstanceMutex);
+        m_hInstanceMutex = nullptr;
+        Sleep(kMutexRetryDelay);
+    }
+    return E_FAIL;
+}
+
+// The quit event of this mode; the wallpaper's pause event, which a starting
+// screensaver sets.
+void CScreensaverApp::CreateSignalEvents()
+{
+    m_hQuitEvent =
+        CreateEventA(nullptr, FALSE, FALSE, m_bWallpaperMode ? kWallpaperEvent : kScreensaverEvent);
+    if (m_bWallpaperMode) {
+        m_hPauseEvent = CreateEventA(nullptr, FALSE, FALSE, kPauseEvent);
+    } else if (HANDLE pause = OpenEventA(EVENT_MODIFY_STATE, FALSE, kPauseEvent)) {
+        SetEvent(pause);
+        CloseHandle(pause);
+    }
+}
+
+// The mode's product name directly followed by the copyright notice of this year.
+void CScreensaverApp::SetWindowTitle()
+{
+    SYSTEMTIME now{};
+    GetSystemTime(&now);
+    const std::string& product = m_bWallpaperMode ? m_strWallpaperName : m_strScreensaverName;
+    m_strWindowTitle = product + FormatString("\xA9%u Tarnwick", static_cast<unsigned>(now.wYear));
+}
+
+std::string CScreensaverApp::LogFilePath() const
+{
+    if (ReadMakerText("DisableLogging") == "1")
+        return std::string();
+    std::string folder = ReadMakerText("LogsRootDir");
+    if (folder.empty()) {
+        char system[MAX_PATH] = {};
+        GetSystemDirectoryA(system, MAX_PATH);
+        folder = system;
+    }
+    if (folder.back() != '\\')
+        folder += '\\';
+    return folder + m_strName + ".log";
+}
+
+void CScreensaverApp::OpenLogAndWriteHeader()
+{
+    if (const std::string path = LogFilePath(); !path.empty())
+        GetProgramLog().Open(path.c_str());
+    const std::string& product = m_bWallpaperMode ? m_strWallpaperName : m_strScreensaverName;
+    LogPrintf("%s %s (%s %s)\n", product.c_str(), m_strVersion.c_str(), __DATE__, __TIME__);
+    LogPrintf("Architecture: x86\n");
+    LogPrintf("Build Hash: %s\n", GetBuildHash().c_str());
+}
+
+void CScreensaverApp::CopySettingsToBase()
+{
+    m_dwCurrentMonitor = static_cast<DWORD>(SettingInt(m_Settings, "CurMonitor"));
+    m_bMultiHead = SettingInt(m_Settings, "EnableMultiMonitorMode") != 0;
+    m_bBlackScreens = SettingInt(m_Settings, "ShowBlackScreens") != 0;
+    m_bAntialiasing = SettingInt(m_Settings, "EnableAntialiasing") != 0;
+    m_dwMultisampleQuality = static_cast<DWORD>(SettingInt(m_Settings, "AntialiasingQualityLevel"));
+}
