@@ -3,6 +3,7 @@
 #include "Platform/D3D9/D3D9Config.h"
 #include "Platform/Win32/Com.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <limits>
 #include <string>
@@ -18,6 +19,17 @@ Faults& State()
 {
     static Faults faults;
     return faults;
+}
+
+std::optional<std::vector<VideoControllerSpec>>& Script()
+{
+    static std::optional<std::vector<VideoControllerSpec>> script;
+    return script;
+}
+
+LONG ReportedRam(ULONGLONG bytes)
+{
+    return static_cast<LONG>(static_cast<DWORD>(std::min<ULONGLONG>(bytes, std::numeric_limits<DWORD>::max())));
 }
 
 bool SameTextIgnoringCase(const wchar_t* a, const wchar_t* b)
@@ -93,10 +105,15 @@ private:
 std::vector<VideoController> VideoControllers()
 {
     std::vector<VideoController> controllers;
+    if (Script()) {
+        for (const VideoControllerSpec& spec : *Script())
+            controllers.push_back({std::wstring(spec.pnpDeviceId.begin(), spec.pnpDeviceId.end()),
+                                   ReportedRam(spec.adapterRam)});
+        return controllers;
+    }
     for (const ReferenceAdapterConfig& adapter : GetReferenceDeviceConfig().adapters) {
         const std::string id = PnpDeviceIdOf(adapter);
-        const ULONGLONG memory = std::min<ULONGLONG>(VideoMemoryOf(adapter), std::numeric_limits<DWORD>::max());
-        controllers.push_back({std::wstring(id.begin(), id.end()), static_cast<LONG>(static_cast<DWORD>(memory))});
+        controllers.push_back({std::wstring(id.begin(), id.end()), ReportedRam(VideoMemoryOf(adapter))});
     }
     return controllers;
 }
@@ -152,6 +169,12 @@ Faults& ConfigureFaults()
 void Reset()
 {
     State() = Faults{};
+    Script().reset();
+}
+
+void ScriptVideoControllers(std::vector<VideoControllerSpec> controllers)
+{
+    Script() = std::move(controllers);
 }
 
 bool RegisterWbemLocator()

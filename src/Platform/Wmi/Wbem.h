@@ -10,6 +10,10 @@
 #include "Platform/Types.h"
 #include "Platform/Win32/Variant.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 inline constexpr CLSID CLSID_WbemLocator{0x4590F811, 0x1D3A, 0x11D0, {0x89, 0x1F, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
 inline constexpr IID IID_IWbemLocator{0xDC12A687, 0x737F, 0x11CF, {0x88, 0x4D, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
 inline constexpr IID IID_IWbemServices{0x9556DC99, 0x828C, 0x11CF, {0xA3, 0x7E, 0x00, 0xAA, 0x00, 0x32, 0x40, 0xC7}};
@@ -61,9 +65,17 @@ struct Faults {
     bool failEnumeration = false;  // CreateInstanceEnum answers WBEM_E_FAILED
 };
 
-// The faults of calls from now on; Reset() clears them.
+// The faults of calls from now on; Reset() clears them and the script below.
 Faults& ConfigureFaults();
 void Reset();
+
+// Instances of "Win32_VideoController" that replace the configuration's adapters
+// (WMI's ids are longer than the display devices' and need not match them).
+struct VideoControllerSpec {
+    std::string pnpDeviceId;
+    ULONGLONG adapterRam = 0; // reported as VT_I4, 0xFFFFFFFF when it does not fit
+};
+void ScriptVideoControllers(std::vector<VideoControllerSpec> controllers);
 
 // Registers the locator class. Runs once before every program's entry.
 bool RegisterWbemLocator();
