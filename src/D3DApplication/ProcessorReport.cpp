@@ -53,11 +53,11 @@ struct Feature {
 };
 
 constexpr Feature kFeatures[] = {
-    {"FPU ", Feature::Leaf1Edx, 0, false, false},      {"MMX ", Feature::Leaf1Edx, 23, false, false},
-    {"SSE ", Feature::Leaf1Edx, 25, false, false},     {"SSE2 ", Feature::Leaf1Edx, 26, false, false},
-    {"SSE3 ", Feature::Leaf1Ecx, 0, false, false},     {"SSSE3 ", Feature::Leaf1Ecx, 9, true, false},
-    {"EST ", Feature::Leaf1Ecx, 7, true, false},       {"HTT ", Feature::Leaf1Edx, 28, false, false},
-    {"3DNow! ", Feature::Extended, 31, false, true},   {"Ex3DNow! ", Feature::Extended, 30, false, true},
+    {"FPU ", Feature::Leaf1Edx, 0, false, false},    {"MMX ", Feature::Leaf1Edx, 23, false, false},
+    {"SSE ", Feature::Leaf1Edx, 25, false, false},   {"SSE2 ", Feature::Leaf1Edx, 26, false, false},
+    {"SSE3 ", Feature::Leaf1Ecx, 0, false, false},   {"SSSE3 ", Feature::Leaf1Ecx, 9, true, false},
+    {"EST ", Feature::Leaf1Ecx, 7, true, false},     {"HTT ", Feature::Leaf1Edx, 28, false, false},
+    {"3DNow! ", Feature::Extended, 31, false, true}, {"Ex3DNow! ", Feature::Extended, 30, false, true},
     {"MmxExt ", Feature::Extended, 22, false, true},
 };
 
@@ -97,7 +97,8 @@ std::string BrandText()
 void LogClockRates(DWORD processors)
 {
     const size_t bytes = sizeof(PROCESSOR_POWER_INFORMATION) * processors;
-    std::unique_ptr<PROCESSOR_POWER_INFORMATION[]> records(new (std::nothrow) PROCESSOR_POWER_INFORMATION[processors]());
+    std::unique_ptr<PROCESSOR_POWER_INFORMATION[]> records(new (std::nothrow)
+                                                               PROCESSOR_POWER_INFORMATION[processors]());
     if (!records)
         return;
     const NTSTATUS status =

@@ -89,7 +89,8 @@ DWORD ProductType(const OSVERSIONINFOEXA& version)
 {
     DWORD product = PRODUCT_UNDEFINED;
     HMODULE kernel32 = GetModuleHandleA("kernel32.dll");
-    if (auto getProductInfo = reinterpret_cast<GetProductInfoFunction>(GetProcAddress(kernel32, "GetProductInfo")))
+    if (auto getProductInfo =
+            reinterpret_cast<GetProductInfoFunction>(GetProcAddress(kernel32, "GetProductInfo")))
         getProductInfo(version.dwMajorVersion, version.dwMinorVersion, 0, 0, &product);
     return product;
 }
@@ -98,7 +99,8 @@ WORD ProcessorArchitecture()
 {
     SYSTEM_INFO system{};
     HMODULE kernel32 = GetModuleHandleA("kernel32.dll");
-    if (auto native = reinterpret_cast<GetNativeSystemInfoFunction>(GetProcAddress(kernel32, "GetNativeSystemInfo")))
+    if (auto native =
+            reinterpret_cast<GetNativeSystemInfoFunction>(GetProcAddress(kernel32, "GetNativeSystemInfo")))
         native(&system);
     else
         GetSystemInfo(&system);
@@ -109,7 +111,8 @@ void AppendWindows10(Description& description, const OSVERSIONINFOEXA& version)
 {
     if (version.dwMinorVersion == 0) {
         if (version.wProductType == VER_NT_WORKSTATION)
-            Append(description, version.dwBuildNumber >= kWindows11FirstBuild ? "Windows 11 " : "Windows 10 ");
+            Append(description,
+                   version.dwBuildNumber >= kWindows11FirstBuild ? "Windows 11 " : "Windows 10 ");
         else
             Append(description, "Windows Server 2016 ");
     }
@@ -125,7 +128,8 @@ void AppendWindows6(Description& description, const OSVERSIONINFOEXA& version)
         {"Windows 8.1 ", "Windows Server 2012 R2 "},
     };
     if (version.dwMinorVersion < 4)
-        Append(description, kNames[version.dwMinorVersion][version.wProductType == VER_NT_WORKSTATION ? 0 : 1]);
+        Append(description,
+               kNames[version.dwMinorVersion][version.wProductType == VER_NT_WORKSTATION ? 0 : 1]);
     AppendEdition(description, kWindows6Editions, ProductType(version));
 }
 

@@ -41,11 +41,16 @@ TEST(AdapterLog, IdentifierLinesSplitTheDriverVersion)
     LogAdapterIdentifier(static_cast<DWORD>(1536u * 1048576u), identifier);
     const std::string text = log.NewText();
     const char* expected[] = {
-        "Adapter description: Scripted Adapter\n", "Free video memory: 1536MB\n",
-        "Chipset VendorId: 4318(10de)\n",          "Chipset DeviceId: 7298(1c82)\n",
-        "Chipset SubSysId: 0(0)\n",                "Chipset Revision: 0(0)\n",
-        "Driver description: nvldumd.dll\n",       "Driver WHQLLevel: 1\n",
-        "Product ID: 8\n",                         "Version: 17.12\n",
+        "Adapter description: Scripted Adapter\n",
+        "Free video memory: 1536MB\n",
+        "Chipset VendorId: 4318(10de)\n",
+        "Chipset DeviceId: 7298(1c82)\n",
+        "Chipset SubSysId: 0(0)\n",
+        "Chipset Revision: 0(0)\n",
+        "Driver description: nvldumd.dll\n",
+        "Driver WHQLLevel: 1\n",
+        "Product ID: 8\n",
+        "Version: 17.12\n",
         "Build: 9573\n",
     };
     size_t from = 0;
@@ -66,31 +71,82 @@ TEST(AdapterLog, CapsDumpHasEveryFieldInOrder)
     LogWatch log;
     LogCapsDump(caps);
     const std::vector<std::string> lines = Lines(log.NewText());
-    const char* labels[] = {"Caps = ", "Caps2 = ", "Caps3 = ", "CursorCaps = ", "DevCaps = ",
-        "PrimitiveMiscCaps = ", "RasterCaps = ", "ZCmpCaps = ", "SrcBlendCaps = ", "DestBlendCaps = ",
-        "AlphaCmpCaps = ", "ShadeCaps = ", "TextureCaps = ", "TextureFilterCaps = ", "CubeTextureFilterCaps = ",
-        "VolumeTextureFilterCaps = ", "TextureAddressCaps = ", "VolumeTextureAddressCaps = ", "LineCaps = ",
-        "MaxTextureWidth = ", "MaxTextureHeight = ", "MaxVolumeExtent = ", "MaxTextureRepeat = ",
-        "MaxTextureAspectRatio = ", "MaxAnisotropy = ", "MaxVertexW = ", "GuardBand Left,Top,Right,Botton = ",
-        "ExtentsAdjust = ", "StencilCaps = ", "FVFCaps = ", "TextureOpCaps = ", "MaxTextureBlendStages = ",
-        "MaxSimultaneousTextures = ", "VertexProcessingCaps = ", "MaxActiveLights = ", "MaxUserClipPlanes = ",
-        "MaxVertexBlendMatrices = ", "MaxVertexBlendMatrixIndex = ", "MaxPointSize = ", "MaxPrimitiveCount = ",
-        "MaxVertexIndex = ", "MaxStreams = ", "MaxStreamStride = ", "VertexShaderVersion = ",
-        "MaxVertexShaderConst = ", "PixelShaderVersion = ", "PixelShader1xMaxValue = ", "DevCaps2 = ",
-        "MasterAdapterOrdinal = ", "AdapterOrdinalInGroup = ", "NumberOfAdaptersInGroup = ", "DeclTypes = ",
-        "NumSimultaneousRTs = ", "StretchRectFilterCaps = ", "VS20Caps.Caps = ",
-        "VS20Caps.DynamicFlowControlDepth = ", "VS20Caps.NumTemps = ", "VS20Caps.StaticFlowControlDepth = ",
-        "PS20Caps.Caps = ", "PS20Caps.DynamicFlowControlDepth = ", "PS20Caps.NumTemps = ",
-        "PS20Caps.StaticFlowControlDepth = ", "PS20Caps.NumInstructionSlots = ", "VertexTextureFilterCaps = ",
-        "MaxVShaderInstructionsExecuted = ", "MaxPShaderInstructionsExecuted = ",
-        "MaxVertexShader30InstructionSlots = ", "MaxPixelShader30InstructionSlots = "};
+    const char* labels[] = {"Caps = ",
+                            "Caps2 = ",
+                            "Caps3 = ",
+                            "CursorCaps = ",
+                            "DevCaps = ",
+                            "PrimitiveMiscCaps = ",
+                            "RasterCaps = ",
+                            "ZCmpCaps = ",
+                            "SrcBlendCaps = ",
+                            "DestBlendCaps = ",
+                            "AlphaCmpCaps = ",
+                            "ShadeCaps = ",
+                            "TextureCaps = ",
+                            "TextureFilterCaps = ",
+                            "CubeTextureFilterCaps = ",
+                            "VolumeTextureFilterCaps = ",
+                            "TextureAddressCaps = ",
+                            "VolumeTextureAddressCaps = ",
+                            "LineCaps = ",
+                            "MaxTextureWidth = ",
+                            "MaxTextureHeight = ",
+                            "MaxVolumeExtent = ",
+                            "MaxTextureRepeat = ",
+                            "MaxTextureAspectRatio = ",
+                            "MaxAnisotropy = ",
+                            "MaxVertexW = ",
+                            "GuardBand Left,Top,Right,Botton = ",
+                            "ExtentsAdjust = ",
+                            "StencilCaps = ",
+                            "FVFCaps = ",
+                            "TextureOpCaps = ",
+                            "MaxTextureBlendStages = ",
+                            "MaxSimultaneousTextures = ",
+                            "VertexProcessingCaps = ",
+                            "MaxActiveLights = ",
+                            "MaxUserClipPlanes = ",
+                            "MaxVertexBlendMatrices = ",
+                            "MaxVertexBlendMatrixIndex = ",
+                            "MaxPointSize = ",
+                            "MaxPrimitiveCount = ",
+                            "MaxVertexIndex = ",
+                            "MaxStreams = ",
+                            "MaxStreamStride = ",
+                            "VertexShaderVersion = ",
+                            "MaxVertexShaderConst = ",
+                            "PixelShaderVersion = ",
+                            "PixelShader1xMaxValue = ",
+                            "DevCaps2 = ",
+                            "MasterAdapterOrdinal = ",
+                            "AdapterOrdinalInGroup = ",
+                            "NumberOfAdaptersInGroup = ",
+                            "DeclTypes = ",
+                            "NumSimultaneousRTs = ",
+                            "StretchRectFilterCaps = ",
+                            "VS20Caps.Caps = ",
+                            "VS20Caps.DynamicFlowControlDepth = ",
+                            "VS20Caps.NumTemps = ",
+                            "VS20Caps.StaticFlowControlDepth = ",
+                            "PS20Caps.Caps = ",
+                            "PS20Caps.DynamicFlowControlDepth = ",
+                            "PS20Caps.NumTemps = ",
+                            "PS20Caps.StaticFlowControlDepth = ",
+                            "PS20Caps.NumInstructionSlots = ",
+                            "VertexTextureFilterCaps = ",
+                            "MaxVShaderInstructionsExecuted = ",
+                            "MaxPShaderInstructionsExecuted = ",
+                            "MaxVertexShader30InstructionSlots = ",
+                            "MaxPixelShader30InstructionSlots = "};
     ASSERT_EQ(std::size(labels), 68u);
     ASSERT_EQ(lines.size(), 68u);
     for (size_t i = 0; i < lines.size(); ++i) {
         // A label ends the log's prefix, so the one before it is no other field's tail.
         const size_t at = lines[i].find(labels[i]);
-        EXPECT_TRUE(at != std::string::npos && (at == 0 || lines[i][at - 1] == ' ' || lines[i][at - 1] == ']' ||
-                                                lines[i][at - 1] == '\t' || lines[i][at - 1] == ':'))
+        EXPECT_TRUE(at != std::string::npos &&
+                    (at == 0 || lines[i][at - 1] == ' ' || lines[i][at - 1] == ']' ||
+                     lines[i][at - 1] == '\t' || lines[i][at - 1] == ':'))
             << i << ": " << lines[i];
     }
     const std::string text = log.NewText();
@@ -131,7 +187,7 @@ void StartWithoutUsableAdapter()
 }
 
 const TestSupport::ChildProcessBody kStartWithoutUsableAdapter("StartWithoutUsableAdapter",
-                                                                StartWithoutUsableAdapter);
+                                                               StartWithoutUsableAdapter);
 
 TEST(AdapterLogChild, WithoutAUsableAdapterEveryAdapterIsLoggedBeforeTheMessage)
 {

@@ -46,7 +46,8 @@ void SetProxyBlanket(IWbemServices* services)
     HMODULE ole32 = LoadLibraryA("ole32.dll");
     if (ole32 == nullptr)
         return;
-    if (auto setBlanket = reinterpret_cast<CoSetProxyBlanketFunction>(GetProcAddress(ole32, "CoSetProxyBlanket")))
+    if (auto setBlanket =
+            reinterpret_cast<CoSetProxyBlanketFunction>(GetProcAddress(ole32, "CoSetProxyBlanket")))
         setBlanket(services, RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr, RPC_C_AUTHN_LEVEL_CALL,
                    RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE);
     FreeLibrary(ole32);
@@ -63,8 +64,8 @@ bool ReadMatchingAdapterRam(IWbemClassObject** controllers, ULONG count, const w
         if (!matched) {
             VARIANT id;
             VariantInit(&id);
-            if (SUCCEEDED(controllers[i]->Get(L"PNPDeviceID", 0, &id, nullptr, nullptr)) && id.vt == VT_BSTR &&
-                id.bstrVal != nullptr && std::wcsstr(id.bstrVal, deviceId) != nullptr) {
+            if (SUCCEEDED(controllers[i]->Get(L"PNPDeviceID", 0, &id, nullptr, nullptr)) &&
+                id.vt == VT_BSTR && id.bstrVal != nullptr && std::wcsstr(id.bstrVal, deviceId) != nullptr) {
                 matched = true;
                 VARIANT ram;
                 VariantInit(&ram);
@@ -162,7 +163,8 @@ HRESULT GetDeviceIdFromMonitor(HMONITOR monitor, wchar_t (&deviceId)[512])
         return E_FAIL;
     MonitorDriverSearch search{};
     search.hMonitor = monitor;
-    if (auto enumerate = reinterpret_cast<PFN_DirectDrawEnumerateExA>(GetProcAddress(ddraw, "DirectDrawEnumerateExA")))
+    if (auto enumerate =
+            reinterpret_cast<PFN_DirectDrawEnumerateExA>(GetProcAddress(ddraw, "DirectDrawEnumerateExA")))
         enumerate(DDrawEnumMonitorCallback, &search, DDENUM_ATTACHEDSECONDARYDEVICES);
     if (search.found && FindDeviceId(search.driverName, deviceId))
         return S_OK; // the library stays loaded, as it always has

@@ -279,9 +279,9 @@ std::string PnpDeviceIdOf(const ReferenceAdapterConfig& adapter)
         return adapter.pnpDeviceId;
     const D3DADAPTER_IDENTIFIER9& id = adapter.identifier;
     char text[80];
-    std::snprintf(text, sizeof text, "PCI\\VEN_%04X&DEV_%04X&SUBSYS_%08X&REV_%02X", static_cast<unsigned>(id.VendorId),
-                  static_cast<unsigned>(id.DeviceId), static_cast<unsigned>(id.SubSysId),
-                  static_cast<unsigned>(id.Revision));
+    std::snprintf(text, sizeof text, "PCI\\VEN_%04X&DEV_%04X&SUBSYS_%08X&REV_%02X",
+                  static_cast<unsigned>(id.VendorId), static_cast<unsigned>(id.DeviceId),
+                  static_cast<unsigned>(id.SubSysId), static_cast<unsigned>(id.Revision));
     return text;
 }
 

@@ -49,7 +49,8 @@ public:
 // A driver GUID per adapter ordinal, as stable as the configuration.
 GUID DriverGuid(size_t ordinal)
 {
-    return GUID{0x67685559, 0x3106, 0x11D0, {0xB9, 0x71, 0x00, 0xAA, 0x00, 0x34, 0x2F, static_cast<BYTE>(ordinal)}};
+    return GUID{
+        0x67685559, 0x3106, 0x11D0, {0xB9, 0x71, 0x00, 0xAA, 0x00, 0x34, 0x2F, static_cast<BYTE>(ordinal)}};
 }
 
 } // namespace

@@ -69,7 +69,8 @@ bool RegisterOle32Exports()
 
 using namespace Platform;
 
-HRESULT CoSetProxyBlanket(IUnknown* pProxy, DWORD, DWORD, WCHAR*, DWORD, DWORD, RPC_AUTH_IDENTITY_HANDLE, DWORD)
+HRESULT CoSetProxyBlanket(IUnknown* pProxy, DWORD, DWORD, WCHAR*, DWORD, DWORD, RPC_AUTH_IDENTITY_HANDLE,
+                          DWORD)
 {
     return pProxy != nullptr ? S_OK : E_INVALIDARG;
 }

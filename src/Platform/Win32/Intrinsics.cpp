@@ -86,7 +86,6 @@ void __cpuid(int cpuInfo[4], int function_id)
         cpuInfo[i] = static_cast<int>(registers[i]);
 }
 
-
 DWORD64 __rdtsc()
 {
     LARGE_INTEGER counter{};

@@ -39,7 +39,8 @@ UINT SysStringLen(BSTR pbstr)
 {
     if (pbstr == nullptr)
         return 0;
-    const auto* header = reinterpret_cast<const BstrHeader*>(reinterpret_cast<char*>(pbstr) - sizeof(BstrHeader));
+    const auto* header =
+        reinterpret_cast<const BstrHeader*>(reinterpret_cast<char*>(pbstr) - sizeof(BstrHeader));
     return header->bytes / sizeof(OLECHAR);
 }
 

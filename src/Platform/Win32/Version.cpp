@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <bit>
 #include <cstddef>
+#include <iterator>
 #include <mutex>
 #include <type_traits>
 

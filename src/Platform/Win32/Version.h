@@ -169,7 +169,7 @@ struct Reported {
     WORD servicePackMinor = 0;
     BYTE productType = VER_NT_WORKSTATION;
     WORD suiteMask = 0;
-    std::string servicePack{}; // szCSDVersion, at most 127 characters
+    std::string servicePack{};            // szCSDVersion, at most 127 characters
     DWORD product = PRODUCT_PROFESSIONAL; // GetProductInfo's answer
 };
 
@@ -177,8 +177,8 @@ struct Reported {
 Reported& Configure();
 void Reset();
 
-// Registers "RtlGetVersion" as an export of "ntdll.dll" and "GetProductInfo" of kernel32. Runs once, before the
-// entry of every program that includes this header.
+// Registers "RtlGetVersion" as an export of "ntdll.dll" and "GetProductInfo" of kernel32. Runs once, before
+// the entry of every program that includes this header.
 bool RegisterVersionExports();
 inline const bool kVersionExportsRegistered = RegisterVersionExports();
 

@@ -29,7 +29,8 @@ std::optional<std::vector<VideoControllerSpec>>& Script()
 
 LONG ReportedRam(ULONGLONG bytes)
 {
-    return static_cast<LONG>(static_cast<DWORD>(std::min<ULONGLONG>(bytes, std::numeric_limits<DWORD>::max())));
+    return static_cast<LONG>(
+        static_cast<DWORD>(std::min<ULONGLONG>(bytes, std::numeric_limits<DWORD>::max())));
 }
 
 bool SameTextIgnoringCase(const wchar_t* a, const wchar_t* b)

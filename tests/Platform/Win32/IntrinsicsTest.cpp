@@ -39,7 +39,8 @@ namespace {
 
 TEST(Intrinsics, CpuidAnswersScriptedLeavesAndZeroForTheRest)
 {
-    Platform::Cpuid::Script({{0, {1, 0x756E6547, 0x6C65746E, 0x49656E69}}, {1, {0x306C3, 0, 0x201, 0x10000001}}});
+    Platform::Cpuid::Script(
+        {{0, {1, 0x756E6547, 0x6C65746E, 0x49656E69}}, {1, {0x306C3, 0, 0x201, 0x10000001}}});
     int registers[4] = {-1, -1, -1, -1};
     crt::__cpuid(registers, 1);
     EXPECT_EQ(registers[0], 0x306C3);

@@ -21,11 +21,13 @@ protected:
 
 TEST_F(PowerInformationTest, EveryProcessorGetsARecord)
 {
-    Platform::PowerInformation::Script(std::vector<Platform::PowerInformation::ProcessorClock>{{2400, 3600}, {800, 3600}});
+    Platform::PowerInformation::Script(
+        std::vector<Platform::PowerInformation::ProcessorClock>{{2400, 3600}, {800, 3600}});
     std::vector<PROCESSOR_POWER_INFORMATION> records(Processors());
     const auto bytes = static_cast<ULONG>(records.size() * sizeof(PROCESSOR_POWER_INFORMATION));
     ASSERT_EQ(sizeof(PROCESSOR_POWER_INFORMATION), 24u);
-    ASSERT_EQ(CallNtPowerInformation(ProcessorInformation, nullptr, 0, records.data(), bytes), STATUS_SUCCESS);
+    ASSERT_EQ(CallNtPowerInformation(ProcessorInformation, nullptr, 0, records.data(), bytes),
+              STATUS_SUCCESS);
     EXPECT_EQ(records[0].Number, 0u);
     EXPECT_EQ(records[0].CurrentMhz, 2400u);
     EXPECT_EQ(records[0].MaxMhz, 3600u);
@@ -36,10 +38,12 @@ TEST_F(PowerInformationTest, EveryProcessorGetsARecord)
 
     EXPECT_EQ(CallNtPowerInformation(ProcessorInformation, nullptr, 0, records.data(), bytes - 1),
               STATUS_BUFFER_TOO_SMALL);
-    EXPECT_EQ(CallNtPowerInformation(static_cast<POWER_INFORMATION_LEVEL>(12), nullptr, 0, records.data(), bytes),
-              STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(
+        CallNtPowerInformation(static_cast<POWER_INFORMATION_LEVEL>(12), nullptr, 0, records.data(), bytes),
+        STATUS_INVALID_PARAMETER);
     Platform::PowerInformation::Script(std::nullopt);
-    EXPECT_EQ(CallNtPowerInformation(ProcessorInformation, nullptr, 0, records.data(), bytes), STATUS_UNSUCCESSFUL);
+    EXPECT_EQ(CallNtPowerInformation(ProcessorInformation, nullptr, 0, records.data(), bytes),
+              STATUS_UNSUCCESSFUL);
 }
 
 TEST_F(PowerInformationTest, HostFiguresAreClockRatesOrAFailure)
