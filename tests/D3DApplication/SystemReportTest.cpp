@@ -8,6 +8,7 @@
 #include "Platform/Win32/Intrinsics.h"
 #include "Platform/Win32/PowerInformation.h"
 #include "Platform/Win32/SystemInfo.h"
+#include "Platform/Windows/SystemParameters.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -204,9 +205,13 @@ TEST_F(SystemReportTest, ReportWritesRightsAndScreensaverSettings)
     EXPECT_LT(text.find("Local date/time: "), text.find("CPU: "));
 
     setenv("GLIMM_USER_ADMIN", "1", 1);
+    Platform::SetScreensaverSettings(false, 0);
     LogWatch admin;
     LogSystemReport();
+    Platform::ClearScreensaverSettings();
     EXPECT_NE(admin.NewText().find("User has administrative rights: yes\n"), std::string::npos);
+    EXPECT_NE(admin.NewText().find("Screensaver active: no\n"), std::string::npos);
+    EXPECT_NE(admin.NewText().find("Screensaver timeout: 0\n"), std::string::npos);
 }
 
 // Debug-timer mode lasts for the process, so it runs in a child of its own.
