@@ -1,9 +1,12 @@
 // Start-up: from a constructed application to a running device on the chosen
 // monitor, with the power management set up.
+#include "AdapterReport.h"
+#include "D3DApplication/Shared/AdapterMemory.h"
 #include "DesktopShell.h"
 #include "Engine/D3DApplication/ApplicationClock.h"
 #include "Engine/D3DApplication/D3DApplication.h"
 #include "RendererWindowClass.h"
+#include "SystemReport.h"
 
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Platform/Files/Resources.h"
@@ -95,6 +98,7 @@ HRESULT CD3DApplication::Create(HINSTANCE instance)
     } else {
         m_uTimerResolution = 0;
     }
+    LogSystemReport();
 
     m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
     if (m_pD3D == nullptr) {
@@ -111,6 +115,7 @@ HRESULT CD3DApplication::Create(HINSTANCE instance)
             LogPrintf("\n");
             LogPrintf("\nDevice %u:", adapter);
             LogPrintf("\n");
+            LogAdapterIdentifier(this, identifier);
         }
         m_pD3D->Release();
         m_pD3D = nullptr;
@@ -139,6 +144,7 @@ HRESULT CD3DApplication::Create(HINSTANCE instance)
         if (const HRESULT hr = CreateMainWindow(instance); FAILED(hr))
             return hr;
     }
+    LogDeviceCaps(this);
 
     if (m_hWndFocus == nullptr)
         m_hWndFocus = m_hWnd;
@@ -235,6 +241,8 @@ HRESULT CD3DApplication::CreateMainMonitorWindow(D3DMonitorInfo& monitor, RECT r
     }
     SendMessageA(window, WM_SETICON, ICON_BIG,
                  reinterpret_cast<LPARAM>(LoadIconA(instance, MAKEINTRESOURCEA(kIconResource))));
+    QueryAdapterRamWmi(monitor.hMonitor, m_nVideoMemory);
+    m_bVideoMemoryAsked = true;
     return S_OK;
 }
 

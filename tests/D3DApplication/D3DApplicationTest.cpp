@@ -139,7 +139,7 @@ TEST(D3DApplicationTest, MembersStartAtTheirDefaults)
     EXPECT_TRUE(app.m_bBlackScreens);
     EXPECT_TRUE(app.m_bFrameMoving);
     EXPECT_TRUE(app.m_bMonitorOn);
-    EXPECT_EQ(app.m_nVideoMemory, -1);
+    EXPECT_FALSE(app.m_bVideoMemoryAsked);
     EXPECT_EQ(app.m_fFadeLevel, 1.0f);
     EXPECT_EQ(app.m_dwMultisampleQuality, 1u);
     EXPECT_EQ(app.m_hMonitorDevice, nullptr);

@@ -107,6 +107,9 @@ public:
     // Start-up (Create runs these in order).
     // Fills the monitor table from the display devices attached to the desktop.
     void EnumerateMonitors();
+    // Bytes of memory on the current monitor's adapter: the start-up query's answer
+    // when it gave one, else DirectDraw's total video memory; 0 when both fail.
+    DWORD GetVideoMemory();
     // Creates the device of the current monitor (one head, an adapter-group device
     // or one device with additional swap chains), the other monitors' windows, and
     // calls InitDeviceObjects. 0 on success, else the failing code.
@@ -185,7 +188,10 @@ public:
     DWORD m_dwCurrentMonitor = 0;
     BOOL m_bBlackScreens = TRUE; // a window on every other monitor
     BOOL m_bMultiHead = FALSE;   // render to all monitors
-    int m_nVideoMemory = -1;     // -1 = not asked
+    // Adapter memory of the current monitor in bytes, as the start-up's query read it
+    // (0 when it failed); unsigned, since adapters of 2 GB or more fill the top bit.
+    DWORD m_nVideoMemory = 0;
+    bool m_bVideoMemoryAsked = false;
 
     BOOL m_bFrameMoving = TRUE;
     BOOL m_bSingleStep = FALSE;

@@ -273,4 +273,21 @@ void ResetReferenceDeviceConfig()
     ConfigInstance() = ReferenceDeviceConfig::Default();
 }
 
+std::string PnpDeviceIdOf(const ReferenceAdapterConfig& adapter)
+{
+    if (!adapter.pnpDeviceId.empty())
+        return adapter.pnpDeviceId;
+    const D3DADAPTER_IDENTIFIER9& id = adapter.identifier;
+    char text[80];
+    std::snprintf(text, sizeof text, "PCI\\VEN_%04X&DEV_%04X&SUBSYS_%08X&REV_%02X",
+                  static_cast<unsigned>(id.VendorId), static_cast<unsigned>(id.DeviceId),
+                  static_cast<unsigned>(id.SubSysId), static_cast<unsigned>(id.Revision));
+    return text;
+}
+
+ULONGLONG VideoMemoryOf(const ReferenceAdapterConfig& adapter)
+{
+    return adapter.videoMemory.value_or(adapter.availableTextureMemory);
+}
+
 } // namespace Platform

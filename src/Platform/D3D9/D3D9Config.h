@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,18 @@ struct ReferenceAdapterConfig {
     // Quality levels per multisample type; a type that is missing is not supported.
     std::map<D3DMULTISAMPLE_TYPE, DWORD> multiSampleQualityLevels;
     UINT availableTextureMemory = 512u * 1024u * 1024u;
+    // The plug-and-play id of the adapter (EnumDisplayDevicesA's DeviceID, WMI's
+    // PNPDeviceID); empty: "PCI\VEN_%04X&DEV_%04X&SUBSYS_%08X&REV_%02X" of the
+    // identifier.
+    std::string pnpDeviceId;
+    // Bytes of memory on the adapter as WMI, DxDiag and DirectDraw report it (each
+    // within its own range); unset: availableTextureMemory.
+    std::optional<ULONGLONG> videoMemory;
 };
+
+// The two figures above with their defaults applied.
+std::string PnpDeviceIdOf(const ReferenceAdapterConfig& adapter);
+ULONGLONG VideoMemoryOf(const ReferenceAdapterConfig& adapter);
 
 struct ReferenceDeviceConfig {
     std::vector<ReferenceAdapterConfig> adapters;

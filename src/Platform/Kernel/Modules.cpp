@@ -83,6 +83,15 @@ void RegisterModule(std::string_view name, std::vector<ModuleExport> exports, bo
         module->exports[entry.name] = entry.function;
 }
 
+void UnregisterModuleExport(std::string_view name, std::string_view exportName)
+{
+    ModuleTable& table = Table();
+    std::lock_guard guard(table.mutex);
+    const auto found = table.modules.find(NormalizedName(name));
+    if (found != table.modules.end())
+        found->second->exports.erase(std::string(exportName));
+}
+
 HMODULE ProgramModule()
 {
     return reinterpret_cast<HMODULE>(kProgramModule);

@@ -51,6 +51,10 @@ template <typename Function> FARPROC ExportedFunction(Function* function)
 // is) answers GetModuleHandleA without LoadLibraryA.
 void RegisterModule(std::string_view name, std::vector<ModuleExport> exports, bool resident = false);
 
+// Takes an export away again (tests of a system without it); RegisterModule gives
+// it back.
+void UnregisterModuleExport(std::string_view module, std::string_view name);
+
 // The program's own module handle (GetModuleHandleA(NULL)).
 HMODULE ProgramModule();
 

@@ -1,5 +1,7 @@
 #include "Platform/Win32/Com.h"
 
+#include "Platform/Kernel/Modules.h"
+
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -54,9 +56,24 @@ void UnregisterComClass(REFCLSID clsid)
     std::erase_if(table.classes, [&](const auto& entry) { return entry.first == clsid; });
 }
 
+bool RegisterOle32Exports()
+{
+    static const bool registered = [] {
+        RegisterModule("ole32", {{"CoSetProxyBlanket", ExportedFunction(&CoSetProxyBlanket)}});
+        return true;
+    }();
+    return registered;
+}
+
 } // namespace Platform
 
 using namespace Platform;
+
+HRESULT CoSetProxyBlanket(IUnknown* pProxy, DWORD, DWORD, WCHAR*, DWORD, DWORD, RPC_AUTH_IDENTITY_HANDLE,
+                          DWORD)
+{
+    return pProxy != nullptr ? S_OK : E_INVALIDARG;
+}
 
 HRESULT CoInitializeEx(LPVOID, DWORD dwCoInit)
 {

@@ -34,7 +34,26 @@ void CoUninitialize();
 // class nobody registered, also when it is registered only for other contexts.
 HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
 
+// Proxy security (CoSetProxyBlanket). In-process objects have no proxy: the call
+// accepts any interface and changes nothing. Exported by "ole32.dll".
+inline constexpr DWORD RPC_C_AUTHN_NONE = 0;
+inline constexpr DWORD RPC_C_AUTHN_WINNT = 10;
+inline constexpr DWORD RPC_C_AUTHZ_NONE = 0;
+inline constexpr DWORD RPC_C_AUTHN_LEVEL_DEFAULT = 0;
+inline constexpr DWORD RPC_C_AUTHN_LEVEL_CALL = 3;
+inline constexpr DWORD RPC_C_IMP_LEVEL_IMPERSONATE = 3;
+inline constexpr DWORD EOAC_NONE = 0;
+using RPC_AUTH_IDENTITY_HANDLE = void*;
+
+HRESULT CoSetProxyBlanket(IUnknown* pProxy, DWORD dwAuthnSvc, DWORD dwAuthzSvc, WCHAR* pServerPrincName,
+                          DWORD dwAuthnLevel, DWORD dwImpLevel, RPC_AUTH_IDENTITY_HANDLE pAuthInfo,
+                          DWORD dwCapabilities);
+
 namespace Platform {
+
+// Registers "ole32.dll" with CoSetProxyBlanket; runs once before every program's entry.
+bool RegisterOle32Exports();
+inline const bool kOle32ExportsRegistered = RegisterOle32Exports();
 
 // Makes one object of a class and hands out the interface `riid` of it.
 using ComClassFactory = std::function<HRESULT(IUnknown* outer, REFIID riid, void** object)>;

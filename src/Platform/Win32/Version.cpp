@@ -3,9 +3,11 @@
 #include "Platform/Kernel/Modules.h"
 #include "Platform/Win32/LastError.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <iterator>
 #include <mutex>
 #include <type_traits>
 
@@ -40,14 +42,17 @@ template <typename Record> void Fill(Record& record, bool extended)
     record.dwMinorVersion = reported.minor;
     record.dwBuildNumber = reported.build;
     record.dwPlatformId = reported.platformId;
-    record.szCSDVersion[0] = 0;
+    const size_t length = std::min(reported.servicePack.size(), std::size(record.szCSDVersion) - 1);
+    for (size_t i = 0; i < length; ++i)
+        record.szCSDVersion[i] = static_cast<unsigned char>(reported.servicePack[i]);
+    record.szCSDVersion[length] = 0;
     if (!extended)
         return;
     using Extended = std::conditional_t<std::is_same_v<Record, OSVERSIONINFOA>, OSVERSIONINFOEXA, Record>;
     auto& full = reinterpret_cast<Extended&>(record);
     full.wServicePackMajor = reported.servicePackMajor;
     full.wServicePackMinor = reported.servicePackMinor;
-    full.wSuiteMask = 0;
+    full.wSuiteMask = reported.suiteMask;
     full.wProductType = reported.productType;
     full.wReserved = 0;
 }
@@ -130,6 +135,7 @@ bool RegisterVersionExports()
 {
     static const bool registered = [] {
         RegisterModule("ntdll", {{"RtlGetVersion", ExportedFunction(&RtlGetVersion)}}, true);
+        RegisterModule("kernel32", {{"GetProductInfo", ExportedFunction(&GetProductInfo)}}, true);
         return true;
     }();
     return registered;
@@ -203,5 +209,15 @@ BOOL VerifyVersionInfoW(LPOSVERSIONINFOEXW lpVersionInformation, DWORD dwTypeMas
         SetLastError(ERROR_OLD_WIN_VERSION);
         return FALSE;
     }
+    return TRUE;
+}
+
+BOOL GetProductInfo(DWORD, DWORD, DWORD, DWORD, PDWORD pdwReturnedProductType)
+{
+    if (pdwReturnedProductType == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *pdwReturnedProductType = Platform::Version::Current().product;
     return TRUE;
 }

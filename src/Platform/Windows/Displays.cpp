@@ -111,10 +111,7 @@ BOOL EnumDisplayDevicesA(LPCSTR lpDevice, DWORD iDevNum, PDISPLAY_DEVICEA lpDisp
         device.StateFlags = (adapter.attachedToDesktop ? DISPLAY_DEVICE_ATTACHED_TO_DESKTOP : 0) |
                             (adapter.primary ? DISPLAY_DEVICE_PRIMARY_DEVICE : 0) |
                             (adapter.mirroring ? DISPLAY_DEVICE_MIRRORING_DRIVER : 0);
-        char id[64];
-        std::snprintf(id, sizeof id, "PCI\\VEN_%04X&DEV_%04X", adapter.identifier.VendorId,
-                      adapter.identifier.DeviceId);
-        CopyText(device.DeviceID, id);
+        CopyText(device.DeviceID, Platform::PnpDeviceIdOf(adapter));
     } else {
         const ReferenceAdapterConfig* adapter = AdapterNamed(lpDevice);
         if (!adapter || iDevNum != 0)

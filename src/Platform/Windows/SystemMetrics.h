@@ -28,6 +28,7 @@ inline constexpr int SM_CXVIRTUALSCREEN = 78;
 inline constexpr int SM_CYVIRTUALSCREEN = 79;
 inline constexpr int SM_CMONITORS = 80;
 inline constexpr int SM_SAMEDISPLAYFORMAT = 81;
+inline constexpr int SM_SERVERR2 = 89; // 0: the layer is never Windows Server 2003 R2
 inline constexpr int SM_REMOTESESSION = 0x1000;
 
 // 0 for an index the layer does not know.

@@ -3,6 +3,9 @@
 #include "Platform/Win32/LastError.h"
 #include "Platform/Windows/Messages.h"
 #include "Platform/Windows/SessionState.h"
+#include "Platform/Windows/X11Display.h"
+
+#include <optional>
 
 namespace {
 
@@ -10,7 +13,30 @@ constexpr const char* kScreensaverRunning = "ScreenSaverRunning";
 constexpr const char* kPowerOffTimeout = "PowerOffTimeout";
 constexpr const char* kComposition = "DwmComposition";
 constexpr LONG kDefaultPowerOffTimeout = 600;
-constexpr int kScreensaveTimeout = 600;
+constexpr const char* kScreensaveActive = "ScreenSaveActive";
+constexpr const char* kScreensaveTimeout = "ScreenSaveTimeout";
+constexpr LONG kDefaultScreensaveTimeout = 600;
+
+constexpr LONG kUnset = -1;
+
+// Until a process of the session sets them: the X server's screen saver, else on
+// for 600 seconds.
+LONG ScreensaverActive()
+{
+    const LONG value = Platform::SessionState::Get(kScreensaveActive, kUnset);
+    if (value != kUnset)
+        return value;
+    const std::optional<int> x11Timeout = Platform::Windowing::X11ScreenSaverTimeout();
+    return !x11Timeout || *x11Timeout != 0 ? TRUE : FALSE;
+}
+
+LONG ScreensaverTimeout()
+{
+    const LONG value = Platform::SessionState::Get(kScreensaveTimeout, kUnset);
+    if (value != kUnset)
+        return value;
+    return Platform::Windowing::X11ScreenSaverTimeout().value_or(kDefaultScreensaveTimeout);
+}
 
 template <typename T> bool Store(PVOID target, T value)
 {
@@ -42,10 +68,10 @@ BOOL SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UINT)
         done = Store<int>(pvParam, static_cast<int>(Get(kPowerOffTimeout, kDefaultPowerOffTimeout)));
         break;
     case SPI_GETSCREENSAVEACTIVE:
-        done = Store<BOOL>(pvParam, TRUE);
+        done = Store<BOOL>(pvParam, ScreensaverActive() ? TRUE : FALSE);
         break;
     case SPI_GETSCREENSAVETIMEOUT:
-        done = Store<int>(pvParam, kScreensaveTimeout);
+        done = Store<int>(pvParam, static_cast<int>(ScreensaverTimeout()));
         break;
     default:
         break;
@@ -80,6 +106,18 @@ namespace Platform {
 void SetPowerOffTimeout(int seconds)
 {
     SessionState::Set(kPowerOffTimeout, seconds);
+}
+
+void SetScreensaverSettings(bool active, int timeoutSeconds)
+{
+    SessionState::Set(kScreensaveActive, active ? TRUE : FALSE);
+    SessionState::Set(kScreensaveTimeout, timeoutSeconds);
+}
+
+void ClearScreensaverSettings()
+{
+    SessionState::Set(kScreensaveActive, kUnset);
+    SessionState::Set(kScreensaveTimeout, kUnset);
 }
 
 } // namespace Platform

@@ -17,8 +17,10 @@ inline constexpr UINT SPIF_SENDCHANGE = 0x0002;
 
 // SPI_GETSCREENSAVERRUNNING: *(BOOL*)pvParam. SPI_SETSCREENSAVERRUNNING: uiParam
 // is the new state, the old one goes to *(BOOL*)pvParam when given.
-// SPI_GETPOWEROFFTIMEOUT: *(int*)pvParam, seconds. SPI_GETSCREENSAVEACTIVE and
-// SPI_GETSCREENSAVETIMEOUT: TRUE and 600 seconds. Other actions fail with
+// SPI_GETPOWEROFFTIMEOUT: *(int*)pvParam, seconds. SPI_GETSCREENSAVEACTIVE (*(BOOL*))
+// and SPI_GETSCREENSAVETIMEOUT (*(int*), seconds): the session's values, at first
+// the X server's screen saver (active when its time-out is not 0) with a display,
+// else TRUE and 600 seconds. Other actions fail with
 // ERROR_INVALID_PARAMETER, as does a missing pvParam where one is read.
 BOOL SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
 inline BOOL SystemParametersInfo(UINT action, UINT param, PVOID value, UINT winIni)
@@ -38,5 +40,10 @@ namespace Platform {
 
 // The time-out SPI_GETPOWEROFFTIMEOUT reports, for tests.
 void SetPowerOffTimeout(int seconds);
+// The screensaver settings SPI_GETSCREENSAVEACTIVE and SPI_GETSCREENSAVETIMEOUT
+// report to every process of the session, for tests.
+void SetScreensaverSettings(bool active, int timeoutSeconds);
+// Back to the initial settings (the X server's, else the defaults).
+void ClearScreensaverSettings();
 
 } // namespace Platform

@@ -325,6 +325,20 @@ std::optional<ScreenSize> X11ScreenSize()
                       static_cast<UINT>(DisplayHeight(display, screen))};
 }
 
+std::optional<int> X11ScreenSaverTimeout()
+{
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = Connected();
+    if (!display)
+        return std::nullopt;
+    int timeout = 0;
+    int interval = 0;
+    int preferBlanking = 0;
+    int allowExposures = 0;
+    XGetScreenSaver(display, &timeout, &interval, &preferBlanking, &allowExposures);
+    return timeout;
+}
+
 void SyncNativeWindow(HWND hwnd)
 {
     WantedWindow wanted;

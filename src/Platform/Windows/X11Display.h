@@ -18,6 +18,9 @@ struct ScreenSize {
 
 // The default screen's size; nothing without a display.
 std::optional<ScreenSize> X11ScreenSize();
+// The X server's screen saver time-out in seconds (XGetScreenSaver; 0: off);
+// nothing without a display.
+std::optional<int> X11ScreenSaverTimeout();
 // Brings the window's X window in line with the table: created, mapped or
 // unmapped, moved and sized; topmost full-screen windows ask for full screen.
 void SyncNativeWindow(HWND hwnd);

@@ -1,5 +1,7 @@
 #include "Platform/Win32/Com.h"
 
+#include "Platform/Kernel/Modules.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -72,6 +74,25 @@ TEST(Com, CreatesRegisteredClassesOnly)
     EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_ALL, kTestInterface, &object),
               REGDB_E_CLASSNOTREG);
     CoUninitialize();
+}
+
+} // namespace
+
+namespace {
+
+using CoSetProxyBlanketFunction = HRESULT (*)(IUnknown*, DWORD, DWORD, WCHAR*, DWORD, DWORD,
+                                              RPC_AUTH_IDENTITY_HANDLE, DWORD);
+
+TEST(ComProxyBlanket, Ole32ExportsItAndItAcceptsAnyInterface)
+{
+    HMODULE ole32 = LoadLibraryA("ole32.dll");
+    ASSERT_NE(ole32, nullptr);
+    auto setBlanket = reinterpret_cast<CoSetProxyBlanketFunction>(GetProcAddress(ole32, "CoSetProxyBlanket"));
+    ASSERT_NE(setBlanket, nullptr);
+    EXPECT_EQ(setBlanket(nullptr, RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr, RPC_C_AUTHN_LEVEL_CALL,
+                         RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE),
+              E_INVALIDARG);
+    FreeLibrary(ole32);
 }
 
 } // namespace

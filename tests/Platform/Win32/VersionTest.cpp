@@ -1,6 +1,7 @@
 #include "Platform/Win32/Version.h"
 #include "Platform/Kernel/Modules.h"
 #include "Platform/Win32/LastError.h"
+#include "Platform/Windows/SystemMetrics.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,40 @@ TEST_F(VersionTest, VerifyVersionInfoRefusesAFieldWithoutCondition)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_TRUE(
         VerifyVersionInfoW(&wanted, VER_BUILDNUMBER, VerSetConditionMask(0, VER_BUILDNUMBER, VER_GREATER)));
+}
+
+} // namespace
+
+namespace {
+
+using GetProductInfoFunction = BOOL (*)(DWORD, DWORD, DWORD, DWORD, PDWORD);
+
+TEST(VersionReport, ProductSuiteAndServicePackAreReported)
+{
+    DWORD product = 0;
+    auto getProductInfo = reinterpret_cast<GetProductInfoFunction>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetProductInfo"));
+    ASSERT_NE(getProductInfo, nullptr);
+    ASSERT_TRUE(getProductInfo(10, 0, 0, 0, &product));
+    EXPECT_EQ(product, PRODUCT_PROFESSIONAL);
+    EXPECT_FALSE(GetProductInfo(10, 0, 0, 0, nullptr));
+
+    Platform::Version::Configure().product = PRODUCT_CORE;
+    Platform::Version::Configure().suiteMask = VER_SUITE_PERSONAL | VER_SUITE_SINGLEUSERTS;
+    Platform::Version::Configure().servicePack = "Service Pack 3";
+    ASSERT_TRUE(getProductInfo(10, 0, 0, 0, &product));
+    EXPECT_EQ(product, PRODUCT_CORE);
+    OSVERSIONINFOEXA version{};
+    version.dwOSVersionInfoSize = sizeof(version);
+    ASSERT_TRUE(GetVersionExA(reinterpret_cast<LPOSVERSIONINFOA>(&version)));
+    EXPECT_EQ(version.wSuiteMask, VER_SUITE_PERSONAL | VER_SUITE_SINGLEUSERTS);
+    EXPECT_STREQ(version.szCSDVersion, "Service Pack 3");
+    RTL_OSVERSIONINFOEXW wide{};
+    wide.dwOSVersionInfoSize = sizeof(wide);
+    ASSERT_EQ(RtlGetVersion(&wide), STATUS_SUCCESS);
+    EXPECT_EQ(std::wstring(wide.szCSDVersion), L"Service Pack 3");
+    EXPECT_EQ(GetSystemMetrics(SM_SERVERR2), 0);
+    Platform::Version::Reset();
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "Platform/Win32/Keyboard.h"
 #include "Platform/Windows/NativeWindow.h"
 #include "Platform/Windows/SystemMetrics.h"
+#include "Platform/Windows/SystemParameters.h"
+#include "Platform/Windows/X11Display.h"
 #include "WindowTestSupport.h"
 #include "support/XvfbServer.h"
 
@@ -95,6 +97,17 @@ TEST_F(XvfbTest, KeysArriveAsKeyMessagesAndACloseRequestAsClose)
     PumpAll();
     EXPECT_EQ(Messages(WM_CLOSE).size(), 1u);
     EXPECT_FALSE(IsWindow(window)) << "the default procedure destroyed it";
+}
+
+TEST_F(XvfbTest, TheScreenSaverTimeOutComesFromTheXServer)
+{
+    const std::optional<int> timeout = Platform::Windowing::X11ScreenSaverTimeout();
+    ASSERT_TRUE(timeout.has_value());
+    EXPECT_GE(*timeout, 0);
+    Platform::ClearScreensaverSettings();
+    int reported = -1;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETSCREENSAVETIMEOUT, 0, &reported, 0));
+    EXPECT_EQ(reported, *timeout);
 }
 
 TEST_F(XvfbTest, TheDefaultMonitorIsTheXScreen)

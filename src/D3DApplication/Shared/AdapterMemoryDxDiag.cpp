@@ -1,0 +1,120 @@
+// The adapter memory through the DirectX diagnostic provider.
+#include "D3DApplication/Shared/AdapterMemory.h"
+
+#include "Platform/DxDiag/DxDiag.h"
+#include "Platform/Win32/Com.h"
+
+#include <cwchar>
+#include <cwctype>
+#include <limits>
+
+namespace {
+
+constexpr DWORD kNameLength = 256;
+constexpr DWORD kDigitsRead = 256;
+constexpr ULONGLONG kMegabyte = 1048576;
+
+template <typename Interface> void ReleaseAndClear(Interface*& object)
+{
+    if (object != nullptr)
+        object->Release();
+    object = nullptr;
+}
+
+// The leading decimal number of the text in bytes; more than 32 bits hold gives
+// 0xFFFFFFFF rather than the low bits of the product.
+DWORD MegabytesToBytes(const wchar_t* text)
+{
+    constexpr ULONGLONG kLargest = std::numeric_limits<DWORD>::max();
+    ULONGLONG megabytes = 0;
+    for (DWORD i = 0; i < kDigitsRead && std::iswdigit(static_cast<wint_t>(text[i])); ++i) {
+        megabytes = megabytes * 10 + static_cast<ULONGLONG>(text[i] - L'0');
+        if (megabytes > kLargest)
+            return static_cast<DWORD>(kLargest);
+    }
+    const ULONGLONG bytes = megabytes * kMegabyte;
+    return static_cast<DWORD>(bytes > kLargest ? kLargest : bytes);
+}
+
+// Whether the text property exists and contains the device id.
+bool PropertyContains(IDxDiagContainer* device, const wchar_t* name, const wchar_t* deviceId)
+{
+    VARIANT value;
+    VariantInit(&value);
+    const bool contains = SUCCEEDED(device->GetProp(name, &value)) && value.vt == VT_BSTR &&
+                          value.bstrVal != nullptr && std::wcsstr(value.bstrVal, deviceId) != nullptr;
+    VariantClear(&value);
+    return contains;
+}
+
+bool ReadDisplayMemory(IDxDiagContainer* device, DWORD& adapterRam)
+{
+    VARIANT value;
+    VariantInit(&value);
+    const bool read = SUCCEEDED(device->GetProp(L"szDisplayMemoryEnglish", &value)) && value.vt == VT_BSTR &&
+                      value.bstrVal != nullptr;
+    if (read)
+        adapterRam = MegabytesToBytes(value.bstrVal);
+    VariantClear(&value);
+    return read;
+}
+
+// Every display device in turn; the last one that matches decides.
+bool ReadMatchingDevices(IDxDiagContainer* displays, const wchar_t* deviceId, DWORD& adapterRam)
+{
+    DWORD count = 0;
+    if (FAILED(displays->GetNumberOfChildContainers(&count)))
+        return false;
+    bool success = false;
+    for (DWORD i = 0; i < count; ++i) {
+        wchar_t name[kNameLength]{};
+        IDxDiagContainer* device = nullptr;
+        if (SUCCEEDED(displays->EnumChildContainerNames(i, name, kNameLength)) &&
+            SUCCEEDED(displays->GetChildContainer(name, &device)) && device != nullptr &&
+            PropertyContains(device, L"szKeyDeviceID", deviceId) && ReadDisplayMemory(device, adapterRam))
+            success = true;
+        ReleaseAndClear(device);
+    }
+    return success;
+}
+
+bool QueryDxDiag(const wchar_t* deviceId, DWORD& adapterRam)
+{
+    IDxDiagProvider* provider = nullptr;
+    IDxDiagContainer* root = nullptr;
+    IDxDiagContainer* displays = nullptr;
+    bool success = false;
+    if (SUCCEEDED(CoCreateInstance(CLSID_DxDiagProvider, nullptr, CLSCTX_INPROC_SERVER, IID_IDxDiagProvider,
+                                   reinterpret_cast<void**>(&provider))) &&
+        provider != nullptr) {
+        DXDIAG_INIT_PARAMS params{};
+        params.dwSize = sizeof(params);
+        params.dwDxDiagHeaderVersion = DXDIAG_DX9_SDK_VERSION;
+        params.bAllowWHQLChecks = FALSE;
+        if (SUCCEEDED(provider->Initialize(&params)) && SUCCEEDED(provider->GetRootContainer(&root)) &&
+            SUCCEEDED(root->GetChildContainer(L"DxDiag_DisplayDevices", &displays)))
+            success = ReadMatchingDevices(displays, deviceId, adapterRam);
+    }
+    ReleaseAndClear(displays);
+    ReleaseAndClear(root);
+    ReleaseAndClear(provider);
+    return success;
+}
+
+} // namespace
+
+HRESULT QueryAdapterRamDxDiag(HMONITOR monitor, DWORD& adapterRam)
+{
+    wchar_t deviceId[512]{};
+    const HRESULT found = GetDeviceIdFromMonitor(monitor, deviceId);
+    adapterRam = 0;
+    if (FAILED(found))
+        return E_FAIL;
+    const HRESULT initialized = CoInitialize(nullptr);
+    const bool success = QueryDxDiag(deviceId, adapterRam);
+    if (SUCCEEDED(initialized))
+        CoUninitialize();
+    if (!success)
+        adapterRam = 0;
+    return success ? S_OK : E_FAIL;
+}
