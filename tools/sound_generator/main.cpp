@@ -108,6 +108,18 @@ int main(int argc, char** argv)
     // One second of stereo 44,100 Hz Ogg Vorbis.
     ok = ok && WriteSound(folder / "tone_stereo.ogg", kVorbis, 44100, 2, Tone(1000, 44100, 2, 44100));
 
+    // Music files for the filter graph: a 440 Hz tone of one second in MP3 (stereo
+    // 44,100 Hz), FLAC (mono 22,050 Hz) and Opus (stereo 48,000 Hz), and half a second
+    // of WAV for the end-of-track cases.
+    constexpr int kMp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    ok = ok && WriteSound(folder / "tone_440.mp3", kMp3, 44100, 2, Tone(440, 44100, 2, 44100));
+    ok = ok && WriteSound(folder / "tone_440.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1,
+                          Tone(440, 22050, 1, 22050));
+    ok = ok && WriteSound(folder / "tone_440.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2,
+                          Tone(440, 48000, 2, 48000));
+    ok = ok && WriteSound(folder / "music_half.wav", kWav16, 44100, 2, Tone(440, 44100, 2, 22050));
+    ok = ok && WriteBytes(folder / "not_music.mp3", std::string(4096, '\x5A'));
+
     const std::string data = Chunk("data", std::string(64, '\x10'));
     ok = ok && WriteBytes(folder / "not_wave.wav",
                           Chunk("RIFF", "WAVX" + Chunk("fmt ", PcmFormat(1, 1, 22050, 16)) + data));
