@@ -80,7 +80,8 @@ bool DirectShowObject::LoadFile(const char* path)
         return false;
     }
     IVideoWindow* videoWindow = nullptr;
-    if (SUCCEEDED(m_pGraphBuilder->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&videoWindow))) &&
+    if (SUCCEEDED(
+            m_pGraphBuilder->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&videoWindow))) &&
         videoWindow != nullptr) {
         videoWindow->put_AutoShow(OAFALSE);
         videoWindow->Release();

@@ -124,7 +124,8 @@ bool DirectSoundStream::AddSoundDataLocked(const void* data, DWORD size)
 bool DirectSoundStream::AddSilence()
 {
     const auto size = static_cast<DWORD>(m_format.nAvgBytesPerSec * 0.1);
-    std::unique_ptr<BYTE, decltype(&std::free)> silence(static_cast<BYTE*>(std::calloc(size + 1, 1)), &std::free);
+    std::unique_ptr<BYTE, decltype(&std::free)> silence(static_cast<BYTE*>(std::calloc(size + 1, 1)),
+                                                        &std::free);
     if (!silence) {
         LogPrintf("AddSilence::malloc FAILED\n");
         return false;
@@ -259,7 +260,8 @@ DWORD DirectSoundStream::Run()
             std::lock_guard lock(m_lock);
             if (m_state == 2) {
                 const float elapsed = static_cast<float>(timeGetTime() - m_playStart) * 0.001f;
-                const auto played = static_cast<DWORD>(static_cast<float>(m_format.nAvgBytesPerSec) * elapsed);
+                const auto played =
+                    static_cast<DWORD>(static_cast<float>(m_format.nAvgBytesPerSec) * elapsed);
                 if (!m_finished && played >= m_totalWritten) {
                     m_finished = true;
                     StopLocked();

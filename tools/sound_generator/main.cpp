@@ -44,7 +44,17 @@ bool WriteSound(const std::filesystem::path& path, int format, int rate, int cha
         return false;
     }
     const sf_count_t frames = static_cast<sf_count_t>(samples.size() / channels);
-    const bool written = sf_writef_short(file, samples.data(), frames) == frames;
+    bool written = false;
+    if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
+        // Debian 12's libsndfile garbles every second granule of MP3 written from
+        // 16-bit samples; from floats it encodes them right.
+        std::vector<float> floats(samples.begin(), samples.end());
+        for (float& value : floats)
+            value /= 32768.0f;
+        written = sf_writef_float(file, floats.data(), frames) == frames;
+    } else {
+        written = sf_writef_short(file, samples.data(), frames) == frames;
+    }
     sf_close(file);
     return written;
 }

@@ -17,6 +17,8 @@ public:
     ~DirectSoundStream() override;
 
     bool Create(IDirectSound8* pDirectSound, const WAVEFORMATEX& format);
+    // The ring's buffer; null until Create succeeds.
+    IDirectSoundBuffer* GetBuffer() const { return m_pSoundBuffer; }
     DWORD GetBufferSize() const { return m_caps.dwBufferBytes; }
     DWORD GetAvailableSize();
     bool AddSoundData(const void* data, DWORD size);

@@ -63,7 +63,8 @@ HRESULT Enter(const char* call, const std::string& arguments)
         return S_OK;
     std::lock_guard lock(hooks.mutex);
     if (hooks.logging)
-        hooks.log.push_back(arguments.empty() ? std::string(call) : std::string(call) + "(" + arguments + ")");
+        hooks.log.push_back(arguments.empty() ? std::string(call)
+                                              : std::string(call) + "(" + arguments + ")");
     const auto failure = hooks.failures.find(call);
     if (failure == hooks.failures.end())
         return S_OK;

@@ -248,7 +248,8 @@ HRESULT FilterGraph::put_CurrentPosition(REFTIME llTime)
     if (m_buffer == nullptr)
         return VFW_E_NOT_CONNECTED;
     const double frames = std::clamp(llTime, 0.0, 1e9) * m_format.nSamplesPerSec;
-    const DWORD bytes = std::min(static_cast<DWORD>(frames) * m_format.nBlockAlign, m_bytes - m_format.nBlockAlign);
+    const DWORD bytes =
+        std::min(static_cast<DWORD>(frames) * m_format.nBlockAlign, m_bytes - m_format.nBlockAlign);
     const bool restart = CompletedLocked();
     m_buffer->SetCurrentPosition(bytes);
     m_completed = false;

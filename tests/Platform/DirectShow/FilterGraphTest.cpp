@@ -25,7 +25,8 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(CoInitialize(nullptr), S_OK);
-        for (const char* name : {"TONE_440.MP3", "TONE_440.FLAC", "TONE_440.OPUS", "MUSIC_HALF.WAV", "NOT_MUSIC.MP3"})
+        for (const char* name :
+             {"TONE_440.MP3", "TONE_440.FLAC", "TONE_440.OPUS", "MUSIC_HALF.WAV", "NOT_MUSIC.MP3"})
             ASSERT_TRUE(TestSupport::WriteResourceToFile(name, folder.Path() / name)) << name;
         ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                    reinterpret_cast<void**>(&graph)),
@@ -44,7 +45,10 @@ protected:
         Platform::DirectShowTestHooks::Reset();
         CoUninitialize();
     }
-    HRESULT Render(const std::string& name) { return graph->RenderFile(Wide(folder / name).c_str(), nullptr); }
+    HRESULT Render(const std::string& name)
+    {
+        return graph->RenderFile(Wide(folder / name).c_str(), nullptr);
+    }
     double Position()
     {
         REFTIME time = -1;
@@ -76,8 +80,12 @@ TEST_F(FilterGraphTest, RendersTheFormatsLibsndfileDecodes)
         HRESULT result;
         double duration;
     } cases[] = {
-        {"TONE_440.MP3", S_OK, 1.0},  {"TONE_440.FLAC", S_OK, 1.0},        {"TONE_440.OPUS", S_OK, 1.0},
-        {"MUSIC_HALF.WAV", S_OK, 0.5}, {"NOT_MUSIC.MP3", VFW_E_UNSUPPORTED_STREAM, 0}, {"missing.mp3", VFW_E_NOT_FOUND, 0},
+        {"TONE_440.MP3", S_OK, 1.0},
+        {"TONE_440.FLAC", S_OK, 1.0},
+        {"TONE_440.OPUS", S_OK, 1.0},
+        {"MUSIC_HALF.WAV", S_OK, 0.5},
+        {"NOT_MUSIC.MP3", VFW_E_UNSUPPORTED_STREAM, 0},
+        {"missing.mp3", VFW_E_NOT_FOUND, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Render(c.name), c.result) << c.name;

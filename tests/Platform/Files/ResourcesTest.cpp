@@ -103,7 +103,8 @@ TEST(Resources, EnumeratesEveryTypeAndNamesInWindowsOrder)
 
     std::vector<std::string> names;
     EXPECT_TRUE(EnumResourceNamesA(nullptr, RT_RCDATA, CollectName, reinterpret_cast<LONG_PTR>(&names)));
-    EXPECT_EQ(names, (std::vector<std::string>{"MARLOWENWATER.FX", "TWO WORDS.BIN", "WATER.FX", "#111"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"MARLOWENWATER.FX", "MUSIC_HALF.WAV", "NOT_MUSIC.MP3", "TONE_440.FLAC",
+                                                "TONE_440.MP3", "TONE_440.OPUS", "TWO WORDS.BIN", "WATER.FX", "#111"}));
 
     std::vector<std::string> custom;
     EXPECT_TRUE(EnumResourceNamesA(nullptr, "controlfile", CollectName, reinterpret_cast<LONG_PTR>(&custom)));
