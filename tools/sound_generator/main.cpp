@@ -128,6 +128,8 @@ int main(int argc, char** argv)
     ok = ok && WriteSound(folder / "tone_440.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2,
                           Tone(440, 48000, 2, 48000));
     ok = ok && WriteSound(folder / "music_half.wav", kWav16, 44100, 2, Tone(440, 44100, 2, 22050));
+    // Four seconds of mono WAV: a music track long enough for both fades.
+    ok = ok && WriteSound(folder / "music_long.wav", kWav16, 22050, 1, Tone(440, 22050, 1, 88200));
     // 0.3 s of stereo Ogg Vorbis: a music stream that fits its two first pieces.
     ok = ok && WriteSound(folder / "short_stereo.ogg", kVorbis, 44100, 2, Tone(1000, 44100, 2, 13230));
     ok = ok && WriteBytes(folder / "not_music.mp3", std::string(4096, '\x5A'));
