@@ -2,9 +2,9 @@
 #
 #   make test        builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
 #                    (clang, no optimisation) and runs every test suite
-#   make test-tsan   builds the Platform and Sound suites with ThreadSanitizer and runs them
 #   make ci-budget   the same, timed: prints the build's and the tests' CPU and wall
 #                    time and fails when they would not fit CI's budget on 2 cores
+#   make test-tsan   builds the Platform and Sound suites with ThreadSanitizer and runs them
 #
 # Variables: JOBS (parallel jobs, default: number of cores), BUILD_DIR.
 
@@ -41,6 +41,7 @@ test-tsan: setup
 	      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	      -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1 -DGLIMM_TSAN=ON -DGLIMM_BUILD_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_Platform test_Sound
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tools/tsan.supp" \
 	ctest --test-dir $(TSAN_BUILD) -j $(JOBS) -L '^(Platform|Sound)$$' --output-on-failure --no-tests=error
 
 ci-budget: configure-test
