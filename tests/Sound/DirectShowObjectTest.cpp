@@ -96,6 +96,22 @@ TEST_F(DirectShowObjectTest, PauseAndStopParkTheWorkerWithoutEndingIt)
     EXPECT_EQ(LogSince(start), "");
 }
 
+TEST_F(DirectShowObjectTest, AFailedWaitEndsTheWorkerWithItsLogLine)
+{
+    Platform::TestClock::Scope clock;
+    const size_t start = GetProgramLog().GetText().size();
+    DirectShowObject music;
+    Load(music, "MUSIC_HALF.WAV");
+    Platform::DirectShowTestHooks::FailNext("WaitForCompletion", E_UNEXPECTED);
+    ASSERT_TRUE(music.Play(false));
+    Platform::TestClock::Advance(700);
+    EXPECT_NE(LogSince(start).find("m_pMediaEvent->WaitForCompletion FAILED: 8000ffff\n"), std::string::npos);
+    EXPECT_TRUE(music.IsPlaying()) << "the end goes unnoticed once the worker has ended";
+    DWORD exitCode = 0;
+    ASSERT_TRUE(GetExitCodeThread(music.GetHandle(), &exitCode));
+    EXPECT_EQ(exitCode, 1u);
+}
+
 TEST_F(DirectShowObjectTest, AnUndecodableFileFailsToLoad)
 {
     const size_t start = GetProgramLog().GetText().size();
