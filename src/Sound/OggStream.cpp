@@ -89,6 +89,9 @@ bool COggStream::Fill()
         Init();
         return false; // nothing to decode and no ring to fill
     }
+    if (m_pDecodeBuffer == nullptr && !Init())
+        return false; // opened without Init: the buffer comes now
+
     if (m_pStream->GetAvailableSize() < kDecodeBytes)
         return false;
     if (m_pReader->GetRemaining() == 0) {

@@ -108,6 +108,20 @@ TEST(OggStreamOpen, FailuresAnswerFalse)
     ReleaseDirectSound();
 }
 
+TEST(OggStreamOpen, OpenedWithoutInitStillPlays)
+{
+    Platform::TestClock::Scope clock;
+    ASSERT_EQ(InitDirectSound(nullptr), S_OK);
+    {
+        COggStream stream;
+        ASSERT_TRUE(stream.Open(0, "SHORT_STEREO.OGG"));
+        ASSERT_TRUE(stream.Play(false));
+        Platform::TestClock::Advance(100);
+        EXPECT_TRUE(stream.IsPlaying());
+    }
+    ReleaseDirectSound();
+}
+
 // A looped track wraps inside the decoder: the mix holds no gap at the wrap.
 TEST(OggStreamLoop, TheWrapLeavesNoGap)
 {
