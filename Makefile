@@ -4,14 +4,16 @@
 #                    (clang, no optimisation) and runs every test suite
 #   make ci-budget   the same, timed: prints the build's and the tests' CPU and wall
 #                    time and fails when they would not fit CI's budget on 2 cores
+#   make test-tsan   builds the Platform and Sound suites with ThreadSanitizer and runs them
 #
 # Variables: JOBS (parallel jobs, default: number of cores), BUILD_DIR.
 
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
 TEST_BUILD := $(BUILD_DIR)/test
+TSAN_BUILD := $(BUILD_DIR)/tsan
 
-.PHONY: test setup configure-test build-tests run-tests ci-budget clean
+.PHONY: test test-tsan setup configure-test build-tests run-tests ci-budget clean
 
 setup:
 	@bash tools/setup.sh
@@ -32,6 +34,15 @@ run-tests:
 test: configure-test
 	$(MAKE) --no-print-directory build-tests
 	$(MAKE) --no-print-directory run-tests
+
+# The worker threads of the sound code and the layer's threads, checked for data races.
+test-tsan: setup
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	      -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1 -DGLIMM_TSAN=ON -DGLIMM_BUILD_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_Platform test_Sound
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tools/tsan.supp" \
+	ctest --test-dir $(TSAN_BUILD) -j $(JOBS) -L '^(Platform|Sound)$$' --output-on-failure --no-tests=error
 
 ci-budget: configure-test
 	@bash tools/ci_budget.sh "$(MAKE) --no-print-directory build-tests" \

@@ -24,6 +24,9 @@ case $target in
                           "$root"/src/Platform/Sound/Mmio.cpp "$root"/src/Platform/Files/CrtFiles.cpp
                           "$root"/src/Platform/Files/FileOperations.cpp "$root"/src/Platform/Files/Paths.cpp
                           -lvorbisfile -lvorbis -logg) ;;
+  PlaylistFuzz) sources=("$root"/src/Sound/Playlist.cpp "$root"/src/Platform/Files/CrtFiles.cpp
+                         "$root"/src/Platform/Files/FileOperations.cpp "$root"/src/Platform/Files/Paths.cpp
+                         "$root"/src/Platform/Files/FileSystem.cpp "$root"/src/Platform/Win32/LastError.cpp) ;;
   *) echo "unknown fuzz target '$target'" >&2; exit 2 ;;
 esac
 

@@ -44,7 +44,17 @@ bool WriteSound(const std::filesystem::path& path, int format, int rate, int cha
         return false;
     }
     const sf_count_t frames = static_cast<sf_count_t>(samples.size() / channels);
-    const bool written = sf_writef_short(file, samples.data(), frames) == frames;
+    bool written = false;
+    if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
+        // Debian 12's libsndfile garbles every second granule of MP3 written from
+        // 16-bit samples; from floats it encodes them right.
+        std::vector<float> floats(samples.begin(), samples.end());
+        for (float& value : floats)
+            value /= 32768.0f;
+        written = sf_writef_float(file, floats.data(), frames) == frames;
+    } else {
+        written = sf_writef_short(file, samples.data(), frames) == frames;
+    }
     sf_close(file);
     return written;
 }
@@ -107,6 +117,22 @@ int main(int argc, char** argv)
     ok = ok && WriteSound(folder / "click_mono.wav", kWav16, 44100, 1, Tone(1000, 44100, 1, 4410));
     // One second of stereo 44,100 Hz Ogg Vorbis.
     ok = ok && WriteSound(folder / "tone_stereo.ogg", kVorbis, 44100, 2, Tone(1000, 44100, 2, 44100));
+
+    // Music files for the filter graph: a 440 Hz tone of one second in MP3 (stereo
+    // 44,100 Hz), FLAC (mono 22,050 Hz) and Opus (stereo 48,000 Hz), and half a second
+    // of WAV for the end-of-track cases.
+    constexpr int kMp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    ok = ok && WriteSound(folder / "tone_440.mp3", kMp3, 44100, 2, Tone(440, 44100, 2, 44100));
+    ok = ok && WriteSound(folder / "tone_440.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1,
+                          Tone(440, 22050, 1, 22050));
+    ok = ok && WriteSound(folder / "tone_440.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2,
+                          Tone(440, 48000, 2, 48000));
+    ok = ok && WriteSound(folder / "music_half.wav", kWav16, 44100, 2, Tone(440, 44100, 2, 22050));
+    // Four seconds of mono WAV: a music track long enough for both fades.
+    ok = ok && WriteSound(folder / "music_long.wav", kWav16, 22050, 1, Tone(440, 22050, 1, 88200));
+    // 0.3 s of stereo Ogg Vorbis: a music stream that fits its two first pieces.
+    ok = ok && WriteSound(folder / "short_stereo.ogg", kVorbis, 44100, 2, Tone(1000, 44100, 2, 13230));
+    ok = ok && WriteBytes(folder / "not_music.mp3", std::string(4096, '\x5A'));
 
     const std::string data = Chunk("data", std::string(64, '\x10'));
     ok = ok && WriteBytes(folder / "not_wave.wav",

@@ -35,6 +35,58 @@ std::string PosixMode(std::string_view mode)
     return result;
 }
 
+// A file read in text mode: CR LF pairs arrive as LF, as the runtime library's text
+// mode delivers them. The cookie owns the underlying binary stream.
+ssize_t ReadText(void* cookie, char* buffer, size_t size)
+{
+    FILE* file = static_cast<FILE*>(cookie);
+    size_t count = 0;
+    while (count < size) {
+        const int c = std::getc(file);
+        if (c == EOF)
+            break;
+        if (c == '\r') {
+            const int next = std::getc(file);
+            if (next == '\n') {
+                buffer[count++] = '\n';
+                continue;
+            }
+            if (next != EOF)
+                std::ungetc(next, file);
+        }
+        buffer[count++] = static_cast<char>(c);
+    }
+    return std::ferror(file) != 0 && count == 0 ? -1 : static_cast<ssize_t>(count);
+}
+
+int SeekText(void* cookie, off64_t* offset, int whence)
+{
+    FILE* file = static_cast<FILE*>(cookie);
+    if (fseeko(file, *offset, whence) != 0)
+        return -1;
+    *offset = ftello(file);
+    return 0;
+}
+
+int CloseText(void* cookie)
+{
+    return std::fclose(static_cast<FILE*>(cookie));
+}
+
+FILE* OpenTextForReading(FILE* binary)
+{
+    if (binary == nullptr)
+        return nullptr;
+    cookie_io_functions_t functions{};
+    functions.read = ReadText;
+    functions.seek = SeekText;
+    functions.close = CloseText;
+    FILE* text = fopencookie(binary, "r", functions);
+    if (text == nullptr)
+        std::fclose(binary);
+    return text;
+}
+
 } // namespace
 
 FILE* fopen(const char* filename, const char* mode)
@@ -44,7 +96,11 @@ FILE* fopen(const char* filename, const char* mode)
         errno = EINVAL;
         return nullptr;
     }
-    return ::fopen(Platform::NativePath(filename).c_str(), posixMode.c_str());
+    FILE* file = ::fopen(Platform::NativePath(filename).c_str(), posixMode.c_str());
+    // Reading in text mode (no "b", no "+"): line ends arrive as LF.
+    if (posixMode == "r")
+        return OpenTextForReading(file);
+    return file;
 }
 
 int fopen_s(FILE** file, const char* filename, const char* mode)

@@ -25,8 +25,9 @@ inline constexpr unsigned short _S_IEXEC = 0x0040;
 // the _S_IF* values above) read as on Windows.
 struct _stat : ::stat {};
 
-// Mode letters r, w, a, "+", "b", "t" and "x" as the runtime library takes them;
-// text and binary are the same here.
+// Mode letters r, w, a, "+", "b", "t" and "x" as the runtime library takes them. A
+// file read in text mode ("r" or "rt") delivers CR LF as LF; writes, "+" modes and
+// binary reads pass every byte unchanged.
 FILE* fopen(const char* filename, const char* mode);
 int fopen_s(FILE** file, const char* filename, const char* mode);
 

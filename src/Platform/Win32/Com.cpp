@@ -1,5 +1,6 @@
 #include "Platform/Win32/Com.h"
 
+#include "Platform/DirectShow/FilterGraph.h"
 #include "Platform/Kernel/Modules.h"
 
 #include <mutex>
@@ -102,6 +103,9 @@ HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContex
     *ppv = nullptr;
     if (t_com.count == 0)
         return CO_E_NOTINITIALIZED;
+    // The layer's own classes enter the table at the first creation.
+    static std::once_flag builtIn;
+    std::call_once(builtIn, RegisterFilterGraphClass);
     const auto factory = FindClass(rclsid);
     if (!factory || (dwClsContext & CLSCTX_INPROC_SERVER) == 0)
         return REGDB_E_CLASSNOTREG;

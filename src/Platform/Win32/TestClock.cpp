@@ -80,13 +80,17 @@ ULONGLONG LocalStartAsUtcFileTime(const SYSTEMTIME& localStart, LONG utcOffsetMi
 void Enable(DWORD startMs, const SYSTEMTIME& localStart, LONG utcOffsetMinutes)
 {
     const ULONGLONG startUtc = LocalStartAsUtcFileTime(localStart, utcOffsetMinutes);
-    State& state = GetState();
-    std::lock_guard lock(state.mutex);
-    state.startMs = startMs;
-    state.startUtcFileTime = startUtc;
-    state.utcOffsetMinutes = utcOffsetMinutes;
-    state.elapsed = std::chrono::nanoseconds{0};
-    state.enabled = true;
+    {
+        State& state = GetState();
+        std::lock_guard lock(state.mutex);
+        state.startMs = startMs;
+        state.startUtcFileTime = startUtc;
+        state.utcOffsetMinutes = utcOffsetMinutes;
+        state.elapsed = std::chrono::nanoseconds{0};
+        state.enabled = true;
+    }
+    // Outside the clock's lock: a waiting worker holds the workers' lock while it
+    // reads the clock, so taking them the other way round could deadlock.
     WorkerClock::ReleaseAll();
 }
 

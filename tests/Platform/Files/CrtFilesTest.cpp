@@ -70,6 +70,35 @@ TEST_F(CrtFilesTest, FopenCreatesNewFilesInExistingFoldersOfAnyCase)
     EXPECT_EQ(Read("Logs/Run.log"), "line\nmore\n");
 }
 
+TEST_F(CrtFilesTest, TextReadsDeliverCrLfAsLf)
+{
+    // A lone CR stays, a CR LF split by the reader's buffer still joins.
+    const std::string bytes = "a\r\nb\rc\n" + std::string(5000, 'x') + "\r\n\r\nend\r";
+    Write("list.m3u", bytes);
+    std::string expected = bytes;
+    for (size_t at; (at = expected.find("\r\n")) != std::string::npos;)
+        expected.erase(at, 1);
+    const struct {
+        const char* mode;
+        std::string read;
+    } cases[] = {{"r", expected}, {"rt", expected}, {"rb", bytes}, {"r+", bytes}};
+    for (const auto& c : cases) {
+        FILE* file = crt::fopen(Path("list.m3u").c_str(), c.mode);
+        ASSERT_NE(file, nullptr) << c.mode;
+        EXPECT_EQ(ReadAndClose(file), c.read) << c.mode;
+    }
+
+    FILE* file = crt::fopen(Path("list.m3u").c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    char line[16];
+    ASSERT_NE(std::fgets(line, sizeof(line), file), nullptr);
+    EXPECT_STREQ(line, "a\n");
+    ASSERT_EQ(std::fseek(file, 0, SEEK_SET), 0);
+    ASSERT_NE(std::fgets(line, sizeof(line), file), nullptr);
+    EXPECT_STREQ(line, "a\n") << "back to the start";
+    std::fclose(file);
+}
+
 TEST_F(CrtFilesTest, FopenReportsErrorsThroughErrno)
 {
     errno = 0;

@@ -18,7 +18,8 @@ const DWORD g_sizeSeenDuringStaticInit =
 // The built-in water effect, as the resource table must hold it.
 std::string WaterEffectFile()
 {
-    std::ifstream file(TestSupport::DataFolder() / ".." / ".." / "resources" / "effects" / "water.fx", std::ios::binary);
+    std::ifstream file(TestSupport::DataFolder() / ".." / ".." / "resources" / "effects" / "water.fx",
+                       std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
@@ -103,7 +104,9 @@ TEST(Resources, EnumeratesEveryTypeAndNamesInWindowsOrder)
 
     std::vector<std::string> names;
     EXPECT_TRUE(EnumResourceNamesA(nullptr, RT_RCDATA, CollectName, reinterpret_cast<LONG_PTR>(&names)));
-    EXPECT_EQ(names, (std::vector<std::string>{"MARLOWENWATER.FX", "TWO WORDS.BIN", "WATER.FX", "#111"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"MARLOWENWATER.FX", "MUSIC_HALF.WAV", "NOT_MUSIC.MP3",
+                                               "TONE_440.FLAC", "TONE_440.MP3", "TONE_440.OPUS",
+                                               "TWO WORDS.BIN", "WATER.FX", "#111"}));
 
     std::vector<std::string> custom;
     EXPECT_TRUE(EnumResourceNamesA(nullptr, "controlfile", CollectName, reinterpret_cast<LONG_PTR>(&custom)));

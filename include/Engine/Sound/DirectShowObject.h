@@ -1,0 +1,48 @@
+// One music file played through a DirectShow filter graph of its own, without video.
+// Its worker waits for the end of playback: a looped track plays on from the start, a
+// track played once is stopped and rewound. The worker parks while the object is
+// stopped or paused; Release and the destructor join it before they free the graph.
+#pragma once
+
+#include "Engine/Sound/Thread.h"
+#include "Platform/DirectShow.h"
+
+#include <atomic>
+
+class DirectShowObject : public CThreadImpl<DirectShowObject> {
+public:
+    enum State { kNoGraph = 0, kStopped = 1, kPlaying = 2, kPaused = 3 };
+
+    DirectShowObject();
+    ~DirectShowObject() override;
+
+    bool Create();
+    bool LoadFile(const char* path);
+    bool Play(bool looped);
+    bool Stop();
+    bool Pause();
+    bool Continue();
+    bool Rewind();
+    float GetDuration();
+    float GetCurrentPosition();
+    bool IsPlaying() const { return m_state == kPlaying; }
+    int GetState() const { return m_state; }
+    bool SetVolume(int volume);
+    int GetVolume();
+    void ToggleMute();
+    void Release();
+
+    // The worker thread.
+    DWORD Run();
+
+private:
+    IGraphBuilder* m_pGraphBuilder = nullptr;
+    IMediaControl* m_pMediaControl = nullptr;
+    IMediaPosition* m_pMediaPosition = nullptr;
+    IMediaEvent* m_pMediaEvent = nullptr;
+    IBasicAudio* m_pBasicAudio = nullptr;
+    int m_storedVolume = 0;
+    bool m_muted = false;
+    std::atomic<bool> m_looped{false};
+    std::atomic<int> m_state{kNoGraph};
+};
