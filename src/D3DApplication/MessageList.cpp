@@ -30,7 +30,8 @@ void CMessageList::Add(const std::string& text, float x, float y, const D3DXCOLO
 int CMessageList::Draw(CachedText& text)
 {
     const float now = GetTime();
-    std::erase_if(m_Messages, [now](const TMessage& message) { return now - message.start > message.duration; });
+    std::erase_if(m_Messages,
+                  [now](const TMessage& message) { return now - message.start > message.duration; });
     for (TMessage& message : m_Messages) {
         const float t = now - message.start;
         if (t <= 0.0f || t >= message.duration)

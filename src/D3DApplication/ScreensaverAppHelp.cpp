@@ -31,10 +31,10 @@ int CScreensaverApp::DrawHotKeyList(D3DCOLOR color, int x, int y, int step)
     for (const HotKeyEntry& entry : m_HotKeys) {
         if (entry.keyName.empty() || entry.helpText.empty())
             continue;
-        m_Text.AddTextAligned(entry.keyName.c_str(), static_cast<float>(keyX), static_cast<float>(lineY), 0.0f,
-                              1.0f, textColor, m_fDefaultTextScale);
-        m_Text.AddTextAligned(entry.helpText.c_str(), static_cast<float>(helpX), static_cast<float>(lineY), 0.0f,
-                              1.0f, textColor, m_fDefaultTextScale);
+        m_Text.AddTextAligned(entry.keyName.c_str(), static_cast<float>(keyX), static_cast<float>(lineY),
+                              0.0f, 1.0f, textColor, m_fDefaultTextScale);
+        m_Text.AddTextAligned(entry.helpText.c_str(), static_cast<float>(helpX), static_cast<float>(lineY),
+                              0.0f, 1.0f, textColor, m_fDefaultTextScale);
         lineY += lineStep;
     }
     return lineStep;
@@ -92,7 +92,8 @@ float CScreensaverApp::GetMonitorAspectRatio()
                            ? m_Settings.Get("MonitorAspectRatio").GetInt()
                            : 0;
     if (choice == kAspectFromDisplayMode) {
-        const D3DMonitorInfo& monitor = m_Monitors[m_dwCurrentMonitor < kMaxMonitors ? m_dwCurrentMonitor : 0];
+        const D3DMonitorInfo& monitor =
+            m_Monitors[m_dwCurrentMonitor < kMaxMonitors ? m_dwCurrentMonitor : 0];
         const LONG width = monitor.rcMonitor.right - monitor.rcMonitor.left;
         const LONG height = monitor.rcMonitor.bottom - monitor.rcMonitor.top;
         return height > 0 ? static_cast<float>(width) / static_cast<float>(height) : m_fMonitorAspect;

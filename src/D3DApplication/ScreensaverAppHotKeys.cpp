@@ -29,9 +29,9 @@ constexpr const char* kEditorDrawValue = "Tuning.EnableDraw";
 
 } // namespace
 
-void CScreensaverApp::RegisterHotKey(DWORD keyCode, DWORD /*modifier*/, UINT message, const std::string& keyName,
-                                     const std::string& helpText, std::function<bool(uintptr_t)> action,
-                                     uintptr_t argument)
+void CScreensaverApp::RegisterHotKey(DWORD keyCode, DWORD /*modifier*/, UINT message,
+                                     const std::string& keyName, const std::string& helpText,
+                                     std::function<bool(uintptr_t)> action, uintptr_t argument)
 {
     m_HotKeys.push_back({keyCode, message, std::move(action), keyName, helpText, argument});
 }

@@ -84,7 +84,8 @@ bool CScreensaverApp::OnInputKey(HWND window, UINT message, WPARAM wParam, LPARA
     (void)lParam;
     if (!IsControlDown()) {
         for (const HotKeyEntry& entry : m_HotKeys)
-            if (entry.keyCode == wParam && entry.message == message && entry.action && entry.action(entry.argument))
+            if (entry.keyCode == wParam && entry.message == message && entry.action &&
+                entry.action(entry.argument))
                 return true;
     }
     if (!m_bSceneShown)

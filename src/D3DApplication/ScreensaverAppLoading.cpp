@@ -2,13 +2,14 @@
 // text and bar, the hot-key list; and the loading progress that drives it.
 #include "Engine/D3DApplication/ScreensaverApp.h"
 
-#include "Platform/Win32/ErrorNames.h"
+#include "Engine/D3DApplication/LoadingScreenLayout.h"
 #include "Engine/Graphics/DXUtil.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/System/FormatString.h"
 #include "Platform/Files/Resources.h"
+#include "Platform/Win32/ErrorNames.h"
 #include "Platform/Win32/Time.h"
 #include "Platform/Windows/Messages.h"
 #include "Platform/Windows/Window.h"
@@ -111,8 +112,8 @@ int CScreensaverApp::DrawLoadingScreen(DWORD increment)
     m_nLoadingCount += static_cast<int>(increment);
     const auto count = static_cast<uint32_t>(m_nLoadingCount);
     const auto total = static_cast<uint32_t>(m_nLoadingTotal);
-    DWORD percent = total != 0 ? static_cast<DWORD>(static_cast<float>(count) / static_cast<float>(total) * 100.0f)
-                               : 0;
+    DWORD percent =
+        total != 0 ? static_cast<DWORD>(static_cast<float>(count) / static_cast<float>(total) * 100.0f) : 0;
     if (count > total) {
         if (m_dwLastLoadingPercent >= kFullPercent) {
             if (m_pLogo != nullptr)
@@ -187,33 +188,16 @@ void CScreensaverApp::LoadLogo()
         m_pLogo = nullptr;
         return;
     }
-    const auto bbW = static_cast<float>(m_d3dsdBackBuffer.Width);
-    const auto bbH = static_cast<float>(m_d3dsdBackBuffer.Height);
-    const float scale = m_fMonitorAspect > 1.0f ? bbH / 1080.0f : bbW / 1920.0f;
-    const auto w = static_cast<LONG>(static_cast<float>(info.Width) * scale);
-    const auto h = static_cast<LONG>(static_cast<float>(info.Height) * scale);
     RECT window{};
     GetWindowRect(m_hWnd, &window);
-    const float lowestBottom = static_cast<float>(window.bottom - window.top) / 600.0f * 450.0f;
-    m_rcLogo.left = static_cast<LONG>((bbW - static_cast<float>(w)) * 0.5f);
-    m_rcLogo.right = m_rcLogo.left + w;
-    m_rcLogo.top = static_cast<LONG>((bbH - static_cast<float>(h)) * 0.5f);
-    m_rcLogo.bottom = m_rcLogo.top + h;
-    if (static_cast<float>(m_rcLogo.bottom) > lowestBottom) {
-        m_rcLogo.bottom = static_cast<LONG>(lowestBottom);
-        m_rcLogo.top = m_rcLogo.bottom - h;
-    }
+    m_rcLogo = LayOutLoadingLogo(info.Width, info.Height, m_d3dsdBackBuffer.Width, m_d3dsdBackBuffer.Height,
+                                 m_fMonitorAspect, static_cast<float>(window.bottom - window.top));
 }
 
 void CScreensaverApp::DrawProgressBar(float wx, float wy, DWORD percent)
 {
     CDeviceManager* states = CDeviceManager::GetInstance();
-    const float x0 = wx * 330.0f;
-    const float y0 = wy * 499.0f;
-    const float y1 = y0 + static_cast<float>(m_d3dsdBackBuffer.Height) * 0.002f;
-    const float backgroundRight = wx * 470.0f;
-    const float shown = static_cast<float>(percent < kFullPercent ? percent : kFullPercent) / 100.0f;
-    const float foregroundRight = x0 + shown * wx * 140.0f;
+    const LoadingBarLayout bar = LayOutLoadingBar(wx, wy, m_d3dsdBackBuffer.Height, percent);
     states->SetTexture(0, nullptr);
     states->SetTexture(1, nullptr);
     states->SetRenderState(D3DRS_ZENABLE, FALSE);
@@ -226,8 +210,10 @@ void CScreensaverApp::DrawProgressBar(float wx, float wy, DWORD percent)
     states->SetFVF(kBarFvf);
     states->SetVertexShader(nullptr);
     states->SetPixelShader(nullptr);
-    DrawQuad(m_pd3dDevice, x0, y0, backgroundRight, y1, m_LoadingColors[kBarBackgroundColor]);
-    DrawQuad(m_pd3dDevice, x0, y0, foregroundRight, y1, m_LoadingColors[kBarForegroundColor]);
+    DrawQuad(m_pd3dDevice, bar.left, bar.top, bar.backgroundRight, bar.bottom,
+             m_LoadingColors[kBarBackgroundColor]);
+    DrawQuad(m_pd3dDevice, bar.left, bar.top, bar.foregroundRight, bar.bottom,
+             m_LoadingColors[kBarForegroundColor]);
 }
 
 void CScreensaverApp::OnLoadingProgress(int32_t /*index*/, int32_t /*total*/)

@@ -47,10 +47,10 @@ TEST_F(MessageListTest, ADelayedMessageWaitsFadesInStaysFadesOutAndIsRemovedAfte
         int alpha; // -1: not drawn
     };
     const Case cases[] = {
-        {0.5, -1},   {1.0, -1},         // not yet started
-        {1.125, 127}, {1.25, 255},      // fading in over 0.25 s
-        {2.5, 255},  {3.875, 127},      // full, then fading out over the last 0.25 s
-        {4.0, -1},                      // t = duration: kept, not drawn
+        {0.5, -1},    {1.0, -1},    // not yet started
+        {1.125, 127}, {1.25, 255},  // fading in over 0.25 s
+        {2.5, 255},   {3.875, 127}, // full, then fading out over the last 0.25 s
+        {4.0, -1},                  // t = duration: kept, not drawn
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DrawAt(c.time), c.alpha) << "at " << c.time;

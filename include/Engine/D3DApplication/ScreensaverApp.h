@@ -142,7 +142,7 @@ public:
 
     // Drawing, scene and sound.
     BinaryFont m_Font;
-    CachedText m_Text;               // the text list drawn with m_Font
+    CachedText m_Text;                // the text list drawn with m_Font
     float m_fDefaultTextScale = 1.0f; // the text list's default scale
     Scene* m_pMainScene = nullptr;
     bool m_bSplashTarget = true;
