@@ -12,6 +12,10 @@
 #include "Platform/Windows/Messages.h"
 #include "Platform/Windows/Window.h"
 
+#include "support/TestSandbox.h"
+
+#include <filesystem>
+
 namespace {
 
 using Platform::D3D9Call;
@@ -127,6 +131,23 @@ TEST_F(ScreensaverLoadingTest, TheTextIsCentredInAn800x600WindowAboveTheHotKeysO
     ASSERT_TRUE(Draws(shell, 2));
     EXPECT_EQ(shell.m_Text.GetTexts().size(), 1u) << "no hot-key list in wallpaper mode";
     shell.m_bWallpaperMode = false;
+}
+
+TEST_F(ScreensaverLoadingTest, WithoutALogoFileTheBuiltInLogoIsLoadedOnce)
+{
+    TestSupport::TempDir folder;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    TestShell& shell = StartedShell();
+    shell.m_nLoadingTotal = 10;
+    auto& hooks = Platform::GetD3D9TestHooks();
+    const size_t textures = hooks.CountCalls(D3D9Call::CreateTexture);
+    ASSERT_TRUE(Draws(shell, 1));
+    EXPECT_EQ(hooks.CountCalls(D3D9Call::CreateTexture), textures + 1) << "the picture of resource 104";
+    Platform::TestClock::Advance(100);
+    ASSERT_TRUE(Draws(shell, 1));
+    EXPECT_EQ(hooks.CountCalls(D3D9Call::CreateTexture), textures + 1) << "loaded once";
+    std::filesystem::current_path(previous);
 }
 
 TEST(LoadingScreenLayoutTest, TheLogoIsCentredAndKeptAboveTheProgressText)
