@@ -43,16 +43,18 @@ protected:
         return shell;
     }
 
-    // Calls DrawLoadingScreen and tells whether it drew a screen.
-    static bool Draws(CScreensaverApp& shell, DWORD increment)
+    // Calls DrawLoadingScreen and tells whether it drew a screen; m_bPresented tells
+    // whether that screen was presented.
+    bool Draws(CScreensaverApp& shell, DWORD increment)
     {
-        const size_t before = Platform::GetD3D9TestHooks().CountCalls(D3D9Call::BeginScene);
+        auto& hooks = Platform::GetD3D9TestHooks();
+        hooks.ClearCallLog();
         shell.DrawLoadingScreen(increment);
-        return Platform::GetD3D9TestHooks().CountCalls(D3D9Call::BeginScene) > before;
+        m_bPresented = hooks.CountCalls(D3D9Call::Present) > 0;
+        return hooks.CountCalls(D3D9Call::BeginScene) > 0;
     }
 
-    static size_t Presents() { return Platform::GetD3D9TestHooks().CountCalls(D3D9Call::Present); }
-
+    bool m_bPresented = false;
     Platform::TestClock::Scope m_Clock;
 };
 
@@ -82,11 +84,10 @@ TEST_F(ScreensaverLoadingTest, RedrawsAtMostEvery50MsOnAWholePercentChangeAndThe
     }
     EXPECT_GE(draws, 60);
 
-    const size_t presents = Presents();
     Platform::TestClock::Advance(1);
     EXPECT_TRUE(Draws(shell, 1)) << "100 % at once";
     EXPECT_EQ(shell.m_Text.GetTexts().at(0).text, "Loading... 100%");
-    EXPECT_EQ(Presents(), presents) << "drawn into the splash target";
+    EXPECT_FALSE(m_bPresented) << "drawn into the splash target";
     EXPECT_FALSE(Draws(shell, 100000)) << "the final call finds 100 % drawn";
 }
 
@@ -101,13 +102,11 @@ TEST_F(ScreensaverLoadingTest, AfterAFirstScreenTheFinalCallDrawsTheFullOnePrese
 {
     TestShell& shell = StartedShell();
     shell.m_nLoadingTotal = 10;
-    size_t presents = Presents();
     EXPECT_TRUE(Draws(shell, 1));
-    EXPECT_EQ(Presents(), presents + 1);
-    presents = Presents();
+    EXPECT_TRUE(m_bPresented);
     EXPECT_TRUE(Draws(shell, 100000));
     EXPECT_EQ(shell.m_Text.GetTexts().at(0).text, "Loading... 100%");
-    EXPECT_EQ(Presents(), presents + 1);
+    EXPECT_TRUE(m_bPresented);
     EXPECT_FALSE(Draws(shell, 1));
 }
 
@@ -141,12 +140,11 @@ TEST_F(ScreensaverLoadingTest, WithoutALogoFileTheBuiltInLogoIsLoadedOnce)
     TestShell& shell = StartedShell();
     shell.m_nLoadingTotal = 10;
     auto& hooks = Platform::GetD3D9TestHooks();
-    const size_t textures = hooks.CountCalls(D3D9Call::CreateTexture);
     ASSERT_TRUE(Draws(shell, 1));
-    EXPECT_EQ(hooks.CountCalls(D3D9Call::CreateTexture), textures + 1) << "the picture of resource 104";
+    EXPECT_EQ(hooks.CountCalls(D3D9Call::CreateTexture), 1u) << "the picture of resource 104";
     Platform::TestClock::Advance(100);
     ASSERT_TRUE(Draws(shell, 1));
-    EXPECT_EQ(hooks.CountCalls(D3D9Call::CreateTexture), textures + 1) << "loaded once";
+    EXPECT_EQ(hooks.CountCalls(D3D9Call::CreateTexture), 0u) << "loaded once";
     std::filesystem::current_path(previous);
 }
 
