@@ -132,7 +132,7 @@ int CScreensaverApp::DrawLoadingScreen(DWORD increment)
     return 0;
 }
 
-// Steps 7 to 16 of a drawn loading screen.
+// One drawn loading screen: into the splash target at 100 %, otherwise presented.
 void CScreensaverApp::DrawLoadingFrame(float wx, float wy, DWORD percent)
 {
     CRenderToTexture* splash = m_pLoadingPicture.get();
@@ -143,9 +143,11 @@ void CScreensaverApp::DrawLoadingFrame(float wx, float wy, DWORD percent)
     LoadLogo();
 
     IDirect3DDevice9* device = m_pd3dDevice;
-    device->SetRenderState(D3DRS_COLORWRITEENABLE, kAllChannels);
+    // Through the state cache, so later drawing sees what the device has.
+    CDeviceManager* states = CDeviceManager::GetInstance();
+    states->SetRenderState(D3DRS_COLORWRITEENABLE, kAllChannels);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
-    device->SetRenderState(D3DRS_COLORWRITEENABLE, kColourChannels);
+    states->SetRenderState(D3DRS_COLORWRITEENABLE, kColourChannels);
     device->BeginScene();
     if (m_pLogo != nullptr)
         DXUtil::DrawRectAlpha(device, m_rcLogo, m_pLogo, 255);
@@ -157,7 +159,6 @@ void CScreensaverApp::DrawLoadingFrame(float wx, float wy, DWORD percent)
     if (!m_bWallpaperMode)
         DrawHotKeyList(m_LoadingColors[kHelpColor], 37, 645, 15);
 
-    CDeviceManager* states = CDeviceManager::GetInstance();
     states->PushStates();
     DrawProgressBar(wx, wy, percent);
     DrawLoadingExtras();
