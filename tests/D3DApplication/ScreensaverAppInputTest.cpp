@@ -206,6 +206,23 @@ TEST_F(ScreensaverInputTest, LosingActivationEndsAndLogsTheNewForegroundWindow)
     EXPECT_TRUE(shell.m_bActive);
 }
 
+TEST_F(ScreensaverInputTest, DestroyClosesTheCursorMessageIsAnsweredAndWithoutADeviceNothingIsHandled)
+{
+    TestShell& shell = RunningShell();
+    EXPECT_EQ(Send(shell, WM_SETCURSOR), 1);
+    Send(shell, WM_DESTROY);
+    EXPECT_TRUE(TakeClose(shell));
+    EXPECT_FALSE(shell.m_bActive);
+
+    shell.m_bActive = TRUE;
+    IDirect3DDevice9* device = shell.m_pd3dDevice;
+    shell.m_pd3dDevice = nullptr;
+    EXPECT_FALSE(KeyEnds(shell, 'A'));
+    Send(shell, WM_DESTROY);
+    EXPECT_FALSE(TakeClose(shell));
+    shell.m_pd3dDevice = device;
+}
+
 TEST_F(ScreensaverInputTest, EscapeInTheTuningEditorSavesAChangedTreeAndEnds)
 {
     TestShell& shell = RunningShell();
