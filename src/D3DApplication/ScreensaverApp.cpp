@@ -31,7 +31,8 @@ const std::string& GetProductNameForReports()
 }
 
 CScreensaverApp::CScreensaverApp(const char* commandLine)
-    : CD3DApplication(commandLine), m_RunTimer(1.0f, 0.0, GetGlobalTimer())
+    : CD3DApplication(commandLine), m_RunTimer(1.0f, 0.0, GetGlobalTimer()),
+      m_HelpTimer(1.0f, 0.0, GetGlobalTimer())
 {
     const std::string line = commandLine != nullptr ? commandLine : "";
     m_bWallpaperMode = line.find("/w") != std::string::npos;
@@ -48,7 +49,11 @@ CScreensaverApp::CScreensaverApp(const char* commandLine)
     ReadProgramVersion();
 }
 
-CScreensaverApp::~CScreensaverApp() = default;
+CScreensaverApp::~CScreensaverApp()
+{
+    if (m_pLogo != nullptr)
+        m_pLogo->Release();
+}
 
 // "%u.%u" of the program file's fixed version; unchanged when anything fails.
 void CScreensaverApp::ReadProgramVersion()

@@ -107,6 +107,11 @@ HRESULT CScreensaverApp::Create(HINSTANCE instance)
         Sleep(kAutorunDelay);
     }
     const HRESULT hr = CD3DApplication::Create(instance);
+    if (m_bCloseWhileLoading) {
+        // The close the loading took out: Run starts with the ordinary close sequence.
+        m_bCloseWhileLoading = false;
+        PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+    }
     return hr < 0 ? hr : 0;
 }
 

@@ -8,6 +8,7 @@
 #include "Engine/D3DApplication/ScreensaverApp.h"
 #include "Engine/Utils/System/RegistryValues.h"
 #include "Platform/Kernel/Handles.h"
+#include "Platform/Registry/Registry.h"
 
 #include <set>
 #include <string>
@@ -44,6 +45,9 @@ protected:
             DeleteRegistryValue(HKEY_LOCAL_MACHINE, "Software\\Tarnwick", name.c_str(), true);
         for (const std::string& name : m_SettingValues)
             DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSettingsKey, name.c_str(), true);
+        // A test that wrote settings made the key: the next finds none, as on a new machine.
+        if (!m_SettingValues.empty())
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettingsKey);
         m_MakerValues.clear();
         m_SettingValues.clear();
         StartupFixture::TearDown();

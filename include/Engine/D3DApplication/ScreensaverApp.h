@@ -10,22 +10,25 @@
 #include "Engine/D3DApplication/HotKeyEntry.h"
 #include "Engine/Effects/Map.h"
 #include "Engine/Graphics/BinaryFont.h"
+#include "Engine/Graphics/CachedText.h"
+#include "Engine/Scene/Scene.h"
 #include "Engine/Utils/Settings/Node.h"
 #include "Engine/Utils/Timers/LocalTimer.h"
 #include "Engine/Utils/TuningControl/TuningControl.h"
 #include "Platform/Windows/NotifyIconData.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class CDeviceManager;
 class CMusicPlayer;
-class Scene;
 class SoundObject;
 
 class CScreensaverApp : public CD3DApplication,
                         public TuningControl::CChangeHandler,
-                        public Map::CTextureSizeModifier {
+                        public Map::CTextureSizeModifier,
+                        public Scene::CLoadingProgressHandler {
 public:
     // The maker's key: flags of every product, and the parent of the settings key.
     static constexpr const char* kMakerKey = "Software\\Tarnwick";
@@ -51,12 +54,38 @@ public:
     std::string GetAppVersion() override { return m_strVersion; }
     std::string GetLanguage() override;
     std::string GetBuildHash() override;
+    // Input that ends the screensaver, the hot keys and the settings-reload message;
+    // every message then goes on to the base.
+    LRESULT MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // ---- The shell's own slots ----
     // Called by the scene application's FrameMove once a frame.
     virtual void OnFrameMoveHook() {}
     // May draw on the loading screen after its progress bar.
     virtual void DrawLoadingExtras() {}
+    // The alpha the last message-list drawing gave the first message; 0 when empty.
+    virtual int GetFirstMessageAlpha();
+    // A key or mouse button in screensaver mode: hot keys first; otherwise the input
+    // ends the screensaver once the scene is shown. true = consumed.
+    virtual bool OnInputKey(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // A mouse move ends the screensaver unless "DisableOnMouseActivate" is set.
+    virtual bool OnMouseMove(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The action of every registered hot key; the argument is the key code.
+    virtual bool OnHotKey(UINT_PTR keyCode);
+    // Appends an entry to m_HotKeys; the modifier is not kept.
+    virtual void RegisterHotKey(DWORD keyCode, DWORD modifier, UINT message, const std::string& keyName,
+                                const std::string& helpText, std::function<bool(uintptr_t)> action,
+                                uintptr_t argument);
+    // Camera keys a scene application may route here: F1 = "Camera01".
+    virtual bool OnCameraKey(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Keys of the on-screen tuning editor while "EnableControl" is above 0.
+    virtual bool OnTuningKey(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Adds the increment to the loading count and redraws the loading screen when due.
+    virtual int DrawLoadingScreen(DWORD increment);
+    // Adds the hot-key list to the text list (1024 x 768 units); returns the line step.
+    virtual int DrawHotKeyList(D3DCOLOR color, int x, int y, int step);
+    // Shows the hot-key list as fading messages; a second call while it shows fades it out.
+    virtual void ShowHotKeyHelp();
     // Builds m_pMainScene and the renderers; called once after the device exists.
     virtual HRESULT InitScene() = 0;
     // Puts the base defaults into m_Settings; an override calls this one first.
@@ -78,6 +107,12 @@ public:
     void ChooseVideoMode(UINT adapter);
     // The texture map loader's size question: halves without full-size textures.
     void ModifyTextureSize(const char* name, UINT& width, UINT& height) override;
+    // Scene loading's progress: a loading-screen step, then the waiting messages.
+    void OnLoadingProgress(int32_t index, int32_t total) override;
+    // Text enlargement by back-buffer width (small screens get larger text).
+    float GetTextScale() const;
+    // The monitor's physical aspect ratio from "MonitorAspectRatio".
+    float GetMonitorAspectRatio();
     // The tuning editor changed a value; the scene application may listen.
     void OnTuningChanged(const std::string& /*name*/, float /*value*/) override {}
 
@@ -107,6 +142,8 @@ public:
 
     // Drawing, scene and sound.
     BinaryFont m_Font;
+    CachedText m_Text;                // the text list drawn with m_Font
+    float m_fDefaultTextScale = 1.0f; // the text list's default scale
     Scene* m_pMainScene = nullptr;
     bool m_bSplashTarget = true;
     CMusicPlayer* m_pMusicPlayer = nullptr;
@@ -173,7 +210,30 @@ private:
     // The per-monitor video-mode log of ChooseVideoMode.
     void LogVideoMode(UINT adapter, const D3DDISPLAYMODE& mode, bool desktop);
 
+    // Ends the screensaver: stops rendering and closes the window.
+    void EndScreensaver(HWND window);
+    void ToggleWidescreenEmulation();
+    // The loading screen's steps.
+    void LoadLogo();
+    void DrawProgressBar(float wx, float wy, DWORD percent);
+    void DrawLoadingFrame(float wx, float wy, DWORD percent);
+
     bool m_bWallpaperCheckStarted = false;
+    // A WM_CLOSE taken while loading: the loading screen stops and Create posts it again.
+    bool m_bCloseWhileLoading = false;
+    // The loading screen's state across calls.
+    bool m_bLoadingColorsRead = false;
+    D3DCOLOR m_LoadingColors[4]{};
+    DWORD m_dwLastLoadingPercent = 255;
+    float m_fLastLoadingDraw = 0.0f;
+    IDirect3DTexture9* m_pLogo = nullptr;
+    bool m_bLogoTried = false;
+    RECT m_rcLogo{};
+    // The hot-key help's state across calls.
+    CLocalTimer m_HelpTimer;
+    bool m_bShowHelpNow = true;
+    float m_fLastHelpDelay = 0.0f;
+    float m_fLastHelpDuration = 7.0f;
     DWORD m_dwLastWallpaperCheck = 0;
 };
 
