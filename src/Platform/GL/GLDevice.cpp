@@ -15,7 +15,7 @@ namespace {
 const char* SkipCauseText(int cause)
 {
     static const char* const texts[] = {
-        "a vertex or pixel shader is bound (shaders are not translated yet)",
+        "a vertex or pixel shader cannot be translated or linked",
         "a render target or depth surface has a format GL cannot render to",
         "the render target and depth surface do not form a complete framebuffer",
         "the vertex input uses an element type GL cannot read",

@@ -6,6 +6,7 @@
 #include "Platform/GL/GLProgram.h"
 #include "Platform/GL/GLRenderState.h"
 #include "Platform/GL/GLResources.h"
+#include "Platform/GL/GLShaderPrograms.h"
 #include "Platform/GL/GLVertexInput.h"
 
 #include <array>
@@ -52,6 +53,14 @@ private:
                      const FixedFunctionKey& key);
     void SetLightUniforms(const D3D9DeviceState& state, const FixedFunctionUniforms& u);
     bool BindVertexInput(ReferenceDevice& device, const VertexInputLayout& layout, const DrawCall& call);
+    // Draws with a vertex or pixel shader bound (GLDeviceShaders.cpp).
+    void DrawWithShaders(ReferenceDevice& device, const DrawCall& call, D3D9DeviceStats& stats,
+                         const TargetInfo& targets);
+    void MakeShaderKey(ReferenceDevice& device, const VertexInputLayout& fixedLayout);
+    // False when a bound texture has no GL form.
+    bool FindShaderTextures(ReferenceDevice& device);
+    void BindShaderTextures(ReferenceDevice& device);
+    void SetShaderConstants(const D3D9DeviceState& state, const FixedFunctionUniforms& u);
     void Submit(ReferenceDevice& device, const DrawCall& call);
 
     struct Attachment {
@@ -64,6 +73,9 @@ private:
 
     GLResources m_resources;
     GLProgramCache m_programs;
+    GLShaderPrograms m_shaderPrograms;
+    ShaderProgramKey m_shaderKey{};
+    std::array<GLTextureMirror*, 16> m_shaderMirrors{};
     GLSamplers m_samplers;
     GLuint m_framebuffer = 0;
     GLuint m_copySource = 0; // framebuffers of StretchRect

@@ -29,10 +29,10 @@ public:
     void Apply(UINT unit, const std::array<DWORD, D3D9DeviceState::kSamplerStates>& states, bool mipmapped);
 
 private:
-    std::array<GLuint, 8> m_samplers{};
-    std::array<std::array<DWORD, D3D9DeviceState::kSamplerStates>, 8> m_applied{};
-    std::array<bool, 8> m_mipmapped{};
-    std::array<bool, 8> m_valid{};
+    std::array<GLuint, 16> m_samplers{};
+    std::array<std::array<DWORD, D3D9DeviceState::kSamplerStates>, 16> m_applied{};
+    std::array<bool, 16> m_mipmapped{};
+    std::array<bool, 16> m_valid{};
 };
 
 } // namespace Platform
