@@ -59,7 +59,7 @@ private:
     void MakeShaderKey(ReferenceDevice& device, const VertexInputLayout& fixedLayout);
     // False when a bound texture has no GL form.
     bool FindShaderTextures(ReferenceDevice& device);
-    void BindShaderTextures(ReferenceDevice& device);
+    void BindShaderTextures(ReferenceDevice& device, bool pixelUnits);
     void SetShaderConstants(const D3D9DeviceState& state, const FixedFunctionUniforms& u);
     void Submit(ReferenceDevice& device, const DrawCall& call);
 
@@ -75,7 +75,7 @@ private:
     GLProgramCache m_programs;
     GLShaderPrograms m_shaderPrograms;
     ShaderProgramKey m_shaderKey{};
-    std::array<GLTextureMirror*, 16> m_shaderMirrors{};
+    std::array<GLTextureMirror*, 20> m_shaderMirrors{}; // by GL unit: pixel 0-15, vertex 16-19
     GLSamplers m_samplers;
     GLuint m_framebuffer = 0;
     GLuint m_copySource = 0; // framebuffers of StretchRect

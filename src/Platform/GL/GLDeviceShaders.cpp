@@ -8,11 +8,22 @@
 
 namespace Platform {
 
+namespace {
+
+// The device's sampler slot of a GL unit: pixel samplers 0-15 at units 0-15, the
+// vertex samplers at 16-19.
+UINT SlotOfUnit(UINT unit)
+{
+    return unit < 16 ? unit : static_cast<UINT>(SamplerSlot(D3DVERTEXTEXTURESAMPLER0 + (unit - 16)));
+}
+
+} // namespace
+
 bool GLDevice::FindShaderTextures(ReferenceDevice& device)
 {
     for (UINT unit = 0; unit < m_shaderMirrors.size(); ++unit) {
         m_shaderMirrors[unit] = nullptr;
-        TextureBase* texture = ToTextureBase(device.BoundTexture(unit));
+        TextureBase* texture = ToTextureBase(device.BoundTexture(SlotOfUnit(unit)));
         if (texture == nullptr)
             continue;
         m_shaderMirrors[unit] = m_resources.Texture(*texture);
@@ -22,16 +33,17 @@ bool GLDevice::FindShaderTextures(ReferenceDevice& device)
     return true;
 }
 
-void GLDevice::BindShaderTextures(ReferenceDevice& device)
+void GLDevice::BindShaderTextures(ReferenceDevice& device, bool pixelUnits)
 {
     const D3D9DeviceState& state = device.State();
-    for (UINT unit = 0; unit < m_shaderMirrors.size(); ++unit) {
+    for (UINT unit = pixelUnits ? 0 : 16; unit < m_shaderMirrors.size(); ++unit) {
         GLTextureMirror* mirror = m_shaderMirrors[unit];
         if (mirror == nullptr)
             continue;
+        const UINT slot = SlotOfUnit(unit);
         glBindTextureUnit(unit, mirror->Name());
-        TextureBase* texture = ToTextureBase(device.BoundTexture(unit));
-        m_samplers.Apply(unit, state.samplerStates[unit], mirror->generateMips || texture->LevelCount() > 1);
+        TextureBase* texture = ToTextureBase(device.BoundTexture(slot));
+        m_samplers.Apply(unit, state.samplerStates[slot], mirror->generateMips || texture->LevelCount() > 1);
     }
 }
 
@@ -117,7 +129,7 @@ void GLDevice::DrawWithShaders(ReferenceDevice& device, const DrawCall& call, D3
     const VertexInputLayout fixedLayout = device.Declaration() != nullptr
                                               ? LayoutFromDeclaration(*device.Declaration())
                                               : LayoutFromFvf(device.State().fvf);
-    if (!(pixel != nullptr ? FindShaderTextures(device) : FindStageTextures(device)))
+    if (!FindShaderTextures(device) || (pixel == nullptr && !FindStageTextures(device)))
         return Skip(SkipCause::TextureFormat, stats);
     MakeShaderKey(device, fixedLayout);
     const ShaderProgram& entry =
@@ -138,10 +150,9 @@ void GLDevice::DrawWithShaders(ReferenceDevice& device, const DrawCall& call, D3
     const FixedFunctionUniforms& u = entry.program->Uniforms();
     SetUniforms(device, u, m_shaderKey.fixed);
     SetShaderConstants(device.State(), u);
-    if (pixel != nullptr)
-        BindShaderTextures(device);
-    else
+    if (pixel == nullptr)
         BindStageTextures(device, m_shaderKey.fixed);
+    BindShaderTextures(device, pixel != nullptr);
     ApplyRasterState(device.State(), targets, vertex == nullptr && layout.pretransformed);
     Submit(device, call);
     MarkTargetsDrawn(device);

@@ -428,6 +428,8 @@ std::string Translator::Header() const
         s += "    if (i == " + std::to_string(number) + ") return kC" + std::to_string(number) + ";\n";
     s += std::string("    return i >= 0 && i < ") + (m_pixel ? "224" : "256") + " ? " + file +
          "[i] : vec4(0.0);\n}\n";
+    s += "vec3 FiniteDirection(vec3 d)\n{\n"
+         "    return any(isnan(d)) || any(isinf(d)) || d == vec3(0.0) ? vec3(0.0, 0.0, 1.0) : d;\n}\n";
     s += "vec4 DivideByZ(vec4 v) { return vec4(v.xy / v.z, v.zw); }\n"
          "vec4 DivideByW(vec4 v) { return vec4(v.xy / v.w, v.zw); }\n"
          "vec4 Lit(vec4 s)\n{\n"

@@ -295,14 +295,22 @@ std::string Translator::Sample(DWORD unit, const std::string& coord)
     else if (m_level >= 20 && m_samplerTypes[unit] == static_cast<uint8_t>(ShaderTokens::TextureType::Volume))
         type = "sampler3D", parts = ".xyz";
     const std::string name = "s" + n;
+    // Vertex shaders sample through units 16-19.
+    const std::string binding = m_pixel ? n : std::to_string(16 + unit);
+    if (!m_pixel && unit >= 4)
+        throw Refusal{"vertex shaders have samplers s0-s3"};
     if (m_declared.insert(name).second)
-        m_globals = "layout(binding = " + n + ") uniform " + type + " " + name + ";\n" + m_globals;
+        m_globals = "layout(binding = " + binding + ") uniform " + type + " " + name + ";\n" + m_globals;
+    // A direction that is not finite (a projection by w = 0) would make some drivers'
+    // cube lookups fault; it samples along +z instead.
+    if (cube)
+        return "texture(" + name + ", FiniteDirection((" + coord + ").xyz))";
     return "texture(" + name + ", (" + coord + ")" + parts + ")";
 }
 
 bool Translator::TextureOp(const Instruction& ins)
 {
-    if (!m_pixel)
+    if (!m_pixel && ins.op != Opcode::TexLdl)
         return false;
     const DWORD dest = RegisterNumber(ins.dest.token);
     const auto source = [&](size_t i) { return RegisterNumber(ins.Source(i).token); };
