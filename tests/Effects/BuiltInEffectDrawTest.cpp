@@ -4,7 +4,6 @@
 // cannot translate or link.
 #include "BuiltInEffectTestSupport.h"
 
-#include "Platform/Shaders/HlslCompiler.h"
 #include "support/GoldenImage.h"
 
 namespace {
@@ -38,33 +37,6 @@ const D3DVERTEXELEMENT9 kFullElements[] = {
     {0, offsetof(FullVertex, blendIndices), D3DDECLTYPE_UBYTE4, D3DDECLMETHOD_DEFAULT,
      D3DDECLUSAGE_BLENDINDICES, 0},
     D3DDECL_END()};
-
-bool CarriesHlsl(IUnknown* shader, bool pixel)
-{
-    UINT size = 0;
-    auto* vertex = pixel ? nullptr : static_cast<IDirect3DVertexShader9*>(shader);
-    auto* fragment = pixel ? static_cast<IDirect3DPixelShader9*>(shader) : nullptr;
-    if ((pixel ? fragment->GetFunction(nullptr, &size) : vertex->GetFunction(nullptr, &size)) != D3D_OK)
-        return false;
-    std::vector<DWORD> code(size / 4);
-    if (pixel)
-        fragment->GetFunction(code.data(), &size);
-    else
-        vertex->GetFunction(code.data(), &size);
-    return !Platform::FindShaderSpirv(code.data(), code.size()).empty();
-}
-
-// Whether a pass draws with compiled HLSL, which the gl backend does not translate yet.
-bool PassUsesHlsl(const Pass& pass)
-{
-    for (const auto& variant : pass.GetVertexShaders())
-        if (variant.shader && CarriesHlsl(variant.shader.Get(), false))
-            return true;
-    for (const auto& variant : pass.GetPixelShaders())
-        if (variant.shader && CarriesHlsl(variant.shader.Get(), true))
-            return true;
-    return false;
-}
 
 class BuiltInEffectDrawTest : public BuiltInEffectTest {
 protected:
@@ -116,10 +88,8 @@ private:
                 device->SetVertexDeclaration(declaration);
                 DrawQuad();
                 const uint64_t skipped = Platform::GetDeviceStats(device).skippedDrawCalls - skippedBefore;
-                if (!PassUsesHlsl(pass)) {
-                    EXPECT_EQ(skipped, 0u) << resource << " \"" << technique.GetName() << "\" pass " << p;
-                    ++drawn;
-                }
+                EXPECT_EQ(skipped, 0u) << resource << " \"" << technique.GetName() << "\" pass " << p;
+                ++drawn;
             }
         }
         return drawn;

@@ -94,6 +94,49 @@ public:
         device->SetPixelShader(shader);
     }
 
+    // Compiles HLSL; the constant table is kept for the test to set constants through.
+    std::vector<DWORD> Compile(const char* source, const char* entry, const char* profile,
+                               ID3DXConstantTable** table)
+    {
+        ID3DXBuffer* code = nullptr;
+        ID3DXBuffer* errors = nullptr;
+        const HRESULT hr = D3DXCompileShader(source, static_cast<UINT>(std::strlen(source)), nullptr, nullptr,
+                                             entry, profile, 0, &code, &errors, table);
+        if (errors != nullptr) {
+            ADD_FAILURE() << static_cast<const char*>(errors->GetBufferPointer());
+            errors->Release();
+        }
+        if (FAILED(hr) || code == nullptr)
+            return {};
+        m_objects.push_back(*table);
+        const auto* begin = static_cast<const DWORD*>(code->GetBufferPointer());
+        std::vector<DWORD> tokens(begin, begin + code->GetBufferSize() / 4);
+        code->Release();
+        return tokens;
+    }
+
+    ID3DXConstantTable* UseHlslVertexShader(const char* source, const char* entry)
+    {
+        ID3DXConstantTable* table = nullptr;
+        const std::vector<DWORD> tokens = Compile(source, entry, "vs_3_0", &table);
+        IDirect3DVertexShader9* shader = nullptr;
+        EXPECT_EQ(device->CreateVertexShader(tokens.data(), &shader), D3D_OK);
+        m_objects.push_back(shader);
+        device->SetVertexShader(shader);
+        return table;
+    }
+
+    ID3DXConstantTable* UseHlslPixelShader(const char* source, const char* entry)
+    {
+        ID3DXConstantTable* table = nullptr;
+        const std::vector<DWORD> tokens = Compile(source, entry, "ps_3_0", &table);
+        IDirect3DPixelShader9* shader = nullptr;
+        EXPECT_EQ(device->CreatePixelShader(tokens.data(), &shader), D3D_OK);
+        m_objects.push_back(shader);
+        device->SetPixelShader(shader);
+        return table;
+    }
+
     IDirect3DTexture9* Texture(UINT width, UINT height, const std::vector<D3DCOLOR>& pixels)
     {
         IDirect3DTexture9* texture = MakeTexture(width, height, pixels);
@@ -383,6 +426,109 @@ void PixelShaderWithFogAndAlphaTest(ShaderRenderTest& t, UINT& x, UINT& y, D3DCO
     expected = Pack(0.5f, 0.0f, 0.5f);
 }
 
+// An HLSL vs_3_0 and ps_3_0 pair: the vertex outputs are declared in another order than
+// the pixel inputs, and the constants take every shape, at declared and allocated
+// registers, set through the constant tables; two samplers.
+constexpr const char* kHlslPair = R"(
+float4x4 WorldViewProj : register(c0);
+row_major float4x4 Shift : register(c4);
+float4x3 Skin;
+float Scale;
+float3 Tint;
+float Offsets[4];
+int Count;
+bool Enabled;
+sampler2D First : register(s0);
+sampler2D Second : register(s2);
+float4 Gain : register(c3);
+
+struct VertexOut {
+    float4 color : COLOR0;
+    float2 uv : TEXCOORD1;
+    float4 position : POSITION;
+};
+
+VertexOut VertexMain(float4 position : POSITION, float2 uv : TEXCOORD0)
+{
+    VertexOut output;
+    output.position = 0.5 * mul(position, WorldViewProj) + 0.5 * mul(position, Shift);
+    float3 skinned = mul(float4(1, 1, 1, 1), Skin);
+    output.color = float4(skinned * Scale + Tint, 1);
+    if (Enabled)
+        output.color.rgb += Count * 0.1;
+    output.uv = uv + float2(Offsets[1], 0);
+    return output;
+}
+
+float4 PixelMain(float2 uv : TEXCOORD1, float4 color : COLOR0) : COLOR
+{
+    return tex2D(First, uv) * tex2D(Second, uv) * color * Gain;
+}
+)";
+
+void HlslPair(ShaderRenderTest& t, UINT& x, UINT& y, D3DCOLOR& expected)
+{
+    ID3DXConstantTable* vs = t.UseHlslVertexShader(kHlslPair, "VertexMain");
+    ID3DXConstantTable* ps = t.UseHlslPixelShader(kHlslPair, "PixelMain");
+    ASSERT_TRUE(vs != nullptr && ps != nullptr);
+    IDirect3DDevice9* device = t.device;
+    // Column-major: the quad moves down by 0.2 (half of it reaches the position).
+    D3DXMATRIX down;
+    D3DXMatrixTranslation(&down, 0, -0.2f, 0);
+    vs->SetMatrix(device, vs->GetConstantByName(nullptr, "WorldViewProj"), &down);
+    // Row-major: right by 0.2.
+    D3DXMATRIX right;
+    D3DXMatrixTranslation(&right, 0.2f, 0, 0);
+    vs->SetMatrix(device, vs->GetConstantByName(nullptr, "Shift"), &right);
+    D3DXMATRIX skin(0.1f, 0.2f, 0.3f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    vs->SetMatrix(device, vs->GetConstantByName(nullptr, "Skin"), &skin);
+    vs->SetFloat(device, vs->GetConstantByName(nullptr, "Scale"), 2.0f);
+    const float tint[3] = {0.1f, 0.1f, 0.1f};
+    vs->SetFloatArray(device, vs->GetConstantByName(nullptr, "Tint"), tint, 3);
+    const float offsets[4] = {0.25f, 0.5f, 0.25f, 0.25f};
+    vs->SetFloatArray(device, vs->GetConstantByName(nullptr, "Offsets"), offsets, 4);
+    vs->SetInt(device, vs->GetConstantByName(nullptr, "Count"), 1);
+    vs->SetBool(device, vs->GetConstantByName(nullptr, "Enabled"), TRUE);
+    const D3DXVECTOR4 gain(1.0f, 0.5f, 1.0f, 1.0f);
+    ps->SetVector(device, ps->GetConstantByName(nullptr, "Gain"), &gain);
+    t.device->SetTexture(0, t.Texture(2, 1, {0xFFFFFFFF, 0xFF808080}));
+    t.device->SetTexture(2, t.Texture(1, 1, {0xFFFFFFFF}));
+    t.PointSampling(3);
+    t.DrawClipQuad(-1, 1, 0, 0);
+    // Colour (0.1, 0.2, 0.3) x 2 + 0.1, then + 1 x 0.1; u moved by Offsets[1] = 0.5 reads
+    // the grey texel; the gain halves green.
+    x = 16, y = 32;
+    const float grey = 0x80 / 255.0f;
+    expected = Pack(0.4f * grey, 0.6f * grey * 0.5f, 0.8f * grey);
+}
+
+// An HLSL vertex shader with the fixed-function pixel stages (texture times diffuse).
+void HlslVertexShaderWithFixedStages(ShaderRenderTest& t, UINT& x, UINT& y, D3DCOLOR& expected)
+{
+    t.UseHlslVertexShader(R"(
+struct VertexOut {
+    float4 position : POSITION;
+    float2 uv : TEXCOORD0;
+    float4 color : COLOR0;
+};
+VertexOut Main(float4 position : POSITION, float2 uv : TEXCOORD0)
+{
+    VertexOut output;
+    output.position = position;
+    output.uv = uv;
+    output.color = float4(0.25, 0.75, 0.5, 1);
+    return output;
+}
+)",
+                          "Main");
+    t.device->SetTexture(0, t.Texture(2, 1, {0xFFFFFFFF, 0xFF8080FF}));
+    t.device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    t.PointSampling(1);
+    t.DrawClipQuad(-1, 1, 0, 0);
+    x = 48, y = 32;
+    expected = Pack(0.25f * (0x80 / 255.0f), 0.75f * (0x80 / 255.0f), 0.5f);
+}
+
 std::vector<ShaderCase> Cases()
 {
     return {{"BumpLighting", BumpLighting},
@@ -392,7 +538,9 @@ std::vector<ShaderCase> Cases()
             {"RelativeConstant", RelativeConstant},
             {"Model3Pair", Model3Pair},
             {"VertexShaderWithFixedStages", VertexShaderWithFixedStages},
-            {"PixelShaderWithFogAndAlphaTest", PixelShaderWithFogAndAlphaTest}};
+            {"PixelShaderWithFogAndAlphaTest", PixelShaderWithFogAndAlphaTest},
+            {"HlslPair", HlslPair},
+            {"HlslVertexShaderWithFixedStages", HlslVertexShaderWithFixedStages}};
 }
 
 } // namespace

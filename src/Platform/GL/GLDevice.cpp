@@ -67,6 +67,7 @@ GLDevice::~GLDevice()
     glDeleteVertexArrays(1, &m_vertexArray);
     glDeleteBuffers(1, &m_userVertices);
     glDeleteBuffers(1, &m_userIndices);
+    glDeleteBuffers(static_cast<GLsizei>(m_constantBuffers.size()), m_constantBuffers.data());
 }
 
 void GLDevice::Skip(SkipCause cause, D3D9DeviceStats& stats)

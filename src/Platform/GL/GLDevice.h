@@ -61,6 +61,8 @@ private:
     bool FindShaderTextures(ReferenceDevice& device);
     void BindShaderTextures(ReferenceDevice& device, bool pixelUnits);
     void SetShaderConstants(const D3D9DeviceState& state, const FixedFunctionUniforms& u);
+    // The constant block of a stage compiled from HLSL, from the register files.
+    void UploadConstantBlock(const D3D9DeviceState& state, const ShaderConstantBlock& block, bool pixel);
     void Submit(ReferenceDevice& device, const DrawCall& call);
 
     struct Attachment {
@@ -75,6 +77,9 @@ private:
     GLProgramCache m_programs;
     GLShaderPrograms m_shaderPrograms;
     ShaderProgramKey m_shaderKey{};
+    std::array<GLuint, 2> m_constantBuffers{}; // vertex and pixel constant blocks
+    std::array<GLsizeiptr, 2> m_constantBufferSizes{};
+    std::vector<uint8_t> m_blockData;                   // keeps its memory from draw to draw
     std::array<GLTextureMirror*, 20> m_shaderMirrors{}; // by GL unit: pixel 0-15, vertex 16-19
     GLSamplers m_samplers;
     GLuint m_framebuffer = 0;

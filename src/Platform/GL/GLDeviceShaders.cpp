@@ -121,6 +121,53 @@ void GLDevice::SetShaderConstants(const D3D9DeviceState& state, const FixedFunct
         glProgramUniform1iv(p, u.psBool, 16, reinterpret_cast<const GLint*>(state.pixelShaderBools.data()));
 }
 
+void GLDevice::UploadConstantBlock(const D3D9DeviceState& state, const ShaderConstantBlock& block, bool pixel)
+{
+    if (block.size == 0)
+        return;
+    const size_t which = pixel ? 1 : 0;
+    GLuint& buffer = m_constantBuffers[which];
+    if (buffer == 0)
+        glCreateBuffers(1, &buffer);
+    if (m_constantBufferSizes[which] < static_cast<GLsizeiptr>(block.size)) {
+        glNamedBufferData(buffer, block.size, nullptr, GL_DYNAMIC_DRAW);
+        m_constantBufferSizes[which] = block.size;
+    }
+    m_blockData.resize(block.size);
+    std::fill(m_blockData.begin(), m_blockData.end(), uint8_t{0});
+    const float* floats = pixel ? state.pixelShaderFloats.data() : state.vertexShaderFloats.data();
+    const size_t floatRegisters =
+        pixel ? state.pixelShaderFloats.size() / 4 : state.vertexShaderFloats.size() / 4;
+    for (const HlslConstantCopy& copy : block.copies) {
+        for (uint32_t k = 0; k < copy.registerCount; ++k) {
+            const uint32_t reg = copy.registerIndex + k;
+            float value[4] = {};
+            if (copy.set == D3DXRS_FLOAT4 && reg < floatRegisters)
+                std::memcpy(value, floats + reg * 4, sizeof value);
+            else if (copy.set == D3DXRS_INT4 && reg < 16)
+                for (int c = 0; c < 4; ++c)
+                    value[c] = static_cast<float>(
+                        (pixel ? state.pixelShaderInts : state.vertexShaderInts)[reg * 4 + c]);
+            else if (copy.set == D3DXRS_BOOL && reg < 16)
+                value[0] = (pixel ? state.pixelShaderBools : state.vertexShaderBools)[reg] ? 1.0f : 0.0f;
+            const size_t at = copy.offset + (k / copy.perElement) * copy.elementStride +
+                              (k % copy.perElement) * copy.vectorStride;
+            if (at + copy.bytes > block.size)
+                continue;
+            if (copy.integer) {
+                int32_t converted[4];
+                for (int c = 0; c < 4; ++c)
+                    converted[c] = static_cast<int32_t>(value[c]);
+                std::memcpy(&m_blockData[at], converted, copy.bytes);
+            } else {
+                std::memcpy(&m_blockData[at], value, copy.bytes);
+            }
+        }
+    }
+    glNamedBufferSubData(buffer, 0, block.size, m_blockData.data());
+    glBindBufferBase(GL_UNIFORM_BUFFER, pixel ? kPixelBlockBinding : kVertexBlockBinding, buffer);
+}
+
 void GLDevice::DrawWithShaders(ReferenceDevice& device, const DrawCall& call, D3D9DeviceStats& stats,
                                const TargetInfo& targets)
 {
@@ -150,6 +197,8 @@ void GLDevice::DrawWithShaders(ReferenceDevice& device, const DrawCall& call, D3
     const FixedFunctionUniforms& u = entry.program->Uniforms();
     SetUniforms(device, u, m_shaderKey.fixed);
     SetShaderConstants(device.State(), u);
+    UploadConstantBlock(device.State(), entry.vertexBlock, false);
+    UploadConstantBlock(device.State(), entry.pixelBlock, true);
     if (pixel == nullptr)
         BindStageTextures(device, m_shaderKey.fixed);
     BindShaderTextures(device, pixel != nullptr);

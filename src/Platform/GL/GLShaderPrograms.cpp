@@ -7,14 +7,24 @@
 namespace Platform {
 
 bool GLShaderPrograms::Translate(const ShaderCode& code, const ShaderTranslationKey& key, std::string& glsl,
-                                 std::array<ShaderInputSemantic, 16>* inputs)
+                                 std::array<ShaderInputSemantic, 16>* inputs, ShaderConstantBlock& block)
 {
     const std::vector<DWORD>& tokens = code.Tokens();
     ShaderTranslation translation;
-    if (!FindShaderSpirv(tokens.data(), tokens.size()).empty())
-        translation.error = "compiled HLSL is not drawn by the gl backend yet";
-    else
+    const std::vector<uint32_t> spirv = FindShaderSpirv(tokens.data(), tokens.size());
+    if (!spirv.empty()) {
+        const auto table = FindConstantTable(tokens.data(), tokens.size());
+        if (!table) {
+            translation.error = "compiled HLSL without a constant table";
+        } else {
+            HlslTranslation hlsl = TranslateHlsl(spirv, *table, code.IsPixelShader(), key);
+            translation = std::move(hlsl.translation);
+            block.size = hlsl.blockSize;
+            block.copies = std::move(hlsl.copies);
+        }
+    } else {
         translation = TranslateShader(tokens.data(), tokens.size(), key);
+    }
     if (!translation.ok) {
         if (m_logged.insert(code.Hash()).second)
             std::fprintf(stderr, "GL backend: a %s shader is refused: %s\n",
@@ -36,11 +46,11 @@ const ShaderProgram& GLShaderPrograms::Find(const ShaderProgramKey& key, const S
     std::string vertexSource, pixelSource;
     bool ok = true;
     if (vertex != nullptr)
-        ok = Translate(*vertex, key.vertexKey, vertexSource, &entry.inputs);
+        ok = Translate(*vertex, key.vertexKey, vertexSource, &entry.inputs, entry.vertexBlock);
     else
         vertexSource = FixedFunctionVertexSource(key.fixed);
     if (ok && pixel != nullptr)
-        ok = Translate(*pixel, key.pixelKey, pixelSource, nullptr);
+        ok = Translate(*pixel, key.pixelKey, pixelSource, nullptr, entry.pixelBlock);
     else if (ok)
         pixelSource = FixedFunctionPixelSource(key.fixed);
     if (ok) {

@@ -6,6 +6,7 @@
 
 #include "Platform/D3D9/D3D9Shader.h"
 #include "Platform/GL/GLProgram.h"
+#include "Platform/Shaders/HlslTranslation.h"
 #include "Platform/Shaders/ShaderTranslator.h"
 
 #include <memory>
@@ -36,9 +37,16 @@ struct ShaderProgramKeyHash {
     }
 };
 
+// The constant block of a stage compiled from HLSL.
+struct ShaderConstantBlock {
+    uint32_t size = 0; // 0: none
+    std::vector<HlslConstantCopy> copies;
+};
+
 struct ShaderProgram {
     std::unique_ptr<GLProgram> program; // null: the pair cannot be drawn
     std::array<ShaderInputSemantic, 16> inputs{};
+    ShaderConstantBlock vertexBlock, pixelBlock;
 };
 
 class GLShaderPrograms {
@@ -51,7 +59,7 @@ public:
 
 private:
     bool Translate(const ShaderCode& code, const ShaderTranslationKey& key, std::string& glsl,
-                   std::array<ShaderInputSemantic, 16>* inputs);
+                   std::array<ShaderInputSemantic, 16>* inputs, ShaderConstantBlock& block);
 
     std::unordered_map<ShaderProgramKey, ShaderProgram, ShaderProgramKeyHash> m_programs;
     std::unordered_set<uint64_t> m_logged; // shaders whose refusal was logged

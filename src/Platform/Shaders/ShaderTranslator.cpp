@@ -390,9 +390,8 @@ std::string Translator::Header() const
 {
     std::string s = "#version 450 core\n";
     if (m_pixel) {
-        s += "layout(location = 0) in vec4 vColor0;\nlayout(location = 1) in vec4 vColor1;\n"
-             "layout(location = 2) in vec4 vTexcoord[8];\nlayout(location = 10) in float vFog;\n"
-             "uniform vec4 psC[224];\nuniform ivec4 psI[16];\nuniform bool psB[16];\n"
+        s += InterfaceDeclarations(true);
+        s += "uniform vec4 psC[224];\nuniform ivec4 psI[16];\nuniform bool psB[16];\n"
              "uniform vec4 uBumpEnvMatrix[8];\nuniform vec2 uBumpEnvLuminance[8];\n"
              "uniform vec4 uFogColor;\nuniform vec4 uFog;\nuniform float uAlphaRef;\n";
         for (DWORD n = 0; n < 4; ++n)
@@ -403,9 +402,8 @@ std::string Translator::Header() const
         for (DWORD n = 0; n < 16; ++n)
             if (m_result.inputs[n].declared)
                 s += "layout(location = " + std::to_string(n) + ") in vec4 v" + std::to_string(n) + "In;\n";
-        s += "layout(location = 0) out vec4 vColor0;\nlayout(location = 1) out vec4 vColor1;\n"
-             "layout(location = 2) out vec4 vTexcoord[8];\nlayout(location = 10) out float vFog;\n"
-             "uniform vec4 vsC[256];\nuniform ivec4 vsI[16];\nuniform bool vsB[16];\n"
+        s += InterfaceDeclarations(false);
+        s += "uniform vec4 vsC[256];\nuniform ivec4 vsI[16];\nuniform bool vsB[16];\n"
              "uniform vec4 uViewport;\nuniform vec4 uClipPlane[6];\n";
         if (m_key.clipPlanes != 0)
             s += "out float gl_ClipDistance[6];\n";
@@ -489,30 +487,7 @@ std::string Translator::PixelEpilogue() const
         m_level < 20
             ? "    vec4 color = " + std::string(m_declared.count("r0") ? "r0" : "vec4(0.0)") + ";\n"
             : "    vec4 color = " + std::string(m_declared.count("oC0") ? "oC0" : "vec4(0.0)") + ";\n";
-    if (m_level < 30 && m_key.fogMode != kFogNone) {
-        if (m_key.fogMode == kFogTable) {
-            s += std::string("    float d = ") +
-                 (m_key.eyeDepthFog ? "1.0 / gl_FragCoord.w" : "gl_FragCoord.z") +
-                 ";\n    float fog = 1.0;\n";
-            if (m_key.tableFogMode == D3DFOG_LINEAR)
-                s += "    fog = (uFog.y - d) / (uFog.y - uFog.x);\n";
-            else if (m_key.tableFogMode == D3DFOG_EXP)
-                s += "    fog = exp(-uFog.z * d);\n";
-            else if (m_key.tableFogMode == D3DFOG_EXP2)
-                s += "    fog = exp(-(uFog.z * d) * (uFog.z * d));\n";
-        } else {
-            s += "    float fog = vFog;\n";
-        }
-        s += "    color.rgb = mix(uFogColor.rgb, color.rgb, clamp(fog, 0.0, 1.0));\n";
-    }
-    if (m_key.alphaFunc != D3DCMP_ALWAYS) {
-        static const char* const conditions[] = {"false",          "false",          "a < uAlphaRef",
-                                                 "a == uAlphaRef", "a <= uAlphaRef", "a > uAlphaRef",
-                                                 "a != uAlphaRef", "a >= uAlphaRef", "true"};
-        const char* condition = m_key.alphaFunc <= D3DCMP_ALWAYS ? conditions[m_key.alphaFunc] : "true";
-        s += "    float a = floor(clamp(color.a, 0.0, 1.0) * 255.0 + 0.5);\n    if (!(" +
-             std::string(condition) + ")) discard;\n";
-    }
+    s += FogAndAlphaTest(m_key, m_level < 30);
     s += "    oColor0 = color;\n";
     for (DWORD n = 1; n < 4; ++n)
         if (m_colorOutputs & (1u << n) && m_declared.count("oC" + std::to_string(n)))
@@ -581,6 +556,43 @@ ShaderTranslation Translator::Run()
 }
 
 } // namespace Translation
+
+std::string InterfaceDeclarations(bool pixel)
+{
+    return pixel ? "layout(location = 0) in vec4 vColor0;\nlayout(location = 1) in vec4 vColor1;\n"
+                   "layout(location = 2) in vec4 vTexcoord[8];\nlayout(location = 10) in float vFog;\n"
+                 : "layout(location = 0) out vec4 vColor0;\nlayout(location = 1) out vec4 vColor1;\n"
+                   "layout(location = 2) out vec4 vTexcoord[8];\nlayout(location = 10) out float vFog;\n";
+}
+
+std::string FogAndAlphaTest(const ShaderTranslationKey& key, bool fog)
+{
+    std::string s;
+    if (fog && key.fogMode != kFogNone) {
+        if (key.fogMode == kFogTable) {
+            s += std::string("    float fogDepth = ") +
+                 (key.eyeDepthFog ? "1.0 / gl_FragCoord.w" : "gl_FragCoord.z") + ";\n    float fog = 1.0;\n";
+            if (key.tableFogMode == D3DFOG_LINEAR)
+                s += "    fog = (uFog.y - fogDepth) / (uFog.y - uFog.x);\n";
+            else if (key.tableFogMode == D3DFOG_EXP)
+                s += "    fog = exp(-uFog.z * fogDepth);\n";
+            else if (key.tableFogMode == D3DFOG_EXP2)
+                s += "    fog = exp(-(uFog.z * fogDepth) * (uFog.z * fogDepth));\n";
+        } else {
+            s += "    float fog = vFog;\n";
+        }
+        s += "    color.rgb = mix(uFogColor.rgb, color.rgb, clamp(fog, 0.0, 1.0));\n";
+    }
+    if (key.alphaFunc != D3DCMP_ALWAYS) {
+        static const char* const conditions[] = {"false",          "false",          "a < uAlphaRef",
+                                                 "a == uAlphaRef", "a <= uAlphaRef", "a > uAlphaRef",
+                                                 "a != uAlphaRef", "a >= uAlphaRef", "true"};
+        const char* condition = key.alphaFunc <= D3DCMP_ALWAYS ? conditions[key.alphaFunc] : "true";
+        s += "    float a = floor(clamp(color.a, 0.0, 1.0) * 255.0 + 0.5);\n    if (!(" +
+             std::string(condition) + ")) discard;\n";
+    }
+    return s;
+}
 
 ShaderTranslation TranslateShader(const DWORD* tokens, size_t count, const ShaderTranslationKey& key)
 {

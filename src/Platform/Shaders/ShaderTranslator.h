@@ -55,6 +55,12 @@ struct ShaderTranslation {
 // Largest value a pixel shader 1.x register holds (the caps' PixelShader1xMaxValue).
 inline constexpr float kPixelShader1xMaxValue = 65504.0f;
 
+// The interface's varyings as a translated stage declares them.
+std::string InterfaceDeclarations(bool pixel);
+// Pixel stage code that applies the key's fog (when `fog`) and alpha test to a vec4
+// `color`, with the fixed-function uniforms uFog, uFogColor and uAlphaRef.
+std::string FogAndAlphaTest(const ShaderTranslationKey& key, bool fog);
+
 // Translates `count` tokens. Never reads past them.
 ShaderTranslation TranslateShader(const DWORD* tokens, size_t count, const ShaderTranslationKey& key);
 
