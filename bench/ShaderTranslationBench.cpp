@@ -1,9 +1,12 @@
 // Shaders on the gl backend: the first translation of the largest assembled shader of
-// the built-in descriptions (its vertex shader, 45 lines), and the heap allocations of
-// a draw with a vertex and a pixel shader whose program is cached (must be 0).
+// the built-in descriptions (a vertex shader of 45 lines) and of the largest HLSL one
+// (the skinning vertex shader), and the heap allocations of a draw with a vertex and a
+// pixel shader whose program is cached (must be 0).
 #include "Platform/D3D9.h"
 #include "Platform/D3D9/D3D9Config.h"
 #include "Platform/D3DX9Shader.h"
+#include "Platform/Shaders/HlslCompiler.h"
+#include "Platform/Shaders/HlslTranslation.h"
 #include "Platform/Shaders/ShaderAssembler.h"
 #include "Platform/Shaders/ShaderTranslator.h"
 #include "Platform/Win32.h"
@@ -20,14 +23,19 @@
 
 namespace {
 
-// The longest assembly text among the description's shader codes.
-std::string LargestShaderText(const char* resource)
+std::string_view ResourceText(const char* resource)
 {
     HRSRC found = FindResourceA(nullptr, resource, RT_RCDATA);
     if (found == nullptr)
         std::abort();
     const auto* bytes = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
-    const std::string_view text(bytes, SizeofResource(nullptr, found));
+    return {bytes, SizeofResource(nullptr, found)};
+}
+
+// The longest assembly text among the description's shader codes.
+std::string LargestShaderText(const char* resource)
+{
+    const std::string_view text = ResourceText(resource);
     std::string largest;
     for (size_t at = text.find("<![CDATA["); at != std::string_view::npos; at = text.find("<![CDATA[", at)) {
         at += 9;
@@ -58,6 +66,61 @@ void FirstTranslationOfTheLargestBuiltInAsmShader(benchmark::State& state)
     }
 }
 BENCHMARK(FirstTranslationOfTheLargestBuiltInAsmShader)->Unit(benchmark::kMicrosecond);
+
+// The declarations the effect loader puts before a vertex shader's HLSL: one for each
+// VertexShaderConstant element of the description (types as the loader writes them).
+std::string ConstantDeclarations(std::string_view text)
+{
+    const auto attribute = [](std::string_view element, std::string_view name) {
+        const std::string key = std::string(name) + "=\"";
+        const size_t at = element.find(key);
+        if (at == std::string_view::npos)
+            return std::string();
+        const size_t begin = at + key.size();
+        return std::string(element.substr(begin, element.find('"', begin) - begin));
+    };
+    std::string declarations;
+    for (size_t at = text.find("<VertexShaderConstant "); at != std::string_view::npos;
+         at = text.find("<VertexShaderConstant ", at + 1)) {
+        const std::string_view element = text.substr(at, text.find("/>", at) - at);
+        const std::string type = attribute(element, "Type");
+        const std::string name = attribute(element, "Value").substr(9); // after "Variable:"
+        const std::string count = attribute(element, "ArraySize");
+        if (type == "Matrix")
+            declarations += "float4x4 " + name + ";\n";
+        else if (type == "Float4")
+            declarations += "float4 " + name + ";\n";
+        else if (type == "Float4Array")
+            declarations += "float4 " + name + "[" + count + "];\n";
+        else if (type == "MatrixArray4x3")
+            declarations += "float4x3 " + name + "[" + count + "];\n";
+    }
+    return declarations;
+}
+
+void FirstTranslationOfTheLargestBuiltInHlslShader(benchmark::State& state)
+{
+    const std::string_view text = ResourceText("DIFFUSESKIN.XML");
+    const std::string_view opening = "<Code Type=\"HLSL\" Profile=\"vs_3_0\"><![CDATA[";
+    const size_t start = text.find(opening) + opening.size();
+    const std::string source = ConstantDeclarations(text.substr(0, start)) +
+                               std::string(text.substr(start, text.find("]]>", start) - start));
+    const Platform::CompiledHlsl compiled = Platform::CompileHlsl(source, {}, "main", "vs_3_0");
+    if (compiled.tokens.empty()) {
+        state.SkipWithError(compiled.errors.empty() ? "no code" : compiled.errors.front().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        Platform::HlslTranslation result = Platform::TranslateHlsl(compiled.spirv, compiled.constants, false,
+                                                                   Platform::ShaderTranslationKey{});
+        benchmark::DoNotOptimize(result.translation.glsl.data());
+        if (!result.translation.ok) {
+            state.SkipWithError(result.translation.error.c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(FirstTranslationOfTheLargestBuiltInHlslShader)->Unit(benchmark::kMicrosecond);
 
 std::vector<DWORD> Assemble(const char* text)
 {

@@ -2,6 +2,8 @@
 // without GL (the pixel shader 1.x key, the vertex inputs it reports).
 #include "Platform/Shaders/ShaderTranslator.h"
 #include "Platform/D3D9Types.h"
+#include "Platform/Shaders/HlslCompiler.h"
+#include "Platform/Shaders/HlslTranslation.h"
 #include "Platform/Shaders/ShaderAssembler.h"
 #include "Platform/Shaders/ShaderTokens.h"
 
@@ -105,6 +107,37 @@ TEST(ShaderTranslatorTest, VertexShaderReportsTheUsageOfEachInputRegister)
     EXPECT_EQ(result.inputs[5].usage, D3DDECLUSAGE_TEXCOORD);
     EXPECT_EQ(result.inputs[5].index, 2);
     EXPECT_FALSE(result.inputs[1].declared);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HlslTranslationTest, MalformedSpirvIsRefusedWithSpirvCrossCause)
+{
+    const std::vector<uint32_t> spirv = {0x07230203, 0x00010000, 0, 100, 0, 0xDEADBEEF, 0x12345678};
+    const Platform::HlslTranslation result =
+        Platform::TranslateHlsl(spirv, Platform::ShaderConstantTableData{}, true, ShaderTranslationKey{});
+    EXPECT_FALSE(result.translation.ok);
+    EXPECT_EQ(result.translation.error.rfind("SPIRV-Cross: ", 0), 0u) << result.translation.error;
+}
+
+TEST(HlslTranslationTest, VertexInputsTakeTheirSemanticsInDeclarationOrder)
+{
+    const Platform::CompiledHlsl compiled = Platform::CompileHlsl(
+        "float4 main(float2 uv : TEXCOORD1, float4 position : POSITION, float3 normal : NORMAL) : POSITION\n"
+        "{ return position + float4(uv, normal.x, 0); }\n",
+        {}, "main", "vs_3_0");
+    ASSERT_TRUE(compiled.errors.empty()) << compiled.errors.front();
+    const Platform::HlslTranslation result =
+        Platform::TranslateHlsl(compiled.spirv, compiled.constants, false, ShaderTranslationKey{});
+    ASSERT_TRUE(result.translation.ok) << result.translation.error;
+    const auto& inputs = result.translation.inputs;
+    EXPECT_EQ(inputs[0].usage, D3DDECLUSAGE_TEXCOORD);
+    EXPECT_EQ(inputs[0].index, 1);
+    EXPECT_EQ(inputs[1].usage, D3DDECLUSAGE_POSITION);
+    EXPECT_EQ(inputs[2].usage, D3DDECLUSAGE_NORMAL);
+    EXPECT_FALSE(inputs[3].declared);
 }
 
 } // namespace
