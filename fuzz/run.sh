@@ -18,6 +18,8 @@ out=$root/build/fuzz
 # The layer sources each target needs.
 case $target in
   AssemblerFuzz) sources=("$root"/src/Platform/Shaders/ShaderAssembler*.cpp) ;;
+  TranslatorFuzz) sources=("$root"/src/Platform/Shaders/ShaderAssembler*.cpp
+                           "$root"/src/Platform/Shaders/ShaderTranslator*.cpp) ;;
   MmioFuzz) sources=("$root"/src/Platform/Sound/Mmio.cpp "$root"/src/Platform/Files/CrtFiles.cpp
                      "$root"/src/Platform/Files/FileOperations.cpp "$root"/src/Platform/Files/Paths.cpp) ;;
   SoundReadFuzz) sources=("$root"/src/Sound/WaveSoundRead.cpp "$root"/src/Sound/OggSoundRead.cpp
@@ -46,6 +48,8 @@ if [ "$target" = SoundReadFuzz ]; then
 fi
 dict=()
 [ -f "$root/fuzz/$target.dict" ] && dict+=("-dict=$root/fuzz/$target.dict")
+# The translator's assembly texts use the assembler's words.
+[ "$target" = TranslatorFuzz ] && dict+=("-dict=$root/fuzz/AssemblerFuzz.dict")
 
 "$out/$target" "${dict[@]}" -max_total_time="$seconds" -max_len="$max_len" -timeout=1 -report_slow_units=1 \
   -artifact_prefix="$out/$target-findings/" "$out/$target-corpus" "${seeds[@]}"

@@ -16,6 +16,7 @@ packages=(
   libx11-dev xvfb
   ccache
   libpulse-dev pulseaudio libsndfile1-dev
+  libspirv-cross-c-shared-dev
 )
 
 missing=()

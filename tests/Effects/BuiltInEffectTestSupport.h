@@ -179,6 +179,52 @@ inline const BuiltInEffect& FindBuiltIn(const std::string& resource)
     return none;
 }
 
+// Values a material may hold for the script variables: texture coordinate sets 0 to 2
+// in several combinations, specular powers at both ends of the range and unset, every
+// colour-mix mode and both mix indices.
+inline const std::vector<std::map<std::string, uint32_t>>& MetaValueSets()
+{
+    static const std::vector<std::map<std::string, uint32_t>> sets = {
+        {{"DiffuseTexCoordIndex", 0},
+         {"BumpTexCoordIndex", 0},
+         {"LightTexCoordIndex", 1},
+         {"SpecularPow", 3},
+         {"MatDiffMixType", 1},
+         {"MatDiffMixIndex", 0}},
+        {{"DiffuseTexCoordIndex", 1},
+         {"BumpTexCoordIndex", 0},
+         {"LightTexCoordIndex", 0},
+         {"SpecularPow", 10},
+         {"MatDiffMixType", 2},
+         {"MatDiffMixIndex", 1}},
+        {{"DiffuseTexCoordIndex", 0},
+         {"BumpTexCoordIndex", 2},
+         {"LightTexCoordIndex", 1},
+         {"SpecularPow", 0},
+         {"MatDiffMixType", 3},
+         {"MatDiffMixIndex", 0}},
+        {{"DiffuseTexCoordIndex", 2},
+         {"BumpTexCoordIndex", 1},
+         {"LightTexCoordIndex", 0},
+         {"SpecularPow", 8},
+         {"MatDiffMixType", 4},
+         {"MatDiffMixIndex", 1}},
+        {{"DiffuseTexCoordIndex", 1},
+         {"BumpTexCoordIndex", 1},
+         {"LightTexCoordIndex", 2},
+         {"SpecularPow", 5},
+         {"MatDiffMixType", 5},
+         {"MatDiffMixIndex", 0}},
+        {{"DiffuseTexCoordIndex", 0},
+         {"BumpTexCoordIndex", 0},
+         {"LightTexCoordIndex", 0},
+         {"SpecularPow", 3},
+         {"MatDiffMixType", 0},
+         {"MatDiffMixIndex", 0}},
+    };
+    return sets;
+}
+
 // Leaves only shader model 1.1 in the capabilities of every adapter.
 inline void LimitToShaderModel11(Platform::ReferenceDeviceConfig& config)
 {

@@ -71,52 +71,6 @@ const std::vector<Shape>& Shapes()
     return table;
 }
 
-// Values a material may hold for the script variables: texture coordinate sets 0 to 2
-// in several combinations, specular powers at both ends of the range and unset, every
-// colour-mix mode and both mix indices.
-const std::vector<std::map<std::string, uint32_t>>& ValueSets()
-{
-    static const std::vector<std::map<std::string, uint32_t>> sets = {
-        {{"DiffuseTexCoordIndex", 0},
-         {"BumpTexCoordIndex", 0},
-         {"LightTexCoordIndex", 1},
-         {"SpecularPow", 3},
-         {"MatDiffMixType", 1},
-         {"MatDiffMixIndex", 0}},
-        {{"DiffuseTexCoordIndex", 1},
-         {"BumpTexCoordIndex", 0},
-         {"LightTexCoordIndex", 0},
-         {"SpecularPow", 10},
-         {"MatDiffMixType", 2},
-         {"MatDiffMixIndex", 1}},
-        {{"DiffuseTexCoordIndex", 0},
-         {"BumpTexCoordIndex", 2},
-         {"LightTexCoordIndex", 1},
-         {"SpecularPow", 0},
-         {"MatDiffMixType", 3},
-         {"MatDiffMixIndex", 0}},
-        {{"DiffuseTexCoordIndex", 2},
-         {"BumpTexCoordIndex", 1},
-         {"LightTexCoordIndex", 0},
-         {"SpecularPow", 8},
-         {"MatDiffMixType", 4},
-         {"MatDiffMixIndex", 1}},
-        {{"DiffuseTexCoordIndex", 1},
-         {"BumpTexCoordIndex", 1},
-         {"LightTexCoordIndex", 2},
-         {"SpecularPow", 5},
-         {"MatDiffMixType", 5},
-         {"MatDiffMixIndex", 0}},
-        {{"DiffuseTexCoordIndex", 0},
-         {"BumpTexCoordIndex", 0},
-         {"LightTexCoordIndex", 0},
-         {"SpecularPow", 3},
-         {"MatDiffMixType", 0},
-         {"MatDiffMixIndex", 0}},
-    };
-    return sets;
-}
-
 std::string Describe(const std::map<std::string, uint32_t>& values)
 {
     std::string text;
@@ -140,7 +94,7 @@ protected:
             loads.push_back({"plain", LoadBuiltIn(shape.resource)});
             return loads;
         }
-        for (const auto& values : ValueSets())
+        for (const auto& values : MetaValueSets())
             loads.push_back({Describe(values), ComposeBuiltIn(shape.resource, values)});
         return loads;
     }

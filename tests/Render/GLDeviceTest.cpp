@@ -35,9 +35,9 @@ TEST_F(GLDeviceTest, DrawsWithOneStateKeyCompileOneProgram)
     EXPECT_EQ(Platform::GetDeviceStats(device).skippedDrawCalls, 0u);
 }
 
-TEST_F(GLDeviceTest, DrawWithAShaderIsSkippedAndCounted)
+TEST_F(GLDeviceTest, DrawWithAShaderTheTranslatorRefusesIsSkippedAndCounted)
 {
-    const DWORD code[] = {0xFFFE0101, 0x0000FFFF}; // vs_1_1 with no instructions
+    const DWORD code[] = {0xFFFE0101, 0x00000077, 0x0000FFFF}; // vs_1_1 with an unknown opcode
     IDirect3DVertexShader9* shader = nullptr;
     ASSERT_EQ(device->CreateVertexShader(code, &shader), D3D_OK);
     device->SetVertexShader(shader);

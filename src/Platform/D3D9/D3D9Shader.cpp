@@ -82,6 +82,10 @@ bool ShaderCode::Parse(const DWORD* function)
         const DWORD token = function[i];
         if (token == D3DSIO_END) {
             m_tokens.assign(function, function + i + 1);
+            m_hash = 0xCBF29CE484222325ull; // FNV-1a
+            for (const DWORD t : m_tokens)
+                for (int byte = 0; byte < 4; ++byte)
+                    m_hash = (m_hash ^ ((t >> (8 * byte)) & 0xFF)) * 0x100000001B3ull;
             return true;
         }
         if ((token & D3DSI_OPCODE_MASK) == D3DSIO_COMMENT && (token & 0x80000000u) == 0)

@@ -44,9 +44,13 @@ public:
     bool IsVertexShader() const { return (Version() & 0xFFFF0000u) == 0xFFFE0000u; }
     HRESULT GetFunction(void* data, UINT* size) const;
     const std::vector<DWORD>& Tokens() const { return m_tokens; }
+    // A hash of the tokens, so that a backend can key its translations without
+    // walking the code on every draw.
+    uint64_t Hash() const { return m_hash; }
 
 private:
     std::vector<DWORD> m_tokens;
+    uint64_t m_hash = 0;
 };
 
 // Whether a shader of `version` runs where the caps allow up to `capsVersion`

@@ -15,7 +15,7 @@ namespace {
 const char* SkipCauseText(int cause)
 {
     static const char* const texts[] = {
-        "a vertex or pixel shader is bound (shaders are not translated yet)",
+        "a vertex or pixel shader cannot be translated or linked",
         "a render target or depth surface has a format GL cannot render to",
         "the render target and depth surface do not form a complete framebuffer",
         "the vertex input uses an element type GL cannot read",
@@ -67,6 +67,7 @@ GLDevice::~GLDevice()
     glDeleteVertexArrays(1, &m_vertexArray);
     glDeleteBuffers(1, &m_userVertices);
     glDeleteBuffers(1, &m_userIndices);
+    glDeleteBuffers(static_cast<GLsizei>(m_constantBuffers.size()), m_constantBuffers.data());
 }
 
 void GLDevice::Skip(SkipCause cause, D3D9DeviceStats& stats)

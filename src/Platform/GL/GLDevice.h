@@ -6,6 +6,7 @@
 #include "Platform/GL/GLProgram.h"
 #include "Platform/GL/GLRenderState.h"
 #include "Platform/GL/GLResources.h"
+#include "Platform/GL/GLShaderPrograms.h"
 #include "Platform/GL/GLVertexInput.h"
 
 #include <array>
@@ -52,6 +53,16 @@ private:
                      const FixedFunctionKey& key);
     void SetLightUniforms(const D3D9DeviceState& state, const FixedFunctionUniforms& u);
     bool BindVertexInput(ReferenceDevice& device, const VertexInputLayout& layout, const DrawCall& call);
+    // Draws with a vertex or pixel shader bound (GLDeviceShaders.cpp).
+    void DrawWithShaders(ReferenceDevice& device, const DrawCall& call, D3D9DeviceStats& stats,
+                         const TargetInfo& targets);
+    void MakeShaderKey(ReferenceDevice& device, const VertexInputLayout& fixedLayout);
+    // False when a bound texture has no GL form.
+    bool FindShaderTextures(ReferenceDevice& device);
+    void BindShaderTextures(ReferenceDevice& device, bool pixelUnits);
+    void SetShaderConstants(const D3D9DeviceState& state, const FixedFunctionUniforms& u);
+    // The constant block of a stage compiled from HLSL, from the register files.
+    void UploadConstantBlock(const D3D9DeviceState& state, const ShaderConstantBlock& block, bool pixel);
     void Submit(ReferenceDevice& device, const DrawCall& call);
 
     struct Attachment {
@@ -64,6 +75,12 @@ private:
 
     GLResources m_resources;
     GLProgramCache m_programs;
+    GLShaderPrograms m_shaderPrograms;
+    ShaderProgramKey m_shaderKey{};
+    std::array<GLuint, 2> m_constantBuffers{}; // vertex and pixel constant blocks
+    std::array<GLsizeiptr, 2> m_constantBufferSizes{};
+    std::vector<uint8_t> m_blockData;                   // keeps its memory from draw to draw
+    std::array<GLTextureMirror*, 20> m_shaderMirrors{}; // by GL unit: pixel 0-15, vertex 16-19
     GLSamplers m_samplers;
     GLuint m_framebuffer = 0;
     GLuint m_copySource = 0; // framebuffers of StretchRect

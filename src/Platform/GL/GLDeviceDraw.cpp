@@ -275,17 +275,14 @@ void GLDevice::Submit(ReferenceDevice& device, const DrawCall& call)
 
 void GLDevice::Draw(ReferenceDevice& device, const DrawCall& call, D3D9DeviceStats& stats)
 {
-    if (device.BoundVertexShader() != nullptr || device.BoundPixelShader() != nullptr) {
-        ++stats.shaderDrawCalls;
-        Skip(SkipCause::Shader, stats);
-        return;
-    }
     GLContext::Get();
     TargetInfo targets;
     if (!BindTargets(device, targets))
         return Skip(SkipCause::TargetFormat, stats);
     if (glCheckNamedFramebufferStatus(m_framebuffer, GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         return Skip(SkipCause::IncompleteTargets, stats);
+    if (device.BoundVertexShader() != nullptr || device.BoundPixelShader() != nullptr)
+        return DrawWithShaders(device, call, stats, targets);
     const VertexInputLayout layout = device.Declaration() != nullptr
                                          ? LayoutFromDeclaration(*device.Declaration())
                                          : LayoutFromFvf(device.State().fvf);

@@ -87,6 +87,12 @@ GLProgram::GLProgram(GLuint program) : m_program(program)
     u.bumpEnvLuminance = at("uBumpEnvLuminance");
     u.fogColor = at("uFogColor");
     u.alphaRef = at("uAlphaRef");
+    u.vsFloat = at("vsC");
+    u.vsInt = at("vsI");
+    u.vsBool = at("vsB");
+    u.psFloat = at("psC");
+    u.psInt = at("psI");
+    u.psBool = at("psB");
 }
 
 GLProgram::~GLProgram()

@@ -17,6 +17,8 @@ struct FixedFunctionUniforms {
         lightSpot;
     GLint textureMatrix, fog, clipPlane, point, pointScale;
     GLint textureFactor, stageConstant, bumpEnvMatrix, bumpEnvLuminance, fogColor, alphaRef;
+    // The register files of translated shaders.
+    GLint vsFloat, vsInt, vsBool, psFloat, psInt, psBool;
 };
 
 class GLProgram {

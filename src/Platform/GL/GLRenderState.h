@@ -29,10 +29,10 @@ public:
     void Apply(UINT unit, const std::array<DWORD, D3D9DeviceState::kSamplerStates>& states, bool mipmapped);
 
 private:
-    std::array<GLuint, 8> m_samplers{};
-    std::array<std::array<DWORD, D3D9DeviceState::kSamplerStates>, 8> m_applied{};
-    std::array<bool, 8> m_mipmapped{};
-    std::array<bool, 8> m_valid{};
+    std::array<GLuint, 20> m_samplers{}; // pixel units 0-15, vertex units 16-19
+    std::array<std::array<DWORD, D3D9DeviceState::kSamplerStates>, 20> m_applied{};
+    std::array<bool, 20> m_mipmapped{};
+    std::array<bool, 20> m_valid{};
 };
 
 } // namespace Platform

@@ -184,3 +184,87 @@ VertexInputLayout LayoutFromDeclaration(const VertexDeclaration& declaration)
 }
 
 } // namespace Platform
+
+namespace Platform {
+
+namespace {
+
+// The usage an FVF element of a fixed-function location has.
+bool UsageOfLocation(unsigned location, BYTE& usage, BYTE& index)
+{
+    index = 0;
+    if (location >= GLInterface::kTexcoord0 &&
+        location < GLInterface::kTexcoord0 + GLInterface::kTexcoordCount) {
+        usage = D3DDECLUSAGE_TEXCOORD;
+        index = static_cast<BYTE>(location - GLInterface::kTexcoord0);
+        return true;
+    }
+    switch (location) {
+    case GLInterface::kPosition:
+        usage = D3DDECLUSAGE_POSITION;
+        return true;
+    case GLInterface::kNormal:
+        usage = D3DDECLUSAGE_NORMAL;
+        return true;
+    case GLInterface::kPointSize:
+        usage = D3DDECLUSAGE_PSIZE;
+        return true;
+    case GLInterface::kColor0:
+    case GLInterface::kColor1:
+        usage = D3DDECLUSAGE_COLOR;
+        index = static_cast<BYTE>(location - GLInterface::kColor0);
+        return true;
+    case GLInterface::kBlendWeight:
+        usage = D3DDECLUSAGE_BLENDWEIGHT;
+        return true;
+    case GLInterface::kBlendIndices:
+        usage = D3DDECLUSAGE_BLENDINDICES;
+        return true;
+    default:
+        return false;
+    }
+}
+
+int InputRegister(const std::array<ShaderInputSemantic, 16>& inputs, BYTE usage, BYTE index)
+{
+    // POSITIONT is read by a shader's position input.
+    if (usage == D3DDECLUSAGE_POSITIONT)
+        usage = D3DDECLUSAGE_POSITION;
+    for (int r = 0; r < 16; ++r)
+        if (inputs[r].declared && inputs[r].usage == usage && inputs[r].index == index)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+VertexInputLayout LayoutForShaderInputs(const VertexDeclaration* declaration, DWORD fvf,
+                                        const std::array<ShaderInputSemantic, 16>& inputs)
+{
+    VertexInputLayout layout;
+    if (declaration != nullptr) {
+        for (const D3DVERTEXELEMENT9& element : declaration->Elements()) {
+            if (element.Stream == 0xFF)
+                break;
+            const int r = InputRegister(inputs, element.Usage, element.UsageIndex);
+            if (r >= 0)
+                Add(layout, static_cast<BYTE>(element.Stream), element.Offset, element.Type,
+                    static_cast<unsigned>(r));
+        }
+        return layout;
+    }
+    const VertexInputLayout fixed = LayoutFromFvf(fvf);
+    layout.supported = fixed.supported;
+    for (UINT i = 0; i < fixed.count; ++i) {
+        const VertexInputElement& element = fixed.elements[i];
+        BYTE usage = 0, index = 0;
+        if (!UsageOfLocation(element.location, usage, index))
+            continue;
+        const int r = InputRegister(inputs, usage, index);
+        if (r >= 0)
+            Add(layout, element.stream, element.offset, element.type, static_cast<unsigned>(r));
+    }
+    return layout;
+}
+
+} // namespace Platform

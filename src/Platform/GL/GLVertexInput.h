@@ -4,6 +4,7 @@
 
 #include "Platform/D3D9/D3D9Shader.h"
 #include "Platform/GL/GLApi.h"
+#include "Platform/Shaders/ShaderTranslator.h"
 
 #include <array>
 
@@ -29,6 +30,11 @@ struct VertexInputLayout {
 
 VertexInputLayout LayoutFromFvf(DWORD fvf);
 VertexInputLayout LayoutFromDeclaration(const VertexDeclaration& declaration);
+// The input of a vertex shader: each element whose usage and index a declared input
+// register reads goes to that register's location. `declaration` may be null: then the
+// FVF code's elements are matched.
+VertexInputLayout LayoutForShaderInputs(const VertexDeclaration* declaration, DWORD fvf,
+                                        const std::array<ShaderInputSemantic, 16>& inputs);
 
 struct GLAttributeFormat {
     GLint size = 0; // 0: not expressible; GL_BGRA for D3DCOLOR

@@ -117,6 +117,8 @@ CompiledHlsl CompileHlsl(std::string_view source, const std::vector<ShaderMacro>
     shader.setEnvInput(glslang::EShSourceHlsl, stage, glslang::EShClientVulkan, 100);
     shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
     shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    // The semantics stay in the SPIR-V, so that a backend can link the stages by them.
+    shader.setEnvTargetHlslFunctionality1();
     shader.setAutoMapBindings(true);
     shader.setAutoMapLocations(true);
     if (!shader.parse(GetDefaultResources(), 100, false, kMessages)) {

@@ -1,0 +1,218 @@
+// The built-in descriptions drawn on the gl backend through materials, pass by pass,
+// against a golden image per family: a quad facing the camera with patterned maps.
+#include "MaterialTestFixture.h"
+
+#include "Engine/Graphics/CurrentView.h"
+#include "Engine/Scene/Camera.h"
+#include "Engine/Utils/Storage/IStorageFile.h"
+#include "Engine/Utils/Storage/MainStorage.h"
+#include "support/GoldenImage.h"
+
+using MaterialTest::MaterialFixture;
+
+namespace {
+
+constexpr UINT kSize = 64;
+
+// An uncompressed 32-bit TGA of 8x8 texels: `a` and `b` in 2x2 checks.
+std::string CheckerTga(uint32_t a, uint32_t b)
+{
+    std::string file(18, '\0');
+    file[2] = 2;
+    file[12] = 8;
+    file[14] = 8;
+    file[16] = 32;
+    file[17] = 0x28;
+    for (UINT y = 0; y < 8; ++y)
+        for (UINT x = 0; x < 8; ++x) {
+            const uint32_t texel = ((x / 2 + y / 2) % 2) != 0 ? b : a;
+            file.append(reinterpret_cast<const char*>(&texel), 4);
+        }
+    return file;
+}
+
+struct QuadVertex {
+    float position[3];
+    float normal[3];
+    D3DCOLOR color;
+    float texcoord0[2], texcoord1[2], texcoord2[2];
+    float tangent[3], binormal[3];
+};
+
+const D3DVERTEXELEMENT9 kQuadElements[] = {
+    {0, offsetof(QuadVertex, position), D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {0, offsetof(QuadVertex, normal), D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+    {0, offsetof(QuadVertex, color), D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+    {0, offsetof(QuadVertex, texcoord0), D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+    {0, offsetof(QuadVertex, texcoord1), D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
+    {0, offsetof(QuadVertex, texcoord2), D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
+    {0, offsetof(QuadVertex, tangent), D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
+    {0, offsetof(QuadVertex, binormal), D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BINORMAL, 0},
+    D3DDECL_END()};
+
+struct Map {
+    const char* type;
+    const char* image;
+};
+
+struct FamilyCase {
+    const char* name;     // of the golden
+    const char* resource; // the description
+    const char* effect;   // its effect name
+    std::vector<Map> maps;
+    int lights = 0;
+    std::vector<std::pair<const char*, uint32_t>> variables;
+
+    friend void PrintTo(const FamilyCase& test, std::ostream* out) { *out << test.name; }
+};
+
+std::vector<FamilyCase> Families()
+{
+    return {
+        {"Diffuse", "DIFFUSE.XML", "BasicDiffuse", {{"Diffuse", "checker.tga"}}, 0, {}},
+        {"DiffuseLight",
+         "DIFFUSELIGHT.XML",
+         "BasicDiffuseLight",
+         {{"Diffuse", "checker.tga"}, {"Light", "light.tga"}},
+         0,
+         {}},
+        // The meta description's shaders (the bump pixel shader builder's ps.1.1): an
+        // ambient pass, then the light's pass.
+        {"DiffuseBumpOmni",
+         "DIFFUSEBUMP.XML",
+         "BasicDiffuseBumpOmni",
+         {{"Diffuse", "checker.tga"}, {"Bump", "bump.tga"}},
+         1,
+         {{"SpecularPow", 4}}},
+    };
+}
+
+std::string BuiltInText(const char* name)
+{
+    Storage::CMainStorage* resources = Storage::GetMainStorage();
+    Storage::IStorageFile* file = resources->Open(name);
+    EXPECT_NE(file, nullptr) << name;
+    if (file == nullptr)
+        return {};
+    std::string text(static_cast<size_t>(file->GetSize()), '\0');
+    file->Read(text.data(), static_cast<int>(text.size()));
+    resources->Close(file);
+    return text;
+}
+
+class BuiltInEffectGoldenTest : public MaterialFixture, public ::testing::WithParamInterface<FamilyCase> {
+protected:
+    void ConfigureDevice(Platform::ReferenceDeviceConfig& config) override
+    {
+        config.renderBackend = Platform::RenderBackendKind::GL;
+    }
+
+    void SetUp() override
+    {
+        if (!TestSupport::GLAvailable()) {
+            if (TestSupport::GLRequired())
+                FAIL() << "GLIMM_REQUIRE_GL=1 and no OpenGL 4.5 context can be made";
+            GTEST_SKIP() << "no OpenGL 4.5 context: the gl backend cannot run here";
+        }
+        MaterialFixture::SetUp();
+        AddImage("checker.tga", CheckerTga(0xFFE0C040, 0xFF4060C0));
+        AddImage("light.tga", CheckerTga(0xFFFFFFFF, 0xFF808080));
+        // Normals tilted left and right, packed.
+        AddImage("bump.tga", CheckerTga(0xFF4080E0, 0xFFC080E0));
+    }
+
+    void TearDown() override
+    {
+        GetCurrentView().Forget(&m_camera);
+        MaterialFixture::TearDown();
+    }
+
+    // The top-left 64x64 pixels of the back buffer, where the viewport is.
+    TestSupport::Image Frame()
+    {
+        IDirect3DSurface9* back = nullptr;
+        device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+        const TestSupport::Image whole = TestSupport::ReadSurface(device, back);
+        back->Release();
+        TestSupport::Image image{kSize, kSize, {}};
+        for (UINT y = 0; y < kSize; ++y)
+            for (UINT x = 0; x < kSize; ++x)
+                image.pixels.push_back(whole.At(x, y));
+        return image;
+    }
+
+    void DrawQuad()
+    {
+        QuadVertex corners[4]{};
+        const float xy[4][2] = {{-2, 2}, {2, 2}, {-2, -2}, {2, -2}};
+        for (int i = 0; i < 4; ++i) {
+            QuadVertex& v = corners[i];
+            v.position[0] = xy[i][0], v.position[1] = xy[i][1], v.position[2] = 2.0f;
+            v.normal[2] = -1;
+            v.color = 0xFFFFFFFF;
+            v.texcoord0[0] = v.texcoord1[0] = v.texcoord2[0] = (xy[i][0] + 2) / 4;
+            v.texcoord0[1] = v.texcoord1[1] = v.texcoord2[1] = (2 - xy[i][1]) / 4;
+            v.tangent[0] = 1, v.binormal[1] = 1;
+        }
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, corners, sizeof(QuadVertex)), D3D_OK);
+    }
+
+    Camera m_camera{"Eye"};
+};
+
+TEST_P(BuiltInEffectGoldenTest, DrawsItsGolden)
+{
+    const FamilyCase& test = GetParam();
+    AddEffect(test.resource, BuiltInText(test.resource));
+    GetCurrentView().camera = &m_camera;
+    GetCurrentView().applied = &m_camera;
+    D3DXMATRIX identity, projection;
+    D3DXMatrixIdentity(&identity);
+    D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 2, 1.0f, 0.5f, 100.0f);
+    manager->SetTransform(D3DTS_WORLD, &identity);
+    manager->SetTransform(D3DTS_VIEW, &identity);
+    manager->SetTransform(D3DTS_PROJECTION, &projection);
+    for (int light = 0; light < test.lights; ++light) {
+        D3DLIGHT9 point{};
+        point.Type = D3DLIGHT_POINT;
+        point.Position = {-1.0f, 1.0f, 0.5f};
+        point.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+        point.Specular = {1.0f, 1.0f, 1.0f, 1.0f};
+        point.Attenuation0 = 1.0f;
+        point.Range = 100.0f;
+        manager->SetLight(static_cast<DWORD>(light), &point);
+        manager->LightEnable(static_cast<DWORD>(light), TRUE);
+    }
+    ScenePack::Material record = Record(test.name);
+    for (const Map& map : test.maps)
+        AddMap(record, map.type, map.image);
+    std::unique_ptr<Material> material = Build(record);
+    material->SetEffectPattern(test.effect);
+    material->GetPassCount(); // the effect first, so that the variables meet its scripts
+    for (const auto& [name, value] : test.variables)
+        material->SetVariable(name, value);
+
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(kQuadElements, &declaration), D3D_OK);
+    const D3DVIEWPORT9 viewport{0, 0, kSize, kSize, 0.0f, 1.0f};
+    device->SetViewport(&viewport);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202020, 1.0f, 0);
+    device->BeginScene();
+    const int passes = material->GetPassCount();
+    EXPECT_GT(passes, 0);
+    for (int pass = 0; pass < passes; ++pass) {
+        ASSERT_EQ(material->Apply(device, pass), S_OK) << pass;
+        device->SetVertexDeclaration(declaration);
+        DrawQuad();
+    }
+    device->EndScene();
+    declaration->Release();
+    EXPECT_EQ(material->GetEffect().GetName(), test.effect) << NewLogText();
+    EXPECT_EQ(Platform::GetDeviceStats(device).skippedDrawCalls, 0u);
+    EXPECT_TRUE(TestSupport::MatchesGolden(Frame(), std::string("effect_") + test.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, BuiltInEffectGoldenTest, ::testing::ValuesIn(Families()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
