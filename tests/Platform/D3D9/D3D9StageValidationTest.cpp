@@ -54,6 +54,7 @@ TEST_F(StageValidationTest, StageAndTextureCountsAgainstTheCaps)
 
     // A texture bound behind the first disabled stage still counts.
     SetModulatingStages(1, texture.get());
+    device->SetTexture(1, nullptr);
     device->SetTexture(5, texture.get());
     device->SetTexture(7, texture.get());
     EXPECT_EQ(Validate(), D3DERR_TOOMANYOPERATIONS);
