@@ -53,22 +53,34 @@ HRESULT CBlurRender::SwitchTarget(CManagedTexture* texture)
     return D3D_OK;
 }
 
+CBlurRender::TSmearCopy CBlurRender::GetSmearCopy(int k) const
+{
+    if (k <= 0)
+        return {0, AlphaByte(m_AlphaEnd)};
+    const float step = static_cast<float>(m_AlphaEnd - m_AlphaStart) / static_cast<float>(m_NumSteps);
+    return {k * m_OffsetImagePerStep,
+            AlphaByte(static_cast<int>(static_cast<float>(m_NumSteps - k) * step) + m_AlphaStart)};
+}
+
+DWORD CBlurRender::GetBlendAlpha() const
+{
+    return AlphaByte(m_BlendAlpha);
+}
+
 // 2 x NumSteps shifted copies, outermost first with rising alphas, then the centre.
 HRESULT CBlurRender::Smear(CManagedTexture* target, IDirect3DTexture9* source, bool vertical, D3DCOLOR color)
 {
     if (const HRESULT hr = SwitchTarget(target); FAILED(hr))
         return hr;
     const RECT base = {0, 0, CBlurRender::GetGlowWidth() - 1, CBlurRender::GetGlowHeight() - 1};
-    const float step = static_cast<float>(m_AlphaEnd - m_AlphaStart) / static_cast<float>(m_NumSteps);
     for (int k = m_NumSteps; k >= 1; --k) {
-        const DWORD alpha = AlphaByte(static_cast<int>(static_cast<float>(m_NumSteps - k) * step) + m_AlphaStart);
-        const int shift = k * m_OffsetImagePerStep;
-        const RECT forward = vertical ? Moved(base, 0, shift) : Moved(base, shift, 0);
-        const RECT backward = vertical ? Moved(base, 0, -shift) : Moved(base, -shift, 0);
-        DXUtil::DrawRect(m_pDevice, forward, source, alpha, D3DBLEND_SRCALPHA, D3DBLEND_ONE, true, color);
-        DXUtil::DrawRect(m_pDevice, backward, source, alpha, D3DBLEND_SRCALPHA, D3DBLEND_ONE, true, color);
+        const TSmearCopy copy = GetSmearCopy(k);
+        const RECT forward = vertical ? Moved(base, 0, copy.shift) : Moved(base, copy.shift, 0);
+        const RECT backward = vertical ? Moved(base, 0, -copy.shift) : Moved(base, -copy.shift, 0);
+        DXUtil::DrawRect(m_pDevice, forward, source, copy.alpha, D3DBLEND_SRCALPHA, D3DBLEND_ONE, true, color);
+        DXUtil::DrawRect(m_pDevice, backward, source, copy.alpha, D3DBLEND_SRCALPHA, D3DBLEND_ONE, true, color);
     }
-    DXUtil::DrawRect(m_pDevice, base, source, AlphaByte(m_AlphaEnd), D3DBLEND_SRCALPHA, D3DBLEND_ONE, true, color);
+    DXUtil::DrawRect(m_pDevice, base, source, GetSmearCopy(0).alpha, D3DBLEND_SRCALPHA, D3DBLEND_ONE, true, color);
     return D3D_OK;
 }
 
@@ -84,7 +96,7 @@ HRESULT CBlurRender::Composite()
     }
     m_pDevice->SetViewport(&m_SavedViewport);
     const RECT frame = {0, 0, static_cast<LONG>(m_TargetDesc.Width), static_cast<LONG>(m_TargetDesc.Height)};
-    const DWORD blendAlpha = AlphaByte(m_BlendAlpha);
+    const DWORD blendAlpha = GetBlendAlpha();
     if (m_bAdditiveComposite) {
         DXUtil::DrawRect(m_pDevice, frame, GetSceneTexture(), kOpaque, D3DBLEND_SRCALPHA, D3DBLEND_ONE, true, kWhite);
         DXUtil::DrawRect(m_pDevice, frame, GetGlowTexture(), blendAlpha, D3DBLEND_SRCALPHA, D3DBLEND_ONE, true,

@@ -34,6 +34,16 @@ public:
     IDirect3DTexture9* GetSceneTexture();
     IDirect3DTexture9* GetGlowTexture();
 
+    // Copy pair k (NumSteps .. 1, outermost first) of a smear: its shift in glow pixels
+    // and its alpha; k 0 is the centre copy. Alphas are clamped to a byte.
+    struct TSmearCopy {
+        int shift;
+        DWORD alpha;
+    };
+    TSmearCopy GetSmearCopy(int k) const;
+    int GetNumSteps() const { return m_NumSteps; }
+    DWORD GetBlendAlpha() const;
+
     bool IsUsable() const { return m_bUsable; }
     D3DFORMAT GetGlowFormat() const { return m_GlowFormat; }
     CBrillianceSelector* GetSelector() const { return m_pSelector; }
