@@ -20,10 +20,13 @@ constexpr std::array<D3DFORMAT, 4> kGlowFormats = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G
 constexpr float kAddColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kSubtractColor[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 
+// A render-target texture holding the caller's reference.
 CManagedTexture* NewTarget(int width, int height, D3DFORMAT format)
 {
-    return new CManagedTexture(static_cast<UINT>(width), static_cast<UINT>(height), 1, format,
-                               D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+    auto* texture = new CManagedTexture(static_cast<UINT>(width), static_cast<UINT>(height), 1, format,
+                                        D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+    texture->AddRef();
+    return texture;
 }
 
 void Drop(CManagedTexture*& texture)

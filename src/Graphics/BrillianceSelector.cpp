@@ -89,6 +89,7 @@ CBrillianceSelector::CBrillianceSelector(IDirect3DDevice9* device, IDirect3DText
         m_pSavedTarget->Release();
     }
     m_pSubtractTexture = new CManagedTexture(1, 1, 1, format, 0, D3DPOOL_MANAGED);
+    m_pSubtractTexture->AddRef();
 }
 
 CBrillianceSelector::~CBrillianceSelector()

@@ -79,8 +79,10 @@ CRandomBlur::CRandomBlur(IDirect3DDevice9* device, IDirect3DTexture9* source, in
         LogPrintf("CRandomBlur constructor. Width: %u; Height: %u\n", static_cast<unsigned>(m_Width),
                   static_cast<unsigned>(m_Height));
 
-    for (CManagedTexture*& target : m_Targets)
+    for (CManagedTexture*& target : m_Targets) {
         target = new CManagedTexture(m_Width, m_Height, 1, desc.Format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+        target->AddRef();
+    }
     m_Rect = {0, 0, m_Width, m_Height};
     m_Viewport = {0, 0, static_cast<DWORD>(m_Width), static_cast<DWORD>(m_Height), 0.0f, 1.0f};
 
