@@ -35,6 +35,7 @@ public:
         }
         Platform::ResetReferenceDeviceConfig();
         Platform::GetReferenceDeviceConfig().renderBackend = Platform::RenderBackendKind::GL;
+        ConfigureDevice(Platform::GetReferenceDeviceConfig());
         direct3D = Direct3DCreate9(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS params{};
         params.BackBufferWidth = kWidth;
@@ -65,6 +66,9 @@ public:
             direct3D->Release();
         Platform::ResetReferenceDeviceConfig();
     }
+
+    // Lets a test change the configuration before the device is created.
+    virtual void ConfigureDevice(Platform::ReferenceDeviceConfig&) {}
 
     // The back buffer after the scene ends.
     TestSupport::Image Frame()
