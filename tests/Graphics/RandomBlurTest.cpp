@@ -9,6 +9,32 @@ using namespace GraphicsTest;
 
 namespace {
 
+// A texture whose top level cannot be described: the one way a blur gets no size.
+struct UndescribedTexture final : IDirect3DTexture9 {
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT GetDevice(IDirect3DDevice9**) override { return D3DERR_INVALIDCALL; }
+    HRESULT SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_INVALIDCALL; }
+    HRESULT FreePrivateData(REFGUID) override { return D3DERR_INVALIDCALL; }
+    DWORD SetPriority(DWORD) override { return 0; }
+    DWORD GetPriority() override { return 0; }
+    void PreLoad() override {}
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    DWORD SetLOD(DWORD) override { return 0; }
+    DWORD GetLOD() override { return 0; }
+    DWORD GetLevelCount() override { return 1; }
+    HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE) override { return D3DERR_INVALIDCALL; }
+    D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override { return D3DTEXF_NONE; }
+    void GenerateMipSubLevels() override {}
+    HRESULT GetLevelDesc(UINT, D3DSURFACE_DESC*) override { return D3DERR_INVALIDCALL; }
+    HRESULT GetSurfaceLevel(UINT, IDirect3DSurface9**) override { return D3DERR_INVALIDCALL; }
+    HRESULT LockRect(UINT, D3DLOCKED_RECT*, const RECT*, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT UnlockRect(UINT) override { return D3DERR_INVALIDCALL; }
+    HRESULT AddDirtyRect(const RECT*) override { return D3DERR_INVALIDCALL; }
+};
+
 class RandomBlurTest : public DeviceLayerTest {
 protected:
     void SetUp() override
@@ -169,6 +195,17 @@ TEST_F(RandomBlurTest, AFailedPassLeavesTheBlurUnusable)
     StartCallLog();
     EXPECT_EQ(b.Render(), nullptr);
     EXPECT_EQ(AllCalls(), 0u);
+}
+
+TEST_F(RandomBlurTest, AZeroSizeIsLogged)
+{
+    UndescribedTexture undescribed;
+    CRandomBlur sizeless(device, &undescribed, 0, 0, 0, false);
+    EXPECT_NE(NewLogText().find("CRandomBlur constructor. Width: 0; Height: 0\n"), std::string::npos) << NewLogText();
+    // Sizes given in full replace the source's, by their absolute values.
+    const size_t logged = NewLogText().size();
+    CRandomBlur sized(device, &undescribed, -16, 32, 0, false);
+    EXPECT_EQ(NewLogText().size(), logged);
 }
 
 TEST_F(RandomBlurTest, WithoutDeviceOrSourceTheBlurNeverRenders)
