@@ -141,7 +141,8 @@ void TextureMixerFrame(benchmark::State& state)
     IDirect3DTexture9* texture1 = GradientTexture(device, 256);
     IDirect3DTexture9* texture2 = GradientTexture(device, 256);
     IDirect3DTexture9* target = nullptr;
-    device->CreateTexture(512, 512, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr);
+    device->CreateTexture(512, 512, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target,
+                          nullptr);
     IDirect3DSurface9* targetSurface = nullptr;
     IDirect3DSurface9* readBack = nullptr;
     target->GetSurfaceLevel(0, &targetSurface);

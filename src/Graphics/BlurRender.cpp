@@ -15,7 +15,7 @@ int g_GlowHeight = 512;
 
 // The glow's own format, best first.
 constexpr std::array<D3DFORMAT, 4> kGlowFormats = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X1R5G5B5,
-                                                    D3DFMT_R5G6B5};
+                                                   D3DFMT_R5G6B5};
 
 constexpr float kAddColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kSubtractColor[4] = {0.5f, 0.5f, 0.5f, 1.0f};
@@ -138,7 +138,8 @@ bool CBlurRender::CreateTextures()
     return true;
 }
 
-void CBlurRender::SetParameters(int alphaStart, int alphaEnd, int numSteps, int offsetImagePerStep, int blendAlpha)
+void CBlurRender::SetParameters(int alphaStart, int alphaEnd, int numSteps, int offsetImagePerStep,
+                                int blendAlpha)
 {
     if (!m_bUsable)
         return;

@@ -77,10 +77,13 @@ HRESULT CBlurRender::Smear(CManagedTexture* target, IDirect3DTexture9* source, b
         const TSmearCopy copy = GetSmearCopy(k);
         const RECT forward = vertical ? Moved(base, 0, copy.shift) : Moved(base, copy.shift, 0);
         const RECT backward = vertical ? Moved(base, 0, -copy.shift) : Moved(base, -copy.shift, 0);
-        DXUtil::DrawRect(m_pDevice, forward, source, copy.alpha, D3DBLEND_SRCALPHA, D3DBLEND_ONE, true, color);
-        DXUtil::DrawRect(m_pDevice, backward, source, copy.alpha, D3DBLEND_SRCALPHA, D3DBLEND_ONE, true, color);
+        DXUtil::DrawRect(m_pDevice, forward, source, copy.alpha, D3DBLEND_SRCALPHA, D3DBLEND_ONE, true,
+                         color);
+        DXUtil::DrawRect(m_pDevice, backward, source, copy.alpha, D3DBLEND_SRCALPHA, D3DBLEND_ONE, true,
+                         color);
     }
-    DXUtil::DrawRect(m_pDevice, base, source, GetSmearCopy(0).alpha, D3DBLEND_SRCALPHA, D3DBLEND_ONE, true, color);
+    DXUtil::DrawRect(m_pDevice, base, source, GetSmearCopy(0).alpha, D3DBLEND_SRCALPHA, D3DBLEND_ONE, true,
+                     color);
     return D3D_OK;
 }
 
@@ -98,14 +101,15 @@ HRESULT CBlurRender::Composite()
     const RECT frame = {0, 0, static_cast<LONG>(m_TargetDesc.Width), static_cast<LONG>(m_TargetDesc.Height)};
     const DWORD blendAlpha = GetBlendAlpha();
     if (m_bAdditiveComposite) {
-        DXUtil::DrawRect(m_pDevice, frame, GetSceneTexture(), kOpaque, D3DBLEND_SRCALPHA, D3DBLEND_ONE, true, kWhite);
-        DXUtil::DrawRect(m_pDevice, frame, GetGlowTexture(), blendAlpha, D3DBLEND_SRCALPHA, D3DBLEND_ONE, true,
+        DXUtil::DrawRect(m_pDevice, frame, GetSceneTexture(), kOpaque, D3DBLEND_SRCALPHA, D3DBLEND_ONE, true,
                          kWhite);
-    } else {
-        DXUtil::DrawRect(m_pDevice, frame, GetSceneTexture(), kOpaque, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
-                         false, kWhite);
-        DXUtil::DrawRect(m_pDevice, frame, GetGlowTexture(), blendAlpha, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
+        DXUtil::DrawRect(m_pDevice, frame, GetGlowTexture(), blendAlpha, D3DBLEND_SRCALPHA, D3DBLEND_ONE,
                          true, kWhite);
+    } else {
+        DXUtil::DrawRect(m_pDevice, frame, GetSceneTexture(), kOpaque, D3DBLEND_SRCALPHA,
+                         D3DBLEND_INVSRCALPHA, false, kWhite);
+        DXUtil::DrawRect(m_pDevice, frame, GetGlowTexture(), blendAlpha, D3DBLEND_SRCALPHA,
+                         D3DBLEND_INVSRCALPHA, true, kWhite);
     }
     return D3D_OK;
 }
@@ -119,8 +123,8 @@ HRESULT CBlurRender::Render(float r, float g, float b, float a)
 
     if (const HRESULT hr = SwitchTarget(m_pDownsampledTexture); FAILED(hr))
         return hr;
-    DXUtil::DrawRect(m_pDevice, base, GetSceneTexture(), kOpaque, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false,
-                     kWhite);
+    DXUtil::DrawRect(m_pDevice, base, GetSceneTexture(), kOpaque, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
+                     false, kWhite);
 
     const bool select = m_bSelectionOn && m_pSelector != nullptr;
     if (select) {
@@ -128,7 +132,8 @@ HRESULT CBlurRender::Render(float r, float g, float b, float a)
         m_pSelector->SetTarget(m_pSelectionTexture->GetTexture());
         m_pSelector->Render();
     }
-    IDirect3DTexture9* selected = select ? m_pSelectionTexture->GetTexture() : m_pDownsampledTexture->GetTexture();
+    IDirect3DTexture9* selected =
+        select ? m_pSelectionTexture->GetTexture() : m_pDownsampledTexture->GetTexture();
     if (const HRESULT hr = Smear(m_pHorizontalTexture, selected, false, color); FAILED(hr))
         return hr;
     if (const HRESULT hr = Smear(m_pGlowTexture, m_pHorizontalTexture->GetTexture(), true, color); FAILED(hr))

@@ -21,7 +21,9 @@ constexpr float kSubtractBias = 0.5f;
 
 D3DCOLOR ColorFromFloats(const float rgba[4])
 {
-    auto channel = [](float value) { return static_cast<DWORD>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    auto channel = [](float value) {
+        return static_cast<DWORD>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+    };
     return (channel(rgba[3]) << 24) | (channel(rgba[0]) << 16) | (channel(rgba[1]) << 8) | channel(rgba[2]);
 }
 
@@ -105,9 +107,9 @@ IDirect3DTexture9* CBrillianceSelector::GetSubtractTexture() const
 void CBrillianceSelector::SetColors(const float add[4], const float subtract[4])
 {
     std::copy(add, add + 4, m_AddColor);
-    const TColorColumns texel = {{D3DXVECTOR3(std::max(subtract[0] - kSubtractBias, 0.0f),
-                                              std::max(subtract[1] - kSubtractBias, 0.0f),
-                                              std::max(subtract[2] - kSubtractBias, 0.0f))}};
+    const TColorColumns texel = {
+        {D3DXVECTOR3(std::max(subtract[0] - kSubtractBias, 0.0f), std::max(subtract[1] - kSubtractBias, 0.0f),
+                     std::max(subtract[2] - kSubtractBias, 0.0f))}};
     if (IDirect3DTexture9* texture = m_pSubtractTexture->GetTexture())
         WriteTextureFromColors(texture, texel);
 }
@@ -194,7 +196,7 @@ void CBrillianceSelector::DrawSelection(const D3DSURFACE_DESC& desc)
     const DXUtil::TScreenVertex topRight{right, 0.0f, 0.0f, 1.0f, add, 1.0f, 0.0f};
     const DXUtil::TScreenVertex bottomRight{right, bottom, 0.0f, 1.0f, add, 1.0f, 1.0f};
     const DXUtil::TScreenVertex bottomLeft{0.0f, bottom, 0.0f, 1.0f, add, 0.0f, 1.0f};
-    const std::array<DXUtil::TScreenVertex, 6> vertices = {topLeft,  topRight,    bottomRight,
+    const std::array<DXUtil::TScreenVertex, 6> vertices = {topLeft, topRight,    bottomRight,
                                                            topLeft, bottomRight, bottomLeft};
 
     CDeviceManager& states = *CDeviceManager::GetInstance();

@@ -2,11 +2,11 @@
 #include "Engine/Graphics/RandomBlur.h"
 
 #include "BlurRenderLog.h"
-#include "RandomBlurOffsets.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/ManagedTexture.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Platform/Win32/Random.h"
+#include "RandomBlurOffsets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,13 +51,14 @@ float RandomCosine()
 
 } // namespace
 
-CRandomBlur::CRandomBlur(IDirect3DDevice9* device, IDirect3DTexture9* source, int size, int unused, bool modulate)
+CRandomBlur::CRandomBlur(IDirect3DDevice9* device, IDirect3DTexture9* source, int size, int unused,
+                         bool modulate)
     : CRandomBlur(device, source, size, size, unused, modulate)
 {
 }
 
-CRandomBlur::CRandomBlur(IDirect3DDevice9* device, IDirect3DTexture9* source, int height, int width, int /*unused*/,
-                         bool modulate)
+CRandomBlur::CRandomBlur(IDirect3DDevice9* device, IDirect3DTexture9* source, int height, int width,
+                         int /*unused*/, bool modulate)
     : m_pSource(source), m_pDevice(device), m_bModulate(modulate)
 {
     if (device == nullptr || source == nullptr) {
@@ -80,7 +81,8 @@ CRandomBlur::CRandomBlur(IDirect3DDevice9* device, IDirect3DTexture9* source, in
                   static_cast<unsigned>(m_Height));
 
     for (CManagedTexture*& target : m_Targets) {
-        target = new CManagedTexture(m_Width, m_Height, 1, desc.Format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+        target =
+            new CManagedTexture(m_Width, m_Height, 1, desc.Format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
         target->AddRef();
     }
     m_Rect = {0, 0, m_Width, m_Height};
@@ -142,7 +144,8 @@ void CRandomBlur::SetTotalBlur(int amount)
     } else {
         m_Iterations = limits.maxIterations;
         m_Steps = limits.maxSteps;
-        m_Displacement = static_cast<float>(amount - limits.threshold) * limits.displacementFactor + 0.000001f;
+        m_Displacement =
+            static_cast<float>(amount - limits.threshold) * limits.displacementFactor + 0.000001f;
     }
 }
 

@@ -1,11 +1,11 @@
 // CRandomBlur: one pass of shifted copies, drawn alone or several in one draw.
 #include "BlurRenderLog.h"
-#include "RandomBlurOffsets.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/FixedFunctionStates.h"
 #include "Engine/Graphics/ManagedTexture.h"
 #include "Engine/Graphics/RandomBlur.h"
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "RandomBlurOffsets.h"
 
 #include <algorithm>
 #include <array>
@@ -69,7 +69,8 @@ CRandomBlur::TOffset CRandomBlur::MeanOffset(int iteration) const
 // The copy's offset about the pass's mean, plus half a texel so that texels land on pixels.
 CRandomBlur::TOffset CRandomBlur::CopyOffset(int copy, int iteration, const TOffset& mean) const
 {
-    const auto& entry = g_BlurOffsetTable[static_cast<size_t>((m_Steps * iteration + copy) % kBlurOffsetTableSize)];
+    const auto& entry =
+        g_BlurOffsetTable[static_cast<size_t>((m_Steps * iteration + copy) % kBlurOffsetTableSize)];
     const float steps = static_cast<float>(m_Steps);
     return {(entry[0] - mean.x / steps) * m_Displacement + 0.5f / static_cast<float>(m_Width),
             (entry[1] - mean.y / steps) * m_Displacement + 0.5f / static_cast<float>(m_Height)};
@@ -96,7 +97,8 @@ HRESULT CRandomBlur::RenderIteration(IDirect3DTexture9* input, CManagedTexture* 
         if (m_pSource != nullptr)
             m_pSource->GetLevelDesc(0, &desc);
         LogPrintf("ViewPort.W = %i, ViewPort.H = %i \n", m_Width, m_Height);
-        LogPrintf(" Texture.W = %i,  Texture.H = %i \n", static_cast<int>(desc.Width), static_cast<int>(desc.Height));
+        LogPrintf(" Texture.W = %i,  Texture.H = %i \n", static_cast<int>(desc.Width),
+                  static_cast<int>(desc.Height));
         BlurRenderLog::LogError();
         m_bUsable = false;
         return D3D_OK;
@@ -139,7 +141,8 @@ void CRandomBlur::DrawCopy(const TOffset& offset, float weight, IDirect3DTexture
     std::array<TVertex, 6> vertices{};
     const std::array<TCorner, 6> corners = QuadCorners(m_Rect);
     for (size_t i = 0; i < vertices.size(); ++i)
-        vertices[i] = {corners[i].x, corners[i].y, 0.0f, 1.0f, corners[i].u + offset.x, corners[i].v + offset.y};
+        vertices[i] = {corners[i].x,           corners[i].y, 0.0f, 1.0f, corners[i].u + offset.x,
+                       corners[i].v + offset.y};
 
     CDeviceManager& states = *CDeviceManager::GetInstance();
     states.PushStates();

@@ -26,7 +26,8 @@ float WrapCorrection(float farCorner, float nearCorner)
 
 } // namespace
 
-TextureMixer::TextureMixer(IDirect3DTexture9* texture1, IDirect3DTexture9* texture2, IDirect3DTexture9* target)
+TextureMixer::TextureMixer(IDirect3DTexture9* texture1, IDirect3DTexture9* texture2,
+                           IDirect3DTexture9* target)
     : m_Timer(1.0f, 0.0, GetGlobalTimer()), m_pTexture1(texture1), m_pTexture2(texture2), m_pTarget(target)
 {
     if (target != nullptr) {
@@ -161,9 +162,12 @@ HRESULT TextureMixer::Render(IDirect3DDevice9* device)
     CDeviceManager& states = *CDeviceManager::GetInstance();
     states.PushStates();
     static constexpr FixedFunctionState kQuadStates[] = {
-        RenderState(D3DRS_CULLMODE, D3DCULL_NONE),          RenderState(D3DRS_ZENABLE, FALSE),
-        RenderState(D3DRS_ZWRITEENABLE, FALSE),             RenderState(D3DRS_FOGENABLE, FALSE),
-        RenderState(D3DRS_ALPHABLENDENABLE, FALSE),         RenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA),
+        RenderState(D3DRS_CULLMODE, D3DCULL_NONE),
+        RenderState(D3DRS_ZENABLE, FALSE),
+        RenderState(D3DRS_ZWRITEENABLE, FALSE),
+        RenderState(D3DRS_FOGENABLE, FALSE),
+        RenderState(D3DRS_ALPHABLENDENABLE, FALSE),
+        RenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA),
         RenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA),
     };
     ApplyFixedFunctionStates(states, kQuadStates);
@@ -173,8 +177,8 @@ HRESULT TextureMixer::Render(IDirect3DDevice9* device)
     DrawTechnique(device);
 
     HRESULT result = S_OK;
-    if (FAILED(device->SetRenderTarget(0, savedTarget)) || FAILED(device->SetDepthStencilSurface(savedDepth)) ||
-        FAILED(device->SetViewport(&savedViewport))) {
+    if (FAILED(device->SetRenderTarget(0, savedTarget)) ||
+        FAILED(device->SetDepthStencilSurface(savedDepth)) || FAILED(device->SetViewport(&savedViewport))) {
         BlurRenderLog::LogError();
         result = E_FAIL;
     }
@@ -185,8 +189,8 @@ HRESULT TextureMixer::Render(IDirect3DDevice9* device)
 
 void TextureMixer::DrawQuad(IDirect3DDevice9* device)
 {
-    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, m_Indices.data(), D3DFMT_INDEX16, m_Vertices.data(),
-                                   sizeof(TVertex));
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, m_Indices.data(), D3DFMT_INDEX16,
+                                   m_Vertices.data(), sizeof(TVertex));
 }
 
 void TextureMixer::DebugDraw(IDirect3DDevice9* device)
@@ -205,18 +209,12 @@ void TextureMixer::DebugDraw(IDirect3DDevice9* device)
     CDeviceManager& states = *CDeviceManager::GetInstance();
     states.PushStates();
     static constexpr FixedFunctionState kDebugStates[] = {
-        RenderState(D3DRS_CULLMODE, D3DCULL_NONE),
-        RenderState(D3DRS_ZENABLE, FALSE),
-        RenderState(D3DRS_ZWRITEENABLE, FALSE),
-        RenderState(D3DRS_ALPHABLENDENABLE, FALSE),
-        RenderState(D3DRS_SRCBLEND, D3DBLEND_ONE),
-        RenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO),
-        StageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE),
-        StageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1),
-        StageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE),
-        StageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1),
-        StageState(0, D3DTSS_TEXCOORDINDEX, 0),
-        StageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE),
+        RenderState(D3DRS_CULLMODE, D3DCULL_NONE),      RenderState(D3DRS_ZENABLE, FALSE),
+        RenderState(D3DRS_ZWRITEENABLE, FALSE),         RenderState(D3DRS_ALPHABLENDENABLE, FALSE),
+        RenderState(D3DRS_SRCBLEND, D3DBLEND_ONE),      RenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO),
+        StageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE), StageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1),
+        StageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE), StageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1),
+        StageState(0, D3DTSS_TEXCOORDINDEX, 0),         StageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE),
         StageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
     };
     ApplyFixedFunctionStates(states, kDebugStates);

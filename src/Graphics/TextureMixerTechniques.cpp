@@ -45,23 +45,25 @@ void DisableStage(CDeviceManager& states, DWORD stage)
 // Texture 1 as it is, colour and alpha.
 TStage PlainFirstStage(IDirect3DBaseTexture9* texture1)
 {
-    return {0, texture1, 0, D3DTA_TEXTURE, D3DTOP_SELECTARG1, kUnset, D3DTA_TEXTURE, D3DTOP_SELECTARG1, kUnset};
+    return {0,     texture1, 0, D3DTA_TEXTURE, D3DTOP_SELECTARG1, kUnset, D3DTA_TEXTURE, D3DTOP_SELECTARG1,
+            kUnset};
 }
 
 // Texture 2 on stage 0 over what the target holds, weighted by the factor's alpha.
 TStage SecondPassStage(IDirect3DBaseTexture9* texture2)
 {
-    return {0, texture2, 1, D3DTA_TEXTURE, D3DTOP_SELECTARG1, kUnset, D3DTA_TFACTOR, D3DTOP_SELECTARG1, kUnset};
+    return {0,     texture2, 1, D3DTA_TEXTURE, D3DTOP_SELECTARG1, kUnset, D3DTA_TFACTOR, D3DTOP_SELECTARG1,
+            kUnset};
 }
 
 // The one-pass techniques 3 and 4: texture 1, then texture 2 combined by the operation.
-void SetOnePassStages(CDeviceManager& states, IDirect3DBaseTexture9* texture1, IDirect3DBaseTexture9* texture2,
-                      DWORD operation, DWORD colorArg2)
+void SetOnePassStages(CDeviceManager& states, IDirect3DBaseTexture9* texture1,
+                      IDirect3DBaseTexture9* texture2, DWORD operation, DWORD colorArg2)
 {
     SetStage(states, PlainFirstStage(texture1));
     if (texture2 != nullptr) {
-        SetStage(states, {1, texture2, 1, D3DTA_TEXTURE, operation, colorArg2, D3DTA_CURRENT, D3DTOP_SELECTARG1,
-                          kUnset});
+        SetStage(states, {1, texture2, 1, D3DTA_TEXTURE, operation, colorArg2, D3DTA_CURRENT,
+                          D3DTOP_SELECTARG1, kUnset});
         DisableStage(states, 2);
     } else {
         DisableStage(states, 1);

@@ -132,7 +132,8 @@ TEST_F(BlurRenderTest, FailedTextureCreationLeavesTheFrameAlone)
     Hooks().FailNext(D3D9Call::CreateTexture, E_OUTOFMEMORY);
     CBlurRender& g = MakeGlow();
     EXPECT_FALSE(g.IsUsable());
-    EXPECT_NE(NewLogText().find("Error in src/Graphics/BlurRender.cpp, line "), std::string::npos) << NewLogText();
+    EXPECT_NE(NewLogText().find("Error in src/Graphics/BlurRender.cpp, line "), std::string::npos)
+        << NewLogText();
     EXPECT_EQ(g.BeginScene(), E_FAIL);
     EXPECT_EQ(CurrentTarget(), backBuffer);
     EXPECT_EQ(g.Render(1, 1, 1, 1), E_FAIL);
@@ -157,8 +158,9 @@ TEST_F(BrillianceSelectorTest, AFailedSwitchIsLoggedAndEndsTheSelector)
     CBrillianceSelector& selector = *g.GetSelector();
     Hooks().FailNext(D3D9Call::SetRenderTarget, D3DERR_INVALIDCALL);
     EXPECT_EQ(selector.Render(), D3DERR_INVALIDCALL);
-    EXPECT_NE(NewLogText().find("Failed to set render target in CBrillianceSelector::Render: D3DERR_INVALIDCALL\n"),
-              std::string::npos)
+    EXPECT_NE(
+        NewLogText().find("Failed to set render target in CBrillianceSelector::Render: D3DERR_INVALIDCALL\n"),
+        std::string::npos)
         << NewLogText();
     EXPECT_EQ(selector.Render(), E_FAIL);
     // The glow goes on without a fresh selection.

@@ -42,8 +42,8 @@ protected:
         DeviceLayerTest::SetUp();
         crt::srand(7);
         device->BeginScene();
-        ASSERT_EQ(device->CreateTexture(64, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &source,
-                                        nullptr),
+        ASSERT_EQ(device->CreateTexture(64, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                        &source, nullptr),
                   D3D_OK);
     }
     void TearDown() override
@@ -91,7 +91,7 @@ TEST_F(RandomBlurTest, TotalBlurSetsIterationsStepsAndDisplacement)
         int iterations, steps;
         float displacement;
     } cases[] = {
-        {-4, 0, 0, 0.0f},       {0, 0, 0, 0.0f},       {1, 1, 0, 0.000001f},       {2, 2, 1, 0.000001f},
+        {-4, 0, 0, 0.0f},     {0, 0, 0, 0.0f},      {1, 1, 0, 0.000001f},  {2, 2, 1, 0.000001f},
         {4, 4, 3, 0.000001f}, {5, 5, 4, 0.000001f}, {30, 5, 4, 0.002501f},
     };
     for (const auto& c : cases) {
@@ -201,7 +201,8 @@ TEST_F(RandomBlurTest, AZeroSizeIsLogged)
 {
     UndescribedTexture undescribed;
     CRandomBlur sizeless(device, &undescribed, 0, 0, 0, false);
-    EXPECT_NE(NewLogText().find("CRandomBlur constructor. Width: 0; Height: 0\n"), std::string::npos) << NewLogText();
+    EXPECT_NE(NewLogText().find("CRandomBlur constructor. Width: 0; Height: 0\n"), std::string::npos)
+        << NewLogText();
     // Sizes given in full replace the source's, by their absolute values.
     const size_t logged = NewLogText().size();
     CRandomBlur sized(device, &undescribed, -16, 32, 0, false);

@@ -18,8 +18,8 @@ protected:
         for (IDirect3DTexture9** texture : {&texture1, &texture2})
             ASSERT_EQ(device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture, nullptr),
                       D3D_OK);
-        ASSERT_EQ(device->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                        nullptr),
+        ASSERT_EQ(device->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                        &target, nullptr),
                   D3D_OK);
         device->BeginScene();
     }
@@ -135,8 +135,9 @@ TEST_F(OneStageMixerTest, TechniqueOneRefusedTechniqueTwoDrawsTwice)
     TextureMixer mixer(texture1, texture2, target);
     EXPECT_EQ(DrawsOfOneRender(mixer), 2u);
     EXPECT_EQ(mixer.GetTechnique(), 2);
-    EXPECT_NE(NewLogText().find("TextureMixer: ValidateDevice on tech 1 failed(Error: D3DERR_TOOMANYOPERATIONS)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        NewLogText().find("TextureMixer: ValidateDevice on tech 1 failed(Error: D3DERR_TOOMANYOPERATIONS)\n"),
+        std::string::npos)
         << NewLogText();
 }
 
@@ -144,7 +145,8 @@ TEST_F(OneStageMixerTest, ARefusedModeIsTriedAndLoggedAgainEachFrame)
 {
     TextureMixer mixer(texture1, texture2, target);
     mixer.SetMixMode(1);
-    const std::string message = "TextureMixer: ValidateDevice on tech 4 failed(Error: D3DERR_TOOMANYOPERATIONS)\n";
+    const std::string message =
+        "TextureMixer: ValidateDevice on tech 4 failed(Error: D3DERR_TOOMANYOPERATIONS)\n";
     EXPECT_EQ(DrawsOfOneRender(mixer, E_FAIL), 0u);
     EXPECT_EQ(DrawsOfOneRender(mixer, E_FAIL), 0u);
     const std::string log = NewLogText();

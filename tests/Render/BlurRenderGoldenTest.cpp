@@ -62,8 +62,10 @@ TEST_F(BlurRenderGoldenTest, SelectorKeepsTheBrightHalfAndDropsTheDark)
     ASSERT_EQ(selector.Render(), S_OK);
     const TestSupport::Image selected = ReadTexture(target);
     for (UINT y : {4u, 40u}) {
-        EXPECT_LE(TestSupport::ColorDistance(selected.At(10, y), 0xFFE6E6E6), 2) << std::hex << selected.At(10, y);
-        EXPECT_LE(TestSupport::ColorDistance(selected.At(50, y), 0xFF000000), 2) << std::hex << selected.At(50, y);
+        EXPECT_LE(TestSupport::ColorDistance(selected.At(10, y), 0xFFE6E6E6), 2)
+            << std::hex << selected.At(10, y);
+        EXPECT_LE(TestSupport::ColorDistance(selected.At(50, y), 0xFF000000), 2)
+            << std::hex << selected.At(50, y);
     }
 }
 

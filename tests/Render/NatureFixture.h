@@ -91,15 +91,18 @@ public:
     }
 
     // A managed texture from a function of the pixel, released with the fixture.
-    IDirect3DTexture9* MakeTexture(UINT width, UINT height, const std::function<D3DCOLOR(UINT x, UINT y)>& pixel)
+    IDirect3DTexture9* MakeTexture(UINT width, UINT height,
+                                   const std::function<D3DCOLOR(UINT x, UINT y)>& pixel)
     {
         IDirect3DTexture9* texture = nullptr;
-        if (FAILED(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr)))
+        if (FAILED(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
+                                         nullptr)))
             return nullptr;
         D3DLOCKED_RECT locked{};
         texture->LockRect(0, &locked, nullptr, 0);
         for (UINT y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<D3DCOLOR*>(static_cast<uint8_t*>(locked.pBits) + size_t{y} * locked.Pitch);
+            auto* row =
+                reinterpret_cast<D3DCOLOR*>(static_cast<uint8_t*>(locked.pBits) + size_t{y} * locked.Pitch);
             for (UINT x = 0; x < width; ++x)
                 row[x] = pixel(x, y);
         }
@@ -112,8 +115,8 @@ public:
     IDirect3DTexture9* MakeTarget(UINT width, UINT height, D3DFORMAT format = D3DFMT_X8R8G8B8)
     {
         IDirect3DTexture9* texture = nullptr;
-        if (FAILED(device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &texture,
-                                         nullptr)))
+        if (FAILED(device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT,
+                                         &texture, nullptr)))
             return nullptr;
         owned.push_back(texture);
         return texture;
@@ -137,7 +140,8 @@ public:
         D3DXMatrixIdentity(&identity);
         const D3DXVECTOR3 eye(0.0f, 2.0f, -3.0f), at(0.0f, 0.0f, 4.0f), up(0.0f, 1.0f, 0.0f);
         D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-        D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 3, static_cast<float>(kWidth) / kHeight, 0.5f, 100.0f);
+        D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 3, static_cast<float>(kWidth) / kHeight, 0.5f,
+                                   100.0f);
         device->SetTransform(D3DTS_WORLD, &identity);
         device->SetTransform(D3DTS_VIEW, &view);
         device->SetTransform(D3DTS_PROJECTION, &projection);

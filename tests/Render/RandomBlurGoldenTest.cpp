@@ -54,8 +54,9 @@ TEST_F(RandomBlurGoldenTest, AUniformSourceStaysUniform)
     ASSERT_NE(result, nullptr);
     device->EndScene();
     const TestSupport::Image image = ReadTexture(result);
-    const auto [low, high] = std::minmax_element(image.pixels.begin(), image.pixels.end(),
-                                                 [](uint32_t a, uint32_t b) { return (a & 0xFF) < (b & 0xFF); });
+    const auto [low, high] =
+        std::minmax_element(image.pixels.begin(), image.pixels.end(),
+                            [](uint32_t a, uint32_t b) { return (a & 0xFF) < (b & 0xFF); });
     EXPECT_LE(TestSupport::ColorDistance(*low, *high), 2) << std::hex << *low << " " << *high;
     for (uint32_t pixel : {image.At(0, 0), image.At(33, 20), image.At(63, 63)})
         EXPECT_LE(TestSupport::ColorDistance(pixel, *low), 2) << std::hex << pixel;

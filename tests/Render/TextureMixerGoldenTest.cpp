@@ -63,7 +63,8 @@ TEST_P(TextureMixerGoldenTest, GroundShowsTheMix)
             const D3DCOLOR t1 = Stripes(x, y), t2 = Checker(x, y);
             D3DCOLOR expected = 0xFF000000;
             for (int shift : {0, 8, 16}) {
-                const int product = 2 * static_cast<int>((t1 >> shift) & 0xFF) * static_cast<int>((t2 >> shift) & 0xFF);
+                const int product =
+                    2 * static_cast<int>((t1 >> shift) & 0xFF) * static_cast<int>((t2 >> shift) & 0xFF);
                 expected |= static_cast<D3DCOLOR>(std::min(255, (product + 127) / 255)) << shift;
             }
             EXPECT_LE(TestSupport::ColorDistance(mixed.At(x, y), expected), 2)

@@ -56,8 +56,8 @@ bool WriteEntry(const nlohmann::json& entry, const std::filesystem::path& folder
             return WriteDds(path, {image});
         std::vector<Image> faces;
         for (int face = 0; face < 6; ++face)
-            faces.push_back(entry.contains("faceTints") ? Tinted(image, ParseColor(entry["faceTints"].at(face)))
-                                                        : image);
+            faces.push_back(
+                entry.contains("faceTints") ? Tinted(image, ParseColor(entry["faceTints"].at(face))) : image);
         return WriteDds(path, faces);
     }
     throw std::runtime_error("unknown image file type: " + file.string());

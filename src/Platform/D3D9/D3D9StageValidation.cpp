@@ -16,7 +16,8 @@ bool OperationSupported(const D3DCAPS9& caps, DWORD operation)
 UINT ActiveStageCount(const D3D9DeviceState& state)
 {
     UINT count = 0;
-    while (count < D3D9DeviceState::kTextureStages && state.stageStates[count][D3DTSS_COLOROP] != D3DTOP_DISABLE)
+    while (count < D3D9DeviceState::kTextureStages &&
+           state.stageStates[count][D3DTSS_COLOROP] != D3DTOP_DISABLE)
         ++count;
     return count;
 }
@@ -32,10 +33,12 @@ UINT BoundTextureCount(const StageTextures& textures)
 
 } // namespace
 
-HRESULT ValidateTextureStages(const D3DCAPS9& caps, const D3D9DeviceState& state, const StageTextures& textures)
+HRESULT ValidateTextureStages(const D3DCAPS9& caps, const D3D9DeviceState& state,
+                              const StageTextures& textures)
 {
     const UINT activeStages = ActiveStageCount(state);
-    if (activeStages > caps.MaxTextureBlendStages || BoundTextureCount(textures) > caps.MaxSimultaneousTextures)
+    if (activeStages > caps.MaxTextureBlendStages ||
+        BoundTextureCount(textures) > caps.MaxSimultaneousTextures)
         return D3DERR_TOOMANYOPERATIONS;
     for (UINT stage = 0; stage < activeStages; ++stage) {
         if (!OperationSupported(caps, state.stageStates[stage][D3DTSS_COLOROP]))

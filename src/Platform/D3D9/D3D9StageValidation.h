@@ -3,8 +3,8 @@
 // they use must be one the device reports.
 #pragma once
 
-#include "Platform/D3D9Caps.h"
 #include "Platform/D3D9/D3D9DeviceState.h"
+#include "Platform/D3D9Caps.h"
 
 #include <array>
 
@@ -18,6 +18,7 @@ using StageTextures = std::array<const void*, D3D9DeviceState::kTextureStages>;
 // or D3DERR_UNSUPPORTEDALPHAOPERATION (an operation of an active stage missing from
 // TextureOpCaps). Active stages are those before the first whose colour operation is
 // D3DTOP_DISABLE.
-HRESULT ValidateTextureStages(const D3DCAPS9& caps, const D3D9DeviceState& state, const StageTextures& textures);
+HRESULT ValidateTextureStages(const D3DCAPS9& caps, const D3D9DeviceState& state,
+                              const StageTextures& textures);
 
 } // namespace Platform

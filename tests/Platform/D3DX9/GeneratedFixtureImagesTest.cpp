@@ -64,12 +64,12 @@ TEST(GeneratedFixtureImages, TwoDimensionalImagesHoldTheirPatterns)
         DWORD expected;
         int tolerance;
     } cases[] = {
-        {"ground.tga", 0, 0, 0xFFFFFFFF, 0},   // checker: white first
-        {"ground.tga", 8, 0, 0xFFBFBFBF, 0},   // then light grey
+        {"ground.tga", 0, 0, 0xFFFFFFFF, 0}, // checker: white first
+        {"ground.tga", 8, 0, 0xFFBFBFBF, 0}, // then light grey
         {"white.tga", 3, 5, 0xFFFFFFFF, 0},
-        {"blades.tga", 0, 63, 0x004D9933, 0},  // transparent between the blades
-        {"blades.tga", 8, 63, 0xFF4D9933, 0},  // a blade's foot
-        {"spot.tga", 32, 32, 0xFFFFFFFF, 8},   // the bright centre
+        {"blades.tga", 0, 63, 0x004D9933, 0},   // transparent between the blades
+        {"blades.tga", 8, 63, 0xFF4D9933, 0},   // a blade's foot
+        {"spot.tga", 32, 32, 0xFFFFFFFF, 8},    // the bright centre
         {"stripes.jpg", 3, 32, 0xFFCC6633, 12}, // JPEG: near the band colour
         {"waves.dds", 0, 0, 0xFF8080FF, 1},     // flat at the origin: the normal points up
     };
@@ -79,8 +79,8 @@ TEST(GeneratedFixtureImages, TwoDimensionalImagesHoldTheirPatterns)
             continue;
         const DWORD pixel = Texel(texture, c.x, c.y);
         for (int shift : {0, 8, 16, 24})
-            EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xFF), static_cast<int>((c.expected >> shift) & 0xFF),
-                        c.tolerance)
+            EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xFF),
+                        static_cast<int>((c.expected >> shift) & 0xFF), c.tolerance)
                 << c.name << " (" << c.x << ", " << c.y << "): " << std::hex << pixel;
         texture->Release();
     }
@@ -91,12 +91,15 @@ TEST(GeneratedFixtureImages, CubeFacesCarryTheirTints)
     TestDevice device;
     const std::vector<char> file = FixtureFile("sky.dds");
     IDirect3DCubeTexture9* cube = nullptr;
-    ASSERT_EQ(D3DXCreateCubeTextureFromFileInMemory(device.Get(), file.data(), static_cast<UINT>(file.size()), &cube),
+    ASSERT_EQ(D3DXCreateCubeTextureFromFileInMemory(device.Get(), file.data(), static_cast<UINT>(file.size()),
+                                                    &cube),
               S_OK);
-    constexpr std::array<DWORD, 6> kFaces = {0xFFFF0000, 0xFF00FFFF, 0xFF00FF00, 0xFFFF00FF, 0xFF0000FF, 0xFFFFFF00};
+    constexpr std::array<DWORD, 6> kFaces = {0xFFFF0000, 0xFF00FFFF, 0xFF00FF00,
+                                             0xFFFF00FF, 0xFF0000FF, 0xFFFFFF00};
     for (UINT face = 0; face < 6; ++face) {
         D3DLOCKED_RECT locked{};
-        ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, D3DLOCK_READONLY), S_OK);
+        ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, D3DLOCK_READONLY),
+                  S_OK);
         EXPECT_EQ(PixelOf(locked, 4, 4) | 0xFF000000, kFaces[face]) << face;
         cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
     }
