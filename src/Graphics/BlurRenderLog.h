@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "Platform/Types.h"
 
 #include <string_view>
 
@@ -20,6 +21,15 @@ inline const char* SourceName(const char* path)
 inline void LogError(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE())
 {
     LogPrintf("Error in %s, line %u\n", SourceName(file), line);
+}
+
+// True (logged with the caller's file and line) when the result is a failure.
+inline bool Failed(HRESULT hr, const char* file = __builtin_FILE(), unsigned line = __builtin_LINE())
+{
+    if (SUCCEEDED(hr))
+        return false;
+    LogError(file, line);
+    return true;
 }
 
 } // namespace BlurRenderLog

@@ -24,6 +24,58 @@ float WrapCorrection(float farCorner, float nearCorner)
     return correction;
 }
 
+// What the device drew into before the mix, and the mix target's surface; released at
+// the end of the frame's Render on every path.
+struct TSavedTarget {
+    IDirect3DSurface9* target = nullptr;
+    IDirect3DSurface9* depth = nullptr;
+    IDirect3DSurface9* mixTarget = nullptr;
+    D3DVIEWPORT9 viewport{};
+
+    TSavedTarget() = default;
+    TSavedTarget(const TSavedTarget&) = delete;
+    TSavedTarget& operator=(const TSavedTarget&) = delete;
+    ~TSavedTarget()
+    {
+        for (IDirect3DSurface9* surface : {target, depth, mixTarget})
+            if (surface != nullptr)
+                surface->Release();
+    }
+};
+
+// Saves the device's target, depth surface and viewport and switches to the mix target;
+// each failing call is logged where it is made.
+bool EnterTarget(IDirect3DDevice9* device, IDirect3DTexture9* mixTarget, const D3DVIEWPORT9& viewport,
+                 TSavedTarget& saved)
+{
+    using BlurRenderLog::Failed;
+    if (Failed(device->GetViewport(&saved.viewport)) || Failed(device->GetRenderTarget(0, &saved.target)))
+        return false;
+    // A device without a depth surface answers NOTFOUND: there is nothing to put back then.
+    if (FAILED(device->GetDepthStencilSurface(&saved.depth)))
+        saved.depth = nullptr;
+    if (Failed(mixTarget->GetSurfaceLevel(0, &saved.mixTarget)))
+        return false;
+    bool switched = !Failed(device->SetRenderTarget(0, saved.mixTarget));
+    switched = switched && !Failed(device->SetDepthStencilSurface(nullptr));
+    switched = switched && !Failed(device->SetViewport(&viewport));
+    if (!switched) {
+        device->SetRenderTarget(0, saved.target);
+        device->SetDepthStencilSurface(saved.depth);
+    }
+    return switched;
+}
+
+bool LeaveTarget(IDirect3DDevice9* device, const TSavedTarget& saved)
+{
+    using BlurRenderLog::Failed;
+    if (Failed(device->SetRenderTarget(0, saved.target)))
+        return false;
+    if (Failed(device->SetDepthStencilSurface(saved.depth)))
+        return false;
+    return !Failed(device->SetViewport(&saved.viewport));
+}
+
 } // namespace
 
 TextureMixer::TextureMixer(IDirect3DTexture9* texture1, IDirect3DTexture9* texture2,
@@ -126,38 +178,9 @@ HRESULT TextureMixer::Render(IDirect3DDevice9* device)
     }
     Scroll();
 
-    IDirect3DSurface9* savedTarget = nullptr;
-    IDirect3DSurface9* savedDepth = nullptr;
-    IDirect3DSurface9* target = nullptr;
-    D3DVIEWPORT9 savedViewport{};
-    auto releaseAll = [&] {
-        for (IDirect3DSurface9* surface : {savedTarget, savedDepth, target})
-            if (surface != nullptr)
-                surface->Release();
-    };
-    if (FAILED(device->GetViewport(&savedViewport)) || FAILED(device->GetRenderTarget(0, &savedTarget))) {
-        BlurRenderLog::LogError();
-        releaseAll();
+    TSavedTarget saved;
+    if (!EnterTarget(device, m_pTarget, m_Viewport, saved))
         return E_FAIL;
-    }
-    // A device without a depth surface answers NOTFOUND: there is nothing to put back then.
-    if (FAILED(device->GetDepthStencilSurface(&savedDepth)))
-        savedDepth = nullptr;
-    if (FAILED(m_pTarget->GetSurfaceLevel(0, &target)) || FAILED(device->SetRenderTarget(0, target)) ||
-        FAILED(device->SetDepthStencilSurface(nullptr))) {
-        BlurRenderLog::LogError();
-        device->SetRenderTarget(0, savedTarget);
-        device->SetDepthStencilSurface(savedDepth);
-        releaseAll();
-        return E_FAIL;
-    }
-    if (FAILED(device->SetViewport(&m_Viewport))) {
-        BlurRenderLog::LogError();
-        device->SetRenderTarget(0, savedTarget);
-        device->SetDepthStencilSurface(savedDepth);
-        releaseAll();
-        return E_FAIL;
-    }
 
     CDeviceManager& states = *CDeviceManager::GetInstance();
     states.PushStates();
@@ -176,14 +199,8 @@ HRESULT TextureMixer::Render(IDirect3DDevice9* device)
     states.SetPixelShader(nullptr);
     DrawTechnique(device);
 
-    HRESULT result = S_OK;
-    if (FAILED(device->SetRenderTarget(0, savedTarget)) ||
-        FAILED(device->SetDepthStencilSurface(savedDepth)) || FAILED(device->SetViewport(&savedViewport))) {
-        BlurRenderLog::LogError();
-        result = E_FAIL;
-    }
+    const HRESULT result = LeaveTarget(device, saved) ? S_OK : E_FAIL;
     states.PopStates();
-    releaseAll();
     return result;
 }
 

@@ -101,6 +101,26 @@ TEST_F(TextureMixerTest, TheDevicesTargetAndViewportArePutBack)
     after->Release();
 }
 
+TEST_F(TextureMixerTest, AFailedSwitchIsLoggedAndTheTargetPutBack)
+{
+    IDirect3DSurface9* before = nullptr;
+    device->GetRenderTarget(0, &before);
+    before->Release(); // compared only
+    TextureMixer mixer(texture1, texture2, target);
+    StartCallLog();
+    Hooks().FailNext(D3D9Call::SetViewport, D3DERR_INVALIDCALL);
+    EXPECT_EQ(mixer.Render(device), E_FAIL);
+    EXPECT_EQ(Calls(D3D9Call::DrawIndexedPrimitiveUP), 0u);
+    EXPECT_NE(NewLogText().find("Error in src/Graphics/TextureMixer.cpp, line "), std::string::npos)
+        << NewLogText();
+    IDirect3DSurface9* after = nullptr;
+    device->GetRenderTarget(0, &after);
+    after->Release();
+    EXPECT_EQ(after, before);
+    // The technique was chosen: the next frame draws.
+    EXPECT_EQ(mixer.Render(device), S_OK);
+}
+
 TEST_F(TextureMixerTest, CoordinatesWrapBackOnceTheyPassFive)
 {
     Platform::TestClock::Scope clock;
