@@ -20,7 +20,11 @@ cmake -S "$here" -B "$engine" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLIMM_SANITIZE
       -DCMAKE_C_FLAGS="-g -O1 -fsanitize=fuzzer-no-link" \
       -DCMAKE_CXX_FLAGS="-g -O1 -fsanitize=fuzzer-no-link" \
       -DGLIMM_BUILD_TESTS=OFF -DGLIMM_BUILD_BENCH=OFF >/dev/null
-cmake --build "$engine" --target glimm_engine glimm_platform glimm_scene_pack_builder -j "${JOBS:-3}"
+cmake --build "$engine" --target glimm_scene glimm_scene_pack_builder -j "${JOBS:-3}"
+engine_libs=()
+for library in scene effects graphics utils platform; do
+  engine_libs+=("$engine/libglimm_$library.a")
+done
 
 libs=(-ltinyxml -lpugixml -lpng -ljpeg -lprotobuf -lpthread -ldl)
 libs+=($(pkg-config --libs luajit))
@@ -33,8 +37,7 @@ done
 
 clang++ -std=c++20 $flags -fsanitize=fuzzer -I"$here/src" -I"$here/include" -I"$engine/generated/Scene" \
         $(pkg-config --cflags luajit) \
-        "$here/fuzz/SceneLoadFuzz.cpp" "$engine/libglimm_engine.a" "$engine/libglimm_platform.a" \
-        -Wl,--start-group "${libs[@]}" -Wl,--end-group -o "$out/SceneLoadFuzz"
+        "$here/fuzz/SceneLoadFuzz.cpp" -Wl,--start-group "${engine_libs[@]}" "${libs[@]}" -Wl,--end-group -o "$out/SceneLoadFuzz"
 
 corpus="$out/corpus/SceneLoadFuzz"
 mkdir -p "$corpus"
