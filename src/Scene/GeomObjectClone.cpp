@@ -43,5 +43,7 @@ GeomObject* GeomObject::Clone(const std::string& suffix, Scene* scene, Object* p
                                                    true);
         }
     }
+    if (scene != nullptr && link)
+        scene->AddObject(copy);
     return copy;
 }

@@ -1,6 +1,7 @@
 #include "Engine/Scene/Light.h"
 
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Scene/Scene.h"
 
 #include <algorithm>
 
@@ -9,7 +10,11 @@ Light::Light(const std::string& name) : Object(name), m_pDeviceManager(CDeviceMa
     m_Light.Type = D3DLIGHT_POINT;
 }
 
-Light::~Light() = default;
+Light::~Light()
+{
+    if (m_pScene != nullptr)
+        m_pScene->ForgetLight(this);
+}
 
 void Light::UpdateTransform(const D3DXMATRIX& parentWorld)
 {

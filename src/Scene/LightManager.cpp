@@ -3,6 +3,8 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Scene/Light.h"
 
+#include <algorithm>
+
 LightManager::LightManager() : m_pDeviceManager(CDeviceManager::GetInstance()) {}
 
 void LightManager::AddLight(Light* light, bool renumber)
@@ -10,6 +12,13 @@ void LightManager::AddLight(Light* light, bool renumber)
     m_Lights.push_back(light);
     if (renumber)
         RenumberSlots();
+}
+
+void LightManager::RemoveLight(Light* light)
+{
+    m_Lights.erase(std::remove(m_Lights.begin(), m_Lights.end(), light), m_Lights.end());
+    m_ActiveLights.erase(std::remove(m_ActiveLights.begin(), m_ActiveLights.end(), light),
+                         m_ActiveLights.end());
 }
 
 void LightManager::RenumberSlots()

@@ -63,7 +63,18 @@ Object::Object(const Object& source, const std::string& name)
         m_pParent->AddChild(this);
 }
 
-Object::~Object() = default;
+Object::~Object()
+{
+    // The scene may delete a node before or after its parent and children: neither keeps
+    // a pointer to it.
+    if (m_pParent != nullptr && m_bListedByParent)
+        m_pParent->RemoveChild(this);
+    for (Object* child : m_Children) {
+        if (child->m_pParent == this)
+            child->m_pParent = nullptr;
+        child->m_bListedByParent = false;
+    }
+}
 
 // --- hierarchy ----------------------------------------------------------------------------
 
@@ -74,6 +85,7 @@ void Object::AddChild(Object* child)
     m_bHasChildren = true;
     child->m_pParent = this;
     child->m_ParentName = m_Name;
+    child->m_bListedByParent = true;
     m_Children.push_back(child);
 }
 
@@ -84,6 +96,9 @@ void Object::RemoveChild(Object* child)
         return;
     m_Children.erase(found);
     m_bHasChildren = !m_Children.empty();
+    // The child keeps its parent pointer, but must not reach back when it goes.
+    if (std::find(m_Children.begin(), m_Children.end(), child) == m_Children.end())
+        child->m_bListedByParent = false;
 }
 
 void Object::ForEachDescendant(const std::function<void(Object*)>& callback)

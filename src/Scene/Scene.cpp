@@ -1,43 +1,155 @@
 #include "Engine/Scene/Scene.h"
 
-#include "Engine/Effects/EnvironmentMap.h"
 #include "Engine/Effects/Material.h"
-#include "Engine/Effects/ProjectionMap.h"
+#include "Engine/Graphics/CurrentView.h"
 #include "Engine/Scene/Camera.h"
+#include "Engine/Scene/GeomObject.h"
+#include "Engine/Scene/Light.h"
+#include "Engine/Scene/LightManager.h"
 #include "Engine/Scene/MaterialFromRecord.h"
-#include "Engine/Scene/Object.h"
 #include "Engine/Utils/Log/LogPrintf.h"
-#include "Engine/Utils/TuningControl/TuningControl.h"
 
-Scene::Scene(IDirect3DDevice9* device) : m_pDevice(device) {}
+#include <algorithm>
+
+namespace {
+
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+std::optional<std::regex> CompileNamePattern(const std::string& pattern)
+{
+    // Patterns can come from data files: one that does not compile matches nothing.
+    try {
+        return std::regex(pattern, std::regex::ECMAScript);
+    } catch (const std::regex_error& error) {
+        LogPrintf("ERROR: invalid name pattern \"%s\": %s\n", pattern.c_str(), error.what());
+        return std::nullopt;
+    }
+}
+
+Scene::Scene(IDirect3DDevice9* device)
+    : m_pRoot(std::make_unique<GeomObject>("SceneRoot")), m_pDevice(device),
+      m_pLightManager(new LightManager())
+{
+}
 
 Scene::~Scene()
 {
-    // Materials go first: their maps point at textures of the cache.
+    // Objects go in name order; each leaves its parent and the lights on its way out.
+    while (!m_Objects.empty()) {
+        Object* object = m_Objects.begin()->second;
+        m_Objects.erase(m_Objects.begin());
+        delete object;
+    }
+    for (Object* duplicate : m_Duplicates)
+        delete duplicate;
+    m_Duplicates.clear();
+    // Lights removed from the map but still alive must not call back into a dead scene.
+    for (Light* light : m_Lights)
+        light->SetScene(nullptr);
+    m_Lights.clear();
+    // Materials go before the textures: their maps point at textures of the cache.
     m_Materials.clear();
     m_DefaultMaterials.clear();
     for (auto& [key, texture] : m_Textures)
         if (texture != nullptr)
             texture->Release();
+    if (m_bOwnsLightManager)
+        delete m_pLightManager;
+    m_pRoot.reset();
 }
 
-void Scene::AddTexture(const std::string& name, int32_t kind, IDirect3DTexture9* texture)
+// --- objects ----------------------------------------------------------------------------
+
+void Scene::AddObject(Object* object)
 {
-    m_Textures[{name, kind}] = texture;
+    if (object == nullptr)
+        return;
+    const std::string& name = object->GetName();
+    if (m_Objects.count(name) != 0) {
+        LogPrintf("ERROR: object \"%s\" already exists in the scene!\n", name.c_str());
+        return;
+    }
+    m_Objects[name] = object;
+    if (StartsWith(name, "bb_"))
+        object->SetBillboard();
+    if (StartsWith(name, "bb2_")) {
+        object->SetBillboard();
+        object->ClearUprightBillboard();
+    }
+    if (object->GetParent() == nullptr)
+        m_pRoot->AddChild(object);
+    if (object->GetType() == Object::kTypeGeomObject) {
+        auto* geometry = static_cast<GeomObject*>(object);
+        if (geometry->GetMeshCount() > 0)
+            m_RenderQueue.Add(*geometry);
+    }
+    if (object->GetType() == Object::kTypeLight) {
+        auto* light = static_cast<Light*>(object);
+        light->SetDevice(m_pDevice);
+        light->SetScene(this);
+        light->Enable();
+        m_pLightManager->AddLight(light, true);
+        m_Lights.push_back(light);
+    }
 }
 
-IDirect3DTexture9* Scene::GetTexture(const std::string& name, int32_t kind) const
+void Scene::RemoveObject(Object* object)
 {
-    const auto found = m_Textures.find({name, kind});
-    return found != m_Textures.end() ? found->second : nullptr;
+    if (object == nullptr)
+        return;
+    const auto found = std::find_if(m_Objects.begin(), m_Objects.end(),
+                                    [object](const auto& entry) { return entry.second == object; });
+    if (found != m_Objects.end())
+        m_Objects.erase(found);
+    if (object->GetType() == Object::kTypeGeomObject)
+        m_RenderQueue.Remove(*static_cast<GeomObject*>(object));
 }
 
-void Scene::PublishCurrentCamera()
+Object* Scene::GetObject(const std::string& name, int type) const
 {
-    // Billboards, environment maps and projection maps all follow the current-view
-    // record's camera.
-    GetCurrentView().camera = m_pCurrentCamera;
+    const auto found = m_Objects.find(name);
+    if (found == m_Objects.end())
+        return nullptr;
+    Object* object = found->second;
+    return type == Object::kTypeObject || object->GetType() == type ? object : nullptr;
 }
+
+GeomObject* Scene::GetGeomObject(const std::string& name) const
+{
+    return static_cast<GeomObject*>(GetObject(name, Object::kTypeGeomObject));
+}
+
+Light* Scene::GetLight(const std::string& name) const
+{
+    return static_cast<Light*>(GetObject(name, Object::kTypeLight));
+}
+
+Camera* Scene::GetCamera(const std::string& name) const
+{
+    return static_cast<Camera*>(GetObject(name, Object::kTypeCamera));
+}
+
+void Scene::ForEachObject(const std::string& pattern, const ObjectCallback& callback) const
+{
+    const std::optional<std::regex> compiled = CompileNamePattern(pattern);
+    if (!compiled)
+        return;
+    for (const auto& [name, object] : m_Objects)
+        if (std::regex_match(name, *compiled))
+            callback(object);
+}
+
+void Scene::ForEachObject(const std::string& pattern, const ObjectValueCallback& callback, void* value) const
+{
+    ForEachObject(pattern, [&](Object* object) { callback(object, value); });
+}
+
+// --- materials and textures -------------------------------------------------------------
 
 void Scene::BuildMaterials(const ScenePack::Scene& pack, const ScenePackImageTable& images)
 {
@@ -56,19 +168,33 @@ std::shared_ptr<Material> Scene::GetMaterial(const std::string& name) const
     return found != m_Materials.end() ? found->second : nullptr;
 }
 
-void Scene::OnEffectUpdated(const std::shared_ptr<Effect>& /*effect*/)
+Material* Scene::GetMaterialByIndex(size_t index) const
 {
-    if (m_pTuningControl == nullptr)
-        return;
-    m_pTuningControl->CallAllHandlers();
-    for (const auto& [name, material] : m_Materials)
-        material->BindTuningParameters(*m_pTuningControl, "Scene.Materials." + name + ".");
-    m_pTuningControl->LinkHandlers(".*Materials\\.[Bb]ump_(.+?)_.+\\.(.+)", "BumpMaterials.\\1.\\2");
+    if (index >= m_Materials.size())
+        return nullptr;
+    return std::next(m_Materials.begin(), static_cast<std::ptrdiff_t>(index))->second.get();
 }
 
 void Scene::SetMaterial(const std::string& name, const std::shared_ptr<Material>& material)
 {
     m_Materials[name] = material;
+}
+
+void Scene::ForEachMaterial(const std::string& pattern, const MaterialValueCallback& callback,
+                            void* value) const
+{
+    const std::optional<std::regex> compiled = CompileNamePattern(pattern);
+    if (!compiled)
+        return;
+    for (const auto& [name, material] : m_Materials)
+        if (std::regex_match(name, *compiled))
+            callback(material.get(), value);
+}
+
+void Scene::ForEachMaterial(const std::string& pattern, const MaterialCallback& callback) const
+{
+    ForEachMaterial(
+        pattern, [&](Material* material, void*) { callback(material); }, nullptr);
 }
 
 Material* Scene::MakeDefaultMaterial(const std::string& name)
@@ -79,16 +205,62 @@ Material* Scene::MakeDefaultMaterial(const std::string& name)
     return m_DefaultMaterials.back().get();
 }
 
+void Scene::AddTexture(const std::string& name, int32_t kind, IDirect3DTexture9* texture)
+{
+    IDirect3DTexture9*& entry = m_Textures[{name, kind}];
+    // The scene holds one reference per entry: the one it replaces goes.
+    if (entry != nullptr && entry != texture)
+        entry->Release();
+    entry = texture;
+}
+
+IDirect3DTexture9* Scene::GetTexture(const std::string& name, int32_t kind) const
+{
+    const auto found = m_Textures.find({name, kind});
+    return found != m_Textures.end() ? found->second : nullptr;
+}
+
+// --- lights -----------------------------------------------------------------------------
+
+void Scene::EnableAllLights()
+{
+    for (Light* light : m_Lights)
+        light->Enable();
+    m_pLightManager->RenumberSlots();
+}
+
+void Scene::DisableAllLights()
+{
+    for (Light* light : m_Lights)
+        light->Disable();
+    m_pLightManager->RenumberSlots();
+}
+
+void Scene::SetLightManager(LightManager* manager)
+{
+    if (m_bOwnsLightManager)
+        delete m_pLightManager;
+    m_bOwnsLightManager = false;
+    m_pLightManager = manager;
+    if (manager == nullptr)
+        return;
+    for (Light* light : m_Lights)
+        manager->AddLight(light, false);
+    manager->RenumberSlots();
+}
+
+void Scene::ForgetLight(Light* light)
+{
+    m_Lights.erase(std::remove(m_Lights.begin(), m_Lights.end(), light), m_Lights.end());
+    if (m_pLightManager != nullptr)
+        m_pLightManager->RemoveLight(light);
+}
+
+// --- name patterns ------------------------------------------------------------------------
+
 void Scene::AddNamePattern(const std::string& pattern)
 {
-    // Patterns can come from data files: one that does not compile is kept as one that
-    // matches nothing.
-    try {
-        m_NamePatterns.emplace_back(std::regex(pattern, std::regex::ECMAScript));
-    } catch (const std::regex_error& error) {
-        LogPrintf("ERROR: invalid name pattern \"%s\": %s\n", pattern.c_str(), error.what());
-        m_NamePatterns.emplace_back(std::nullopt);
-    }
+    m_NamePatterns.push_back(CompileNamePattern(pattern));
 }
 
 bool Scene::MatchesNamePattern(const std::string& name) const
@@ -97,4 +269,35 @@ bool Scene::MatchesNamePattern(const std::string& name) const
         if (pattern && std::regex_match(name, *pattern))
             return true;
     return false;
+}
+
+// --- camera -------------------------------------------------------------------------------
+
+void Scene::PublishCurrentCamera()
+{
+    // Billboards, environment maps and projection maps all follow the current-view
+    // record's camera.
+    GetCurrentView().camera = m_pCurrentCamera;
+}
+
+// --- frame --------------------------------------------------------------------------------
+
+void Scene::UpdateAndRender()
+{
+    if (m_pCurrentCamera != nullptr)
+        PublishCurrentCamera();
+    m_pRoot->UpdateHierarchy();
+    if (m_pCurrentCamera != nullptr)
+        m_pCurrentCamera->Apply(m_pDevice);
+    m_pLightManager->Update();
+    m_RenderQueue.Render();
+}
+
+void Scene::Update()
+{
+    PublishCurrentCamera();
+    m_pRoot->UpdateHierarchy();
+    if (m_pCurrentCamera != nullptr)
+        m_pCurrentCamera->Apply(m_pDevice);
+    m_pLightManager->Update();
 }

@@ -13,9 +13,12 @@ bool StorageFileInputStream::Next(const void** data, int* size)
     if (m_Remaining == 0)
         return false;
     const int count = std::min(kBufferSize, m_Remaining);
-    // A short read leaves bytes of an earlier chunk (or zeros) in the buffer; the
-    // parser still never gets more than the file's size.
-    m_pFile->Read(m_Buffer.data(), count);
+    // A short read ends the stream: the parser would otherwise take stale bytes of an
+    // earlier chunk (or zeros) for file data.
+    if (m_pFile->Read(m_Buffer.data(), count) != 1) {
+        m_Remaining = 0;
+        return false;
+    }
     *data = m_Buffer.data();
     *size = count;
     m_ByteCount += count;

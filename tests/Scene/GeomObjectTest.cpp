@@ -175,16 +175,21 @@ TEST_F(GeomObjectTest, CopiesShareMeshDataAndClonesShareSuffixedMaterials)
     EXPECT_EQ(shared->GetMesh(0)->GetOwner(), shared.get());
     EXPECT_EQ(parent->GetChildren().back(), shared.get());
 
-    Ptr first(tree->Clone("_B", scene.get(), nullptr, true, true, true, true));
+    // A linked clone is registered, so the scene owns it; the second clone of the name is
+    // refused and stays the caller's.
+    GeomObject* first = tree->Clone("_B", scene.get(), nullptr, true, true, true, true);
     Ptr second(tree->Clone("_B", scene.get(), nullptr, true, false, true, false));
     EXPECT_EQ(first->GetName(), "Tree_B");
+    EXPECT_EQ(scene->GetGeomObject("Tree_B"), first);
+    const std::string log = NewLogText();
+    EXPECT_NE(log.find("ERROR: object \"Tree_B\" already exists in the scene!"), std::string::npos);
     ASSERT_NE(scene->GetMaterial("Bark_B"), nullptr);
     EXPECT_EQ(first->GetMesh(0)->GetMaterial(), scene->GetMaterial("Bark_B").get());
     EXPECT_EQ(second->GetMesh(0)->GetMaterial(), first->GetMesh(0)->GetMaterial());
     EXPECT_EQ(first->GetMesh(0)->GetVertexRange()->GetName(), "Tree_mesh00_clone");
     EXPECT_EQ(first->GetParent(), parent.get());
     EXPECT_TRUE(first->GetChildren().empty()) << "the light child is skipped";
-    EXPECT_NE(NewLogText().find("skips child Lamp"), std::string::npos);
+    EXPECT_NE(log.find("skips child Lamp"), std::string::npos);
 }
 
 TEST_F(GeomObjectTest, WorldBoundsMergeGeometryChildren)

@@ -290,3 +290,44 @@ TEST(StorageFileInputStream, NextBackUpAndSkipKeepTheCountsInStep)
     EXPECT_EQ(stream.GetRemaining(), 0);
     EXPECT_EQ(stream.ByteCount(), 10);
 }
+
+namespace {
+
+// A file that delivers only part of what a read asks for.
+class ShortReadFile final : public Storage::IStorageFile {
+public:
+    explicit ShortReadFile(std::string bytes) : m_Bytes(std::move(bytes)) {}
+    int GetSize() override { return int(m_Bytes.size()); }
+    int Read(void* buffer, int size) override
+    {
+        const int count = std::min(size, int(m_Bytes.size()) - m_Position) / 2;
+        std::memcpy(buffer, m_Bytes.data() + m_Position, size_t(count));
+        m_Position += count;
+        return count == size;
+    }
+    int Tell() override { return m_Position; }
+    void Seek(int position) override { m_Position = position; }
+    const void* GetData(int) override { return nullptr; }
+    void ReleaseData() override {}
+
+private:
+    std::string m_Bytes;
+    int m_Position = 0;
+};
+
+} // namespace
+
+TEST(StorageFileInputStream, AShortReadEndsTheStreamAndFailsTheParse)
+{
+    ShortReadFile file(SmallScene().SerializeAsString());
+    StorageFileInputStream stream(&file);
+    const void* data = nullptr;
+    int size = 0;
+    EXPECT_FALSE(stream.Next(&data, &size));
+    EXPECT_EQ(stream.GetRemaining(), 0);
+
+    ShortReadFile again(SmallScene().SerializeAsString());
+    ScenePack::Scene scene;
+    EXPECT_FALSE(ParseScenePack(&again, &scene));
+    EXPECT_EQ(scene.material_size(), 0) << "no stale buffer bytes were taken for data";
+}

@@ -170,6 +170,7 @@ public:
     void RemoveStateOverride(DWORD state) { m_StateMap.erase(state); }
 
     void AddExcludedLight(Light* light);
+    const std::vector<Light*>& GetExcludedLights() const { return m_ExcludedLights; }
     void SetLightRangeTest(bool on) { m_bLightRangeTest = on; }
     void SetOctreeCulling(bool on) { m_bOctreeCulling = on; }
     bool UsesOctreeCulling() const { return m_bOctreeCulling; }

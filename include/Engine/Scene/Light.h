@@ -13,6 +13,7 @@
 #include <vector>
 
 class CDeviceManager;
+class Scene;
 
 namespace ScenePack {
 class Light;
@@ -39,6 +40,8 @@ public:
     // Switches the device slot when the light is enabled and its slot is one of 0..7.
     void SetDeviceLightEnabled(bool on);
     void SetDevice(IDirect3DDevice9* device) { m_pDevice = device; }
+    // The scene that registered the light; a light deleted before it leaves its lights.
+    void SetScene(Scene* scene) { m_pScene = scene; }
 
     void AddExcludedObject(const std::string& name) { m_ExcludedObjects.push_back(name); }
     // Exact, case-sensitive.
@@ -69,4 +72,5 @@ private:
     float m_fShaderRange = 0.0f;
     // The scene's device; set when the scene registers the light. Not owned.
     IDirect3DDevice9* m_pDevice = nullptr;
+    Scene* m_pScene = nullptr;
 };

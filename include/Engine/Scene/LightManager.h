@@ -20,6 +20,8 @@ public:
     LightManager& operator=(const LightManager&) = delete;
 
     void AddLight(Light* light, bool renumber);
+    // Takes the light out of the lists (a light being deleted).
+    void RemoveLight(Light* light);
     // Enabled lights get slots 0, 1, 2 ... in list order; disabled ones -1.
     void RenumberSlots();
     void Update();

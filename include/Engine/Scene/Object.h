@@ -252,6 +252,9 @@ protected:
     std::vector<ObjectModifier*> m_Modifiers;
     std::vector<ObjectModifier*> m_PendingModifiers;
     Object* m_pParent = nullptr;
+    // Whether the parent's children list holds this node: a removed child keeps its
+    // parent pointer but must not reach back through it when it is deleted.
+    bool m_bListedByParent = false;
     std::string m_ParentName;
     int32_t m_AnimTimeStart = 0;
     int32_t m_AnimTimeEnd = 0;
