@@ -1,14 +1,17 @@
-// The glow over the fixture scene of tests/data/nature/glow.json, loaded from its built
-// pack and drawn by the scene's own frame (Scene::UpdateAndRender) on the gl backend:
+// The glow and the random blur over the fixture scene of tests/data/nature/glow.json,
+// loaded from its built pack and drawn by the scene's own frame (Scene::UpdateAndRender)
+// on the gl backend:
 // a camera over a grey 0.2 ground quad with a Diffuse map (BasicDiffuse, fixed
 // function) and a small quad drawn pure white.
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Graphics/BlurRender.h"
+#include "Engine/Graphics/RandomBlur.h"
 #include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Utils/Storage/DiskStorage.h"
 #include "Engine/Utils/Storage/MainStorage.h"
 #include "NatureFixture.h"
+#include "Platform/Win32/Random.h"
 #include "support/TestData.h"
 #include "support/TestSandbox.h"
 
@@ -21,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class GlowSceneTest : public NatureFixture {
+class NatureFixtureSceneTest : public NatureFixture {
 protected:
     void SetUp() override
     {
@@ -63,7 +66,7 @@ protected:
     std::unique_ptr<Scene> scene;
 };
 
-TEST_F(GlowSceneTest, FixtureSceneWithTheGlow)
+TEST_F(NatureFixtureSceneTest, GlowOverTheFixture)
 {
     ASSERT_NE(scene->GetCurrentCamera(), nullptr);
     DrawScene();
@@ -89,7 +92,31 @@ TEST_F(GlowSceneTest, FixtureSceneWithTheGlow)
 
     for (const auto& [x, y] : {std::pair{5u, 115u}, std::pair{150u, 110u}})
         EXPECT_LE(LargestDifference(frame, plain, x, y), 2) << x << ", " << y;
-    EXPECT_TRUE(TestSupport::MatchesGolden(frame, "GlowScene"));
+    EXPECT_TRUE(TestSupport::MatchesGolden(frame, "GlowOverTheFixtureScene"));
+}
+
+TEST_F(NatureFixtureSceneTest, FrameTextureBlurredAtThirty)
+{
+    // The frame drawn into a texture of its size, as the water's reflection is.
+    IDirect3DTexture9* frame = MakeTarget(kWidth, kHeight);
+    IDirect3DSurface9* back = nullptr;
+    IDirect3DSurface9* surface = nullptr;
+    device->GetRenderTarget(0, &back);
+    frame->GetSurfaceLevel(0, &surface);
+    device->SetRenderTarget(0, surface);
+    DrawScene();
+    device->SetRenderTarget(0, back);
+    surface->Release();
+    back->Release();
+
+    crt::srand(1);
+    CRandomBlur blur(device, frame, 0, 0, 0, false);
+    blur.SetTotalBlur(30);
+    IDirect3DTexture9* result = blur.Render();
+    ASSERT_NE(result, nullptr);
+    ASSERT_NE(result, frame);
+    device->EndScene();
+    EXPECT_TRUE(TestSupport::MatchesGolden(ReadTexture(result), "RandomBlurScene"));
 }
 
 } // namespace
