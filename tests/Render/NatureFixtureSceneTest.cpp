@@ -1,70 +1,13 @@
-// The glow and the random blur over the fixture scene of tests/data/nature/glow.json,
-// loaded from its built pack and drawn by the scene's own frame (Scene::UpdateAndRender)
-// on the gl backend:
-// a camera over a grey 0.2 ground quad with a Diffuse map (BasicDiffuse, fixed
-// function) and a small quad drawn pure white.
-#include "Engine/Effects/EffectManager.h"
-#include "Engine/Graphics/BlurRender.h"
+// The glow and the random blur over the fixture scene of tests/data/nature/glow.json.
 #include "Engine/Graphics/RandomBlur.h"
-#include "Engine/Graphics/ResourceManager.h"
-#include "Engine/Scene/Scene.h"
-#include "Engine/Utils/Storage/DiskStorage.h"
-#include "Engine/Utils/Storage/MainStorage.h"
-#include "NatureFixture.h"
+#include "NatureSceneFixture.h"
 #include "Platform/Win32/Random.h"
-#include "support/TestData.h"
-#include "support/TestSandbox.h"
-
-#include <filesystem>
-#include <memory>
 
 using namespace NatureRenderTest;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class NatureFixtureSceneTest : public NatureFixture {
-protected:
-    void SetUp() override
-    {
-        NatureFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // The effect files: BasicDiffuse alone, so that the ground's Diffuse map takes it.
-        fs::copy_file(TestSupport::DataFolder() / "materials" / "BasicDiffuse.xml",
-                      effects.Path() / "BasicDiffuse.xml");
-        effectStorage.SetRoot(effects.Path().string().c_str());
-        CResourceManager::SetInstance(nullptr);
-        EffectManager::DestroyInstance();
-        EffectManager::GetInstance(&effectStorage);
-        // Packs are opened by their full paths.
-        Storage::GetMainStorage()->AddStorage(&disk, true);
-        scene = std::make_unique<Scene>(device);
-        scene->Load((TestSupport::BuildFolder() / ".." / "generated" / "nature" / "glow.sss").string(),
-                    nullptr);
-    }
-
-    void TearDown() override
-    {
-        scene.reset();
-        Storage::GetMainStorage()->RemoveStorage(&disk);
-        EffectManager::DestroyInstance();
-        CBlurRender::SetGlowSize(512, 512);
-        NatureFixture::TearDown();
-    }
-
-    void DrawScene()
-    {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-        scene->UpdateAndRender();
-    }
-
-    TestSupport::TempDir effects;
-    Storage::CDiskStorage effectStorage;
-    Storage::CDiskStorage disk;
-    std::unique_ptr<Scene> scene;
-};
+class NatureFixtureSceneTest : public NatureSceneFixture {};
 
 TEST_F(NatureFixtureSceneTest, GlowOverTheFixture)
 {

@@ -1,8 +1,8 @@
-// The texture mixer on the gl backend: its target as the fixture ground's diffuse map,
-// as the water shows it at quality 0.
+// The texture mixer on the gl backend: its target as the Diffuse map of the fixture
+// scene's ground, as the water shows it at quality 0.
 #include "Engine/Graphics/TextureMixer.h"
 
-#include "NatureFixture.h"
+#include "NatureSceneFixture.h"
 
 #include <algorithm>
 #include <string>
@@ -33,7 +33,7 @@ struct TMixCase {
     DWORD blendStages; // MaxTextureBlendStages of the device
 };
 
-class TextureMixerGoldenTest : public NatureFixture, public ::testing::WithParamInterface<TMixCase> {
+class TextureMixerGoldenTest : public NatureSceneFixture, public ::testing::WithParamInterface<TMixCase> {
 protected:
     // Fewer blend stages make the device refuse technique 1.
     void ConfigureDevice(Platform::ReferenceDeviceConfig& config) override
@@ -72,7 +72,8 @@ TEST_P(TextureMixerGoldenTest, GroundShowsTheMix)
         }
     }
 
-    DrawFixture(target);
+    SetGroundMap(target);
+    DrawScene();
     EXPECT_TRUE(TestSupport::MatchesGolden(Frame(), "TextureMixerTechnique" + std::to_string(mix.technique)));
 }
 
