@@ -1,4 +1,5 @@
-// The brilliance glow and its selector on the gl backend.
+// The brilliance selector on the gl backend (the glow over the fixture scene is in
+// NatureFixtureSceneTest.cpp).
 #include "Engine/Graphics/BlurRender.h"
 
 #include "Engine/Graphics/BrillianceSelector.h"
@@ -16,37 +17,6 @@ protected:
         NatureFixture::TearDown();
     }
 };
-
-TEST_F(BlurRenderGoldenTest, GlowAroundTheWhiteQuadOnly)
-{
-    IDirect3DTexture9* map = GroundMap();
-    // The same frame without the glow, for the pixels out of the smear's reach.
-    DrawFixture(map);
-    device->EndScene();
-    IDirect3DSurface9* back = nullptr;
-    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-    const TestSupport::Image plain = TestSupport::ReadSurface(device, back);
-    back->Release();
-    device->BeginScene();
-
-    CBlurRender::SetGlowSize(64, 64);
-    CBlurRender glow(device);
-    ASSERT_TRUE(glow.IsUsable());
-    glow.SetParameters(0, 90, 3, 3, 250);
-    const float add[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const float subtract[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-    glow.SetBrillianceColors(add, subtract);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    ASSERT_EQ(glow.BeginScene(), D3D_OK);
-    DrawFixture(map);
-    ASSERT_EQ(glow.Render(1, 1, 1, 1), S_OK);
-    const TestSupport::Image frame = Frame();
-
-    // Near the ground's lower corners the glow never reaches.
-    for (const auto& [x, y] : {std::pair{5u, 115u}, std::pair{150u, 110u}})
-        EXPECT_LE(LargestDifference(frame, plain, x, y), 2) << x << ", " << y;
-    EXPECT_TRUE(TestSupport::MatchesGolden(frame, "GlowFixture"));
-}
 
 TEST_F(BlurRenderGoldenTest, SelectorKeepsTheBrightHalfAndDropsTheDark)
 {

@@ -1,7 +1,5 @@
 // Shared set-up of the render tests of the nature renderers' helpers: a 160 x 120
-// device on the gl backend with the device manager on it, and the glow fixture drawn
-// straight with the device: a camera over a grey 0.2 ground quad whose diffuse map
-// goes through the fixed-function stages, and a small pure-white quad.
+// device on the gl backend with the device manager on it, and textures made for a test.
 #pragma once
 
 #include "Engine/Graphics/BufferManager.h"
@@ -22,7 +20,6 @@ namespace NatureRenderTest {
 
 inline constexpr UINT kWidth = 160;
 inline constexpr UINT kHeight = 120;
-inline constexpr D3DCOLOR kGroundGrey = 0xFF333333; // 0.2
 
 class NatureFixture : public ::testing::Test {
 public:
@@ -122,89 +119,9 @@ public:
         return texture;
     }
 
-    // The ground's diffuse map: a white and light-grey checker of 8 x 8 texels a square.
-    IDirect3DTexture9* GroundMap()
-    {
-        return MakeTexture(64, 64, [](UINT x, UINT y) {
-            return ((x / 8 + y / 8) % 2) == 0 ? D3DCOLOR{0xFFFFFFFF} : D3DCOLOR{0xFFBFBFBF};
-        });
-    }
-
-    // The fixture: camera, the ground quad (grey 0.2 times its diffuse map) and a small
-    // pure-white quad in front of the camera.
-    void DrawFixture(IDirect3DBaseTexture9* diffuseMap)
-    {
-        CDeviceManager& states = *CDeviceManager::GetInstance();
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-        D3DXMATRIX identity, view, projection;
-        D3DXMatrixIdentity(&identity);
-        const D3DXVECTOR3 eye(0.0f, 2.0f, -3.0f), at(0.0f, 0.0f, 4.0f), up(0.0f, 1.0f, 0.0f);
-        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-        D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 3, static_cast<float>(kWidth) / kHeight, 0.5f,
-                                   100.0f);
-        device->SetTransform(D3DTS_WORLD, &identity);
-        device->SetTransform(D3DTS_VIEW, &view);
-        device->SetTransform(D3DTS_PROJECTION, &projection);
-
-        states.SetRenderState(D3DRS_LIGHTING, FALSE);
-        states.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        states.SetRenderState(D3DRS_ZENABLE, TRUE);
-        states.SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-        states.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-        states.SetVertexShader(nullptr);
-        states.SetPixelShader(nullptr);
-        states.SetFVF(kFixtureFvf);
-
-        // Ground: the diffuse map modulated by the vertex grey, tiled four times.
-        states.SetTexture(0, diffuseMap);
-        states.SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
-        states.SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
-        states.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-        states.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-        states.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        states.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-        states.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        states.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-        states.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-        states.SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-        states.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-        states.SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-        const std::array<FixtureVertex, 6> ground = {{
-            {-6.0f, 0.0f, -6.0f, kGroundGrey, 0.0f, 6.0f},
-            {6.0f, 0.0f, -6.0f, kGroundGrey, 4.0f, 6.0f},
-            {6.0f, 0.0f, 12.0f, kGroundGrey, 4.0f, 0.0f},
-            {-6.0f, 0.0f, -6.0f, kGroundGrey, 0.0f, 6.0f},
-            {6.0f, 0.0f, 12.0f, kGroundGrey, 4.0f, 0.0f},
-            {-6.0f, 0.0f, 12.0f, kGroundGrey, 0.0f, 0.0f},
-        }};
-        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, ground.data(), sizeof(FixtureVertex));
-
-        // The white quad: its vertex colour alone.
-        states.SetTexture(0, nullptr);
-        states.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-        states.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-        const std::array<FixtureVertex, 6> white = {{
-            {-0.4f, 0.4f, 3.0f, 0xFFFFFFFF, 0.0f, 0.0f},
-            {0.4f, 0.4f, 3.0f, 0xFFFFFFFF, 0.0f, 0.0f},
-            {0.4f, 1.0f, 3.0f, 0xFFFFFFFF, 0.0f, 0.0f},
-            {-0.4f, 0.4f, 3.0f, 0xFFFFFFFF, 0.0f, 0.0f},
-            {0.4f, 1.0f, 3.0f, 0xFFFFFFFF, 0.0f, 0.0f},
-            {-0.4f, 1.0f, 3.0f, 0xFFFFFFFF, 0.0f, 0.0f},
-        }};
-        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, white.data(), sizeof(FixtureVertex));
-    }
-
     IDirect3D9* direct3D = nullptr;
     IDirect3DDevice9* device = nullptr;
     std::vector<IDirect3DTexture9*> owned;
-
-private:
-    struct FixtureVertex {
-        float x, y, z;
-        D3DCOLOR color;
-        float u, v;
-    };
-    static constexpr DWORD kFixtureFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 };
 
 // Largest channel difference of the two images' pixels.

@@ -1,4 +1,5 @@
-// The random blur on the gl backend.
+// The random blur on the gl backend (the fixture scene blurred is in
+// NatureFixtureSceneTest.cpp).
 #include "Engine/Graphics/RandomBlur.h"
 
 #include "NatureFixture.h"
@@ -17,33 +18,7 @@ protected:
         NatureFixture::SetUp();
         crt::srand(1);
     }
-
-    // Draws the fixture into a texture of the frame's size and puts the back buffer back.
-    IDirect3DTexture9* FixtureTexture()
-    {
-        IDirect3DTexture9* texture = MakeTarget(kWidth, kHeight);
-        IDirect3DSurface9* back = nullptr;
-        IDirect3DSurface9* surface = nullptr;
-        device->GetRenderTarget(0, &back);
-        texture->GetSurfaceLevel(0, &surface);
-        device->SetRenderTarget(0, surface);
-        DrawFixture(GroundMap());
-        device->SetRenderTarget(0, back);
-        surface->Release();
-        back->Release();
-        return texture;
-    }
 };
-
-TEST_F(RandomBlurGoldenTest, FixtureFrameBlurredAtThirty)
-{
-    CRandomBlur blur(device, FixtureTexture(), 0, 0, 0, false);
-    blur.SetTotalBlur(30);
-    IDirect3DTexture9* result = blur.Render();
-    ASSERT_NE(result, nullptr);
-    device->EndScene();
-    EXPECT_TRUE(TestSupport::MatchesGolden(ReadTexture(result), "RandomBlurFixture"));
-}
 
 TEST_F(RandomBlurGoldenTest, AUniformSourceStaysUniform)
 {
