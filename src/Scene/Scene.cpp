@@ -83,6 +83,11 @@ void Scene::AddObject(Object* object)
     }
     if (object->GetParent() == nullptr)
         m_pRoot->AddChild(object);
+    if (object->GetType() == Object::kTypeGeomObject) {
+        auto* geometry = static_cast<GeomObject*>(object);
+        if (geometry->GetMeshCount() > 0)
+            m_RenderQueue.Add(*geometry);
+    }
     if (object->GetType() == Object::kTypeLight) {
         auto* light = static_cast<Light*>(object);
         light->SetDevice(m_pDevice);
@@ -101,6 +106,8 @@ void Scene::RemoveObject(Object* object)
                                     [object](const auto& entry) { return entry.second == object; });
     if (found != m_Objects.end())
         m_Objects.erase(found);
+    if (object->GetType() == Object::kTypeGeomObject)
+        m_RenderQueue.Remove(*static_cast<GeomObject*>(object));
 }
 
 Object* Scene::GetObject(const std::string& name, int type) const
@@ -271,4 +278,26 @@ void Scene::PublishCurrentCamera()
     // Billboards, environment maps and projection maps all follow the current-view
     // record's camera.
     GetCurrentView().camera = m_pCurrentCamera;
+}
+
+// --- frame --------------------------------------------------------------------------------
+
+void Scene::UpdateAndRender()
+{
+    if (m_pCurrentCamera != nullptr)
+        PublishCurrentCamera();
+    m_pRoot->UpdateHierarchy();
+    if (m_pCurrentCamera != nullptr)
+        m_pCurrentCamera->Apply(m_pDevice);
+    m_pLightManager->Update();
+    m_RenderQueue.Render();
+}
+
+void Scene::Update()
+{
+    PublishCurrentCamera();
+    m_pRoot->UpdateHierarchy();
+    if (m_pCurrentCamera != nullptr)
+        m_pCurrentCamera->Apply(m_pDevice);
+    m_pLightManager->Update();
 }

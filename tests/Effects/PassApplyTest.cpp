@@ -259,4 +259,25 @@ TEST_F(PassApplyTest, ChooseTechniqueSkipsTechniquesThatFailValidationAndRestore
     EXPECT_NE(NewLogText().find("Error: Can't find valid technique in effect E\n"), std::string::npos);
 }
 
+// A device without MODULATE2X: the effect falls back to its next technique on the
+// device's own answer, with nothing injected.
+class NoModulate2xEffectTest : public PassApplyTest {
+protected:
+    void ConfigureDevice(Platform::ReferenceDeviceConfig& config) override
+    {
+        config.adapters[0].caps.TextureOpCaps &= ~D3DTEXOPCAPS_MODULATE2X;
+    }
+};
+
+TEST_F(NoModulate2xEffectTest, ChooseTechniqueFollowsTheDevicesTextureOperations)
+{
+    ASSERT_TRUE(Load("<Effect><Name>E</Name>"
+                     "<Technique><Name>Doubled</Name><Pass><Stage>"
+                     "<TextureStageState State='ColorOp' Value='Modulate2x'/></Stage></Pass></Technique>"
+                     "<Technique><Name>Plain</Name><Pass><Stage>"
+                     "<TextureStageState State='ColorOp' Value='Modulate'/></Stage></Pass></Technique>"
+                     "</Effect>"));
+    EXPECT_EQ(effect.ChooseTechnique().GetName(), "Plain");
+}
+
 } // namespace

@@ -204,6 +204,54 @@ TEST_F(SceneLoadingTest, BrokenPacksAreLoggedAndWhatWasReadIsBuilt)
     ASSERT_NE(partial.GetMaterial("NoPower"), nullptr);
 }
 
+TEST_F(SceneLoadingTest, RegistrationQueuesMeshObjectsOnceAndRemovalTakesThemOut)
+{
+    scene->Load(Pack("load_order.sss", "load_order.sss"), nullptr);
+    // Only "Trunk" has a mesh; the duplicate "Leaf" and the other nodes add nothing.
+    ASSERT_EQ(scene->GetRenderQueue().GetCount(), 1);
+    GeomObject* trunk = scene->GetGeomObject("Trunk");
+    EXPECT_EQ(scene->GetRenderQueue().GetPart(0), trunk->GetPart(0));
+    scene->RemoveObject(trunk);
+    EXPECT_EQ(scene->GetRenderQueue().GetCount(), 0);
+    delete trunk;
+}
+
+TEST_F(SceneLoadingTest, AFrameSetsTheCameraThenTheLightsThenDraws)
+{
+    scene->Load(Pack("load_order.sss", "load_order.sss"), nullptr);
+    StartCallLog();
+    scene->UpdateAndRender();
+    const std::vector<Platform::D3D9CallRecord> log = Hooks().CallLog();
+    const auto first = [&](Platform::D3D9Call call, uint64_t arg0, bool anyArg) {
+        for (size_t i = 0; i < log.size(); ++i)
+            if (log[i].call == call && (anyArg || log[i].args[0] == arg0))
+                return i;
+        return log.size();
+    };
+    const size_t view = first(Platform::D3D9Call::SetTransform, D3DTS_VIEW, false);
+    const size_t projection = first(Platform::D3D9Call::SetTransform, D3DTS_PROJECTION, false);
+    const size_t light = first(Platform::D3D9Call::SetLight, 0, true);
+    // The trunk's part draws: its world matrix goes to the device (the test process has no
+    // effect files, so its material draws no triangles).
+    const size_t draw = first(Platform::D3D9Call::SetTransform, D3DTS_WORLD, false);
+    ASSERT_LT(draw, log.size());
+    EXPECT_LT(view, light);
+    EXPECT_LT(projection, light);
+    EXPECT_LT(light, draw);
+
+    // Without a camera view and projection stay and the queue still draws.
+    scene->SetCurrentCamera(nullptr);
+    StartCallLog();
+    scene->UpdateAndRender();
+    const std::vector<Platform::D3D9CallRecord> again = Hooks().CallLog();
+    Hooks().DisableCallLog();
+    ASSERT_FALSE(again.empty());
+    for (const Platform::D3D9CallRecord& record : again)
+        if (record.call == Platform::D3D9Call::SetTransform)
+            EXPECT_EQ(record.args[0], uint64_t(D3DTS_WORLD)) << record.ToString();
+    EXPECT_GT(Calls(Platform::D3D9Call::SetTransform), 0u);
+}
+
 TEST_F(SceneLoadingTest, PackedAmbientColours)
 {
     EXPECT_EQ(PackAmbientColor(0.5f, 1.2f, -0.1f, 1.0f), 0xFF80FF00u);

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "Engine/Effects/EffectManager.h"
+#include "Engine/Scene/RenderQueue.h"
 #include "Engine/Scene/ScenePackReader.h"
 #include "Platform/D3D9.h"
 
@@ -63,10 +64,12 @@ public:
     // --- objects ------------------------------------------------------------------------
     // Registers the object under its name: a second object of a registered name is
     // logged and stays the caller's. "bb_" and "bb2_" names become billboards, an object
-    // without parent goes under the root, a light joins the lights and the light manager.
+    // without parent goes under the root, the parts of a geometry object with meshes join
+    // the render queue, a light joins the lights and the light manager.
     void AddObject(Object* object);
-    // Unregisters the object; it stays in the tree (and a light in the lights) until the
-    // caller, who owns it now, deletes it.
+    // Unregisters the object and takes a geometry object's parts out of the render queue;
+    // it stays in the tree (and a light in the lights) until the caller, who owns it now,
+    // deletes it.
     void RemoveObject(Object* object);
     // The object of that name when its type id matches (Object::kTypeObject: any type).
     Object* GetObject(const std::string& name, int type) const;
@@ -167,6 +170,15 @@ public:
     // texture transforms read; done every frame before objects are updated.
     void PublishCurrentCamera();
 
+    // --- frame ------------------------------------------------------------------------------
+    // The frame: the current camera published (when there is one), the tree updated, the
+    // camera applied (when there is one), the lights put into device slots and the render
+    // queue drawn in sorted order.
+    void UpdateAndRender();
+    // The same frame work without drawing, for callers that draw by themselves.
+    void Update();
+    RenderQueue& GetRenderQueue() { return m_RenderQueue; }
+
 private:
     void BuildLoadedItems(const ScenePack::Scene& message, CLoadingProgressHandler* handler);
     void LinkLoadedItem(Object* item, const std::multimap<std::string, Object*>& index);
@@ -183,6 +195,7 @@ private:
     LightManager* m_pLightManager;
     uint32_t m_Ambient = 0;
     std::map<std::string, LoadHook> m_LoadHooks;
+    RenderQueue m_RenderQueue;
     std::unordered_map<std::string, std::unique_ptr<ScenePack::Scene>> m_ParseCache;
     int32_t m_ItemCount = 0;
     TuningControl* m_pTuningControl = nullptr;

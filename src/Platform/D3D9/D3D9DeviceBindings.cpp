@@ -3,6 +3,7 @@
 #include "Platform/D3D9/D3D9Device.h"
 
 #include "Platform/D3D9/D3D9Fvf.h"
+#include "Platform/D3D9/D3D9StageValidation.h"
 
 namespace Platform {
 
@@ -262,7 +263,8 @@ HRESULT ReferenceDevice::EndScene()
     return D3D_OK;
 }
 
-// Every state combination this device stores can be drawn in one pass.
+// Every state combination this device stores is drawn in one pass; without a pixel
+// shader the texture stages must fit the device's caps.
 HRESULT ReferenceDevice::ValidateDevice(DWORD* pNumPasses)
 {
     if (const HRESULT hr = GetD3D9TestHooks().Enter(D3D9Call::ValidateDevice, this))
@@ -271,6 +273,13 @@ HRESULT ReferenceDevice::ValidateDevice(DWORD* pNumPasses)
         return D3DERR_INVALIDCALL;
     if (!Operational())
         return D3DERR_DEVICELOST;
+    if (m_pixelShader.Get() == nullptr) {
+        StageTextures textures{};
+        for (UINT stage = 0; stage < textures.size(); ++stage)
+            textures[stage] = m_textures[stage];
+        if (const HRESULT hr = ValidateTextureStages(m_caps, m_state, textures); FAILED(hr))
+            return hr;
+    }
     *pNumPasses = 1;
     return D3D_OK;
 }

@@ -1,0 +1,88 @@
+// libFuzzer target: scene loading. Every input is a scene pack that Scene::Load parses
+// and builds into a fresh scene (materials, lights, geometry objects with their meshes,
+// cameras, parent links), which is then updated once and destroyed.
+#include "Engine/Graphics/BufferManager.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Scene/GeomObject.h"
+#include "Engine/Scene/Scene.h"
+#include "Engine/Utils/Storage/MainStorage.h"
+#include "Engine/Utils/Storage/MemorySpanFile.h"
+#include "Engine/Utils/Timers/GlobalTimer.h"
+#include "Platform/D3D9.h"
+#include "Platform/Files/ResourceTable.h"
+
+#include <google/protobuf/stubs/logging.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+// The target embeds no resources.
+constinit const Platform::ResourceTable Platform::g_ResourceTable{nullptr, 0u};
+
+namespace {
+
+constexpr const char* kPackName = "fuzz.sss";
+
+// Kept for the whole run (held here so the leak checker sees them in use).
+IDirect3D9* direct3D = nullptr;
+IDirect3DDevice9* device = nullptr;
+
+class InputFile final : public Storage::CMemorySpanFile {
+public:
+    InputFile(const uint8_t* bytes, size_t size) : CMemorySpanFile(bytes, int(size)) {}
+    ~InputFile() override = default;
+};
+
+// Serves the current input under kPackName.
+class InputStorage final : public Storage::IStorage {
+public:
+    void Set(const uint8_t* bytes, size_t size)
+    {
+        m_pBytes = bytes;
+        m_Size = size;
+    }
+    Storage::IStorageFile* Open(const char* name) override
+    {
+        return std::strcmp(name, kPackName) == 0 ? new InputFile(m_pBytes, m_Size) : nullptr;
+    }
+    void Close(Storage::IStorageFile* file) override { delete static_cast<InputFile*>(file); }
+    bool FindFiles(const char*, std::vector<std::string>*) override { return false; }
+
+private:
+    const uint8_t* m_pBytes = nullptr;
+    size_t m_Size = 0;
+};
+
+InputStorage input;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    google::protobuf::SetLogHandler(nullptr);
+    SetDebugTimerMode();
+    direct3D = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = 64;
+    params.BackBufferHeight = 64;
+    params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    params.BackBufferCount = 1;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.Windowed = TRUE;
+    if (direct3D != nullptr)
+        direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                               D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device);
+    CDeviceManager::GetInstance()->SetDevice(device);
+    Storage::GetMainStorage()->AddStorage(&input, true);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    input.Set(bytes, size);
+    Scene scene(device);
+    scene.Load(kPackName, nullptr);
+    scene.GetRoot()->UpdateHierarchy();
+    return 0;
+}
