@@ -3,6 +3,7 @@
 #include "Engine/Effects/Material.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Scene/Mesh.h"
+#include "Engine/Scene/OccluderManager.h"
 #include "Engine/Scene/SoftwareMesh.h"
 
 #include "Scene.pb.h"
@@ -74,6 +75,9 @@ GeomObject::GeomObject(GeomObject& source, const std::string& name, bool ownVert
 GeomObject::~GeomObject()
 {
     ForgetDrawnObject(this);
+    // An occluder deleted by its owner after Scene::RemoveObject leaves the occluder list.
+    if (!m_Meshes.empty() && m_Meshes[0]->GetOccluders() != nullptr)
+        m_Meshes[0]->GetOccluders()->RemoveOccluder(this);
     for (Mesh* mesh : m_Meshes)
         mesh->Release();
     for (MeshFrame& frame : m_MeshFrames)

@@ -38,6 +38,7 @@ class Light;
 class LightManager;
 class Material;
 class Object;
+class OccluderManager;
 class TuningControl;
 
 class Scene : public EffectUpdateObserver {
@@ -178,8 +179,15 @@ public:
     // The same frame work without drawing, for callers that draw by themselves.
     void Update();
     RenderQueue& GetRenderQueue() { return m_RenderQueue; }
+    // Occluder objects ("...Occluder..." names) and this frame's occlusion volumes.
+    OccluderManager* GetOccluderManager() const { return m_pOccluders.get(); }
+    void EnableOccluders();
+    // Also empties the volumes, so nothing stays occluded while they are off.
+    void DisableOccluders();
 
 private:
+    // Render queue, occlusion manager and occluder registration of a geometry object with meshes.
+    void AddGeometry(GeomObject* geometry);
     void BuildLoadedItems(const ScenePack::Scene& message, CLoadingProgressHandler* handler);
     void LinkLoadedItem(Object* item, const std::multimap<std::string, Object*>& index);
 
@@ -195,6 +203,7 @@ private:
     LightManager* m_pLightManager;
     uint32_t m_Ambient = 0;
     std::map<std::string, LoadHook> m_LoadHooks;
+    std::unique_ptr<OccluderManager> m_pOccluders;
     RenderQueue m_RenderQueue;
     std::unordered_map<std::string, std::unique_ptr<ScenePack::Scene>> m_ParseCache;
     int32_t m_ItemCount = 0;
