@@ -9,6 +9,7 @@
 #include "Engine/Scene/MaterialFromRecord.h"
 #include "Engine/Scene/Mesh.h"
 #include "Engine/Scene/OccluderManager.h"
+#include "Engine/Scene/OctreeManager.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 
 #include <algorithm>
@@ -35,7 +36,8 @@ std::optional<std::regex> CompileNamePattern(const std::string& pattern)
 
 Scene::Scene(IDirect3DDevice9* device)
     : m_pRoot(std::make_unique<GeomObject>("SceneRoot")), m_pDevice(device),
-      m_pLightManager(new LightManager()), m_pOccluders(std::make_unique<OccluderManager>())
+      m_pLightManager(new LightManager()), m_pOccluders(std::make_unique<OccluderManager>()),
+      m_pOctree(std::make_unique<COctreeManager>(this))
 {
 }
 
@@ -64,6 +66,7 @@ Scene::~Scene()
         delete m_pLightManager;
     m_pRoot.reset();
     m_pOccluders.reset();
+    m_pOctree.reset();
 }
 
 // --- objects ----------------------------------------------------------------------------
@@ -315,6 +318,7 @@ void Scene::UpdateAndRender()
     m_pRoot->UpdateHierarchy();
     if (m_pCurrentCamera != nullptr)
         m_pCurrentCamera->Apply(m_pDevice);
+    m_pOctree->Cull();
     m_pOccluders->Update(m_pCurrentCamera);
     m_pLightManager->Update();
     m_RenderQueue.Render();
@@ -324,8 +328,62 @@ void Scene::Update()
 {
     PublishCurrentCamera();
     m_pRoot->UpdateHierarchy();
-    if (m_pCurrentCamera != nullptr)
+    if (m_pCurrentCamera != nullptr) {
         m_pCurrentCamera->Apply(m_pDevice);
+        m_pOctree->Cull();
+    }
     m_pLightManager->Update();
     m_pOccluders->Update(m_pCurrentCamera);
+}
+
+// --- octree -------------------------------------------------------------------------------
+
+void Scene::BuildOctree()
+{
+    m_pOctree->Build();
+}
+
+void Scene::CullOctree()
+{
+    m_pOctree->Cull();
+}
+
+void Scene::SetOctreeEnabled(bool enabled)
+{
+    m_pOctree->SetEnabled(enabled);
+}
+
+int Scene::GetOctreeCulledCount() const
+{
+    return m_pOctree->GetCulledCount();
+}
+
+void Scene::RemoveStaticObject(GeomObject* object)
+{
+    m_pOctree->RemoveStaticObject(object);
+}
+
+void Scene::RemoveStaticObject(Object* object)
+{
+    m_pOctree->RemoveStaticObject(object);
+}
+
+void Scene::AddExcludedStaticObject(GeomObject* object)
+{
+    m_pOctree->AddExcludedStaticObject(object);
+}
+
+void Scene::AddExcludedStaticObject(const std::string& name)
+{
+    m_pOctree->AddExcludedStaticObject(name);
+}
+
+void Scene::PrintStaticObjects() const
+{
+    m_pOctree->PrintStaticObjects();
+}
+
+void Scene::DrawOctreeDebug() const
+{
+    m_pOctree->DrawDebug();
 }
