@@ -187,3 +187,32 @@ TEST_F(OctreeManagerTest, ASecondBuildReplacesTheTree)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OctreeManagerTest, AFrameWithoutCameraCullsAgainstThePlanesAppliedLast)
+{
+    GeomObject* seen = Box("Seen", {-1, -1, -1}, {-0.5f, 1, 1});
+    GeomObject* behind = Box("Behind", {0.5f, 30, -1}, {1, 32, 1});
+    Build();
+    Camera camera("Camera");
+    D3DXMATRIX projection;
+    D3DXMatrixPerspectiveFovLH(&projection, 3.14159265f / 2, 1.0f, 1.0f, 100.0f);
+    camera.SetProjectionFromMatrix(projection);
+    // At y = 10 looking down the negative y axis: "Behind" lies at the camera's back.
+    D3DXMATRIX place;
+    D3DXMatrixRotationX(&place, -3.14159265f / 2);
+    place *= SceneTest::Translation(0, 10, 0);
+    camera.SetLocalMatrix(place);
+    camera.UpdateTransform(*D3DXMatrixIdentity(&projection));
+    camera.Apply(device);
+
+    scene->SetCurrentCamera(nullptr);
+    scene->UpdateAndRender();
+    EXPECT_FALSE(seen->IsCulled());
+    EXPECT_TRUE(behind->IsCulled());
+    scene->SetOctreeEnabled(false);
+    EXPECT_EQ(scene->GetOctreeCulledCount(), 0);
+}
+
+} // namespace
