@@ -1,6 +1,8 @@
 // Cost of one scene frame: Scene::UpdateAndRender of a builder scene of about a thousand
-// drawn objects, four lights and a camera, with the device's call log off. The "allocs"
+// static objects in the octree, twenty occluders, four lights and a camera, with the
+// device's call log off. The "allocs"
 // counter reports heap allocations per frame after the first.
+#include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Utils/Storage/DiskStorage.h"
 #include "Engine/Utils/Storage/MainStorage.h"
@@ -31,6 +33,8 @@ void BM_UpdateAndRenderThousandObjects(benchmark::State& state)
     {
         Scene scene(device.Device());
         scene.Load(PackPath(), nullptr);
+        scene.GetRoot()->SetStatic(true);
+        scene.BuildOctree();
         if (scene.GetRenderQueue().GetCount() == 0)
             state.SkipWithError("the pack was not built");
         device.Device()->BeginScene();
@@ -39,6 +43,7 @@ void BM_UpdateAndRenderThousandObjects(benchmark::State& state)
         for (auto _ : state)
             scene.UpdateAndRender();
         BenchSupport::ReportAllocations(state, before);
+        state.counters["culled"] = scene.GetOctreeCulledCount();
         device.Device()->EndScene();
     }
     Storage::GetMainStorage()->RemoveStorage(&disk);

@@ -1,6 +1,7 @@
 // libFuzzer target: scene loading. Every input is a scene pack that Scene::Load parses
 // and builds into a fresh scene (materials, lights, geometry objects with their meshes,
-// cameras, parent links), which is then updated once and destroyed.
+// cameras, parent links); the octree is built over it, one frame is drawn and the scene
+// destroyed.
 #include "Engine/Graphics/BufferManager.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Scene/GeomObject.h"
@@ -83,6 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     input.Set(bytes, size);
     Scene scene(device);
     scene.Load(kPackName, nullptr);
-    scene.GetRoot()->UpdateHierarchy();
+    scene.GetRoot()->SetStatic(true);
+    scene.BuildOctree();
+    if (device != nullptr)
+        device->BeginScene();
+    scene.UpdateAndRender();
+    if (device != nullptr)
+        device->EndScene();
     return 0;
 }

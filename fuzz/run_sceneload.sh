@@ -26,7 +26,7 @@ for library in scene effects graphics utils platform; do
   engine_libs+=("$engine/libglimm_$library.a")
 done
 
-libs=(-ltinyxml -lpugixml -lpng -ljpeg -lprotobuf -lpthread -ldl)
+libs=(-ltinyxml -lpugixml -lpng -ljpeg -lprotobuf -lEGL -lOpenGL -lGL -lX11 -lpthread -ldl)
 libs+=($(pkg-config --libs luajit))
 for lib in glslang SPIRV HLSL glslang-default-resource-limits MachineIndependent GenericCodeGen OSDependent OGLCompiler \
            SPIRV-Tools-opt SPIRV-Tools; do

@@ -3,6 +3,8 @@
 #include "Engine/Effects/Material.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Scene/Mesh.h"
+#include "Engine/Scene/OccluderManager.h"
+#include "Engine/Scene/OctreeManager.h"
 #include "Engine/Scene/SoftwareMesh.h"
 
 #include "Scene.pb.h"
@@ -55,7 +57,7 @@ GeomObject::GeomObject(GeomObject& source, const std::string& name, bool ownVert
       m_fPreviousMeshAnimationTime(source.m_fPreviousMeshAnimationTime),
       m_MeshAnimationCallbacks(source.m_MeshAnimationCallbacks), m_DebugFlags(source.m_DebugFlags),
       m_bOcclusionTested(source.m_bOcclusionTested), m_bOctreeCulling(source.m_bOctreeCulling),
-      m_bCulled(source.m_bCulled), m_LocalBoundsMin(source.m_LocalBoundsMin),
+      m_bCulled(source.m_bCulled), m_pOctree(source.m_pOctree), m_LocalBoundsMin(source.m_LocalBoundsMin),
       m_LocalBoundsMax(source.m_LocalBoundsMax), m_bLightRangeTest(source.m_bLightRangeTest),
       m_bFogDensity(source.m_bFogDensity), m_fFogDensity(source.m_fFogDensity), m_StateMap(source.m_StateMap)
 {
@@ -74,11 +76,24 @@ GeomObject::GeomObject(GeomObject& source, const std::string& name, bool ownVert
 GeomObject::~GeomObject()
 {
     ForgetDrawnObject(this);
+    // A static object deleted by its owner after Scene::RemoveObject leaves the octree.
+    if (m_pOctree != nullptr)
+        m_pOctree->RemoveStaticObject(this);
+    // An occluder deleted by its owner after Scene::RemoveObject leaves the occluder list.
+    if (!m_Meshes.empty() && m_Meshes[0]->GetOccluders() != nullptr)
+        m_Meshes[0]->GetOccluders()->RemoveOccluder(this);
     for (Mesh* mesh : m_Meshes)
         mesh->Release();
     for (MeshFrame& frame : m_MeshFrames)
         for (SoftwareMesh* mesh : frame.meshes)
             mesh->Release();
+}
+
+void GeomObject::MakeDynamic()
+{
+    Object::MakeDynamic();
+    if (m_pOctree != nullptr)
+        m_pOctree->RemoveStaticObject(this);
 }
 
 void GeomObject::RemoveMesh(Mesh* mesh)

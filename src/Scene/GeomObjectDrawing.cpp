@@ -206,8 +206,7 @@ void GeomObject::DrawMesh(IDirect3DDevice9* device, int meshIndex, int)
     SetDrawnObjectName(&GetName());
     deviceManager->SetTransform(D3DTS_WORLD, &m_WorldMatrix);
     Mesh* mesh = m_Meshes[meshIndex];
-    // The occlusion test joins the frustum test here once the scene has occluders.
-    if (mesh->UsesCulling() && !mesh->IsInFrustum(true))
+    if (mesh->UsesCulling() && (!mesh->IsInFrustum(true) || mesh->TestOcclusion(device)))
         return;
 
     deviceManager->PushStates();

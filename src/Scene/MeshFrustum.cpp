@@ -5,6 +5,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/GeomObject.h"
+#include "Engine/Scene/OccluderManager.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -103,4 +104,21 @@ D3DXVECTOR3 Mesh::GetBoundingBoxMax(const D3DXMATRIX& matrix) const
                   std::max(result.z, position.z)};
     }
     return result;
+}
+
+bool Mesh::TestOcclusion(IDirect3DDevice9* device)
+{
+    m_bOccluded = false;
+    if (m_pOccluders == nullptr || (m_pOwner != nullptr && !m_pOwner->IsOcclusionTested()) ||
+        m_pOccluders->GetVolumes().empty())
+        return false;
+    D3DXMATRIX world;
+    if (device == nullptr || FAILED(device->GetTransform(D3DTS_WORLD, &world)))
+        return false;
+    D3DXVECTOR3 placed[kCornerCount];
+    const size_t count = std::min(m_Corners.size(), kCornerCount);
+    for (size_t i = 0; i < count; ++i)
+        D3DXVec3TransformCoord(&placed[i], &m_Corners[i], &world);
+    m_bOccluded = m_pOccluders->IsOccluded(placed, count);
+    return m_bOccluded;
 }

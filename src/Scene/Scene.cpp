@@ -7,6 +7,9 @@
 #include "Engine/Scene/Light.h"
 #include "Engine/Scene/LightManager.h"
 #include "Engine/Scene/MaterialFromRecord.h"
+#include "Engine/Scene/Mesh.h"
+#include "Engine/Scene/OccluderManager.h"
+#include "Engine/Scene/OctreeManager.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 
 #include <algorithm>
@@ -33,7 +36,8 @@ std::optional<std::regex> CompileNamePattern(const std::string& pattern)
 
 Scene::Scene(IDirect3DDevice9* device)
     : m_pRoot(std::make_unique<GeomObject>("SceneRoot")), m_pDevice(device),
-      m_pLightManager(new LightManager())
+      m_pLightManager(new LightManager()), m_pOccluders(std::make_unique<OccluderManager>()),
+      m_pOctree(std::make_unique<COctreeManager>(this))
 {
 }
 
@@ -61,6 +65,8 @@ Scene::~Scene()
     if (m_bOwnsLightManager)
         delete m_pLightManager;
     m_pRoot.reset();
+    m_pOccluders.reset();
+    m_pOctree.reset();
 }
 
 // --- objects ----------------------------------------------------------------------------
@@ -86,7 +92,7 @@ void Scene::AddObject(Object* object)
     if (object->GetType() == Object::kTypeGeomObject) {
         auto* geometry = static_cast<GeomObject*>(object);
         if (geometry->GetMeshCount() > 0)
-            m_RenderQueue.Add(*geometry);
+            AddGeometry(geometry);
     }
     if (object->GetType() == Object::kTypeLight) {
         auto* light = static_cast<Light*>(object);
@@ -96,6 +102,29 @@ void Scene::AddObject(Object* object)
         m_pLightManager->AddLight(light, true);
         m_Lights.push_back(light);
     }
+}
+
+void Scene::AddGeometry(GeomObject* geometry)
+{
+    m_RenderQueue.Add(*geometry);
+    for (int i = 0; i < geometry->GetMeshCount(); ++i)
+        geometry->GetMesh(i)->SetOccluders(m_pOccluders.get());
+    // An occluder is never drawn and never tested against the occluders.
+    if (geometry->GetName().find("Occluder") != std::string::npos) {
+        m_pOccluders->AddOccluder(geometry);
+        geometry->SetOcclusionTested(false);
+        geometry->SetVisible(false, false);
+    }
+}
+
+void Scene::EnableOccluders()
+{
+    m_pOccluders->Enable();
+}
+
+void Scene::DisableOccluders()
+{
+    m_pOccluders->Disable();
 }
 
 void Scene::RemoveObject(Object* object)
@@ -289,6 +318,8 @@ void Scene::UpdateAndRender()
     m_pRoot->UpdateHierarchy();
     if (m_pCurrentCamera != nullptr)
         m_pCurrentCamera->Apply(m_pDevice);
+    m_pOctree->Cull();
+    m_pOccluders->Update(m_pCurrentCamera);
     m_pLightManager->Update();
     m_RenderQueue.Render();
 }
@@ -297,7 +328,62 @@ void Scene::Update()
 {
     PublishCurrentCamera();
     m_pRoot->UpdateHierarchy();
-    if (m_pCurrentCamera != nullptr)
+    if (m_pCurrentCamera != nullptr) {
         m_pCurrentCamera->Apply(m_pDevice);
+        m_pOctree->Cull();
+    }
     m_pLightManager->Update();
+    m_pOccluders->Update(m_pCurrentCamera);
+}
+
+// --- octree -------------------------------------------------------------------------------
+
+void Scene::BuildOctree()
+{
+    m_pOctree->Build();
+}
+
+void Scene::CullOctree()
+{
+    m_pOctree->Cull();
+}
+
+void Scene::SetOctreeEnabled(bool enabled)
+{
+    m_pOctree->SetEnabled(enabled);
+}
+
+int Scene::GetOctreeCulledCount() const
+{
+    return m_pOctree->GetCulledCount();
+}
+
+void Scene::RemoveStaticObject(GeomObject* object)
+{
+    m_pOctree->RemoveStaticObject(object);
+}
+
+void Scene::RemoveStaticObject(Object* object)
+{
+    m_pOctree->RemoveStaticObject(object);
+}
+
+void Scene::AddExcludedStaticObject(GeomObject* object)
+{
+    m_pOctree->AddExcludedStaticObject(object);
+}
+
+void Scene::AddExcludedStaticObject(const std::string& name)
+{
+    m_pOctree->AddExcludedStaticObject(name);
+}
+
+void Scene::PrintStaticObjects() const
+{
+    m_pOctree->PrintStaticObjects();
+}
+
+void Scene::DrawOctreeDebug() const
+{
+    m_pOctree->DrawDebug();
 }

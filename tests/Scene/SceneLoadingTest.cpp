@@ -5,6 +5,7 @@
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/Light.h"
+#include "Engine/Scene/Mesh.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Utils/Storage/DiskStorage.h"
 #include "Engine/Utils/Storage/MainStorage.h"
@@ -219,6 +220,8 @@ TEST_F(SceneLoadingTest, RegistrationQueuesMeshObjectsOnceAndRemovalTakesThemOut
 TEST_F(SceneLoadingTest, AFrameSetsTheCameraThenTheLightsThenDraws)
 {
     scene->Load(Pack("load_order.sss", "load_order.sss"), nullptr);
+    // The test process has no effect files: the trunk draws in one plain pass.
+    scene->GetGeomObject("Trunk")->GetMesh(0)->SetUseMaterial(false);
     StartCallLog();
     scene->UpdateAndRender();
     const std::vector<Platform::D3D9CallRecord> log = Hooks().CallLog();
@@ -231,10 +234,10 @@ TEST_F(SceneLoadingTest, AFrameSetsTheCameraThenTheLightsThenDraws)
     const size_t view = first(Platform::D3D9Call::SetTransform, D3DTS_VIEW, false);
     const size_t projection = first(Platform::D3D9Call::SetTransform, D3DTS_PROJECTION, false);
     const size_t light = first(Platform::D3D9Call::SetLight, 0, true);
-    // The trunk's part draws: its world matrix goes to the device (the test process has no
-    // effect files, so its material draws no triangles).
-    const size_t draw = first(Platform::D3D9Call::SetTransform, D3DTS_WORLD, false);
+    const size_t world = first(Platform::D3D9Call::SetTransform, D3DTS_WORLD, false);
+    const size_t draw = first(Platform::D3D9Call::DrawIndexedPrimitive, 0, true);
     ASSERT_LT(draw, log.size());
+    EXPECT_LT(world, draw);
     EXPECT_LT(view, light);
     EXPECT_LT(projection, light);
     EXPECT_LT(light, draw);
@@ -250,6 +253,7 @@ TEST_F(SceneLoadingTest, AFrameSetsTheCameraThenTheLightsThenDraws)
         if (record.call == Platform::D3D9Call::SetTransform)
             EXPECT_EQ(record.args[0], uint64_t(D3DTS_WORLD)) << record.ToString();
     EXPECT_GT(Calls(Platform::D3D9Call::SetTransform), 0u);
+    EXPECT_GT(Calls(Platform::D3D9Call::DrawIndexedPrimitive), 0u) << "the queue still draws";
 }
 
 TEST_F(SceneLoadingTest, PackedAmbientColours)

@@ -20,6 +20,7 @@
 #include <vector>
 
 class CDeviceManager;
+class COctreeManager;
 class GeomObjectPart;
 class Light;
 class Material;
@@ -175,6 +176,11 @@ public:
     void SetOctreeCulling(bool on) { m_bOctreeCulling = on; }
     bool UsesOctreeCulling() const { return m_bOctreeCulling; }
     void SetCulled(bool culled) { m_bCulled = culled; }
+    // The scene's octree, set when the octree collects its static objects.
+    void SetOctree(COctreeManager* octree) { m_pOctree = octree; }
+    COctreeManager* GetOctree() const { return m_pOctree; }
+    // Clears the static flag of the subtree; a static object also leaves the octree.
+    void MakeDynamic() override;
     bool IsCulled() const { return m_bCulled; }
     void SetDebugFlags() { m_DebugFlags |= kDebugAllFlags; }
     void ClearDebugFlags() { m_DebugFlags &= ~kDebugAllFlags; }
@@ -240,6 +246,7 @@ protected:
     bool m_bOcclusionTested = true;
     bool m_bOctreeCulling = true;
     bool m_bCulled = false;
+    COctreeManager* m_pOctree = nullptr;
     D3DXVECTOR3 m_LocalBoundsMin;
     D3DXVECTOR3 m_LocalBoundsMax;
     std::vector<std::shared_ptr<GeomObjectPart>> m_Parts;

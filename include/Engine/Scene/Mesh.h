@@ -13,9 +13,9 @@
 // Main thread only.
 #pragma once
 
+#include "Engine/Graphics/FrustumPlanes.h"
 #include "Engine/Graphics/ManagedBuffer.h"
 #include "Engine/Utils/RefCounter.h"
-#include "Engine/Graphics/FrustumPlanes.h"
 #include "Platform/D3D9.h"
 #include "Platform/D3DX9Math.h"
 
@@ -158,6 +158,10 @@ public:
     uint32_t GetMeshIndex() const { return m_MeshIndex; }
     void SetOccluders(OccluderManager* occluders) { m_pOccluders = occluders; }
     OccluderManager* GetOccluders() const { return m_pOccluders; }
+    // True when the mesh's box, placed by the device's world matrix, lies wholly inside one
+    // occlusion volume of this frame; false without occluders, volumes, or when the owner
+    // is not occlusion-tested.
+    bool TestOcclusion(IDirect3DDevice9* device);
     bool IsSkinning() const { return m_bSkinning; }
     static bool CompareVertexBuffers(const Mesh* a, const Mesh* b);
 

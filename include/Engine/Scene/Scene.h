@@ -38,6 +38,8 @@ class Light;
 class LightManager;
 class Material;
 class Object;
+class OccluderManager;
+class COctreeManager;
 class TuningControl;
 
 class Scene : public EffectUpdateObserver {
@@ -172,14 +174,35 @@ public:
 
     // --- frame ------------------------------------------------------------------------------
     // The frame: the current camera published (when there is one), the tree updated, the
-    // camera applied (when there is one), the lights put into device slots and the render
-    // queue drawn in sorted order.
+    // camera applied (when there is one), the static objects culled with the octree
+    // against the planes applied last, the occlusion volumes built, the lights put into
+    // device slots and the render queue drawn in sorted order.
     void UpdateAndRender();
     // The same frame work without drawing, for callers that draw by themselves.
     void Update();
     RenderQueue& GetRenderQueue() { return m_RenderQueue; }
+    // Occluder objects ("...Occluder..." names) and this frame's occlusion volumes.
+    OccluderManager* GetOccluderManager() const { return m_pOccluders.get(); }
+    void EnableOccluders();
+    // Also empties the volumes, so nothing stays occluded while they are off.
+    void DisableOccluders();
+
+    // --- octree of the static objects (after every pack is loaded and the tree updated) -----
+    COctreeManager* GetOctree() const { return m_pOctree.get(); }
+    void BuildOctree();
+    void CullOctree();
+    void SetOctreeEnabled(bool enabled);
+    int GetOctreeCulledCount() const;
+    void RemoveStaticObject(GeomObject* object);
+    void RemoveStaticObject(Object* object);
+    void AddExcludedStaticObject(GeomObject* object);
+    void AddExcludedStaticObject(const std::string& name);
+    void PrintStaticObjects() const;
+    void DrawOctreeDebug() const;
 
 private:
+    // Render queue, occlusion manager and occluder registration of a geometry object with meshes.
+    void AddGeometry(GeomObject* geometry);
     void BuildLoadedItems(const ScenePack::Scene& message, CLoadingProgressHandler* handler);
     void LinkLoadedItem(Object* item, const std::multimap<std::string, Object*>& index);
 
@@ -195,6 +218,8 @@ private:
     LightManager* m_pLightManager;
     uint32_t m_Ambient = 0;
     std::map<std::string, LoadHook> m_LoadHooks;
+    std::unique_ptr<OccluderManager> m_pOccluders;
+    std::unique_ptr<COctreeManager> m_pOctree;
     RenderQueue m_RenderQueue;
     std::unordered_map<std::string, std::unique_ptr<ScenePack::Scene>> m_ParseCache;
     int32_t m_ItemCount = 0;
