@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -24,32 +25,58 @@ constexpr float kFrameTextY = 8.0f;
 
 // The editor's colours: tuning names of the red, green and blue parts, and the field.
 struct TEditorColour {
-    const char* r;
-    const char* g;
-    const char* b;
+    const char* parts[3]; // red, green, blue
     D3DXCOLOR Tuning::CEditorLayout::*field;
 };
-constexpr std::array<TEditorColour, 8> kEditorColours = {{
-    {"Tuning.Colors.ActiveAdd.r", "Tuning.Colors.ActiveAdd.g", "Tuning.Colors.ActiveAdd.b",
+constexpr TEditorColour kEditorColours[] = {
+    {{"Tuning.Colors.ActiveAdd.r", "Tuning.Colors.ActiveAdd.g", "Tuning.Colors.ActiveAdd.b"},
      &Tuning::CEditorLayout::activeAdd},
-    {"Tuning.Colors.Branches.r", "Tuning.Colors.Branches.g", "Tuning.Colors.Branches.b",
+    {{"Tuning.Colors.Branches.r", "Tuning.Colors.Branches.g", "Tuning.Colors.Branches.b"},
      &Tuning::CEditorLayout::branches},
-    {"Tuning.Colors.Leaves.r", "Tuning.Colors.Leaves.g", "Tuning.Colors.Leaves.b",
+    {{"Tuning.Colors.Leaves.r", "Tuning.Colors.Leaves.g", "Tuning.Colors.Leaves.b"},
      &Tuning::CEditorLayout::leaves},
-    {"Tuning.Colors.Values.r", "Tuning.Colors.Values.g", "Tuning.Colors.Values.b",
+    {{"Tuning.Colors.Values.r", "Tuning.Colors.Values.g", "Tuning.Colors.Values.b"},
      &Tuning::CEditorLayout::values},
-    {"Tuning.Colors.Details.r", "Tuning.Colors.Details.g", "Tuning.Colors.Details.b",
+    {{"Tuning.Colors.Details.r", "Tuning.Colors.Details.g", "Tuning.Colors.Details.b"},
      &Tuning::CEditorLayout::details},
-    {"Tuning.Colors.BackgroundColor.r", "Tuning.Colors.BackgroundColor.g", "Tuning.Colors.BackgroundColor.b",
+    {{"Tuning.Colors.BackgroundColor.r", "Tuning.Colors.BackgroundColor.g",
+      "Tuning.Colors.BackgroundColor.b"},
      &Tuning::CEditorLayout::background},
-    {"Tuning.Colors.Filter.r", "Tuning.Colors.Filter.g", "Tuning.Colors.Filter.b",
+    {{"Tuning.Colors.Filter.r", "Tuning.Colors.Filter.g", "Tuning.Colors.Filter.b"},
      &Tuning::CEditorLayout::filter},
-    {"Tuning.Colors.Path.r", "Tuning.Colors.Path.g", "Tuning.Colors.Path.b", &Tuning::CEditorLayout::path},
-}};
+    {{"Tuning.Colors.Path.r", "Tuning.Colors.Path.g", "Tuning.Colors.Path.b"}, &Tuning::CEditorLayout::path},
+};
 
 float ValueOf(const float* value)
 {
     return value != nullptr ? *value : 0.0f;
+}
+
+// The editor's tuning names as strings, made once: the lookups of every frame the
+// editor shows then allocate nothing.
+struct TEditorNames {
+    std::array<std::array<std::string, 3>, std::size(kEditorColours)> colours;
+    std::string enableBackground = "Tuning.EnableBackground";
+    std::string backgroundDisplX = "Tuning.BackgroundDispl.x";
+    std::string backgroundDisplY = "Tuning.BackgroundDispl.y";
+    std::string tabShift = "Tuning.TabShift";
+    std::string fontScale = "Tuning.FontScale";
+    std::string posX = "Tuning.Pos.x";
+    std::string posY = "Tuning.Pos.y";
+    std::string showedParametersDispl = "Tuning.ShowedParametersDispl";
+
+    TEditorNames()
+    {
+        for (size_t i = 0; i < std::size(kEditorColours); ++i)
+            for (size_t part = 0; part < 3; ++part)
+                colours[i][part] = kEditorColours[i].parts[part];
+    }
+};
+
+const TEditorNames& EditorNames()
+{
+    static const TEditorNames names;
+    return names;
 }
 
 } // namespace
@@ -126,20 +153,21 @@ void CScreensaverApp::DrawTuningEditor()
 {
     CDeviceManager::GetInstance()->SetPixelShader(nullptr);
     Tuning::CEditorLayout& layout = m_EditorLayout;
+    const TEditorNames& names = EditorNames();
     // Read every frame, so edits of the editor's own look show at once.
-    for (const TEditorColour& colour : kEditorColours)
-        layout.*colour.field =
-            D3DXCOLOR(ValueOf(m_Tuning.GetValuePtr(colour.r)), ValueOf(m_Tuning.GetValuePtr(colour.g)),
-                      ValueOf(m_Tuning.GetValuePtr(colour.b)), 1.0f);
-    layout.enableBackground = ValueOf(m_Tuning.GetValuePtr("Tuning.EnableBackground")) > 0.5f;
-    layout.backgroundDisplX = ValueOf(m_Tuning.GetValuePtr("Tuning.BackgroundDispl.x"));
-    layout.backgroundDisplY = ValueOf(m_Tuning.GetValuePtr("Tuning.BackgroundDispl.y"));
-    layout.tabShift = TruncateTuningValue(ValueOf(m_Tuning.GetValuePtr("Tuning.TabShift")));
-    layout.fontScale = m_fDefaultTextScale * ValueOf(m_Tuning.GetValue("Tuning.FontScale", 1.0f));
-    layout.posX = ValueOf(m_Tuning.GetValuePtr("Tuning.Pos.x"));
-    layout.posY = ValueOf(m_Tuning.GetValuePtr("Tuning.Pos.y"));
+    for (size_t i = 0; i < std::size(kEditorColours); ++i)
+        layout.*kEditorColours[i].field = D3DXCOLOR(ValueOf(m_Tuning.GetValuePtr(names.colours[i][0])),
+                                                    ValueOf(m_Tuning.GetValuePtr(names.colours[i][1])),
+                                                    ValueOf(m_Tuning.GetValuePtr(names.colours[i][2])), 1.0f);
+    layout.enableBackground = ValueOf(m_Tuning.GetValuePtr(names.enableBackground)) > 0.5f;
+    layout.backgroundDisplX = ValueOf(m_Tuning.GetValuePtr(names.backgroundDisplX));
+    layout.backgroundDisplY = ValueOf(m_Tuning.GetValuePtr(names.backgroundDisplY));
+    layout.tabShift = TruncateTuningValue(ValueOf(m_Tuning.GetValuePtr(names.tabShift)));
+    layout.fontScale = m_fDefaultTextScale * ValueOf(m_Tuning.GetValue(names.fontScale, 1.0f));
+    layout.posX = ValueOf(m_Tuning.GetValuePtr(names.posX));
+    layout.posY = ValueOf(m_Tuning.GetValuePtr(names.posY));
     layout.showedParametersDispl =
-        TruncateTuningValue(ValueOf(m_Tuning.GetValuePtr("Tuning.ShowedParametersDispl")));
+        TruncateTuningValue(ValueOf(m_Tuning.GetValuePtr(names.showedParametersDispl)));
     Tuning::CCachedTextCanvas canvas(m_Text);
     m_Tuning.Draw(canvas, layout);
 }
