@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 
 #include "Engine/D3DApplication/MessageList.h"
+#include "Engine/Effects/MaterialEffect.h"
 #include "Engine/Graphics/DXUtil.h"
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Platform/Win32/Keyboard.h"
@@ -210,6 +211,17 @@ TEST_F(ScreensaverDeviceObjectsTest, TheStartEndsWithTheSplashTargetAndTheDeskto
     EXPECT_EQ(shell.m_hDesktopKey, nullptr);
     EXPECT_EQ(shell.m_Text.GetFont(), &shell.m_Font);
     EXPECT_GT(shell.m_fDefaultTextScale, 0.0f);
+}
+
+TEST_F(ScreensaverDeviceObjectsTest, TheDepthBiasTakesTheTuningValueAtOnceAndFollowsItsChanges)
+{
+    SetMultipassDepthBias(0.001f);
+    TestShell& shell = StartedShell(1280, 720);
+    EXPECT_FLOAT_EQ(GetMultipassDepthBias(), -0.00001f) << "the registered default replaces 0.001";
+    *shell.m_Tuning.GetValuePtr("MultipassDepthBias") = -0.0002f;
+    shell.m_Tuning.NotifyChange("MultipassDepthBias", -0.0002f);
+    EXPECT_FLOAT_EQ(GetMultipassDepthBias(), -0.0002f);
+    SetMultipassDepthBias(0.001f);
 }
 
 } // namespace
