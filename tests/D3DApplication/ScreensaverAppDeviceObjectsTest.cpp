@@ -165,6 +165,17 @@ TEST_F(ScreensaverDeviceObjectsTest, CustomFrameRateLimitTakesALeadingNumberAndI
     }
 }
 
+TEST_F(ScreensaverDeviceObjectsTest, WallpaperModeReadsNoFrameRateLimitAndHasNoSettingsKey)
+{
+    DwmEnableComposition(DWM_EC_DISABLECOMPOSITION);
+    SetMakerFlag("CustomFPSLimit", "0");
+    LogWatch log;
+    TestShell& shell = StartedShell(1280, 720, "/w");
+    ASSERT_TRUE(shell.m_bWallpaperMode) << log.NewText();
+    EXPECT_NE(shell.m_fFrameRateLimit, shell.m_fRefreshRate);
+    EXPECT_FALSE(HasHotKey(shell, 'S'));
+}
+
 TEST_F(ScreensaverDeviceObjectsTest, HotKeysOfA4To3MonitorWithTheirHelpTexts)
 {
     SetMakerFlag("EnableShowFPS", "1");
