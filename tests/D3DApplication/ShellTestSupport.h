@@ -18,9 +18,17 @@ namespace ShellTest {
 class TestShell : public CScreensaverApp {
 public:
     explicit TestShell(const char* commandLine = "") : CScreensaverApp(commandLine) {}
+    // The shell's own device-object start runs only when a test asks for it; the
+    // others see the device as the base leaves it.
+    HRESULT InitDeviceObjects() override
+    {
+        return startDeviceObjects ? CScreensaverApp::InitDeviceObjects() : 0;
+    }
     HRESULT InitScene() override { return 0; }
     void CleanupScene() override {}
     void RenderScene() override {}
+
+    bool startDeviceObjects = false;
 };
 
 inline constexpr const char* kSettingsKey = "Software\\Tarnwick\\Simple 3D Screensaver";

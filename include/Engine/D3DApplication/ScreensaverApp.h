@@ -57,6 +57,17 @@ public:
     // Input that ends the screensaver, the hot keys and the settings-reload message;
     // every message then goes on to the base.
     LRESULT MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The one-time start once the device exists: tuning bindings, viewports, font,
+    // gamma, texture size and filters, hot keys, frame-rate limit, splash target,
+    // the scene, then the last loading screen. Always 0.
+    HRESULT InitDeviceObjects() override;
+    // Resets the device through the state cache and restores the fixed states. Always 0.
+    HRESULT ResetDevice() override;
+    // One frame: the clears, the scene and the overlays in one text list. Always 0.
+    HRESULT Render() override;
+    // The final clean-up: frame-rate summary, changed settings, the scene and the
+    // process-wide managers. Always 0.
+    HRESULT DeleteDeviceObjects() override;
 
     // ---- The shell's own slots ----
     // Called by the scene application's FrameMove once a frame.
@@ -113,6 +124,12 @@ public:
     float GetTextScale() const;
     // The monitor's physical aspect ratio from "MonitorAspectRatio".
     float GetMonitorAspectRatio();
+    // Loads m_Font ("rusfont.fnt" for Russian, else "newfont.fnt" from the working
+    // folder or the resources) and sets the text list's font and default scale.
+    void InitFont();
+    // The frame's overlays into m_Text: the tuning editor, the frame-rate text and
+    // the messages of this moment (Render then draws and empties the list).
+    void AddOverlayTexts();
     // The tuning editor changed a value; the scene application may listen.
     void OnTuningChanged(const std::string& /*name*/, float /*value*/) override {}
 
@@ -235,6 +252,42 @@ private:
     float m_fLastHelpDelay = 0.0f;
     float m_fLastHelpDuration = 7.0f;
     DWORD m_dwLastWallpaperCheck = 0;
+
+    // The device-object start's steps.
+    void SetUpViewports();
+    void SetUpWidescreenEmulation();
+    void ApplyGamma();
+    void ChooseTextureSize();
+    void RegisterShellHotKeys();
+    void ReadFrameRateLimit();
+    void CreateSplashTarget();
+    // The frame's steps.
+    void ReadFrameOnce();
+    void ClearFrame();
+    void DrawTuningEditor();
+    void DrawFrameRate();
+    void CountFrameRate();
+    void ReportMemoryOnce();
+    void SaveChangedSettings();
+    void ReleaseManagers();
+    void CloseShellHandles();
+    // What the first frame reads once and keeps for the run.
+    struct TFrameOnce {
+        bool memoryReportPending = true;
+        bool firstRateSample = true;
+        bool read = false;
+        bool editorShown = false;
+        bool editorEnabled = false;
+        float shadowShiftX = 0.0f;
+        float shadowShiftY = 0.0f;
+        bool logoColorRead = false;
+        int logoColor[3]{};
+    };
+    TFrameOnce m_FrameOnce;
+    // The editor's layout, filled every frame it shows (kept to allocate nothing).
+    TuningControl::CEditorLayout m_EditorLayout;
+    // Debug controls are off in the shell: "Debug.TimerSpeed" leaves the frame timer.
+    bool m_bDebugControls = false;
 };
 
 // The product name of the process (the screensaver's), for the crash report; set
