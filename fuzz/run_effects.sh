@@ -22,14 +22,8 @@ cmake -S "$here" -B "$out/effects-layer" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DGLIMM_BUILD_TESTS=OFF -DGLIMM_BUILD_BENCH=OFF >/dev/null
 cmake --build "$out/effects-layer" --target glimm_platform -j "${JOBS:-3}"
 
-# glslang's static libraries refer to each other in circles: one link group.
-libs=(-lpng -ljpeg -lpthread -ldl)
-for lib in glslang SPIRV HLSL glslang-default-resource-limits MachineIndependent OGLCompiler GenericCodeGen OSDependent \
-           SPIRV-Tools-opt SPIRV-Tools SPIRV-Tools-link z; do
-  if [ -e "/usr/lib/x86_64-linux-gnu/lib$lib.a" ] || [ -e "/usr/lib/x86_64-linux-gnu/lib$lib.so" ]; then
-    libs+=("-l$lib")
-  fi
-done
+source "$here/fuzz/layer_libs.sh"
+libs=("${layer_libs[@]}")
 clang++ -std=c++20 $flags -fsanitize=fuzzer -I"$here/src" "$here/fuzz/EffectFuzz.cpp" \
         "$out/effects-layer/libglimm_platform.a" -Wl,--start-group "${libs[@]}" -Wl,--end-group \
         -o "$out/EffectFuzz"

@@ -26,14 +26,8 @@ for library in scene effects graphics utils platform; do
   engine_libs+=("$engine/libglimm_$library.a")
 done
 
-libs=(-ltinyxml -lpugixml -lpng -ljpeg -lprotobuf -lEGL -lOpenGL -lGL -lX11 -lpthread -ldl)
-libs+=($(pkg-config --libs luajit))
-for lib in glslang SPIRV HLSL glslang-default-resource-limits MachineIndependent GenericCodeGen OSDependent OGLCompiler \
-           SPIRV-Tools-opt SPIRV-Tools; do
-  if [ -e "/usr/lib/x86_64-linux-gnu/lib$lib.a" ] || [ -e "/usr/lib/x86_64-linux-gnu/lib$lib.so" ]; then
-    libs+=("-l$lib")
-  fi
-done
+source "$here/fuzz/layer_libs.sh"
+libs=(-ltinyxml -lpugixml -lprotobuf $(pkg-config --libs luajit) "${layer_libs[@]}")
 
 clang++ -std=c++20 $flags -fsanitize=fuzzer -I"$here/src" -I"$here/include" -I"$engine/generated/Scene" \
         $(pkg-config --cflags luajit) \

@@ -22,21 +22,18 @@ cmake -S "$here" -B "$engine" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLIMM_SANITIZE
       -DCMAKE_C_FLAGS="-g -O1 -fsanitize=fuzzer-no-link" \
       -DCMAKE_CXX_FLAGS="-g -O1 -fsanitize=fuzzer-no-link" \
       -DGLIMM_BUILD_TESTS=OFF -DGLIMM_BUILD_BENCH=OFF >/dev/null
-cmake --build "$engine" --target glimm_engine glimm_platform -j "${JOBS:-3}"
-
-libs=(-ltinyxml -lpugixml -lpng -ljpeg -lprotobuf -lpthread -ldl)
-libs+=($(pkg-config --libs luajit))
-for lib in glslang SPIRV HLSL glslang-default-resource-limits MachineIndependent GenericCodeGen OSDependent OGLCompiler \
-           SPIRV-Tools-opt SPIRV-Tools; do
-  if [ -e "/usr/lib/x86_64-linux-gnu/lib$lib.a" ] || [ -e "/usr/lib/x86_64-linux-gnu/lib$lib.so" ]; then
-    libs+=("-l$lib")
-  fi
+cmake --build "$engine" --target glimm_scene -j "${JOBS:-3}"
+engine_libs=()
+for library in scene effects graphics utils platform; do
+  engine_libs+=("$engine/libglimm_$library.a")
 done
+
+source "$here/fuzz/layer_libs.sh"
+libs=(-ltinyxml -lpugixml -lprotobuf $(pkg-config --libs luajit) "${layer_libs[@]}")
 
 clang++ -std=c++20 $flags -fsanitize=fuzzer -I"$here/src" -I"$here/include" -I"$engine/generated/Scene" \
         $(pkg-config --cflags luajit) \
-        "$here/fuzz/SceneModelFuzz.cpp" "$engine/libglimm_engine.a" "$engine/libglimm_platform.a" \
-        -Wl,--start-group "${libs[@]}" -Wl,--end-group -o "$out/SceneModelFuzz"
+        "$here/fuzz/SceneModelFuzz.cpp" -Wl,--start-group "${engine_libs[@]}" "${libs[@]}" -Wl,--end-group -o "$out/SceneModelFuzz"
 
 corpus="$out/corpus/SceneModelFuzz"
 mkdir -p "$corpus"
