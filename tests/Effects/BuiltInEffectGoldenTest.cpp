@@ -2,6 +2,8 @@
 // against a golden image per family: a quad facing the camera with patterned maps.
 #include "MaterialTestFixture.h"
 
+#include "Effects/MapLoading.h"
+#include "Engine/Effects/MapFormats.h"
 #include "Engine/Graphics/CurrentView.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Utils/Storage/IStorageFile.h"
@@ -50,9 +52,15 @@ const D3DVERTEXELEMENT9 kQuadElements[] = {
     {0, offsetof(QuadVertex, binormal), D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BINORMAL, 0},
     D3DDECL_END()};
 
+const uint32_t kFaceColors[6] = {0xFF800000, 0xFF008000, 0xFF606060, 0xFF000080, 0xFF808000, 0xFF008080};
+
+// The frame, then +X, -X, +Y, -Y, +Z, -Z.
+const std::vector<const char*> kCubeFaces = {"checker.tga", "face_px.tga", "face_nx.tga", "face_py.tga",
+                                             "face_ny.tga", "face_pz.tga", "face_nz.tga"};
+
 struct Map {
     const char* type;
-    const char* image;
+    std::vector<const char*> images; // an environment map's six cube faces after its frame
 };
 
 struct FamilyCase {
@@ -62,18 +70,34 @@ struct FamilyCase {
     std::vector<Map> maps;
     int lights = 0;
     std::vector<std::pair<const char*, uint32_t>> variables;
+    const char* metadata = nullptr;   // the record's JSON metadata
+    DWORD textureFactor = 0xFFFFFFFF; // what the drawing object sets after the material
+    bool specularCube = false;        // the Specular map filled with a cube, as the scene does
+    const char* technique = nullptr;  // forced, when not the first that validates
+    uint32_t diffuse = 0xFFFFFFFF;    // the record's diffuse colour
 
     friend void PrintTo(const FamilyCase& test, std::ostream* out) { *out << test.name; }
 };
 
+FamilyCase MixCase(const char* name, const char* mode)
+{
+    static std::vector<std::string> metadata;
+    metadata.push_back(std::string("{\"diffuseMixMode\": \"") + mode + "\"}");
+    FamilyCase test{name, "MATDIFFMIX_DIFFUSE.XML", "MatDiffMix_Diffuse", {{"Diffuse", {"checker.tga"}}}, 0,
+                    {}};
+    test.metadata = metadata.back().c_str();
+    test.diffuse = 0xFF802020;
+    return test;
+}
+
 std::vector<FamilyCase> Families()
 {
     return {
-        {"Diffuse", "DIFFUSE.XML", "BasicDiffuse", {{"Diffuse", "checker.tga"}}, 0, {}},
+        {"Diffuse", "DIFFUSE.XML", "BasicDiffuse", {{"Diffuse", {"checker.tga"}}}, 0, {}},
         {"DiffuseLight",
          "DIFFUSELIGHT.XML",
          "BasicDiffuseLight",
-         {{"Diffuse", "checker.tga"}, {"Light", "light.tga"}},
+         {{"Diffuse", {"checker.tga"}}, {"Light", {"light.tga"}}},
          0,
          {}},
         // The meta description's shaders (the bump pixel shader builder's ps.1.1): an
@@ -81,9 +105,54 @@ std::vector<FamilyCase> Families()
         {"DiffuseBumpOmni",
          "DIFFUSEBUMP.XML",
          "BasicDiffuseBumpOmni",
-         {{"Diffuse", "checker.tga"}, {"Bump", "bump.tga"}},
+         {{"Diffuse", {"checker.tga"}}, {"Bump", {"bump.tga"}}},
          1,
          {{"SpecularPow", 4}}},
+        // The reflection adds the cube's faces: the quad reflects the view back, so its
+        // top half looks into the up face and its bottom half into the down face.
+        {"DiffuseEnvironment",
+         "DIFFUSEENVIRONMENT.XML",
+         "BasicDiffuseEnvironment",
+         {{"Diffuse", {"checker.tga"}}, {"Environment", kCubeFaces}},
+         0,
+         {}},
+        // The object's texture factor: half-way towards red.
+        {"FogDiffuse",
+         "FOGDIFFUSE.XML",
+         "HomeFogDiffuse",
+         {{"Diffuse", {"checker.tga"}}},
+         0,
+         {},
+         nullptr,
+         0x80FF0000},
+        // The Specular map is no scene-file map: the test fills it with a cube as the
+        // scene does. Bump14 on the default device; Bump11 as a device without ps.1.4 has it.
+        {"DiffuseSpecBump14",
+         "DIFFUSESPECBUMP.XML",
+         "BasicDiffuseSpecBump",
+         {{"Diffuse", {"checker.tga"}}, {"Bump", {"bump.tga"}}},
+         0,
+         {},
+         nullptr,
+         0xFFFFFFFF,
+         true,
+         "Bump14"},
+        {"DiffuseSpecBump11",
+         "DIFFUSESPECBUMP.XML",
+         "BasicDiffuseSpecBump",
+         {{"Diffuse", {"checker.tga"}}, {"Bump", {"bump.tga"}}},
+         0,
+         {},
+         nullptr,
+         0xFFFFFFFF,
+         true,
+         "Bump11"},
+        // The material's colour mix from its metadata, mode by mode, with a dark red diffuse colour.
+        MixCase("MatDiffMixMultiply", "MULTIPLY"),
+        MixCase("MatDiffMixOverlay", "OVERLAY"),
+        MixCase("MatDiffMixAdd", "ADD"),
+        MixCase("MatDiffMixColor", "COLOR"),
+        MixCase("MatDiffMixScreen", "SCREEN"),
     };
 }
 
@@ -115,15 +184,30 @@ protected:
             GTEST_SKIP() << "no OpenGL 4.5 context: the gl backend cannot run here";
         }
         MaterialFixture::SetUp();
+        // The map loaders' format checks keep the adapter they read last: read this device's.
+        IsTextureFormatSupported(device, D3DFMT_X8R8G8B8, true);
+        // The meta descriptions' scripts require these modules from the effects' storage.
+        for (const char* module :
+             {"BumpVS", "BumpPS", "EnvironmentBumpVS", "EnvironmentBumpPS", "PhotoshopMathFP"}) {
+            std::string resource = std::string(module) + ".LUA";
+            std::transform(resource.begin(), resource.end(), resource.begin(),
+                           [](unsigned char c) { return char(std::toupper(c)); });
+            AddEffect(std::string(module) + ".lua", BuiltInText(resource.c_str()));
+        }
         AddImage("checker.tga", CheckerTga(0xFFE0C040, 0xFF4060C0));
         AddImage("light.tga", CheckerTga(0xFFFFFFFF, 0xFF808080));
         // Normals tilted left and right, packed.
         AddImage("bump.tga", CheckerTga(0xFF4080E0, 0xFFC080E0));
+        // Offsets for a bump-environment stage: (du, dv) of +-0.5 as signed bytes.
+        AddImage("dudv.tga", CheckerTga(0xFF000040, 0xFF00C0C0));
+        for (int face = 0; face < 6; ++face)
+            AddImage(kCubeFaces[face + 1], MaterialTest::SolidTga(8, 8, kFaceColors[face]));
     }
 
     void TearDown() override
     {
         GetCurrentView().Forget(&m_camera);
+        ClearCubeTextures(); // the environment cubes of the scene's table hold the device
         MaterialFixture::TearDown();
     }
 
@@ -157,6 +241,31 @@ protected:
         ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, corners, sizeof(QuadVertex)), D3D_OK);
     }
 
+    // A cube of 8x8 faces, each of one colour of the environment faces.
+    IDirect3DCubeTexture9* FacesCube()
+    {
+        IDirect3DCubeTexture9* cube = nullptr;
+        if (FAILED(device->CreateCubeTexture(8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr)))
+            return nullptr;
+        for (int face = 0; face < 6; ++face) {
+            D3DLOCKED_RECT locked{};
+            cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0);
+            for (UINT y = 0; y < 8; ++y)
+                for (UINT x = 0; x < 8; ++x)
+                    static_cast<uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] = kFaceColors[face];
+            cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
+        }
+        return cube;
+    }
+
+    static void SetColor(ScenePack::Color& color, uint32_t argb)
+    {
+        color.set_a(float(argb >> 24) / 255.0f);
+        color.set_r(float((argb >> 16) & 0xFF) / 255.0f);
+        color.set_g(float((argb >> 8) & 0xFF) / 255.0f);
+        color.set_b(float(argb & 0xFF) / 255.0f);
+    }
+
     Camera m_camera{"Eye"};
 };
 
@@ -184,13 +293,30 @@ TEST_P(BuiltInEffectGoldenTest, DrawsItsGolden)
         manager->LightEnable(static_cast<DWORD>(light), TRUE);
     }
     ScenePack::Material record = Record(test.name);
-    for (const Map& map : test.maps)
-        AddMap(record, map.type, map.image);
+    for (const Map& map : test.maps) {
+        AddMap(record, map.type, map.images.front());
+        for (size_t image = 1; image < map.images.size(); ++image)
+            record.mutable_texturemap(record.texturemap_size() - 1)->add_texture(map.images[image]);
+    }
+    if (test.metadata != nullptr)
+        record.set_metadata(test.metadata);
+    SetColor(*record.mutable_diffuse(), test.diffuse);
     std::unique_ptr<Material> material = Build(record);
+    if (test.specularCube) {
+        IDirect3DCubeTexture9* cube = FacesCube();
+        ASSERT_NE(cube, nullptr);
+        material->GetEffect().GetSpecularMap().SetCubeTexture(cube);
+        cube->Release();
+        material->SetMapUsed(kSlotSpecular, true);
+    }
     material->SetEffectPattern(test.effect);
     material->GetPassCount(); // the effect first, so that the variables meet its scripts
     for (const auto& [name, value] : test.variables)
         material->SetVariable(name, value);
+    if (test.technique != nullptr) {
+        material->GetPassCount();
+        ASSERT_TRUE(material->GetEffect().SelectTechnique(test.technique)) << test.technique;
+    }
 
     IDirect3DVertexDeclaration9* declaration = nullptr;
     ASSERT_EQ(device->CreateVertexDeclaration(kQuadElements, &declaration), D3D_OK);
@@ -202,12 +328,15 @@ TEST_P(BuiltInEffectGoldenTest, DrawsItsGolden)
     EXPECT_GT(passes, 0);
     for (int pass = 0; pass < passes; ++pass) {
         ASSERT_EQ(material->Apply(device, pass), S_OK) << pass;
+        manager->SetRenderState(D3DRS_TEXTUREFACTOR, test.textureFactor);
         device->SetVertexDeclaration(declaration);
         DrawQuad();
     }
     device->EndScene();
     declaration->Release();
-    EXPECT_EQ(material->GetEffect().GetName(), test.effect) << NewLogText();
+    const std::string log = NewLogText();
+    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+    EXPECT_EQ(material->GetEffect().GetName(), test.effect) << log;
     EXPECT_EQ(Platform::GetDeviceStats(device).skippedDrawCalls, 0u);
     EXPECT_TRUE(TestSupport::MatchesGolden(Frame(), std::string("effect_") + test.name));
 }
