@@ -125,6 +125,14 @@ std::vector<FamilyCase> Families()
          {},
          nullptr,
          0x80FF0000},
+        // The bump map's checks shift the reflection's lookup: where the offset is (0.05,
+        // 0.05) the quad's edges reach past the down face into the side faces.
+        {"BumpEnvironment",
+         "BUMPENVIRONMENT.XML",
+         "EnvironmentBump",
+         {{"Bump", {"dudv.tga"}}, {"Environment", kCubeFaces}},
+         0,
+         {}},
         // The Specular map is no scene-file map: the test fills it with a cube as the
         // scene does. Bump14 on the default device; Bump11 as a device without ps.1.4 has it.
         {"DiffuseSpecBump14",
@@ -198,8 +206,8 @@ protected:
         AddImage("light.tga", CheckerTga(0xFFFFFFFF, 0xFF808080));
         // Normals tilted left and right, packed.
         AddImage("bump.tga", CheckerTga(0xFF4080E0, 0xFFC080E0));
-        // Offsets for a bump-environment stage: (du, dv) of +-0.5 as signed bytes.
-        AddImage("dudv.tga", CheckerTga(0xFF000040, 0xFF00C0C0));
+        // Offsets for a bump-environment stage: (du, dv) = (0, 0) and (1, 1) in red and green.
+        AddImage("dudv.tga", CheckerTga(0xFF000000, 0xFFFFFF00));
         for (int face = 0; face < 6; ++face)
             AddImage(kCubeFaces[face + 1], MaterialTest::SolidTga(8, 8, kFaceColors[face]));
     }
