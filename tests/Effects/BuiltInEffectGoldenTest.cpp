@@ -75,6 +75,7 @@ struct FamilyCase {
     bool specularCube = false;        // the Specular map filled with a cube, as the scene does
     const char* technique = nullptr;  // forced, when not the first that validates
     uint32_t diffuse = 0xFFFFFFFF;    // the record's diffuse colour
+    bool projectionMap = false;       // the Projection map filled, as the scene fills it
 
     friend void PrintTo(const FamilyCase& test, std::ostream* out) { *out << test.name; }
 };
@@ -155,6 +156,19 @@ std::vector<FamilyCase> Families()
          0xFFFFFFFF,
          true,
          "Bump11"},
+        // Refraction through the bump map's offsets (texbem) into the projected image: the
+        // stripes jog where the offset checks change.
+        [] {
+            FamilyCase test{"DiffuseRefractionBump11",
+                            "DIFFUSEREFRACTIONBUMP.XML",
+                            "BasicDiffuseRefractionBump",
+                            {{"Bump", {"dudv.tga"}}, {"Diffuse", {"glass.tga"}}, {"Environment", kCubeFaces}},
+                            0,
+                            {}};
+            test.technique = "Bump11";
+            test.projectionMap = true;
+            return test;
+        }(),
         // The material's colour mix from its metadata, mode by mode, with a dark red diffuse colour.
         MixCase("MatDiffMixMultiply", "MULTIPLY"),
         MixCase("MatDiffMixOverlay", "OVERLAY"),
@@ -207,6 +221,8 @@ protected:
         // Normals tilted left and right, packed.
         AddImage("bump.tga", CheckerTga(0xFF4080E0, 0xFFC080E0));
         // Offsets for a bump-environment stage: (du, dv) = (0, 0) and (1, 1) in red and green.
+        // Clear all over: the refraction shows everywhere.
+        AddImage("glass.tga", MaterialTest::SolidTga(8, 8, 0x004060C0));
         AddImage("dudv.tga", CheckerTga(0xFF000000, 0xFFFFFF00));
         for (int face = 0; face < 6; ++face)
             AddImage(kCubeFaces[face + 1], MaterialTest::SolidTga(8, 8, kFaceColors[face]));
@@ -216,6 +232,9 @@ protected:
     {
         GetCurrentView().Forget(&m_camera);
         ClearCubeTextures(); // the environment cubes of the scene's table hold the device
+        for (IDirect3DTexture9* texture : m_Textures)
+            texture->Release();
+        GetCurrentView().projector = nullptr;
         MaterialFixture::TearDown();
     }
 
@@ -266,6 +285,38 @@ protected:
         return cube;
     }
 
+    // What the refracting object sets: offsets of up to 0.1 texture widths, no reflection.
+    static void SetRefraction(Technique& technique)
+    {
+        constexpr float kIntensity = 0.1f;
+        DWORD bits = 0;
+        std::memcpy(&bits, &kIntensity, sizeof bits);
+        technique.GetVariable("BumpRefractIntensity")->SetDWORD(bits);
+        technique.GetVariable("BumpRefractIntensityVectorXYNegDiv2")
+            ->SetVector({-kIntensity / 2, -kIntensity / 2, 0.0f, 0.0f});
+        technique.GetVariable("RafractColorFactor")->SetVector({0.0f, 0.0f, 0.0f, 0.0f});
+        technique.GetVariable("BumpReflectIntensity")->SetVector({0.0f, 0.0f, 0.0f, 0.0f});
+        technique.GetVariable("BumpTexCoordTile")->SetVector({1.0f, 1.0f, 0.0f, 0.0f});
+        technique.GetVariable("BumpTexCoordDispl")->SetVector({0.0f, 0.0f, 0.0f, 0.0f});
+    }
+
+    // A texture of fine vertical stripes, which the refraction's offsets bend.
+    IDirect3DTexture9* ProjectedImage()
+    {
+        IDirect3DTexture9* texture = nullptr;
+        if (FAILED(device->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr)))
+            return nullptr;
+        D3DLOCKED_RECT locked{};
+        texture->LockRect(0, &locked, nullptr, 0);
+        for (UINT y = 0; y < 32; ++y)
+            for (UINT x = 0; x < 32; ++x)
+                static_cast<uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] =
+                    (x / 2) % 2 != 0 ? 0xFFFFFFFF : 0xFF800000;
+        texture->UnlockRect(0);
+        m_Textures.push_back(texture);
+        return texture;
+    }
+
     static void SetColor(ScenePack::Color& color, uint32_t argb)
     {
         color.set_a(float(argb >> 24) / 255.0f);
@@ -275,6 +326,7 @@ protected:
     }
 
     Camera m_camera{"Eye"};
+    std::vector<IDirect3DTexture9*> m_Textures; // maps keep their frames unowned
 };
 
 TEST_P(BuiltInEffectGoldenTest, DrawsItsGolden)
@@ -317,6 +369,13 @@ TEST_P(BuiltInEffectGoldenTest, DrawsItsGolden)
         cube->Release();
         material->SetMapUsed(kSlotSpecular, true);
     }
+    if (test.projectionMap) {
+        ProjectionMap& projection = material->GetEffect().GetProjectionMap();
+        projection.AddTexture(ProjectedImage());
+        projection.SetProjectionSize(2.0f, 2.0f); // the quad's half width: the image covers it
+        material->SetMapUsed(kSlotProjection, true);
+        GetCurrentView().projector = &m_camera;
+    }
     material->SetEffectPattern(test.effect);
     material->GetPassCount(); // the effect first, so that the variables meet its scripts
     for (const auto& [name, value] : test.variables)
@@ -325,6 +384,8 @@ TEST_P(BuiltInEffectGoldenTest, DrawsItsGolden)
         material->GetPassCount();
         ASSERT_TRUE(material->GetEffect().SelectTechnique(test.technique)) << test.technique;
     }
+    if (test.projectionMap)
+        SetRefraction(*material->GetTechnique());
 
     IDirect3DVertexDeclaration9* declaration = nullptr;
     ASSERT_EQ(device->CreateVertexDeclaration(kQuadElements, &declaration), D3D_OK);
