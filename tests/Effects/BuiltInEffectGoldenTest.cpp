@@ -70,23 +70,23 @@ struct FamilyCase {
     std::vector<Map> maps;
     int lights = 0;
     std::vector<std::pair<const char*, uint32_t>> variables;
-    const char* metadata = nullptr;   // the record's JSON metadata
+    std::string metadata;             // the record's JSON metadata, when not empty
     DWORD textureFactor = 0xFFFFFFFF; // what the drawing object sets after the material
     bool specularCube = false;        // the Specular map filled with a cube, as the scene does
     const char* technique = nullptr;  // forced, when not the first that validates
     uint32_t diffuse = 0xFFFFFFFF;    // the record's diffuse colour
     bool projectionMap = false;       // the Projection map filled, as the scene fills it
+    const char* golden = nullptr;     // another case's golden, when not its own
 
     friend void PrintTo(const FamilyCase& test, std::ostream* out) { *out << test.name; }
 };
 
 FamilyCase MixCase(const char* name, const char* mode)
 {
-    static std::vector<std::string> metadata;
-    metadata.push_back(std::string("{\"diffuseMixMode\": \"") + mode + "\"}");
     FamilyCase test{name, "MATDIFFMIX_DIFFUSE.XML", "MatDiffMix_Diffuse", {{"Diffuse", {"checker.tga"}}}, 0,
                     {}};
-    test.metadata = metadata.back().c_str();
+    if (mode != nullptr)
+        test.metadata = std::string("{\"diffuseMixMode\": \"") + mode + "\"}";
     test.diffuse = 0xFF802020;
     return test;
 }
@@ -124,7 +124,7 @@ std::vector<FamilyCase> Families()
          {{"Diffuse", {"checker.tga"}}},
          0,
          {},
-         nullptr,
+         "",
          0x80FF0000},
         // The bump map's checks shift the reflection's lookup: where the offset is (0.05,
         // 0.05) the quad's edges reach past the down face into the side faces.
@@ -142,7 +142,7 @@ std::vector<FamilyCase> Families()
          {{"Diffuse", {"checker.tga"}}, {"Bump", {"bump.tga"}}},
          0,
          {},
-         nullptr,
+         "",
          0xFFFFFFFF,
          true,
          "Bump14"},
@@ -152,7 +152,7 @@ std::vector<FamilyCase> Families()
          {{"Diffuse", {"checker.tga"}}, {"Bump", {"bump.tga"}}},
          0,
          {},
-         nullptr,
+         "",
          0xFFFFFFFF,
          true,
          "Bump11"},
@@ -175,6 +175,13 @@ std::vector<FamilyCase> Families()
         MixCase("MatDiffMixAdd", "ADD"),
         MixCase("MatDiffMixColor", "COLOR"),
         MixCase("MatDiffMixScreen", "SCREEN"),
+        // The mode set on the material after its first composition recomposes the effect.
+        [] {
+            FamilyCase test = MixCase("MatDiffMixAddByVariable", nullptr);
+            test.variables = {{"MatDiffMixType", 3}};
+            test.golden = "MatDiffMixAdd";
+            return test;
+        }(),
     };
 }
 
@@ -358,7 +365,7 @@ TEST_P(BuiltInEffectGoldenTest, DrawsItsGolden)
         for (size_t image = 1; image < map.images.size(); ++image)
             record.mutable_texturemap(record.texturemap_size() - 1)->add_texture(map.images[image]);
     }
-    if (test.metadata != nullptr)
+    if (!test.metadata.empty())
         record.set_metadata(test.metadata);
     SetColor(*record.mutable_diffuse(), test.diffuse);
     std::unique_ptr<Material> material = Build(record);
@@ -407,7 +414,8 @@ TEST_P(BuiltInEffectGoldenTest, DrawsItsGolden)
     EXPECT_EQ(log.find("Error"), std::string::npos) << log;
     EXPECT_EQ(material->GetEffect().GetName(), test.effect) << log;
     EXPECT_EQ(Platform::GetDeviceStats(device).skippedDrawCalls, 0u);
-    EXPECT_TRUE(TestSupport::MatchesGolden(Frame(), std::string("effect_") + test.name));
+    EXPECT_TRUE(TestSupport::MatchesGolden(Frame(),
+                                           std::string("effect_") + (test.golden ? test.golden : test.name)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, BuiltInEffectGoldenTest, ::testing::ValuesIn(Families()),
