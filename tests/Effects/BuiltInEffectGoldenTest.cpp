@@ -275,6 +275,69 @@ protected:
         ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, corners, sizeof(QuadVertex)), D3D_OK);
     }
 
+    // The record of the case's maps, colour and metadata as a material, its effect
+    // composed and its technique chosen.
+    std::unique_ptr<Material> BuildMaterial(const FamilyCase& test)
+    {
+        ScenePack::Material record = Record(test.name);
+        for (const Map& map : test.maps) {
+            AddMap(record, map.type, map.images.front());
+            for (size_t image = 1; image < map.images.size(); ++image)
+                record.mutable_texturemap(record.texturemap_size() - 1)->add_texture(map.images[image]);
+        }
+        if (!test.metadata.empty())
+            record.set_metadata(test.metadata);
+        SetColor(*record.mutable_diffuse(), test.diffuse);
+        std::unique_ptr<Material> material = Build(record);
+        if (test.specularCube) {
+            IDirect3DCubeTexture9* cube = FacesCube();
+            EXPECT_NE(cube, nullptr);
+            material->GetEffect().GetSpecularMap().SetCubeTexture(cube);
+            if (cube != nullptr)
+                cube->Release();
+            material->SetMapUsed(kSlotSpecular, true);
+        }
+        if (test.projectionMap) {
+            ProjectionMap& projection = material->GetEffect().GetProjectionMap();
+            projection.AddTexture(ProjectedImage());
+            projection.SetProjectionSize(2.0f, 2.0f); // the quad's half width: the image covers it
+            material->SetMapUsed(kSlotProjection, true);
+            GetCurrentView().projector = &m_camera;
+        }
+        material->SetEffectPattern(test.effect);
+        material->GetPassCount(); // the effect first, so that the variables meet its scripts
+        for (const auto& [name, value] : test.variables)
+            material->SetVariable(name, value);
+        if (test.technique != nullptr) {
+            material->GetPassCount();
+            EXPECT_TRUE(material->GetEffect().SelectTechnique(test.technique)) << test.technique;
+        }
+        if (test.projectionMap && material->GetTechnique() != nullptr)
+            SetRefraction(*material->GetTechnique());
+        return material;
+    }
+
+    // Every pass of the material over the quad, with the object's texture factor.
+    void DrawPasses(Material& material, DWORD textureFactor)
+    {
+        IDirect3DVertexDeclaration9* declaration = nullptr;
+        ASSERT_EQ(device->CreateVertexDeclaration(kQuadElements, &declaration), D3D_OK);
+        const D3DVIEWPORT9 viewport{0, 0, kSize, kSize, 0.0f, 1.0f};
+        device->SetViewport(&viewport);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202020, 1.0f, 0);
+        device->BeginScene();
+        const int passes = material.GetPassCount();
+        EXPECT_GT(passes, 0);
+        for (int pass = 0; pass < passes; ++pass) {
+            ASSERT_EQ(material.Apply(device, pass), S_OK) << pass;
+            manager->SetRenderState(D3DRS_TEXTUREFACTOR, textureFactor);
+            device->SetVertexDeclaration(declaration);
+            DrawQuad();
+        }
+        device->EndScene();
+        declaration->Release();
+    }
+
     // A cube of 8x8 faces, each of one colour of the environment faces.
     IDirect3DCubeTexture9* FacesCube()
     {
@@ -359,60 +422,14 @@ TEST_P(BuiltInEffectGoldenTest, DrawsItsGolden)
         manager->SetLight(static_cast<DWORD>(light), &point);
         manager->LightEnable(static_cast<DWORD>(light), TRUE);
     }
-    ScenePack::Material record = Record(test.name);
-    for (const Map& map : test.maps) {
-        AddMap(record, map.type, map.images.front());
-        for (size_t image = 1; image < map.images.size(); ++image)
-            record.mutable_texturemap(record.texturemap_size() - 1)->add_texture(map.images[image]);
-    }
-    if (!test.metadata.empty())
-        record.set_metadata(test.metadata);
-    SetColor(*record.mutable_diffuse(), test.diffuse);
-    std::unique_ptr<Material> material = Build(record);
-    if (test.specularCube) {
-        IDirect3DCubeTexture9* cube = FacesCube();
-        ASSERT_NE(cube, nullptr);
-        material->GetEffect().GetSpecularMap().SetCubeTexture(cube);
-        cube->Release();
-        material->SetMapUsed(kSlotSpecular, true);
-    }
-    if (test.projectionMap) {
-        ProjectionMap& projection = material->GetEffect().GetProjectionMap();
-        projection.AddTexture(ProjectedImage());
-        projection.SetProjectionSize(2.0f, 2.0f); // the quad's half width: the image covers it
-        material->SetMapUsed(kSlotProjection, true);
-        GetCurrentView().projector = &m_camera;
-    }
-    material->SetEffectPattern(test.effect);
-    material->GetPassCount(); // the effect first, so that the variables meet its scripts
-    for (const auto& [name, value] : test.variables)
-        material->SetVariable(name, value);
-    if (test.technique != nullptr) {
-        material->GetPassCount();
-        ASSERT_TRUE(material->GetEffect().SelectTechnique(test.technique)) << test.technique;
-    }
-    if (test.projectionMap)
-        SetRefraction(*material->GetTechnique());
-
-    IDirect3DVertexDeclaration9* declaration = nullptr;
-    ASSERT_EQ(device->CreateVertexDeclaration(kQuadElements, &declaration), D3D_OK);
-    const D3DVIEWPORT9 viewport{0, 0, kSize, kSize, 0.0f, 1.0f};
-    device->SetViewport(&viewport);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202020, 1.0f, 0);
-    device->BeginScene();
-    const int passes = material->GetPassCount();
-    EXPECT_GT(passes, 0);
-    for (int pass = 0; pass < passes; ++pass) {
-        ASSERT_EQ(material->Apply(device, pass), S_OK) << pass;
-        manager->SetRenderState(D3DRS_TEXTUREFACTOR, test.textureFactor);
-        device->SetVertexDeclaration(declaration);
-        DrawQuad();
-    }
-    device->EndScene();
-    declaration->Release();
+    std::unique_ptr<Material> material = BuildMaterial(test);
+    ASSERT_NE(material, nullptr);
+    DrawPasses(*material, test.textureFactor);
     const std::string log = NewLogText();
     EXPECT_EQ(log.find("Error"), std::string::npos) << log;
     EXPECT_EQ(material->GetEffect().GetName(), test.effect) << log;
+    if (test.technique != nullptr)
+        EXPECT_EQ(material->GetEffect().GetSelectedTechniqueName(), test.technique);
     EXPECT_EQ(Platform::GetDeviceStats(device).skippedDrawCalls, 0u);
     EXPECT_TRUE(TestSupport::MatchesGolden(Frame(),
                                            std::string("effect_") + (test.golden ? test.golden : test.name)));
