@@ -22,7 +22,7 @@ cmake -S "$here" -B "$out/effects-layer" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DGLIMM_BUILD_TESTS=OFF -DGLIMM_BUILD_BENCH=OFF >/dev/null
 cmake --build "$out/effects-layer" --target glimm_platform -j "${JOBS:-3}"
 
-source "$here/fuzz/layer_libs.sh"
+source "$here/fuzz/engine_fuzz.sh"
 libs=("${layer_libs[@]}")
 clang++ -std=c++20 $flags -fsanitize=fuzzer -I"$here/src" "$here/fuzz/EffectFuzz.cpp" \
         "$out/effects-layer/libglimm_platform.a" -Wl,--start-group "${libs[@]}" -Wl,--end-group \

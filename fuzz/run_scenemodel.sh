@@ -12,28 +12,8 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
-out="$here/build/fuzz"
-flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -g -O1"
-# The sanitizer switch of the build leaves out the vptr check where the layer meets
-# glslang (built without RTTI); the effect loader reaches the HLSL compiler.
-engine="$out/engine-sanitize"
-cmake -S "$here" -B "$engine" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLIMM_SANITIZE=ON \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DCMAKE_C_FLAGS="-g -O1 -fsanitize=fuzzer-no-link" \
-      -DCMAKE_CXX_FLAGS="-g -O1 -fsanitize=fuzzer-no-link" \
-      -DGLIMM_BUILD_TESTS=OFF -DGLIMM_BUILD_BENCH=OFF >/dev/null
-cmake --build "$engine" --target glimm_scene -j "${JOBS:-3}"
-engine_libs=()
-for library in scene effects graphics utils platform; do
-  engine_libs+=("$engine/libglimm_$library.a")
-done
-
-source "$here/fuzz/layer_libs.sh"
-libs=(-ltinyxml -lpugixml -lprotobuf $(pkg-config --libs luajit) "${layer_libs[@]}")
-
-clang++ -std=c++20 $flags -fsanitize=fuzzer -I"$here/src" -I"$here/include" -I"$engine/generated/Scene" \
-        $(pkg-config --cflags luajit) \
-        "$here/fuzz/SceneModelFuzz.cpp" -Wl,--start-group "${engine_libs[@]}" "${libs[@]}" -Wl,--end-group -o "$out/SceneModelFuzz"
+source "$here/fuzz/engine_fuzz.sh"
+build_scene_fuzzer SceneModelFuzz
 
 corpus="$out/corpus/SceneModelFuzz"
 mkdir -p "$corpus"

@@ -13,16 +13,9 @@ namespace Platform::Effect {
 namespace {
 
 using Hlsl::IsToken;
+using Hlsl::Lower;
 using Hlsl::Token;
 using Hlsl::TokenKind;
-
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 // A piece of the text as an error line quotes it: one line, not too long.
 std::string Quoted(std::string_view text)

@@ -10,16 +10,9 @@ namespace Platform {
 namespace {
 
 using Hlsl::IsToken;
+using Hlsl::Lower;
 using Hlsl::Token;
 using Hlsl::TokenKind;
-
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words)
 {

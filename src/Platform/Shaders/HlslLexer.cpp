@@ -131,4 +131,12 @@ void Blank(std::string& text, const std::vector<Token>& tokens, size_t firstToke
     }
 }
 
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
 } // namespace Platform::Hlsl

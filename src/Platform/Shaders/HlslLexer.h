@@ -30,5 +30,7 @@ size_t MatchingClose(const std::vector<Token>& tokens, size_t open);
 void Blank(std::string& text, const std::vector<Token>& tokens, size_t firstToken, size_t lastToken);
 
 bool IsToken(const Token& token, std::string_view text);
+// The text in ASCII lower case: names, states and values of effect files compare without case.
+std::string Lower(std::string_view text);
 
 } // namespace Platform::Hlsl
