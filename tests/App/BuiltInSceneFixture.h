@@ -18,7 +18,7 @@ namespace AppTest {
 // The packs of the built-in scene, in the order they are loaded.
 inline const std::vector<std::string>& BuiltInPacks()
 {
-    static const std::vector<std::string> packs{"GlimmWyldra.SSS"};
+    static const std::vector<std::string> packs{"GlimmWyldra.SSS", "units_moth.SSS", "Unit.SSS", "Bug.SSS"};
     return packs;
 }
 

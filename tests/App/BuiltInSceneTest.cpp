@@ -186,4 +186,63 @@ TEST_F(BuiltInSceneTest, EveryListLineMatchesAnObject)
     }
 }
 
+// What a character is built from: root -> figure (first child) -> skinned body (first
+// child), the hair, the noise groups' part nodes and two spark emitters, all keyed to the
+// last frame of the clips.
+TEST_F(BuiltInSceneTest, EachCharacterRootHoldsItsFigureBodyHairPartsAndEmitters)
+{
+    const std::vector<std::string> roots = Names("Glimm_root\\d\\d");
+    ASSERT_EQ(roots.size(), 8u);
+    for (const std::string& rootName : roots) {
+        Object* root = scene->GetGeomObject(rootName);
+        EXPECT_TRUE(D3DXMatrixIsIdentity(&(*root->GetKeyMatrices())[0])) << rootName;
+        ASSERT_GE(root->GetChildCount(), 1u);
+        Object* figure = root->GetChildren()[0];
+        ASSERT_GE(figure->GetChildCount(), 1u);
+        auto* body = dynamic_cast<GeomObject*>(figure->GetChildren()[0]);
+        ASSERT_NE(body, nullptr);
+        ASSERT_EQ(body->GetMeshCount(), 1) << body->GetName();
+        // Written as 0x131C; the blend weights and indices leave the vertices for the bone data.
+        EXPECT_EQ(body->GetMesh(0)->GetVertexFormat(), uint32_t(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX3));
+        EXPECT_FALSE(body->GetMesh(0)->GetBones().empty());
+
+        std::vector<Object*> nodes;
+        root->ForEachDescendant([&nodes](Object* node) { nodes.push_back(node); });
+        std::map<std::string, int> found;
+        for (Object* node : nodes) {
+            for (const char* part : {"Head", "Arm", "Thigh", "Calf", "Wing", "Dummy", "Emitter", "Hair"})
+                if (node->GetName().find(part) != std::string::npos)
+                    ++found[part];
+            EXPECT_EQ(node->GetAnimationKeyCount(), 384) << node->GetName();
+            EXPECT_EQ(node->GetAnimationTimeEnd(), 12766) << node->GetName() << ": frame 383";
+        }
+        for (const char* part : {"Head", "Arm", "Thigh", "Calf", "Wing", "Dummy"})
+            EXPECT_GE(found[part], 1) << rootName << " " << part;
+        EXPECT_EQ(found["Emitter"], 2) << rootName;
+        EXPECT_EQ(found["Hair"], 1) << rootName;
+        // The bones name part nodes of this character.
+        for (const MeshBone& bone : body->GetMesh(0)->GetBones())
+            EXPECT_NE(scene->GetObject(bone.name, Object::kTypeObject), nullptr) << bone.name;
+    }
+}
+
+TEST_F(BuiltInSceneTest, MothTemplatesFlapByMorphFramesAndTheBugHasItsGlow)
+{
+    for (int i = 1; i <= 3; ++i) {
+        GeomObject* moth = scene->GetGeomObject(Numbered("Dummy_butterfly%02d", i));
+        ASSERT_NE(moth, nullptr);
+        EXPECT_EQ(moth->GetMeshCount(), 0);
+        ASSERT_GE(moth->GetChildCount(), 1u);
+        auto* wings = dynamic_cast<GeomObject*>(moth->GetChildren()[0]);
+        ASSERT_NE(wings, nullptr);
+        EXPECT_GE(wings->GetMeshFrameCount(), 8);
+    }
+    GeomObject* bug = scene->GetGeomObject("Bug01");
+    ASSERT_NE(bug, nullptr);
+    ASSERT_GE(bug->GetChildCount(), 1u);
+    auto* glow = dynamic_cast<GeomObject*>(bug->GetChildren()[0]);
+    ASSERT_NE(glow, nullptr);
+    EXPECT_GE(glow->GetMeshCount(), 1);
+}
+
 } // namespace

@@ -76,6 +76,32 @@ void WriteMesh(JsonWriter& json, const MeshDesc& mesh)
     for (uint32_t index : mesh.indices)
         json.Integer(index);
     json.EndArray();
+    if (!mesh.bones.empty()) {
+        json.Key("bone");
+        json.BeginArray();
+        for (const BoneDesc& bone : mesh.bones) {
+            json.BeginObject();
+            json.Key("name");
+            json.String(bone.name);
+            json.Key("index");
+            json.Integer(bone.index);
+            json.EndObject();
+        }
+        json.EndArray();
+    }
+    json.EndObject();
+}
+
+void WriteMeshFrame(JsonWriter& json, int time, const std::vector<MeshDesc>& meshes)
+{
+    json.BeginObject();
+    json.Key("time");
+    json.Integer(time);
+    json.Key("mesh");
+    json.BeginArray();
+    for (const MeshDesc& mesh : meshes)
+        WriteMesh(json, mesh);
+    json.EndArray();
     json.EndObject();
 }
 
@@ -157,7 +183,14 @@ std::vector<std::string> SceneModel::Check() const
     };
     for (const GeomDesc& geom : geoms) {
         object(geom.object);
-        for (const MeshDesc& mesh : geom.meshes) {
+        std::vector<const MeshDesc*> meshes;
+        for (const MeshDesc& mesh : geom.meshes)
+            meshes.push_back(&mesh);
+        for (const MorphFrame& frame : geom.morphFrames)
+            for (const MeshDesc& mesh : frame.meshes)
+                meshes.push_back(&mesh);
+        for (const MeshDesc* meshPointer : meshes) {
+            const MeshDesc& mesh = *meshPointer;
             if (mesh.vertices.size() >= kMaxMeshVertices)
                 faults.push_back(geom.object.name + ": a mesh of " + std::to_string(mesh.vertices.size()) +
                                  " vertices (65,536 or more)");
@@ -215,15 +248,9 @@ std::string SceneModel::Write() const
         if (!geom.meshes.empty()) {
             json.Key("meshFrame");
             json.BeginArray();
-            json.BeginObject();
-            json.Key("time");
-            json.Integer(0);
-            json.Key("mesh");
-            json.BeginArray();
-            for (const MeshDesc& mesh : geom.meshes)
-                WriteMesh(json, mesh);
-            json.EndArray();
-            json.EndObject();
+            WriteMeshFrame(json, 0, geom.meshes);
+            for (const MorphFrame& frame : geom.morphFrames)
+                WriteMeshFrame(json, frame.time, frame.meshes);
             json.EndArray();
         }
         json.EndObject();

@@ -46,12 +46,18 @@ struct MaterialDesc {
     std::vector<TextureMapDesc> maps;
 };
 
+struct BoneDesc {
+    std::string name;
+    int index = 0;
+};
+
 struct MeshDesc {
     std::string material;
     int vertexFormat = kFvfPositionNormalTex1;
     // Each vertex's numbers in the format's order.
     std::vector<std::vector<float>> vertices;
     std::vector<uint32_t> indices;
+    std::vector<BoneDesc> bones;
 };
 
 struct Key {
@@ -65,10 +71,17 @@ struct ObjectDesc {
     std::vector<Key> keys;
 };
 
+struct MorphFrame {
+    int time = 0;
+    std::vector<MeshDesc> meshes;
+};
+
 struct GeomDesc {
     ObjectDesc object;
-    // The meshes of its single mesh frame; none for a dummy.
+    // The meshes of its first mesh frame (time 0); none for a dummy.
     std::vector<MeshDesc> meshes;
+    // Further mesh frames of a morphing object.
+    std::vector<MorphFrame> morphFrames;
 };
 
 struct LightDesc {

@@ -2,6 +2,7 @@
 // description in the pack builder's format into the output folder. Content outside the
 // engine's model (a name twice, a mesh too big for 16-bit indices, a ride of zero length,
 // keys off the frame grid) fails the build with a message.
+#include "Creatures.h"
 #include "MainScene.h"
 
 #include <nlohmann/json.hpp>
@@ -59,7 +60,10 @@ int main(int argc, char** argv)
     try {
         std::vector<std::string> faults;
         SceneGen::SceneModel main = SceneGen::BuildMainScene(layout, faults);
-        if (!WritePack(folder, "GlimmWyldra", main, faults))
+        if (!WritePack(folder, "GlimmWyldra", main, faults) ||
+            !WritePack(folder, "units_moth", SceneGen::BuildMoths(layout), {}) ||
+            !WritePack(folder, "Unit", SceneGen::BuildCharacters(layout), {}) ||
+            !WritePack(folder, "Bug", SceneGen::BuildBugs(layout), {}))
             return 1;
     } catch (const std::exception& error) {
         std::cerr << "scene generator: the layout lacks a value: " << error.what() << "\n";
