@@ -171,9 +171,13 @@ SceneModel BuildCharacters(const json& layout)
     SceneModel model;
     model.description = "The winged characters of the built-in scene, written by the scene generator";
     const json& characters = layout.at("characters");
+    for (const char* texture : {"Glimm_Body.dds", "Glimm_Alpha.dds", "Glimm_Hair.dds"})
+        model.textures.push_back({texture, texture});
     MaterialDesc& body = model.AddMaterial("Glimm_Body", {0.9f, 0.8f, 0.7f, 1});
     body.twoSided = true;
-    model.AddMaterial("Glimm_Hair", {0.8f, 0.6f, 0.3f, 1});
+    // The Alpha map reads the second set; the skin effect may switch it to the third.
+    body.maps = {{"Diffuse", 0, {"Glimm_Body.dds"}}, {"Alpha", 1, {"Glimm_Alpha.dds"}}};
+    model.AddMaterial("Glimm_Hair", {0.8f, 0.6f, 0.3f, 1}).maps = {{"Diffuse", 0, {"Glimm_Hair.dds"}}};
     for (int i = 1; i <= characters.at("count").get<int>(); ++i)
         AddCharacter(model, i, characters.at("flightHeight").get<double>());
     return model;
@@ -193,6 +197,8 @@ SceneModel BuildMoths(const json& layout)
             model.AddMaterial(material, {float(random.Range(0.5, 1)), float(random.Range(0.3, 0.9)),
                                          float(random.Range(0.2, 0.8)), 1});
         wings.twoSided = true;
+        wings.maps = {{"DiffuseAlpha", 0, {material + ".dds"}}};
+        model.textures.push_back({material + ".dds", material + ".dds"});
         const std::string dummy = Numbered("Dummy_butterfly%02d", i);
         model.AddGeom(dummy, Translation({}));
         GeomDesc& geom = model.AddGeom(Numbered("Butterfly%02d_Wings", i), Translation({}), dummy);

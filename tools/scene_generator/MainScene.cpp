@@ -108,6 +108,10 @@ private:
                          {"Obstacle", {0.5f, 0.5f, 0.5f, 1}}};
         for (const auto& material : materials)
             m_Model.AddMaterial(material.name, material.colour);
+        m_Model.textures.push_back({"Water01.dds", "Water01.dds"});
+        for (MaterialDesc& material : m_Model.materials)
+            if (material.name == "Water")
+                material.maps.push_back({"Diffuse", 0, {"Water01.dds"}});
     }
 
     GeomDesc& Mesh(const std::string& name, const Matrix& placement, MeshDesc mesh,

@@ -4,6 +4,7 @@
 // keys off the frame grid) fails the build with a message.
 #include "Creatures.h"
 #include "MainScene.h"
+#include "SceneImages.h"
 
 #include <nlohmann/json.hpp>
 
@@ -59,6 +60,8 @@ int main(int argc, char** argv)
     fs::create_directories(folder);
     try {
         std::vector<std::string> faults;
+        // The images first: the packs embed some of them.
+        SceneGen::WriteSceneImages(layout, folder, faults);
         SceneGen::SceneModel main = SceneGen::BuildMainScene(layout, faults);
         if (!WritePack(folder, "GlimmWyldra", main, faults) ||
             !WritePack(folder, "units_moth", SceneGen::BuildMoths(layout), {}) ||
