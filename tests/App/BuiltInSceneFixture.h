@@ -3,6 +3,8 @@
 // device.
 #pragma once
 
+#include "Engine/Effects/EffectManager.h"
+#include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Scene/Object.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Utils/Storage/MainStorage.h"
@@ -28,6 +30,10 @@ protected:
     {
         GraphicsTest::DeviceLayerTest::SetUp();
         Storage::GetMainStorage()->AddStorage(&resources, true);
+        // The built-in effects come from this program's resources, as in the renderer.
+        CResourceManager::SetInstance(nullptr);
+        EffectManager::DestroyInstance();
+        EffectManager::GetInstance(Storage::GetMainStorage());
         scene = std::make_unique<Scene>(device);
         for (const std::string& pack : BuiltInPacks())
             scene->Load(pack, nullptr);
@@ -37,6 +43,7 @@ protected:
     void TearDown() override
     {
         scene.reset();
+        EffectManager::DestroyInstance();
         Storage::GetMainStorage()->RemoveStorage(&resources);
         GraphicsTest::DeviceLayerTest::TearDown();
     }

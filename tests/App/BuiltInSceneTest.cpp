@@ -3,6 +3,7 @@
 // shape the characters and the camera tour rely on.
 #include "BuiltInSceneFixture.h"
 
+#include "Engine/Effects/Material.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/Light.h"
@@ -243,6 +244,20 @@ TEST_F(BuiltInSceneTest, MothTemplatesFlapByMorphFramesAndTheBugHasItsGlow)
     auto* glow = dynamic_cast<GeomObject*>(bug->GetChildren()[0]);
     ASSERT_NE(glow, nullptr);
     EXPECT_GE(glow->GetMeshCount(), 1);
+}
+
+TEST_F(BuiltInSceneTest, EveryMaterialGetsATechnique)
+{
+    ASSERT_GT(scene->GetMaterialCount(), 0u);
+    for (size_t i = 0; i < scene->GetMaterialCount(); ++i) {
+        Material* material = scene->GetMaterialByIndex(i);
+        EXPECT_NE(material->GetTechnique(), nullptr) << material->GetName();
+    }
+    // The characters' bodies draw skinned.
+    std::shared_ptr<Material> body = scene->GetMaterial("Glimm_Body");
+    body->SetEffectPattern("DiffuseSkin");
+    EXPECT_NE(body->GetTechnique(), nullptr);
+    EXPECT_EQ(NewLogText().find("ERROR"), std::string::npos) << NewLogText();
 }
 
 } // namespace
