@@ -119,6 +119,14 @@ TEST_F(BuiltInSceneTest, RidesAreKeyedPathsOfThirtyToSixtyUnits)
         Object* ride = scene->GetGeomObject(name);
         ASSERT_GE(ride->GetAnimationKeyCount(), 2) << name;
         EXPECT_GT(ride->GetAnimationTimeEnd(), ride->GetAnimationTimeStart()) << name;
+        // Each key's +Y points along the flight.
+        const auto& keys = *ride->GetKeyMatrices();
+        for (size_t i = 0; i + 1 < keys.size(); ++i) {
+            const D3DXVECTOR3 a = Position(keys[i]), b = Position(keys[i + 1]);
+            const float along =
+                keys[i]._21 * (b.x - a.x) + keys[i]._22 * (b.y - a.y) + keys[i]._23 * (b.z - a.z);
+            EXPECT_GT(along, 0.0f) << name << " key " << i;
+        }
         const float length = RideLength(*ride);
         EXPECT_GE(length, 30.0f) << name;
         EXPECT_LE(length, 60.0f) << name;

@@ -57,4 +57,13 @@ TEST_F(SceneImagesTest, PackTexturesReachTheirMaterials)
     EXPECT_GE(scene->GetTextureCount(), 7u) << "water, body, alpha, hair and three moths";
 }
 
+TEST(GeneratedSceneContent, StaysUnderItsSizeCap)
+{
+    std::uintmax_t total = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(TestSupport::BuildFolder() / ".." / "generated" / "scene"))
+        total += entry.file_size();
+    EXPECT_LT(total, 48u * 1024u * 1024u);
+}
+
 } // namespace
