@@ -261,10 +261,14 @@ TEST_F(BuiltInSceneTest, EveryMaterialGetsATechnique)
         Material* material = scene->GetMaterialByIndex(i);
         EXPECT_NE(material->GetTechnique(), nullptr) << material->GetName();
     }
-    // The characters' bodies draw skinned.
+    // The characters' bodies draw skinned, as the characters set them up.
     std::shared_ptr<Material> body = scene->GetMaterial("Glimm_Body");
     body->SetEffectPattern("DiffuseSkin");
     EXPECT_NE(body->GetTechnique(), nullptr);
+    // The hair draws with the homes' fog.
+    std::shared_ptr<Material> hair = scene->GetMaterial("Glimm_Hair");
+    hair->SetEffectPattern("HomeFogDiffuse");
+    EXPECT_NE(hair->GetTechnique(), nullptr);
     EXPECT_EQ(NewLogText().find("ERROR"), std::string::npos) << NewLogText();
 }
 
