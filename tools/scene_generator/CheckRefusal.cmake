@@ -1,0 +1,23 @@
+# Runs the scene generator on the committed layout with one value replaced and expects it
+# to refuse the layout with the given message.
+#   cmake -DGENERATOR=<program> -DLAYOUT=<layout.json> -DOUT=<folder> -DCASE=<name> -P CheckRefusal.cmake
+file(READ ${LAYOUT} layout)
+if(CASE STREQUAL "zero_length_ride")
+  string(JSON layout SET "${layout}" ways 0 points "[[0, 0, 10], [0, 0, 10]]")
+  set(expected "Dummy_glimm_way01: a ride of zero length or duration")
+elseif(CASE STREQUAL "mesh_too_big")
+  string(JSON layout SET "${layout}" terrain cells 300)
+  set(expected "Landscape01: a mesh of 90601 vertices")
+else()
+  message(FATAL_ERROR "unknown case ${CASE}")
+endif()
+file(MAKE_DIRECTORY ${OUT})
+file(WRITE ${OUT}/layout.json "${layout}")
+execute_process(COMMAND ${GENERATOR} ${OUT}/layout.json ${OUT}/scene RESULT_VARIABLE result ERROR_VARIABLE errors)
+if(result EQUAL 0)
+  message(FATAL_ERROR "the generator accepted the layout (${CASE})")
+endif()
+string(FIND "${errors}" "${expected}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "expected \"${expected}\", got: ${errors}")
+endif()

@@ -1,0 +1,17 @@
+// "GlimmWyldra.SSS": the clearing, the pond, the homes and every named spot, path,
+// camera and light of the scene.
+#pragma once
+
+#include "SceneModel.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace SceneGen {
+
+// Faults of the layout (a ride of zero length, ...) are appended to `faults`.
+SceneModel BuildMainScene(const nlohmann::json& layout, std::vector<std::string>& faults);
+
+} // namespace SceneGen
