@@ -27,7 +27,7 @@ cmake --build "$engine" --target glimm_engine glimm_platform -j "${JOBS:-3}"
 libs=(-ltinyxml -lpugixml -lpng -ljpeg -lprotobuf -lpthread -ldl)
 libs+=($(pkg-config --libs luajit))
 for lib in glslang SPIRV HLSL glslang-default-resource-limits MachineIndependent GenericCodeGen OSDependent OGLCompiler \
-           SPIRV-Tools-opt SPIRV-Tools; do
+           SPIRV-Tools-opt SPIRV-Tools spirv-cross-glsl spirv-cross-core; do
   if [ -e "/usr/lib/x86_64-linux-gnu/lib$lib.a" ] || [ -e "/usr/lib/x86_64-linux-gnu/lib$lib.so" ]; then
     libs+=("-l$lib")
   fi
