@@ -309,3 +309,20 @@ TEST_F(GeomObjectTest, ObjectInformationEntryWhileTheObjectExists)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GeomObjectTest, SkinningReachesEveryMesh)
+{
+    Ptr rock = Make(GeomRecord("Rock", {0}, 2));
+    EXPECT_FALSE(rock->IsSkinned());
+    rock->GetMesh(0)->SetSkinning(true);
+    EXPECT_FALSE(rock->IsSkinned()) << "only when every mesh skins";
+    rock->SetSkinning(true);
+    EXPECT_TRUE(rock->IsSkinned());
+    EXPECT_FALSE(rock->GetMesh(1)->UsesCulling());
+    EXPECT_EQ(rock->GetMesh(1)->GetBoneInfoRange(), nullptr) << "no blend data, no bone stream";
+    EXPECT_TRUE(Make(GeomRecord("Dummy", {}))->IsSkinned()) << "true without meshes";
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "Engine/Effects/Material.h"
 #include "Engine/Effects/Technique.h"
 #include "Engine/Scene/Mesh.h"
+#include "Engine/Utils/Log/LogPrintf.h"
 #include "MeshTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,20 @@ TEST_F(MeshSkinningTest, SuffixedBonesAreLookedUpUnderTheirNewNames)
     EXPECT_EQ(mesh->GetBoneConstants()[2], D3DXVECTOR4(0, 0, 1, 7)) << "the suffixed arm drives slot 0";
 }
 
+TEST_F(MeshSkinningTest, RenamedBoneIsLookedUpUnderItsNewName)
+{
+    AddBone("Bip01 Arm", Translation(0, 0, 0));
+    Object* elbow = AddBone("Elbow", Translation(0, 0, 0));
+    Mesh* mesh = BuildTwoBones();
+    mesh->SetSkinning(true);
+    BoneVariable().SetCapacity(96);
+    mesh->ApplyBones(device, 1);
+    mesh->RenameBone("Bip01 Hand", "Elbow");
+    elbow->GetWorldMatrix() = Translation(2, 0, 0);
+    mesh->ApplyBones(device, 1);
+    EXPECT_EQ(mesh->GetBoneConstants()[3], D3DXVECTOR4(1, 0, 0, 2)) << "slot 1 follows the elbow";
+}
+
 TEST_F(MeshSkinningTest, SkinningTurnsCullingOffForGood)
 {
     Mesh* mesh = BuildTwoBones();
@@ -214,7 +229,14 @@ TEST_F(MeshSkinningTest, SlotBeyondTheBonesAndMissingBoneObjectUseTheIdentity)
                        {{"Ghost", 7}, {"Bip01 Arm", 0}});
     mesh->SetSkinning(true);
     BoneVariable().SetCapacity(96);
+    const size_t logStart = GetProgramLog().GetText().size();
     EXPECT_EQ(mesh->ApplyBones(device, 1), 2u);
+    mesh->RenameBone("Bip01 Arm", "Bip01 Arm"); // resolved again: the missing bone is not logged twice
+    mesh->ApplyBones(device, 1);
+    const std::string log = GetProgramLog().GetText().substr(logStart);
+    const std::string warning = "Warning: bone object Ghost not found, its vertices stay in place\n";
+    ASSERT_NE(log.find(warning), std::string::npos) << log;
+    EXPECT_EQ(log.find(warning, log.find(warning) + 1), std::string::npos) << "logged once";
     const std::vector<D3DXVECTOR4>& rows = mesh->GetBoneConstants();
     ASSERT_EQ(rows.size(), 24u) << "slots up to the largest index";
     EXPECT_EQ(rows[21], D3DXVECTOR4(1, 0, 0, 0));
