@@ -87,7 +87,8 @@ void Mesh::BuildTriangleOctree()
     m_TriangleOctreePositions.resize(m_VertexCount);
     for (uint32_t v = 0; v < m_VertexCount; ++v)
         m_TriangleOctreePositions[v] = ReadPosition(m_Vertices->data(), v, m_VertexSize);
-    std::vector<TriangleOctree::Triangle> triangles(m_Indices->size() / 3);
+    // The drawn triangles, whose indices were checked against the vertex count at load.
+    std::vector<TriangleOctree::Triangle> triangles(std::min<size_t>(m_TriangleCount, m_Indices->size() / 3));
     for (size_t t = 0; t < triangles.size(); ++t)
         triangles[t] = {(*m_Indices)[t * 3], (*m_Indices)[t * 3 + 1], (*m_Indices)[t * 3 + 2]};
     float reach = 0.0f;
