@@ -79,6 +79,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+// Every mesh of the tree skins (bones looked up by their fuzzed names and slots) and
+// answers a ray through its triangle octree.
+static void SkinAndPick(Object* object)
+{
+    if (object->IsGeometry()) {
+        auto* geometry = static_cast<GeomObject*>(object);
+        geometry->SetSkinning(true);
+        geometry->BuildTriangleOctrees();
+        D3DXVECTOR3 hit;
+        geometry->IntersectRay(&hit, D3DXVECTOR3(0.5f, 0.25f, 100.0f), D3DXVECTOR3(0.0f, 0.0f, -1.0f));
+    }
+    for (Object* child : object->GetChildren())
+        SkinAndPick(child);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     input.Set(bytes, size);
@@ -86,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     scene.Load(kPackName, nullptr);
     scene.GetRoot()->SetStatic(true);
     scene.BuildOctree();
+    SkinAndPick(scene.GetRoot());
     if (device != nullptr)
         device->BeginScene();
     scene.UpdateAndRender();

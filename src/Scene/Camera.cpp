@@ -1,4 +1,5 @@
 #include "Engine/Scene/Camera.h"
+#include "Engine/Scene/MaxNoiseModifier.h"
 
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
@@ -52,6 +53,8 @@ Camera::~Camera()
 {
     // A destroyed camera must not stay published to the renderers.
     GetCurrentView().Forget(this);
+    if (MaxNoiseModifier::GetCamera() == this)
+        MaxNoiseModifier::SetCamera(nullptr);
 }
 
 void Camera::SetDefaults()

@@ -61,7 +61,7 @@ Mesh::Mesh(const Mesh& source)
       m_SmoothedTangentBuffer(source.m_SmoothedTangentBuffer), m_UploadedMode(source.m_UploadedMode),
       m_pOccluders(nullptr), m_bOccluded(false), m_bUsageOverrideSet(source.m_bUsageOverrideSet),
       m_UsageOverride(source.m_UsageOverride), m_pScene(source.m_pScene), m_bSkinning(source.m_bSkinning),
-      m_bSmoothedNormals(source.m_bSmoothedNormals)
+      m_bSmoothedNormals(source.m_bSmoothedNormals), m_BoneInfoBuffer(source.m_BoneInfoBuffer)
 {
 }
 

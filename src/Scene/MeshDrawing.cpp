@@ -59,8 +59,10 @@ void Mesh::Render(IDirect3DDevice9* device)
     for (int pass = 0; pass < passes; ++pass) {
         deviceManager->PushStates();
         const UINT nextStream = BindTangentStream(device);
-        // Bones are bound by the skinning, which no mesh has yet.
-        device->SetStreamSource(nextStream, nullptr, 0, 0);
+        if (m_bSkinning && m_BoneInfoBuffer != nullptr)
+            ApplyBones(device, nextStream);
+        else
+            device->SetStreamSource(nextStream, nullptr, 0, 0);
         if (m_bFixedFunctionFormat) {
             device->SetFVF(m_VertexFormat);
             device->SetVertexShader(nullptr);

@@ -7,6 +7,7 @@
 #include "Engine/Scene/Light.h"
 #include "Engine/Scene/LightManager.h"
 #include "Engine/Scene/MaterialFromRecord.h"
+#include "Engine/Scene/MaxNoiseModifier.h"
 #include "Engine/Scene/Mesh.h"
 #include "Engine/Scene/OccluderManager.h"
 #include "Engine/Scene/OctreeManager.h"
@@ -307,6 +308,7 @@ void Scene::PublishCurrentCamera()
     // Billboards, environment maps and projection maps all follow the current-view
     // record's camera.
     GetCurrentView().camera = m_pCurrentCamera;
+    MaxNoiseModifier::SetCamera(m_pCurrentCamera);
 }
 
 // --- frame --------------------------------------------------------------------------------

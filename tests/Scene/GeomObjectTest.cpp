@@ -2,6 +2,7 @@
 // clones, bounds, the operations passed to the meshes and the mesh-frame animation.
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Effects/Material.h"
+#include "Engine/Graphics/ObjectInformationDisplay.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/Light.h"
 #include "Engine/Scene/Mesh.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 
 namespace {
@@ -259,6 +261,68 @@ TEST_F(GeomObjectTest, ScreenRectangleOfTheBox)
     EXPECT_EQ(top, FLT_MAX);
     EXPECT_EQ(right, 1.1754944e-38f);
     EXPECT_EQ(bottom, 1.1754944e-38f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GeomObjectTest, PickingGivesTheDistanceFromTheEyeNegativeBehindIt)
+{
+    std::unique_ptr<Camera, ObjectDeleter> camera(new Camera("Camera01"));
+    camera->Apply(device); // at the origin, looking along -z; viewport 640 x 480
+    Ptr quad = Make(GeomRecord("Quad", {0}));
+    quad->GetWorldMatrix()._41 = -0.5f;
+    quad->GetWorldMatrix()._42 = -0.5f;
+    quad->GetWorldMatrix()._43 = -100.0f;
+    float distance = 0;
+    ASSERT_TRUE(quad->HitTest(320, 240, &distance));
+    EXPECT_NEAR(distance, 100.0f, 1e-2f);
+    EXPECT_FALSE(quad->HitTest(0, 0, &distance));
+
+    quad->GetWorldMatrix()._43 = 100.0f;
+    ASSERT_TRUE(quad->HitTest(320, 240, &distance));
+    EXPECT_NEAR(distance, -100.0f, 1e-2f);
+    EXPECT_TRUE(quad->HitTest(320, 240, nullptr));
+
+    D3DXVECTOR3 point;
+    ASSERT_TRUE(quad->IntersectRay(&point, {0, 0, 0}, {0, 0, 1}));
+    EXPECT_NEAR(point.z, 100.0f, 1e-3f);
+}
+
+TEST_F(GeomObjectTest, ObjectInformationEntryWhileTheObjectExists)
+{
+    const std::vector<CObjectInformation*>& listed = BinaryFont::GetInstance()->GetObjects();
+    Ptr rock = Make(GeomRecord("Rock", {0}, 2));
+    CObjectInformation* entry = rock.get();
+    ASSERT_NE(std::find(listed.begin(), listed.end(), entry), listed.end());
+    EXPECT_EQ(entry->GetName(), "Rock");
+    EXPECT_EQ(entry->GetVertexCount(), 8);
+    EXPECT_EQ(entry->GetFaceCount(), 4);
+    rock->GetWorldMatrix()._41 = 3.0f;
+    EXPECT_EQ(entry->GetPosition(), D3DXVECTOR3(3, 0, 0));
+    EXPECT_TRUE(entry->IsVisible());
+    rock->SetVisible(false, false);
+    EXPECT_FALSE(entry->IsVisible());
+    rock.reset();
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), entry), listed.end());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GeomObjectTest, SkinningReachesEveryMesh)
+{
+    Ptr rock = Make(GeomRecord("Rock", {0}, 2));
+    EXPECT_FALSE(rock->IsSkinned());
+    rock->GetMesh(0)->SetSkinning(true);
+    EXPECT_FALSE(rock->IsSkinned()) << "only when every mesh skins";
+    rock->SetSkinning(true);
+    EXPECT_TRUE(rock->IsSkinned());
+    EXPECT_FALSE(rock->GetMesh(1)->UsesCulling());
+    EXPECT_EQ(rock->GetMesh(1)->GetBoneInfoRange(), nullptr) << "no blend data, no bone stream";
+    EXPECT_TRUE(Make(GeomRecord("Dummy", {}))->IsSkinned()) << "true without meshes";
 }
 
 } // namespace

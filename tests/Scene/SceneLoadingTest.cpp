@@ -5,6 +5,7 @@
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/Light.h"
+#include "Engine/Scene/MaxNoiseModifier.h"
 #include "Engine/Scene/Mesh.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Utils/Storage/DiskStorage.h"
@@ -222,8 +223,11 @@ TEST_F(SceneLoadingTest, AFrameSetsTheCameraThenTheLightsThenDraws)
     scene->Load(Pack("load_order.sss", "load_order.sss"), nullptr);
     // The test process has no effect files: the trunk draws in one plain pass.
     scene->GetGeomObject("Trunk")->GetMesh(0)->SetUseMaterial(false);
+    MaxNoiseModifier::SetCamera(nullptr);
     StartCallLog();
     scene->UpdateAndRender();
+    EXPECT_NE(scene->GetCurrentCamera(), nullptr);
+    EXPECT_EQ(MaxNoiseModifier::GetCamera(), scene->GetCurrentCamera()) << "the noise camera is published";
     const std::vector<Platform::D3D9CallRecord> log = Hooks().CallLog();
     const auto first = [&](Platform::D3D9Call call, uint64_t arg0, bool anyArg) {
         for (size_t i = 0; i < log.size(); ++i)

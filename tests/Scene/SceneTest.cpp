@@ -6,6 +6,7 @@
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/Light.h"
 #include "Engine/Scene/LightManager.h"
+#include "Engine/Scene/MaxNoiseModifier.h"
 #include "Engine/Utils/TuningControl/TuningControl.h"
 #include "Graphics/GraphicsTestDevice.h"
 #include "SceneTestSupport.h"
@@ -64,6 +65,7 @@ TEST_F(SceneTest, CurrentCameraIsPublishedForBillboardsAndTextureTransforms)
     EXPECT_EQ(Object::GetBillboardCamera(), camera.get());
     EXPECT_EQ(EnvironmentMap::GetCurrentCamera(), camera.get());
     EXPECT_EQ(ProjectionMap::GetCurrentCamera(), camera.get());
+    EXPECT_EQ(MaxNoiseModifier::GetCamera(), camera.get()) << "the noise fade measures from it";
     scene.SetCurrentCamera(nullptr);
     scene.PublishCurrentCamera();
     EXPECT_EQ(EnvironmentMap::GetCurrentCamera(), nullptr);
@@ -72,6 +74,7 @@ TEST_F(SceneTest, CurrentCameraIsPublishedForBillboardsAndTextureTransforms)
     camera.reset();
     EXPECT_EQ(Object::GetBillboardCamera(), nullptr) << "a destroyed camera is not left published";
     EXPECT_EQ(ProjectionMap::GetCurrentCamera(), nullptr);
+    EXPECT_EQ(MaxNoiseModifier::GetCamera(), nullptr);
 }
 
 TEST_F(SceneTest, DrawMeshPublishesTheDrawnObjectAndItsWorldMatrix)

@@ -7,6 +7,7 @@
 // suffixed names. It holds one reference on each of its meshes and software meshes.
 #pragma once
 
+#include "Engine/Scene/GeomObjectInformation.h"
 #include "Engine/Scene/Object.h"
 #include "Engine/Scene/RenderQueueObject.h"
 #include "Engine/Utils/Timers/LocalTimer.h"
@@ -50,7 +51,9 @@ struct MeshAnimationState {
     void GetFrame(int* frame, float* fraction, float* time);
 };
 
-class GeomObject : public Object, public RenderQueueObject {
+// Other names used for its operations: a geometry object "uses shader skinning"
+// (IsSkinned) when every mesh has its skinning flag set (Mesh::IsSkinning).
+class GeomObject : public Object, public GeomObjectInformation, public RenderQueueObject {
 public:
     // One mesh frame: its time and one software mesh per mesh.
     struct MeshFrame {
@@ -70,6 +73,9 @@ public:
     bool IsGeometry() override { return true; }
     ~GeomObject() override;
     bool IsVisible() override { return m_bVisible; }
+    // The node's own accessors win over the object-information ones of the same name.
+    using Object::GetName;
+    using Object::GetPosition;
 
     int GetPartCount() override;
     RenderQueueObjectPart* GetPart(int index) override;
@@ -114,6 +120,23 @@ public:
     void SetRenderInformation(bool on);
     // True when every mesh skins (and without meshes).
     bool IsSkinned() const;
+    // Mesh::SetSkinning on every mesh.
+    void SetSkinning(bool skinning);
+
+    // --- ray tests and triangle order ----------------------------------------------------
+    // The hit of the line through `origin` along `direction` with any mesh placed by the
+    // world matrix that lies nearest to the origin; false without hit.
+    bool IntersectRay(D3DXVECTOR3* point, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction);
+    // Picking through the device's view, projection and viewport at pixel (x, y): the
+    // first mesh hit, with the distance from the eye (negative for a hit behind the eye).
+    bool HitTest(int x, int y, float* distance) override;
+    // Sorts every mesh's triangles by their distance from `point` (far first when set).
+    void SortTriangles(const D3DXVECTOR3& point, bool farFirst);
+    void BuildTriangleOctrees();
+
+    // --- object information ------------------------------------------------------------
+    int GetVertexCount() override;
+    int GetFaceCount() override;
 
     // --- mesh-frame animation ---------------------------------------------------------
     void StartMeshAnimation(uint32_t startMs, uint32_t endMs, uint32_t offsetMs, float speed,
@@ -200,6 +223,9 @@ public:
     static constexpr int32_t kDebugAllFlags = 0x3F;
 
 protected:
+    std::string GetInformationName() override { return GetName(); }
+    D3DXVECTOR3 GetInformationPosition() override { return D3DXVECTOR3(Object::GetPosition()); }
+
     void DrawDebug(int meshIndex);
     void DrawDebugAxes();
     void DrawDebugLabel();

@@ -15,6 +15,7 @@
 
 #include "Engine/Graphics/FrustumPlanes.h"
 #include "Engine/Graphics/ManagedBuffer.h"
+#include "Engine/Scene/TriangleOctree.h"
 #include "Engine/Utils/RefCounter.h"
 #include "Platform/D3D9.h"
 #include "Platform/D3DX9Math.h"
@@ -30,7 +31,9 @@ class Material;
 class OccluderManager;
 class Scene;
 class SoftwareMesh;
+class Object;
 class Technique;
+class EffectVariable;
 
 namespace ScenePack {
 class Mesh;
@@ -162,8 +165,48 @@ public:
     // occlusion volume of this frame; false without occluders, volumes, or when the owner
     // is not occlusion-tested.
     bool TestOcclusion(IDirect3DDevice9* device);
-    bool IsSkinning() const { return m_bSkinning; }
     static bool CompareVertexBuffers(const Mesh* a, const Mesh* b);
+
+    // --- skinning ----------------------------------------------------------------------
+    // Skinned drawing on or off. Switching it on makes the "BoneInfo" stream when the mesh
+    // has blend data and none yet, and turns the culling tests off for good: the box does
+    // not follow the bones.
+    void SetSkinning(bool skinning);
+    bool IsSkinning() const { return m_bSkinning; }
+    // The blend data as 16-byte "BoneInfo" records: a weight whose index is 255 becomes 0,
+    // an index of 255 becomes 0.
+    void CreateBoneInfoBuffer();
+    const std::shared_ptr<CManagedVertexBuffer>& GetBoneInfoRange() const { return m_BoneInfoBuffer; }
+    // Finds the bone objects in the scene by name and computes their bind-pose offsets.
+    void ResolveBones();
+    // Sets "BoneMatrices" (three float4 rows per bone slot) and binds the "BoneInfo" stream
+    // at `stream`; returns the next free stream (`stream` when nothing was bound).
+    UINT ApplyBones(IDirect3DDevice9* device, UINT stream);
+    void AppendBoneNameSuffix(const std::string& suffix);
+    void RenameBone(const std::string& oldName, const std::string& newName);
+    int GetBoneCount() const { return static_cast<int>(m_Bones.size()); }
+    MeshBone* GetBone(int index) { return &m_Bones[index]; }
+    uint8_t GetBoneIndex(int index) const { return m_Bones[index].index; }
+    const std::vector<D3DXVECTOR4>& GetBoneConstants() const { return m_BoneConstants; }
+    // A white box per bone object through the debug overlay.
+    void DebugDrawBones();
+
+    // --- ray tests and triangle order ------------------------------------------------------
+    // Where the line through `origin` along `direction` meets the mesh placed by `world`.
+    // Without a triangle octree every triangle is tested and the hit nearest to the origin
+    // wins, with its triangle number; with one, the first hit of the octree walk (the
+    // triangle number is then not written).
+    bool IntersectRay(D3DXVECTOR3* point, uint32_t* triangle, const D3DXVECTOR3& origin,
+                      const D3DXVECTOR3& direction, const D3DXMATRIX& world);
+    bool IntersectRay(D3DXVECTOR3* point, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction,
+                      const D3DXMATRIX& world);
+    // Over the current positions; not rebuilt when the vertices change.
+    void BuildTriangleOctree();
+    const TriangleOctree& GetTriangleOctree() const { return m_TriangleOctree; }
+    void DebugDrawTriangleOctree(const D3DXMATRIX& matrix) const;
+    // Reorders the triangles of the index range (uploaded again before the next draw) by
+    // their distance from `point`, far first or near first; the index array stays.
+    void SortTriangles(const D3DXVECTOR3& point, const D3DXMATRIX& matrix, bool farFirst);
 
     // --- process-wide counters and switches ----------------------------------------------
     static void SetOptimizeMeshes(bool optimize);
@@ -242,4 +285,27 @@ private:
     Scene* m_pScene = nullptr;
     bool m_bSkinning = false;
     bool m_bSmoothedNormals = false;
+
+    // Skinning: the slots are sized to the largest bone index + 1.
+    std::shared_ptr<CManagedVertexBuffer> m_BoneInfoBuffer;
+    std::vector<D3DXMATRIX> m_BoneOffsets;
+    std::vector<Object*> m_BoneObjects;
+    std::vector<D3DXVECTOR4> m_BoneConstants;
+    Material* m_pBoneVariableMaterial = nullptr;
+    std::weak_ptr<EffectVariable> m_BoneVariable;
+    bool m_bBonesResolved = false;
+    // Bone names already reported missing, so each is logged once.
+    std::vector<std::string> m_MissingBonesLogged;
+    void WriteBoneConstants();
+
+    std::vector<D3DXVECTOR3> m_TriangleOctreePositions;
+    TriangleOctree m_TriangleOctree;
+    // One distance per vertex, kept so that sorting allocates nothing after the first time.
+    std::vector<float> m_SortDistances;
+    bool IntersectOctree(D3DXVECTOR3* point, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction,
+                         const D3DXMATRIX& world) const;
+    bool RefreshBoneVariable();
 };
+
+// The world matrix of `object` in the pose of its first animation key.
+D3DXMATRIX GetBindPoseMatrix(const Object* object);

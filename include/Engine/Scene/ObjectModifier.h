@@ -1,6 +1,7 @@
 // The interface of the per-frame changers of a scene node (noise, wobbling, following).
 //
-// A node applies its modifiers in list order from its hierarchy update; it owns none of them.
+// A node applies its modifiers in list order from its hierarchy update, after its world
+// matrix is computed and before its children follow; it owns none of them.
 #pragma once
 
 #include <string>
@@ -11,5 +12,5 @@ class ObjectModifier {
 public:
     virtual ~ObjectModifier() = default;
     virtual void Apply(Object* object) = 0;
-    virtual std::string GetName() const = 0;
+    virtual std::string GetName() const { return "Undefined"; }
 };
