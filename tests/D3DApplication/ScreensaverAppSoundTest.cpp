@@ -3,6 +3,7 @@
 // monitor's power, the mute key, the wallpaper's switches and pauses, and the end.
 #include "ShellTestSupport.h"
 
+#include "Engine/Scene/Camera.h"
 #include "Engine/Scene/Object.h"
 #include "Engine/Sound/DirectSoundDevice.h"
 #include "Engine/Sound/MusicPlayer.h"
@@ -51,9 +52,8 @@ protected:
     }
     void TearDown() override
     {
-        app.reset(); // the shell releases what its clean-up did not
+        ShellFixture::TearDown(); // the shell goes, releasing what its clean-up did not
         Platform::GetSoundTestHooks().Reset();
-        ShellFixture::TearDown();
     }
 
     // A shell that never ran Create, with its sound settings in memory.
@@ -286,6 +286,105 @@ TEST_F(ScreensaverSoundTest, APauseMutesTheWallpapersSoundsAndTheResumeUnmutesTh
         ShellTest::CloseShellObjects(shell);
         app.reset();
     }
+}
+
+TEST_F(ScreensaverSoundTest, TheListenerTakesTheCurrentCamerasPlaceWithYAndZExchanged)
+{
+    TestShell& shell = SoundShell(0, 1);
+    shell.InitSounds();
+    shell.m_pMainScene = new Scene(nullptr);
+    auto* camera = new Camera("Camera01");
+    camera->SetPosition(D3DXVECTOR3(1.0f, 2.0f, 3.0f));
+    shell.m_pMainScene->AddObject(camera);
+    shell.m_pMainScene->SetCurrentCamera(camera);
+    shell.UpdateSoundListener();
+    Platform::SoundListenerState state;
+    ASSERT_TRUE(Platform::GetSoundListenerState(GetDirectSound(), state));
+    const float* position = camera->GetPosition();
+    const D3DXVECTOR3 front = camera->GetDirection();
+    const D3DXVECTOR3 top = camera->GetUp();
+    EXPECT_FLOAT_EQ(state.listener.vPosition.x, position[0]);
+    EXPECT_FLOAT_EQ(state.listener.vPosition.y, position[2]);
+    EXPECT_FLOAT_EQ(state.listener.vPosition.z, position[1]);
+    EXPECT_FLOAT_EQ(state.listener.vOrientFront.y, front.z);
+    EXPECT_FLOAT_EQ(state.listener.vOrientFront.z, front.y);
+    EXPECT_FLOAT_EQ(state.listener.vOrientTop.y, top.z);
+    EXPECT_FLOAT_EQ(state.listener.vOrientTop.z, top.y);
+    EXPECT_FLOAT_EQ(state.listener.flDopplerFactor, 0.0f);
+    delete shell.m_pMainScene;
+    shell.m_pMainScene = nullptr;
+}
+
+// A scene application that sets its sounds up while its scene loads.
+class SoundSceneShell : public TestShell {
+public:
+    HRESULT InitScene() override
+    {
+        InitSounds();
+        const int before = m_nLoadingCount;
+        sound = LoadSound("TONE_LONG.WAV", false, false);
+        loadingSteps = m_nLoadingCount - before;
+        return 0;
+    }
+    SoundObject* sound = nullptr;
+    int loadingSteps = -1;
+};
+
+class ScreensaverSoundRunTest : public ScreensaverSoundTest {
+protected:
+    SoundSceneShell& StartedShell()
+    {
+        UseMonitors({D3DAppTest::Monitor(0, 60, 1024, 768)});
+        SetSetting("UseDesktopRes", "2: 1");
+        SetSetting("MusicVolumePercentage", "2: 60");
+        auto created = std::make_unique<SoundSceneShell>();
+        SoundSceneShell& shell = *created;
+        app = std::move(created);
+        shell.startDeviceObjects = true;
+        EXPECT_EQ(shell.Create(nullptr), 0);
+        return shell;
+    }
+    Platform::TestClock::Scope m_Clock;
+};
+
+TEST_F(ScreensaverSoundRunTest, ASoundLoadedWithTheSceneStepsTheLoadingScreenPerChunk)
+{
+    SoundSceneShell& shell = StartedShell();
+    EXPECT_TRUE(shell.m_bSoundReady);
+    EXPECT_EQ(shell.loadingSteps, 3) << "250,044 bytes in chunks of 100,000";
+    EXPECT_EQ(g_pSoundLoadingProgressHandler, static_cast<SoundObject::CLoadingProgressHandler*>(&shell));
+}
+
+TEST_F(ScreensaverSoundRunTest, MonitorPowerMessagesSilenceAndRestoreTheSounds)
+{
+    SoundSceneShell& shell = StartedShell();
+    ASSERT_NE(shell.sound, nullptr);
+    shell.MsgProc(shell.m_hWnd, WM_USER, 1, 0);
+    EXPECT_EQ(BufferVolume(*shell.sound), 0);
+    shell.MsgProc(shell.m_hWnd, WM_USER, 0, 0);
+    EXPECT_EQ(BufferVolume(*shell.sound), 100);
+}
+
+TEST_F(ScreensaverSoundRunTest, TheCleanUpReleasesSoundsThenDirectSoundBeforeTheManagers)
+{
+    SoundSceneShell& shell = StartedShell();
+    LogWatch log;
+    EXPECT_EQ(shell.DeleteDeviceObjects(), 0);
+    const std::string text = log.NewText();
+    const char* stages[] = {
+        "Deleting resources...\n", "Delete m_pMainScene\n",    "Delete sounds\n",
+        "Releasing DirectSound\n", " Release g_pDSBPrimary\n", " Release g_pDSListener\n",
+        " Release g_pDS\n",        "Releasing managers\n",     "Deleting resources completed\n"};
+    size_t at = 0;
+    for (const char* stage : stages) {
+        const size_t found = text.find(stage, at);
+        ASSERT_NE(found, std::string::npos) << stage << text;
+        at = found + 1;
+    }
+    EXPECT_EQ(shell.m_pMusicPlayer, nullptr);
+    ASSERT_EQ(shell.m_Sounds.size(), 1u);
+    EXPECT_EQ(shell.m_Sounds[0], nullptr) << "the list keeps its length";
+    EXPECT_EQ(GetDirectSound(), nullptr);
 }
 
 } // namespace
