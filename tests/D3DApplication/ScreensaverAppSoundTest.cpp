@@ -16,6 +16,9 @@
 #include "support/TestSandbox.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -318,6 +321,7 @@ TEST_F(ScreensaverSoundTest, TheListenerTakesTheCurrentCamerasPlaceWithYAndZExch
 // A scene application that sets its sounds up while its scene loads.
 class SoundSceneShell : public TestShell {
 public:
+    explicit SoundSceneShell(const char* commandLine = "") : TestShell(commandLine) {}
     HRESULT InitScene() override
     {
         InitSounds();
@@ -332,12 +336,12 @@ public:
 
 class ScreensaverSoundRunTest : public ScreensaverSoundTest {
 protected:
-    SoundSceneShell& StartedShell()
+    SoundSceneShell& StartedShell(const char* commandLine = "")
     {
         UseMonitors({D3DAppTest::Monitor(0, 60, 1024, 768)});
         SetSetting("UseDesktopRes", "2: 1");
         SetSetting("MusicVolumePercentage", "2: 60");
-        auto created = std::make_unique<SoundSceneShell>();
+        auto created = std::make_unique<SoundSceneShell>(commandLine);
         SoundSceneShell& shell = *created;
         app = std::move(created);
         shell.startDeviceObjects = true;
@@ -353,6 +357,21 @@ TEST_F(ScreensaverSoundRunTest, ASoundLoadedWithTheSceneStepsTheLoadingScreenPer
     EXPECT_TRUE(shell.m_bSoundReady);
     EXPECT_EQ(shell.loadingSteps, 3) << "250,044 bytes in chunks of 100,000";
     EXPECT_EQ(g_pSoundLoadingProgressHandler, static_cast<SoundObject::CLoadingProgressHandler*>(&shell));
+}
+
+// The wallpaper starts its sounds muted unless "SoundsInWallpaper" is on.
+TEST_F(ScreensaverSoundRunTest, TheWallpaperStartMutesTheSoundsItsSettingKeepsOff)
+{
+    for (const int inWallpaper : {0, 1}) {
+        DwmEnableComposition(DWM_EC_DISABLECOMPOSITION);
+        SetSetting("SoundsInWallpaper", inWallpaper == 1 ? "2: 1" : "2: 0");
+        SoundSceneShell& shell = StartedShell("/w");
+        ASSERT_TRUE(shell.m_bWallpaperMode);
+        ASSERT_NE(shell.sound, nullptr);
+        EXPECT_EQ(BufferVolume(*shell.sound), inWallpaper == 1 ? 100 : 0) << inWallpaper;
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(ScreensaverSoundRunTest, MonitorPowerMessagesSilenceAndRestoreTheSounds)
@@ -385,6 +404,62 @@ TEST_F(ScreensaverSoundRunTest, TheCleanUpReleasesSoundsThenDirectSoundBeforeThe
     ASSERT_EQ(shell.m_Sounds.size(), 1u);
     EXPECT_EQ(shell.m_Sounds[0], nullptr) << "the list keeps its length";
     EXPECT_EQ(GetDirectSound(), nullptr);
+}
+
+// Sum of squares of one channel (0 left, 1 right) over frames [first, last) of a
+// 16-bit stereo WAV file's data.
+double ChannelEnergy(const std::vector<int16_t>& mix, size_t channel, size_t first, size_t last)
+{
+    double sum = 0.0;
+    for (size_t frame = first; frame < last && 2 * frame + 1 < mix.size(); ++frame)
+        sum += static_cast<double>(mix[2 * frame + channel]) * mix[2 * frame + channel];
+    return sum;
+}
+
+// Heard through the WAV sink: a 3-D sound to the camera's right is louder on the
+// right, and the mute key silences the mix.
+TEST_F(ScreensaverSoundTest, ASoundRightOfTheCameraIsLouderOnTheRightAndTheMuteKeySilencesIt)
+{
+    TestSupport::TempDir folder;
+    const std::string path = folder / "mix.wav";
+    constexpr size_t kFramesPerStep = 44100 * 3 / 10;
+    {
+        Platform::TestClock::Scope clock;
+        setenv("GLIMM_SOUND_SINK", ("wav:" + path).c_str(), 1);
+        TestShell& shell = SoundShell(0, 1);
+        shell.InitSounds();
+        setenv("GLIMM_SOUND_SINK", "null", 1);
+        ASSERT_TRUE(shell.m_bSoundReady);
+        shell.m_pMainScene = new Scene(nullptr);
+        auto* camera = new Camera("Camera01");
+        camera->SetPosition(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+        shell.m_pMainScene->AddObject(camera);
+        shell.m_pMainScene->SetCurrentCamera(camera);
+        SoundObject* sound = shell.LoadSound("TONE_MONO.WAV", true, false);
+        ASSERT_TRUE(sound->Is3D());
+        sound->SetPosition(camera->GetRight() * 10.0f);
+        shell.UpdateSoundListener();
+        ASSERT_EQ(sound->PlayBuffer(true), S_OK);
+        Platform::TestClock::Advance(300);
+        EXPECT_TRUE(shell.OnHotKey('M'));
+        Platform::TestClock::Advance(300);
+        shell.ReleaseSounds();
+        delete shell.m_pMainScene;
+        shell.m_pMainScene = nullptr;
+        app.reset();
+    }
+    const std::string bytes = TestSupport::ReadFile(path);
+    ASSERT_GT(bytes.size(), 44u + 4 * kFramesPerStep * 2 - 4 * 4410);
+    std::vector<int16_t> mix((bytes.size() - 44) / 2);
+    std::memcpy(mix.data(), bytes.data() + 44, mix.size() * 2);
+    const double left = ChannelEnergy(mix, 0, 1000, kFramesPerStep - 1000);
+    const double right = ChannelEnergy(mix, 1, 1000, kFramesPerStep - 1000);
+    EXPECT_GT(right, 0.0);
+    EXPECT_GT(right, left * 1.5) << "left " << left << ", right " << right;
+    const size_t mutedFrom = kFramesPerStep + 1000;
+    EXPECT_EQ(ChannelEnergy(mix, 0, mutedFrom, 2 * kFramesPerStep) +
+                  ChannelEnergy(mix, 1, mutedFrom, 2 * kFramesPerStep),
+              0.0);
 }
 
 } // namespace
