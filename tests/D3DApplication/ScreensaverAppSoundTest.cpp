@@ -263,6 +263,22 @@ TEST_F(ScreensaverSoundTest, TheWallpaperSoundSwitchMutesAtOnceOnlyWhileRunning)
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, ShellTest::kSettingsKey);
 }
 
+TEST_F(ScreensaverSoundTest, TheWallpaperMusicSwitchNeedsTheMusicPlayer)
+{
+    TestShell& shell = SoundShell(1, 1);
+    shell.ToggleMusicInWallpaper();
+    EXPECT_EQ(StoredSetting("MusicInWallpaper"), "(none)") << "no music player yet";
+    EXPECT_FALSE(shell.IsMusicInWallpaper());
+    shell.InitSounds();
+    shell.m_bActive = FALSE;
+    shell.ToggleMusicInWallpaper();
+    EXPECT_TRUE(shell.IsMusicInWallpaper());
+    EXPECT_TRUE(shell.m_bUnmuteMusicOnResume);
+    EXPECT_EQ(StoredSetting("MusicInWallpaper"), "2: 1");
+    DeleteRegistryValue(HKEY_LOCAL_MACHINE, ShellTest::kSettingsKey, "MusicInWallpaper", true);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, ShellTest::kSettingsKey);
+}
+
 TEST_F(ScreensaverSoundTest, APauseMutesTheWallpapersSoundsAndTheResumeUnmutesThem)
 {
     Platform::TestClock::Scope clock;
