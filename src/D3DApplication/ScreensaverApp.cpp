@@ -1,6 +1,7 @@
 // The shell's constructor, destructor and product texts.
 #include "Engine/D3DApplication/ScreensaverApp.h"
 
+#include "Engine/Sound/DirectSoundDevice.h"
 #include "Engine/Utils/System/FormatString.h"
 #include "Engine/Utils/System/RegistryValues.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
@@ -53,6 +54,12 @@ CScreensaverApp::~CScreensaverApp()
 {
     if (m_pLogo != nullptr)
         m_pLogo->Release();
+    if (g_pSoundLoadingProgressHandler == this)
+        g_pSoundLoadingProgressHandler = nullptr;
+    // A run that ended before its final clean-up leaves nothing of its sounds behind.
+    ReleaseSounds();
+    if (m_bSoundDeviceOpened)
+        ReleaseDirectSound();
 }
 
 // "%u.%u" of the program file's fixed version; unchanged when anything fails.

@@ -6,6 +6,7 @@
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Graphics/BufferManager.h"
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/System/FormatString.h"
 #include "Engine/Utils/System/RegistryValues.h"
@@ -25,6 +26,8 @@ HRESULT CScreensaverApp::ResetDevice()
 
 HRESULT CScreensaverApp::DeleteDeviceObjects()
 {
+    if (m_pMusicPlayer != nullptr)
+        m_pMusicPlayer->Stop(false);
     // The average runs on the run timer, the clock the first frame's time was read on.
     const float runSeconds = static_cast<float>(m_RunTimer.GetTime()) - m_fFirstFrameTime;
     if (m_nFrameCount > 0 && runSeconds > 0.0f) {
@@ -40,6 +43,7 @@ HRESULT CScreensaverApp::DeleteDeviceObjects()
     LogPrintf("Delete m_pMainScene\n");
     delete m_pMainScene;
     m_pMainScene = nullptr;
+    ReleaseSoundDevice();
     LogPrintf("Releasing managers\n");
     ReleaseManagers();
     LogPrintf("Deleting resources completed\n");

@@ -90,6 +90,7 @@ HRESULT CScreensaverApp::InitDeviceObjects()
 {
     CDebugInfo* debugInfo = CDebugInfo::GetInstance();
     BindDebugTuningHandlers(m_Tuning, *debugInfo, *m_pFrameTimer, m_bDebugControls);
+    g_pSoundLoadingProgressHandler = this;
     SetUpViewports();
     SetUpWidescreenEmulation();
     InitFont();
@@ -107,6 +108,7 @@ HRESULT CScreensaverApp::InitDeviceObjects()
     m_hDesktopKey = nullptr;
     CreateSplashTarget();
     InitScene();
+    StartSounds();
     m_nShowFPS = (!m_bShowFPSDisabled && SettingInt(m_Settings, "ShowFPS") != 0) ? 1 : 0;
     if (m_nLoadingCount != m_nLoadingTotal)
         LogPrintf("Loading index: %u of %u (diff. %i)\n", static_cast<unsigned>(m_nLoadingCount),
@@ -210,6 +212,7 @@ void CScreensaverApp::RegisterShellHotKeys()
         {VK_F1, "F1", "- Help", true},
         {'W', "W", "- Widescreen emulation", !m_bWideMonitor},
         {'F', "F", "- Show FPS", !m_bShowFPSDisabled},
+        {'M', "M", "- Mute", true},
         {'P', "P", "- Take a screenshot to My Pictures", true},
         {'S', "S", "- Open settings", !m_bWallpaperMode},
         {VK_F9, "F9", "- Start/stop video recording", recordingEnabled},

@@ -5,6 +5,7 @@
 #include "Engine/D3DApplication/Screenshot.h"
 #include "Engine/D3DApplication/WidescreenCameras.h"
 #include "Engine/Scene/Camera.h"
+#include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Timers/Timer.h"
 #include "Engine/Utils/TuningControl/Branch.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr UINT_PTR kKeyScreenshot = 'P';
 constexpr UINT_PTR kKeyWidescreen = 'W';
 constexpr UINT_PTR kKeyFrameRate = 'F';
+constexpr UINT_PTR kKeyMute = 'M';
 constexpr UINT_PTR kKeySettings = 'S';
 constexpr UINT_PTR kKeyHelp = VK_F1;
 constexpr UINT_PTR kKeyVideoRecording = VK_F9;
@@ -60,6 +62,11 @@ bool CScreensaverApp::OnHotKey(UINT_PTR keyCode)
         ToggleWidescreenEmulation();
         return true;
     }
+    case kKeyMute:
+        SoundObject::ToggleMuteAll();
+        if (m_pMusicPlayer != nullptr)
+            m_pMusicPlayer->ToggleMuteAll();
+        return true;
     case kKeyFrameRate:
         if (m_bShowFPSDisabled)
             return false;

@@ -70,6 +70,9 @@ LRESULT CScreensaverApp::MsgProc(HWND window, UINT message, WPARAM wParam, LPARA
             if (!m_bWallpaperMode)
                 OnMouseMove(window, message, wParam, lParam);
             break;
+        case WM_USER:
+            OnMonitorPower(wParam);
+            break;
         default:
             break;
         }

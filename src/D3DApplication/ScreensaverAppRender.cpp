@@ -96,6 +96,8 @@ HRESULT CScreensaverApp::Render()
         // An ultra-wide screen keeps the emulation viewport for the overlays.
         if (m_bWidescreenEmulation)
             m_pd3dDevice->SetViewport(&m_FullViewport);
+        if (m_bSoundReady)
+            UpdateSoundListener();
         AddOverlayTexts();
         m_Text.Draw();
         m_Text.Clear();

@@ -84,6 +84,7 @@ void CScreensaverApp::ResumeAfterScreensaver()
     if (m_pFrameTimer != nullptr)
         m_pFrameTimer->SetTime(static_cast<float>(m_pFrameTimer->GetTime()));
     m_bActive = TRUE;
+    UnmuteSoundsOnWallpaperResume();
     m_bPausedForScreensaver = FALSE;
 }
 
@@ -94,6 +95,7 @@ void CScreensaverApp::PauseForScreensaver()
     if (!IsSignalled(m_hPauseEvent) || !m_bActive)
         return;
     m_bActive = FALSE;
+    MuteSoundsForWallpaperPause();
     m_bPausedForScreensaver = TRUE;
 }
 

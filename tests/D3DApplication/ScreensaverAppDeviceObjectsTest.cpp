@@ -188,7 +188,8 @@ TEST_F(ScreensaverDeviceObjectsTest, HotKeysOfA4To3MonitorWithTheirHelpTexts)
     };
     const Expected expected[] = {
         {VK_F1, "F1", "- Help"},       {'W', "W", "- Widescreen emulation"},
-        {'F', "F", "- Show FPS"},      {'P', "P", "- Take a screenshot to My Pictures"},
+        {'F', "F", "- Show FPS"},      {'M', "M", "- Mute"},
+        {'P', "P", "- Take a screenshot to My Pictures"},
         {'S', "S", "- Open settings"},
     };
     ASSERT_EQ(shell.m_HotKeys.size(), std::size(expected)) << "no F9 for \"1 \"";

@@ -12,6 +12,7 @@
 #include "Engine/Graphics/BinaryFont.h"
 #include "Engine/Graphics/CachedText.h"
 #include "Engine/Scene/Scene.h"
+#include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Settings/Node.h"
 #include "Engine/Utils/Timers/LocalTimer.h"
 #include "Engine/Utils/TuningControl/TuningControl.h"
@@ -28,7 +29,8 @@ class SoundObject;
 class CScreensaverApp : public CD3DApplication,
                         public TuningControl::CChangeHandler,
                         public Map::CTextureSizeModifier,
-                        public Scene::CLoadingProgressHandler {
+                        public Scene::CLoadingProgressHandler,
+                        public SoundObject::CLoadingProgressHandler {
 public:
     // The maker's key: flags of every product, and the parent of the settings key.
     static constexpr const char* kMakerKey = "Software\\Tarnwick";
@@ -109,6 +111,27 @@ public:
     virtual void RenderScene() = 0;
     // Sampler filters and fixed render states, after creation and every reset.
     virtual void SetTextureFiltering();
+    // Opens DirectSound and creates the music player, once; a scene application's
+    // override calls this one.
+    virtual void InitSounds();
+    // A sound effect of the scene application, kept in m_Sounds until ReleaseSounds.
+    // Without DirectSound it is still made and listed, silent and without a buffer.
+    virtual SoundObject* LoadSound(const char* name, bool is3D, bool frequencyControl);
+    SoundObject* LoadSound(const std::string& name, bool is3D, bool frequencyControl);
+    // Every sound of m_Sounds (only the 3-D ones with the flag) at `percent` of
+    // "SoundsVolumePercentage".
+    virtual void SetSoundsVolume(int32_t percent, bool only3D);
+    // Once a frame: the sounds follow their objects, the listener the current camera.
+    virtual void UpdateSoundListener();
+    // Stops and destroys the sounds of m_Sounds, then the music player.
+    virtual void ReleaseSounds();
+    // The wallpaper's sound and music settings, and the tray's commands that switch them.
+    bool IsSoundsInWallpaper();
+    bool IsMusicInWallpaper();
+    void ToggleSoundsInWallpaper();
+    void ToggleMusicInWallpaper();
+    // WM_USER from the base: wParam non-zero = the monitor went off (silence), 0 = on again.
+    void OnMonitorPower(WPARAM monitorOff);
 
     // ---- Operations ----
     // Settings, windowed flag and the current monitor's video mode, after the
@@ -118,7 +141,7 @@ public:
     void ChooseVideoMode(UINT adapter);
     // The texture map loader's size question: halves without full-size textures.
     void ModifyTextureSize(const char* name, UINT& width, UINT& height) override;
-    // Scene loading's progress: a loading-screen step, then the waiting messages.
+    // Scene and sound loading's progress: a loading-screen step, then the waiting messages.
     void OnLoadingProgress(int32_t index, int32_t total) override;
     // Text enlargement by back-buffer width (small screens get larger text).
     float GetTextScale() const;
@@ -271,6 +294,16 @@ private:
     void SaveChangedSettings();
     void ReleaseManagers();
     void CloseShellHandles();
+    // The sound side's steps of the start, the wallpaper pause and resume, and the end.
+    void StartSounds();
+    void MuteSoundsForWallpaperPause();
+    void UnmuteSoundsOnWallpaperResume();
+    void ReleaseSoundDevice();
+    void ApplySceneDistanceFactor();
+    HRESULT OpenSoundDevice();
+    // InitDirectSound ran (also when it failed part-way): the device, or what was made
+    // of it, waits for ReleaseDirectSound.
+    bool m_bSoundDeviceOpened = false;
     // What the first frame reads once and keeps for the run.
     struct TFrameOnce {
         bool memoryReportPending = true;
