@@ -21,4 +21,11 @@ public:
     void CleanupScene() override {}
     // Updates the tree and draws the scene with the current camera (none: no camera applied).
     void RenderScene() override;
+
+    // The scene's ambient colour as D3DRS_AMBIENT takes it, from the tuned "Ambient.r/g/b".
+    DWORD GetAmbientColor();
+
+private:
+    // The tuned ambient channels ("Ambient.r", ".g", ".b"); the tuning control owns them.
+    float* m_pAmbient[3] = {};
 };
