@@ -5,6 +5,9 @@
 #   make ci-budget   the same, timed: prints the build's and the tests' CPU and wall
 #                    time and fails when they would not fit CI's budget on 2 cores
 #   make test-tsan   builds the Platform and Sound suites with ThreadSanitizer and runs them
+#   make run         builds the renderer without sanitizers in build/run and runs it with a
+#                    settings store, log folder and working folder of its own there: in a
+#                    window when DISPLAY is set, else headless, taking shots
 #
 # Variables: JOBS (parallel jobs, default: number of cores), BUILD_DIR.
 
@@ -12,8 +15,9 @@ JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
 TEST_BUILD := $(BUILD_DIR)/test
 TSAN_BUILD := $(BUILD_DIR)/tsan
+RUN_BUILD := $(BUILD_DIR)/run
 
-.PHONY: test test-tsan setup configure-test build-tests run-tests ci-budget clean
+.PHONY: test test-tsan run setup configure-test build-tests run-tests ci-budget clean
 
 setup:
 	@bash tools/setup.sh
@@ -43,6 +47,13 @@ test-tsan: setup
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_Platform test_Sound
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tools/tsan.supp" \
 	ctest --test-dir $(TSAN_BUILD) -j $(JOBS) -L '^(Platform|Sound)$$' --output-on-failure --no-tests=error
+
+run: setup
+	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	      -DGLIMM_BUILD_TESTS=OFF -DGLIMM_BUILD_BENCH=OFF
+	cmake --build $(RUN_BUILD) -j $(JOBS) --target glimm_renderer
+	@bash tools/run_renderer.sh $(RUN_BUILD) $(RUN_BUILD)/session
 
 ci-budget: configure-test
 	@bash tools/ci_budget.sh "$(MAKE) --no-print-directory build-tests" \

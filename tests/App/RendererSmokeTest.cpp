@@ -1,0 +1,143 @@
+// The built renderer as a child process: headless on the GL backend, in testing mode,
+// with a settings store, log folder and working folder of its own.
+#include "Platform/Codecs/ImageCodecs.h"
+#include "support/TestData.h"
+#include "support/TestSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A shot of the scene, not of a cleared screen. The dusk scene without its sky, water and
+// fog set-up is dark: its luminance deviates by about 5.
+constexpr double kMinLuminanceDeviation = 3.0;
+constexpr size_t kMinColours = 500;
+
+fs::path RendererProgram()
+{
+    return TestSupport::BuildFolder() / ".." / "bin" / "Glimm Wyldra 3D Screensaver.exe";
+}
+
+// The maker's flags with the log in `logs`, in the store's file form.
+void WriteMakerFlags(const fs::path& registry, const fs::path& logs)
+{
+    std::string folder;
+    for (const char c : logs.string()) {
+        if (c == ' ' || c == '%')
+            folder += c == ' ' ? "%20" : "%25";
+        else
+            folder += c;
+    }
+    fs::create_directories(registry);
+    std::ofstream store(registry / "HKEY_LOCAL_MACHINE.reg");
+    store << "glimm-registry 1\nkey\nkey =Software\nkey =Software =Tarnwick\n"
+          << "value 1 =LogsRootDir =" << folder << "\n";
+}
+
+std::string Quoted(const fs::path& path)
+{
+    return "'" + path.string() + "'";
+}
+
+struct ShotMeasure {
+    double luminanceDeviation = 0.0;
+    size_t colours = 0;
+};
+
+ShotMeasure Measure(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    Platform::DecodedImage image;
+    std::string error;
+    if (!Platform::DecodeJpeg(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), image, error))
+        return {};
+    const std::vector<BYTE>& pixels = image.Surface(0, 0).bytes; // B, G, R, A
+    std::set<uint32_t> colours;
+    double sum = 0.0;
+    double squares = 0.0;
+    const size_t count = pixels.size() / 4;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        const double luminance = 0.114 * pixels[i] + 0.587 * pixels[i + 1] + 0.299 * pixels[i + 2];
+        sum += luminance;
+        squares += luminance * luminance;
+        colours.insert(uint32_t(pixels[i]) | uint32_t(pixels[i + 1]) << 8 | uint32_t(pixels[i + 2]) << 16);
+    }
+    const double mean = sum / double(count);
+    return {std::sqrt(std::max(0.0, squares / double(count) - mean * mean)), colours.size()};
+}
+
+// A failing shot is left as a PNG in the build's tests folder.
+void KeepForInspection(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    Platform::DecodedImage image;
+    std::string error;
+    if (!Platform::DecodeJpeg(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), image, error))
+        return;
+    const std::vector<BYTE> png = Platform::EncodePng(image.Surface(0, 0).bytes.data(),
+                                                      size_t(image.width) * 4, image.width, image.height);
+    const fs::path kept =
+        TestSupport::BuildFolder() / "renderer_smoke" / file.filename().replace_extension(".png");
+    fs::create_directories(kept.parent_path());
+    std::ofstream(kept, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+TEST(RendererSmoke, TestingModeRunEndsCleanlyWithShotsOfTheScene)
+{
+    ASSERT_TRUE(fs::exists(RendererProgram()));
+    TestSupport::TempDir folder;
+    const fs::path work = folder.Path() / "work";
+    const fs::path logs = folder.Path() / "logs";
+    fs::create_directories(work);
+    fs::create_directories(logs);
+    fs::create_directories(folder.Path() / "objects");
+    WriteMakerFlags(folder.Path() / "registry", logs);
+    for (const char* font : {"NewFont.fnt", "SmallFont.fnt"})
+        fs::copy_file(RendererProgram().parent_path() / font, work / font);
+
+    const std::string command =
+        "cd " + Quoted(work) + " && env -u DISPLAY GLIMM_RENDER_BACKEND=gl" +
+        " GLIMM_MONITORS=640x360@60 GLIMM_REGISTRY_DIR=" + Quoted(folder.Path() / "registry") +
+        " GLIMM_OBJECTS_DIR=" + Quoted(folder.Path() / "objects") + " " + Quoted(RendererProgram()) +
+        " /TESTINGMODE=3,2,2";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    for (int shot = 1; shot <= 3; ++shot) {
+        const fs::path file = work / ("Glimm Wyldra0" + std::to_string(shot) + ".jpg");
+        ASSERT_TRUE(fs::exists(file)) << file;
+        const ShotMeasure measure = Measure(file);
+        if (measure.luminanceDeviation < kMinLuminanceDeviation || measure.colours <= kMinColours)
+            KeepForInspection(file);
+        EXPECT_GE(measure.luminanceDeviation, kMinLuminanceDeviation) << file;
+        EXPECT_GT(measure.colours, kMinColours) << file;
+    }
+    EXPECT_FALSE(fs::exists(work / "Glimm Wyldra04.jpg"));
+
+    std::ifstream log(logs / "Glimm Wyldra.log");
+    ASSERT_TRUE(log.is_open());
+    std::string line;
+    bool loaded = false;
+    while (std::getline(log, line)) {
+        EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+        EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
+        loaded = loaded || line.find("Loading scene...") != std::string::npos;
+    }
+    EXPECT_TRUE(loaded);
+}
+
+} // namespace
