@@ -133,6 +133,10 @@ TEST(RendererSmoke, TestingModeRunEndsCleanlyWithShotsOfTheScene)
     std::string line;
     bool loaded = false;
     while (std::getline(log, line)) {
+        // The optional BASS music library is not part of this system: without it the
+        // music player plays through its own streams, and says so once.
+        if (line.ends_with("Loading bass library FAILED!"))
+            continue;
         EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
         EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
         loaded = loaded || line.find("Loading scene...") != std::string::npos;
