@@ -1,0 +1,168 @@
+// Tangent space of meshes: the tangent step of the drawing, the split vertex list and
+// the rebuilt ranges, and the 32-byte tangent stream.
+#include "Effects/EffectManagerTestStorage.h"
+#include "Engine/Effects/Material.h"
+#include "Engine/Effects/Pass.h"
+#include "Engine/Effects/Technique.h"
+#include "Engine/Scene/Mesh.h"
+#include "MeshTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using namespace MeshTest;
+using GraphicsTest::CallArgs;
+using Platform::D3D9Call;
+
+constexpr char kPlainEffect[] = "<Effect><Name>BasicPlain</Name><Condition></Condition><Technique>"
+                                "<Name>Plain</Name><Pass></Pass></Technique></Effect>";
+
+class MeshTangentsTest : public MeshFixture {
+protected:
+    void SetUp() override
+    {
+        MeshFixture::SetUp();
+        scene.reset();
+        EffectManager::DestroyInstance();
+        storage.Add("plain.xml", kPlainEffect);
+        EffectManager::GetInstance(&storage);
+        scene = std::make_unique<Scene>(device);
+        material = std::make_shared<Material>();
+        material->SetName("Bump");
+        material->SetEffectPattern("Basic.*");
+        material->SetAmbientEffectPattern("None.*");
+        scene->SetMaterial("Bump", material);
+    }
+
+    // The material's only pass reads tangents from now on.
+    void NeedTangents()
+    {
+        material->UpdateEffect();
+        Technique* technique = material->GetEffect().GetTechnique();
+        ASSERT_NE(technique, nullptr);
+        const_cast<Pass&>(technique->GetPass(0)).SetRequiredVertexData({"Position", "Tangent"});
+        ASSERT_TRUE(material->NeedsTangents());
+    }
+
+    Mesh* Build(const std::vector<Vertex112>& vertices, const std::vector<uint16_t>& indices)
+    {
+        return Hold(new Mesh(Record112(vertices, indices, "Bump"), scene.get(), owner.get(), 0, false));
+    }
+
+    static std::vector<float> TangentRecord(const Mesh& mesh, uint32_t vertex)
+    {
+        return Values<float>(mesh.GetTangentRange(false)->GetData(false) + size_t{vertex} * 32, 8);
+    }
+
+    EffectsTest::MemoryStorage storage;
+    std::shared_ptr<Material> material;
+};
+
+// A unit cube of 8 shared corners whose s runs along x + z: the side faces' s axes
+// meet at right angles on the vertical edges.
+std::vector<Vertex112> CubeCorners()
+{
+    std::vector<Vertex112> corners;
+    for (int i = 0; i < 8; ++i) {
+        const float x = float(i & 1), y = float((i >> 1) & 1), z = float((i >> 2) & 1);
+        const float n = 1.0f / std::sqrt(3.0f);
+        corners.push_back(
+            {{x, y, z}, {(x - 0.5f) * 2 * n, (y - 0.5f) * 2 * n, (z - 0.5f) * 2 * n}, {x + z, y + x * 0.5f}});
+    }
+    return corners;
+}
+
+const std::vector<uint16_t> kCubeTriangles = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                              2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+
+TEST_F(MeshTangentsTest, TechniqueWithoutTangentsNeverBuildsThem)
+{
+    Mesh* mesh = Build(CubeCorners(), kCubeTriangles);
+    StartCallLog();
+    mesh->Render(device);
+    mesh->EnsureTangentSpace();
+    const auto streams = CallArgs(D3D9Call::SetStreamSource);
+    ASSERT_FALSE(streams.empty());
+    EXPECT_EQ(streams[0][0], 1u);
+    EXPECT_EQ(streams[0][1], 0u) << "stream 1 unbound";
+    EXPECT_EQ(mesh->GetTangentRange(false), nullptr);
+    EXPECT_TRUE(mesh->GetVertexMapping().empty());
+    EXPECT_EQ(mesh->GetVertexCount(), 8u);
+}
+
+TEST_F(MeshTangentsTest, CubeSplitsWhereFacesDisagreeAndTheRangesAgree)
+{
+    const std::vector<Vertex112> corners = CubeCorners();
+    Mesh* mesh = Build(corners, kCubeTriangles);
+    NeedTangents();
+    StartCallLog();
+    mesh->Render(device);
+
+    const uint32_t count = mesh->GetVertexCount();
+    EXPECT_GT(count, 8u) << "split where the side faces meet";
+    EXPECT_EQ(mesh->GetIndexCount(), 36u) << "same triangles";
+    ASSERT_EQ(mesh->GetVertexMapping().size(), count);
+    ASSERT_EQ(mesh->GetWideIndices().size(), 36u);
+
+    const std::vector<BYTE>& array = mesh->GetVertexData();
+    ASSERT_EQ(array.size(), size_t{count} * 32);
+    ASSERT_GE(mesh->GetVertexRange()->GetSize(), count * 32u);
+    EXPECT_EQ(std::memcmp(mesh->GetVertexRange()->GetData(false), array.data(), array.size()), 0);
+    const auto ranged = Values<uint16_t>(mesh->GetIndexRange()->GetData(false), 36);
+    for (size_t k = 0; k < 36; ++k) {
+        const uint32_t vertex = mesh->GetWideIndices()[k];
+        ASSERT_LT(vertex, count);
+        EXPECT_EQ(ranged[k], vertex);
+        EXPECT_EQ(mesh->GetOriginalVertexIndex(vertex), kCubeTriangles[k]) << "corner " << k;
+        EXPECT_EQ(std::memcmp(array.data() + size_t{vertex} * 32, &corners[kCubeTriangles[k]], 32), 0);
+    }
+
+    ASSERT_NE(mesh->GetTangentRange(false), nullptr);
+    EXPECT_EQ(mesh->GetTangentRange(false)->GetSize(), count * 32u);
+    EXPECT_EQ(mesh->GetTangentRange(false)->GetFormat(), 0xA0200u);
+    for (uint32_t v = 0; v < count; ++v) {
+        const auto record = TangentRecord(*mesh, v);
+        EXPECT_EQ(record[3], 1.0f);
+        EXPECT_NEAR(std::hypot(record[0], record[1], record[2]), 1.0f, 1e-5f);
+        EXPECT_NEAR(std::hypot(record[4], record[5], record[6]), 1.0f, 1e-5f);
+    }
+
+    const auto streams = CallArgs(D3D9Call::SetStreamSource);
+    ASSERT_GE(streams.size(), 3u);
+    EXPECT_EQ(streams[0][0], 1u);
+    EXPECT_NE(streams[0][1], 0u) << "the tangent stream bound";
+    EXPECT_EQ(streams[0][3], 32u);
+    EXPECT_EQ(streams[1][0], 2u) << "the bone stream moves to 2";
+    const auto draws = CallArgs(D3D9Call::DrawIndexedPrimitive);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0][3], count);
+    EXPECT_EQ(draws[0][5], 12u);
+
+    // Built once: the next draw binds the same stream.
+    mesh->Render(device);
+    EXPECT_EQ(mesh->GetVertexCount(), count);
+}
+
+TEST_F(MeshTangentsTest, ZeroNormalEntersTheGeneratorAsPlusZ)
+{
+    // A quad in the x-z plane with s along x: with +z as normal the binormal is +y.
+    const std::vector<Vertex112> quad = {{{0, 0, 0}, {0, 0, 0}, {0, 0}},
+                                         {{1, 0, 0}, {0, 0, 0}, {1, 0}},
+                                         {{1, 0, 1}, {0, 0, 0}, {1, 1}},
+                                         {{0, 0, 1}, {0, 0, 0}, {0, 1}}};
+    Mesh* mesh = Build(quad, {0, 1, 2, 0, 2, 3});
+    NeedTangents();
+    mesh->EnsureTangentSpace();
+    ASSERT_EQ(mesh->GetVertexCount(), 4u);
+    for (uint32_t v = 0; v < 4; ++v) {
+        const auto record = TangentRecord(*mesh, v);
+        EXPECT_NEAR(record[0], 1.0f, 1e-5f);
+        EXPECT_NEAR(record[5], 1.0f, 1e-5f) << "binormal +y, across the +z normal";
+    }
+}
+
+} // namespace
