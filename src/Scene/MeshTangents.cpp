@@ -12,33 +12,19 @@
 namespace {
 
 // Two four-float texture-coordinate sets: tangent and 1, binormal and the extra value.
-constexpr DWORD kTangentFormat = D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE4(0) | D3DFVF_TEXCOORDSIZE4(1);
-static_assert(kTangentFormat == 0xA0200);
-constexpr UINT kTangentRecordSize = 32;
+constexpr DWORD kTangentFormatCheck = D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE4(0) | D3DFVF_TEXCOORDSIZE4(1);
+static_assert(kTangentFormatCheck == Mesh::kTangentFormat);
 constexpr size_t kNormalOffset = 12;
 constexpr size_t kTexCoord0Offset = 24;
 constexpr size_t kTexCoord1Offset = 32;
 // A normal no longer than this has no direction; the generator gets +z instead.
 constexpr float kShortestNormal = 1.1920929e-7f;
 
-bool g_bTangentCache = false;
-
 } // namespace
-
-void Mesh::DisableTangentCache()
-{
-    g_bTangentCache = false;
-}
 
 uint32_t Mesh::GetOriginalVertexIndex(uint32_t vertex) const
 {
     return m_VertexMapping.empty() ? vertex : m_VertexMapping[vertex];
-}
-
-void Mesh::BuildTangentSpace()
-{
-    const bool fromCache = false;
-    ComputeTangentSpace(m_bSmoothedNormals, fromCache);
 }
 
 void Mesh::EnsureTangentSpace()

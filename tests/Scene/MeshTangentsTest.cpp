@@ -5,12 +5,16 @@
 #include "Engine/Effects/Pass.h"
 #include "Engine/Effects/Technique.h"
 #include "Engine/Scene/Mesh.h"
+#include "Engine/Utils/Storage/MainStorage.h"
 #include "MeshTestSupport.h"
+#include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -163,6 +167,158 @@ TEST_F(MeshTangentsTest, ZeroNormalEntersTheGeneratorAsPlusZ)
         EXPECT_NEAR(record[0], 1.0f, 1e-5f);
         EXPECT_NEAR(record[5], 1.0f, 1e-5f) << "binormal +y, across the +z normal";
     }
+}
+
+// Runs in a fresh working folder with a fresh main storage and the cache switch on.
+class MeshTangentCacheTest : public MeshTangentsTest {
+protected:
+    void SetUp() override
+    {
+        MeshTangentsTest::SetUp();
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder.Path());
+        Storage::SetMainStorage(new Storage::CMainStorage());
+    }
+
+    void TearDown() override
+    {
+        Mesh::DisableTangentCache();
+        Storage::SetMainStorage(nullptr);
+        std::filesystem::current_path(previous);
+        MeshTangentsTest::TearDown();
+    }
+
+    // A tree's cube that needs tangents, as mesh 0 of "Tree".
+    Mesh* BuildTree()
+    {
+        if (tree == nullptr)
+            tree.reset(new GeomObject("Tree"));
+        return Hold(
+            new Mesh(Record112(CubeCorners(), kCubeTriangles, "Bump"), scene.get(), tree.get(), 0, false));
+    }
+
+    static void WriteFile(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+
+    static std::string ReadFile(const std::string& name)
+    {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    TestSupport::TempDir folder;
+    std::filesystem::path previous;
+    std::unique_ptr<GeomObject, ObjectDeleter> tree;
+};
+
+TEST_F(MeshTangentCacheTest, SwitchedOffNothingIsReadOrMounted)
+{
+    Mesh::DisableTangentCache();
+    std::filesystem::create_directory("Tangents");
+    WriteFile("Tangents/Tree0.mend", std::string(8, '\0'));
+    Mesh* mesh = BuildTree();
+    NeedTangents();
+    mesh->Render(device);
+    EXPECT_FALSE(Mesh::IsTangentFolderMounted());
+    EXPECT_GT(mesh->GetVertexCount(), 8u) << "the generator ran";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("Tangents"), {}), 1) << "nothing written";
+}
+
+TEST_F(MeshTangentCacheTest, WrittenCacheIsReadByTheNextRunInsteadOfTheGenerator)
+{
+    Mesh* first = BuildTree();
+    NeedTangents();
+    first->EnsureTangentSpace();
+    first->WriteTangentCache(false);
+    const std::string mend = ReadFile("Tangents/Tree0.mend");
+    const std::string tbn = ReadFile("Tangents/Tree0.tbn");
+    const uint32_t count = first->GetVertexCount();
+    ASSERT_EQ(mend.size(), 4 + 4 * count + 4 + 4 * 36u);
+    ASSERT_EQ(tbn.size(), count * 32u);
+
+    // The next run: the cache gives a split the generator would not make.
+    std::string swapped = mend;
+    uint32_t first0 = 0, first1 = 0;
+    const size_t indices = 4 + 4 * count + 4;
+    std::memcpy(&first0, swapped.data() + indices, 4);
+    std::memcpy(&first1, swapped.data() + indices + 4, 4);
+    std::memcpy(swapped.data() + indices, &first1, 4);
+    std::memcpy(swapped.data() + indices + 4, &first0, 4);
+    WriteFile("Tangents/Tree0.mend", swapped);
+    std::string marked = tbn;
+    const float mark = 7.0f;
+    std::memcpy(marked.data() + 28, &mark, 4);
+    WriteFile("Tangents/Tree0.tbn", marked);
+
+    Mesh::EnableTangentCache();
+    Mesh* second = BuildTree();
+    second->Render(device);
+    EXPECT_TRUE(Mesh::IsTangentFolderMounted());
+    EXPECT_EQ(second->GetVertexCount(), count);
+    EXPECT_EQ(second->GetWideIndices()[0], first1) << "triangles from the file";
+    EXPECT_EQ(second->GetVertexMapping(), first->GetVertexMapping());
+    EXPECT_EQ(TangentRecord(*second, 0)[7], 7.0f) << "tangents from the file";
+    EXPECT_EQ(std::memcmp(second->GetVertexData().data(), first->GetVertexData().data(), count * 32), 0);
+}
+
+TEST_F(MeshTangentCacheTest, BadOrLoneFilesLeaveTheMeshToTheGenerator)
+{
+    Mesh* reference = BuildTree();
+    NeedTangents();
+    reference->EnsureTangentSpace();
+    reference->WriteTangentCache(false);
+    const std::string mend = ReadFile("Tangents/Tree0.mend");
+    const std::string tbn = ReadFile("Tangents/Tree0.tbn");
+    const uint32_t n = reference->GetVertexCount();
+    const auto word = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    const auto withWord = [&](size_t offset, uint32_t value) {
+        std::string changed = mend;
+        changed.replace(offset, 4, word(value));
+        return changed;
+    };
+    struct Case {
+        const char* what;
+        std::string mend;
+        std::string tbn;
+    };
+    const std::vector<Case> cases = {
+        {"truncated", mend.substr(0, mend.size() - 2), tbn},
+        {"n past the end", withWord(0, 0x40000000u), tbn},
+        {"m not a multiple of 3", withWord(4 + 4 * n, 35) + std::string(0, '\0'), tbn},
+        {"mapping past the vertices", withWord(4, 8), tbn},
+        {"index past n", withWord(4 + 4 * n + 4, n), tbn},
+        {"short tbn", mend, tbn.substr(0, tbn.size() - 32)},
+        {"lone mend", mend, ""},
+    };
+    Mesh::EnableTangentCache();
+    for (const Case& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        WriteFile("Tangents/Tree0.mend", bad.mend);
+        std::filesystem::remove("Tangents/Tree0.tbn");
+        if (!bad.tbn.empty())
+            WriteFile("Tangents/Tree0.tbn", bad.tbn);
+        Mesh* mesh = BuildTree();
+        mesh->EnsureTangentSpace();
+        EXPECT_EQ(mesh->GetVertexCount(), n) << "the generator's split";
+        EXPECT_EQ(mesh->GetWideIndices(), reference->GetWideIndices());
+        EXPECT_EQ(mesh->GetTangentRange(false)->GetSize(), n * 32u);
+        EXPECT_EQ(std::memcmp(mesh->GetTangentRange(false)->GetData(false),
+                              reference->GetTangentRange(false)->GetData(false), n * 32),
+                  0);
+    }
+}
+
+TEST_F(MeshTangentCacheTest, OwnerNameStaysInsideTheFolder)
+{
+    tree.reset(new GeomObject("../Up"));
+    Mesh* mesh = BuildTree();
+    NeedTangents();
+    mesh->EnsureTangentSpace();
+    mesh->WriteTangentCache(false);
+    EXPECT_FALSE(std::filesystem::exists("Up0.mend"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("Tangents"), {}), 2);
 }
 
 } // namespace

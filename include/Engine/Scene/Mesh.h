@@ -224,7 +224,18 @@ public:
     {
         return smoothed ? m_SmoothedTangentBuffer : m_TangentBuffer;
     }
+    // The tangent cache: "%s%u.mend"/"%s%u.tbn" (".mends"/".tbns" for smoothed normals)
+    // in the "Tangents" folder, read through the main storage (the folder is put in front
+    // of it on first use) and written to the working folder. Off at start.
     static void DisableTangentCache();
+    // For tools and tests; nothing in the program switches the cache on.
+    static void EnableTangentCache();
+    static bool IsTangentFolderMounted();
+    // Both files of the mesh's current split; nothing before tangent space exists.
+    void WriteTangentCache(bool smoothed);
+    // Tangent stream records: tangent, 1, binormal, the generator's extra value.
+    static constexpr DWORD kTangentFormat = 0xA0200;
+    static constexpr UINT kTangentRecordSize = 32;
 
     // --- process-wide counters and switches ----------------------------------------------
     static void SetOptimizeMeshes(bool optimize);
@@ -320,6 +331,10 @@ private:
     std::vector<uint32_t> m_VertexMapping;
     std::vector<uint32_t> m_WideIndices;
     void ComputeTangentSpace(bool smoothed, bool fromCache);
+    // True only when both files were read and agree with the mesh; nothing changes
+    // otherwise.
+    bool ReadTangentCache(bool smoothed);
+    std::string TangentCacheName(bool smoothed, const char* extension) const;
     // `sources` names for each generator vertex its record in the current arrays (empty:
     // the same number).
     std::vector<TangentVertex> FillMenderVertices(bool smoothed, const std::vector<uint32_t>& sources) const;
