@@ -3,8 +3,8 @@
 #include "Engine/Scene/GeomObject.h"
 
 #include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Graphics/FrustumPlanes.h"
 #include "Engine/Scene/Camera.h"
+#include "Engine/Graphics/FrustumPlanes.h"
 
 #include <algorithm>
 #include <cfloat>
