@@ -169,6 +169,47 @@ TEST_F(MeshTangentsTest, ZeroNormalEntersTheGeneratorAsPlusZ)
     }
 }
 
+struct NoImages : MapImageSource {
+    const std::string* FindImage(const std::string&) const override { return nullptr; }
+};
+
+struct NoTextures : MapTextureCache {
+    IDirect3DDevice9* GetDevice() override { return nullptr; }
+    IDirect3DTexture9* FindTexture(const std::string&, int) override { return nullptr; }
+    void AddTexture(const std::string&, int, IDirect3DTexture9*) override {}
+};
+
+TEST_F(MeshTangentsTest, BumpMapOnTheSecondSetReadsBytes32To39)
+{
+    // s runs along x in set 0 and along y in set 1.
+    struct Vertex212 {
+        float position[3];
+        float normal[3];
+        float uv0[2];
+        float uv1[2];
+    };
+    const std::vector<Vertex212> quad = {{{0, 0, 0}, {0, 0, 1}, {0, 0}, {0, 0}},
+                                         {{1, 0, 0}, {0, 0, 1}, {1, 0}, {0, 1}},
+                                         {{1, 1, 0}, {0, 0, 1}, {1, 1}, {1, 1}},
+                                         {{0, 1, 0}, {0, 0, 1}, {0, 1}, {1, 0}}};
+    for (const uint32_t channel : {0u, 1u}) {
+        SCOPED_TRACE(channel);
+        MapRecord bump;
+        bump.typeName = "Bump";
+        bump.texCoordChannel = channel;
+        NoImages images;
+        NoTextures textures;
+        material->GetEffect().GetBumpMap().LoadFromCache(bump, images, textures, "");
+        Mesh* mesh = Hold(new Mesh(Record(0x212, Bytes(quad), 4, {0, 1, 2, 0, 2, 3}, "Bump"), scene.get(),
+                                   owner.get(), 0, false));
+        NeedTangents();
+        mesh->EnsureTangentSpace();
+        const auto record = TangentRecord(*mesh, 0);
+        EXPECT_NEAR(record[0], channel == 0 ? 1.0f : 0.0f, 1e-5f);
+        EXPECT_NEAR(record[1], channel == 0 ? 0.0f : 1.0f, 1e-5f);
+    }
+}
+
 // Runs in a fresh working folder with a fresh main storage and the cache switch on.
 class MeshTangentCacheTest : public MeshTangentsTest {
 protected:
