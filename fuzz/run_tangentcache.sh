@@ -4,7 +4,8 @@
 #   fuzz/run_tangentcache.sh [seconds]
 #
 # Default: 60 seconds. Built like the other scene targets (fuzz/engine_fuzz.sh); the corpus
-# grows in build/fuzz/corpus/TangentCacheFuzz. A finding stops the run with a non-zero exit
+# grows in build/fuzz/corpus/TangentCacheFuzz from the seeds in fuzz/seeds/TangentCacheFuzz (a valid
+# cache of the cube, and the same mend file alone). A finding stops the run with a non-zero exit
 # and leaves crash-* files in build/fuzz.
 set -euo pipefail
 
@@ -18,4 +19,4 @@ mkdir -p "$corpus"
 
 echo "== TangentCacheFuzz: ${seconds}s"
 (cd "$out" && ./TangentCacheFuzz -max_total_time="$seconds" -rss_limit_mb=4096 -max_len=8192 \
-     -print_final_stats=1 "$corpus")
+     -print_final_stats=1 "$corpus" "$here/fuzz/seeds/TangentCacheFuzz")
