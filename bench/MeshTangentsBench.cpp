@@ -92,6 +92,7 @@ void BuildTangents(benchmark::State& state, bool fromCache)
         mesh->BuildTangentSpace();
         benchmark::DoNotOptimize(mesh->GetVertexCount());
         state.PauseTiming();
+        state.counters["vertices"] = double(mesh->GetVertexMapping().size());
         mesh.reset();
         state.ResumeTiming();
     }

@@ -75,7 +75,7 @@ bool ParseMendFile(const std::vector<BYTE>& bytes, uint32_t vertexCount, std::ve
     if (bytes.size() < 8)
         return false;
     const uint64_t n = ReadWord(bytes, 0);
-    if (n == 0 || 8 + 4 * n > bytes.size())
+    if (n == 0 || n > Mesh::kMaxIndexedVertices || 8 + 4 * n > bytes.size())
         return false;
     const uint64_t m = ReadWord(bytes, 4 + 4 * n);
     if (m % 3 != 0 || 8 + 4 * n + 4 * m != bytes.size())

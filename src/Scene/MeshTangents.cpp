@@ -22,6 +22,19 @@ constexpr float kShortestNormal = 1.1920929e-7f;
 
 } // namespace
 
+// 16-bit indices cannot name the split vertices: each vertex keeps one frame (its first
+// faces') and the triangles stay as they were, rather than drawing wrapped indices.
+void Mesh::KeepUnsplit(size_t loaded, std::vector<TangentVertex>& vertices, std::vector<uint32_t>& sources)
+{
+    vertices.resize(loaded);
+    sources.resize(loaded);
+    for (size_t j = 0; j < loaded; ++j)
+        sources[j] = static_cast<uint32_t>(j);
+    m_WideIndices.assign(m_Indices->begin(),
+                         m_Indices->begin() +
+                             std::min<size_t>(m_Indices->size(), size_t{m_TriangleCount} * 3));
+}
+
 uint32_t Mesh::GetOriginalVertexIndex(uint32_t vertex) const
 {
     return m_VertexMapping.empty() ? vertex : m_VertexMapping[vertex];
@@ -82,7 +95,10 @@ void Mesh::ComputeTangentSpace(bool smoothed, bool fromCache)
     std::vector<uint32_t> sources = fromCache ? m_VertexMapping : std::vector<uint32_t>();
     std::vector<TangentVertex> vertices = FillMenderVertices(smoothed, sources);
     if (!fromCache) {
+        const size_t loaded = vertices.size();
         GenerateTangents(vertices, m_WideIndices, sources);
+        if (sources.size() > kMaxIndexedVertices)
+            KeepUnsplit(loaded, vertices, sources);
         // A mesh split before (for its other normals) already holds split vertices; the
         // mapping keeps naming the loaded ones.
         std::vector<uint32_t> mapping(sources.size());

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -167,6 +168,32 @@ TEST_F(MeshTangentsTest, ZeroNormalEntersTheGeneratorAsPlusZ)
         EXPECT_NEAR(record[0], 1.0f, 1e-5f);
         EXPECT_NEAR(record[5], 1.0f, 1e-5f) << "binormal +y, across the +z normal";
     }
+}
+
+TEST_F(MeshTangentsTest, SplitBeyondSixteenBitIndicesKeepsTheMeshUnsplit)
+{
+    // 65,535 vertices whose s axis turns back every few columns.
+    constexpr int kColumns = 255, kRows = 257;
+    std::vector<Vertex112> grid;
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kColumns; ++x)
+            grid.push_back({{float(x), float(y), 0}, {0, 0, 1}, {std::sin(x * 0.05f) * 4.0f, y * 0.1f}});
+    std::vector<uint16_t> indices;
+    for (int y = 0; y + 1 < kRows; ++y)
+        for (int x = 0; x + 1 < kColumns; ++x) {
+            const auto v = uint16_t(y * kColumns + x);
+            indices.insert(indices.end(), {v, uint16_t(v + 1), uint16_t(v + kColumns), uint16_t(v + 1),
+                                           uint16_t(v + kColumns + 1), uint16_t(v + kColumns)});
+        }
+    Mesh* mesh = Build(grid, indices);
+    NeedTangents();
+    mesh->EnsureTangentSpace();
+    EXPECT_EQ(mesh->GetVertexMapping().size(), grid.size());
+    EXPECT_EQ(mesh->GetVertexCount(), 65535u);
+    EXPECT_TRUE(std::equal(indices.begin(), indices.end(), mesh->GetWideIndices().begin(),
+                           mesh->GetWideIndices().end()));
+    ASSERT_NE(mesh->GetTangentRange(false), nullptr);
+    EXPECT_EQ(mesh->GetTangentRange(false)->GetSize(), 65535u * 32u);
 }
 
 struct NoImages : MapImageSource {

@@ -236,6 +236,8 @@ public:
     // Tangent stream records: tangent, 1, binormal, the generator's extra value.
     static constexpr DWORD kTangentFormat = 0xA0200;
     static constexpr UINT kTangentRecordSize = 32;
+    // What a 16-bit index can name: a tangent split needing more vertices is not made.
+    static constexpr size_t kMaxIndexedVertices = 65536;
 
     // --- process-wide counters and switches ----------------------------------------------
     static void SetOptimizeMeshes(bool optimize);
@@ -331,6 +333,7 @@ private:
     std::vector<uint32_t> m_VertexMapping;
     std::vector<uint32_t> m_WideIndices;
     void ComputeTangentSpace(bool smoothed, bool fromCache);
+    void KeepUnsplit(size_t loaded, std::vector<TangentVertex>& vertices, std::vector<uint32_t>& sources);
     // True only when both files were read and agree with the mesh; nothing changes
     // otherwise.
     bool ReadTangentCache(bool smoothed);
