@@ -86,6 +86,8 @@ UINT Mesh::BindTangentStream(IDirect3DDevice9* device)
                         m_pMaterial->NeedsTangents();
     const std::shared_ptr<CManagedVertexBuffer>& tangents =
         m_bSmoothedNormals ? m_SmoothedTangentBuffer : m_TangentBuffer;
+    if (wanted && tangents == nullptr)
+        BuildTangentSpace();
     if (wanted && tangents != nullptr) {
         device->SetStreamSource(1, tangents->GetBuffer(), tangents->GetOffset(), kTangentStride);
         return 2;

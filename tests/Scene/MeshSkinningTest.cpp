@@ -2,6 +2,7 @@
 // name (also after a suffix), culling switched off, and bone lists that do not fit.
 #include "Effects/EffectManagerTestStorage.h"
 #include "Engine/Effects/Material.h"
+#include "Engine/Effects/Pass.h"
 #include "Engine/Effects/Technique.h"
 #include "Engine/Scene/Mesh.h"
 #include "Engine/Utils/Log/LogPrintf.h"
@@ -159,6 +160,38 @@ TEST_F(MeshSkinningTest, MovedBoneShiftsItsRowsAndRenderBindsTheBoneStream)
     ASSERT_EQ(streams.size(), 3u);
     EXPECT_EQ(streams[1][0], 1u) << "no tangents: bones at stream 1";
     EXPECT_EQ(streams[1][3], 16u);
+}
+
+TEST_F(MeshSkinningTest, MendedMeshRemapsBlendRecordsAndResolvesItsBonesAgain)
+{
+    AddBone("Bip01 Hand", Translation(0, 0, 0));
+    Mesh* mesh = BuildTwoBones();
+    mesh->SetSkinning(true);
+    BoneVariable().SetCapacity(96);
+    mesh->Render(device);
+    EXPECT_EQ(mesh->GetBoneConstants()[1], D3DXVECTOR4(0, 1, 0, 0)) << "no arm yet";
+    const std::vector<Mesh::BlendRecord> before = mesh->GetBlendData();
+    const auto oldBoneInfo = mesh->GetBoneInfoRange();
+
+    Object* arm = AddBone("Bip01 Arm", Translation(1, 0, 0));
+    arm->GetWorldMatrix() = Translation(1, 5, 0);
+    const_cast<Pass&>(material->GetEffect().GetTechnique()->GetPass(0)).SetRequiredVertexData({"Tangent"});
+    StartCallLog();
+    mesh->Render(device);
+
+    const uint32_t count = mesh->GetVertexCount();
+    ASSERT_EQ(mesh->GetBlendData().size(), count);
+    for (uint32_t v = 0; v < count; ++v)
+        EXPECT_EQ(std::memcmp(&mesh->GetBlendData()[v], &before[mesh->GetOriginalVertexIndex(v)], 16), 0);
+    ASSERT_NE(mesh->GetBoneInfoRange(), nullptr);
+    EXPECT_NE(mesh->GetBoneInfoRange(), oldBoneInfo) << "a new BoneInfo stream";
+    EXPECT_EQ(mesh->GetBoneInfoRange()->GetName(), "BoneInfo");
+    EXPECT_EQ(mesh->GetBoneInfoRange()->GetSize(), count * 16u);
+    EXPECT_EQ(mesh->GetBoneConstants()[1], D3DXVECTOR4(0, 1, 0, 5)) << "the arm found on the next draw";
+    const auto streams = CallArgs(D3D9Call::SetStreamSource);
+    ASSERT_GE(streams.size(), 2u);
+    EXPECT_EQ(streams[0][3], 32u) << "tangents at stream 1";
+    EXPECT_EQ(streams[1][0], 2u) << "bones at stream 2";
 }
 
 TEST_F(MeshSkinningTest, SuffixedBonesAreLookedUpUnderTheirNewNames)

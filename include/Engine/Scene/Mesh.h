@@ -15,6 +15,7 @@
 
 #include "Engine/Graphics/FrustumPlanes.h"
 #include "Engine/Graphics/ManagedBuffer.h"
+#include "Engine/Scene/TangentGenerator.h"
 #include "Engine/Scene/TriangleOctree.h"
 #include "Engine/Utils/RefCounter.h"
 #include "Platform/D3D9.h"
@@ -208,6 +209,36 @@ public:
     // their distance from `point`, far first or near first; the index array stays.
     void SortTriangles(const D3DXVECTOR3& point, const D3DXMATRIX& matrix, bool farFirst);
 
+    // --- tangent space ----------------------------------------------------------------------
+    // Splits the vertices where the tangent frames differ, rebuilds the vertex, index and
+    // bone ranges for the new vertex list and makes the tangent stream of the current
+    // normals (32 bytes per vertex: tangent, 1, binormal, the generator's extra value).
+    void BuildTangentSpace();
+    // BuildTangentSpace when no tangent stream exists yet and the material needs one.
+    void EnsureTangentSpace();
+    // For a vertex made by the tangent split, the vertex it was made from.
+    uint32_t GetOriginalVertexIndex(uint32_t vertex) const;
+    const std::vector<uint32_t>& GetVertexMapping() const { return m_VertexMapping; }
+    const std::vector<uint32_t>& GetWideIndices() const { return m_WideIndices; }
+    const std::shared_ptr<CManagedVertexBuffer>& GetTangentRange(bool smoothed) const
+    {
+        return smoothed ? m_SmoothedTangentBuffer : m_TangentBuffer;
+    }
+    // The tangent cache: "%s%u.mend"/"%s%u.tbn" (".mends"/".tbns" for smoothed normals)
+    // in the "Tangents" folder, read through the main storage (the folder is put in front
+    // of it on first use) and written to the working folder. Off at start.
+    static void DisableTangentCache();
+    // For tools and tests; nothing in the program switches the cache on.
+    static void EnableTangentCache();
+    static bool IsTangentFolderMounted();
+    // Both files of the mesh's current split; nothing before tangent space exists.
+    void WriteTangentCache(bool smoothed);
+    // Tangent stream records: tangent, 1, binormal, the generator's extra value.
+    static constexpr DWORD kTangentFormat = 0xA0200;
+    static constexpr UINT kTangentRecordSize = 32;
+    // What a 16-bit index can name: a tangent split needing more vertices is not made.
+    static constexpr size_t kMaxIndexedVertices = 65536;
+
     // --- process-wide counters and switches ----------------------------------------------
     static void SetOptimizeMeshes(bool optimize);
     static bool GetOptimizeMeshes();
@@ -297,6 +328,27 @@ private:
     // Bone names already reported missing, so each is logged once.
     std::vector<std::string> m_MissingBonesLogged;
     void WriteBoneConstants();
+
+    // Tangent space: the new vertices' sources and the split triangle list.
+    std::vector<uint32_t> m_VertexMapping;
+    std::vector<uint32_t> m_WideIndices;
+    void ComputeTangentSpace(bool smoothed, bool fromCache);
+    void KeepUnsplit(size_t loaded, std::vector<TangentVertex>& vertices, std::vector<uint32_t>& sources);
+    // True only when both files were read and agree with the mesh; nothing changes
+    // otherwise.
+    bool ReadTangentCache(bool smoothed);
+    std::string TangentCacheName(bool smoothed, const char* extension) const;
+    // `sources` names for each generator vertex its record in the current arrays (empty:
+    // the same number).
+    std::vector<TangentVertex> FillMenderVertices(bool smoothed, const std::vector<uint32_t>& sources) const;
+    void RebuildVertexBuffer(bool smoothed, const std::vector<uint32_t>& sources);
+    void RebuildIndexBuffer();
+    void RemapVertexArray(const std::vector<uint32_t>& sources);
+    void CreateTangentBuffer(bool smoothed, const std::vector<TangentVertex>& vertices);
+    std::shared_ptr<CManagedVertexBuffer>& TangentRangeOf(bool smoothed)
+    {
+        return smoothed ? m_SmoothedTangentBuffer : m_TangentBuffer;
+    }
 
     std::vector<D3DXVECTOR3> m_TriangleOctreePositions;
     TriangleOctree m_TriangleOctree;
