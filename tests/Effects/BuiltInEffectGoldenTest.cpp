@@ -136,7 +136,7 @@ std::vector<FamilyCase> Families()
          {}},
         // The Specular map is no scene-file map: the test fills it with a cube as the
         // scene does. Bump14 on the default device; Bump11 as a device without ps.1.4 has it.
-        {"DiffuseSpecBump14",
+        {"DiffuseSpecularBump14",
          "DIFFUSESPECBUMP.XML",
          "BasicDiffuseSpecBump",
          {{"Diffuse", {"checker.tga"}}, {"Bump", {"bump.tga"}}},
@@ -146,7 +146,7 @@ std::vector<FamilyCase> Families()
          0xFFFFFFFF,
          true,
          "Bump14"},
-        {"DiffuseSpecBump11",
+        {"DiffuseSpecularBump11",
          "DIFFUSESPECBUMP.XML",
          "BasicDiffuseSpecBump",
          {{"Diffuse", {"checker.tga"}}, {"Bump", {"bump.tga"}}},

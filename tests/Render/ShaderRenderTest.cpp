@@ -307,7 +307,7 @@ void Texbem(ShaderRenderTest& t, UINT& x, UINT& y, D3DCOLOR& expected)
 
 // texm3x3pad/texm3x3vspec: the normal map's normal reflects the eye vector (0, 0, 1),
 // carried in the w of the three rows, into a cube of one colour a face.
-void Texm3x3VSpec(ShaderRenderTest& t, UINT& x, UINT& y, D3DCOLOR& expected)
+void Texm3x3VectorSpecular(ShaderRenderTest& t, UINT& x, UINT& y, D3DCOLOR& expected)
 {
     t.UseVertexShader("vs.1.1\n"
                       "dcl_position v0\n"
@@ -534,7 +534,7 @@ std::vector<ShaderCase> Cases()
     return {{"BumpLighting", BumpLighting},
             {"Ps14Phase", Ps14Phase},
             {"Texbem", Texbem},
-            {"Texm3x3VSpec", Texm3x3VSpec},
+            {"Texm3x3VectorSpecular", Texm3x3VectorSpecular},
             {"RelativeConstant", RelativeConstant},
             {"Model3Pair", Model3Pair},
             {"VertexShaderWithFixedStages", VertexShaderWithFixedStages},

@@ -270,10 +270,10 @@ private:
         const double doorHeight = stump.at("doorHeight").get<double>();
         MeshDesc wood;
         int home = 1;
-        for (const json& spec : m_Layout.at("homes")) {
-            const Vec3 base = OnGround(spec.at("position").at(0).get<double>(),
-                                       spec.at("position").at(1).get<double>(), -3);
-            const double facing = Radians(spec.at("facing").get<double>());
+        for (const json& homeLayout : m_Layout.at("homes")) {
+            const Vec3 base = OnGround(homeLayout.at("position").at(0).get<double>(),
+                                       homeLayout.at("position").at(1).get<double>(), -3);
+            const double facing = Radians(homeLayout.at("facing").get<double>());
             const Vec3 out{Cos(facing), Sin(facing), 0};
             AppendMesh(wood, CylinderMesh(radius, radius * 0.85, height, 12, {}), base);
             const Vec3 door = base + out * (radius + 0.5) + Vec3{0, 0, doorHeight};
@@ -395,18 +395,18 @@ private:
     {
         const double spread = Radians(m_Layout.at("cameraSpread").get<double>());
         int group = 1;
-        for (const json& spec : m_Layout.at("cameraGroups")) {
-            const int count = spec.at("count").get<int>();
-            const Vec3 target = ToVec3(spec.at("target"));
+        for (const json& groupLayout : m_Layout.at("cameraGroups")) {
+            const int count = groupLayout.at("count").get<int>();
+            const Vec3 target = ToVec3(groupLayout.at("target"));
             for (int i = 1; i <= count; ++i) {
                 const double angle =
-                    Radians(spec.at("angle").get<double>()) + spread * (i - 1 - (count - 1) / 2.0);
-                const double distance = spec.at("distance").get<double>();
+                    Radians(groupLayout.at("angle").get<double>()) + spread * (i - 1 - (count - 1) / 2.0);
+                const double distance = groupLayout.at("distance").get<double>();
                 const Vec3 eye =
                     OnGround(m_PondCentre.x + distance * Cos(angle), m_PondCentre.y + distance * Sin(angle),
-                             spec.at("height").get<double>());
+                             groupLayout.at("height").get<double>());
                 const Vec3 raised{eye.x, eye.y,
-                                  std::fmax(eye.z, m_WaterLevel + spec.at("height").get<double>())};
+                                  std::fmax(eye.z, m_WaterLevel + groupLayout.at("height").get<double>())};
                 AddCamera(Numbered("Camera%02d_%02d", group, i), LookAt(raised, target));
             }
             ++group;

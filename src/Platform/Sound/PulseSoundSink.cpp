@@ -96,10 +96,10 @@ bool SoundServerAnswers()
 
 std::unique_ptr<SoundSink> OpenPulseSoundSink()
 {
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = kMixRate;
-    spec.channels = kMixChannels;
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_S16LE;
+    sampleFormat.rate = kMixRate;
+    sampleFormat.channels = kMixChannels;
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<uint32_t>(-1);
     attributes.tlength = kTargetLatencyBytes;
@@ -108,7 +108,7 @@ std::unique_ptr<SoundSink> OpenPulseSoundSink()
     attributes.fragsize = static_cast<uint32_t>(-1);
     int error = 0;
     pa_simple* stream = pa_simple_new(nullptr, "Glimm Wyldra", PA_STREAM_PLAYBACK, nullptr,
-                                      "Sound effects and music", &spec, nullptr, &attributes, &error);
+                                      "Sound effects and music", &sampleFormat, nullptr, &attributes, &error);
     if (stream == nullptr)
         return nullptr;
     return std::make_unique<PulseSoundSink>(stream);

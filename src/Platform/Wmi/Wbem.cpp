@@ -21,9 +21,9 @@ Faults& State()
     return faults;
 }
 
-std::optional<std::vector<VideoControllerSpec>>& Script()
+std::optional<std::vector<ScriptedVideoController>>& Script()
 {
-    static std::optional<std::vector<VideoControllerSpec>> script;
+    static std::optional<std::vector<ScriptedVideoController>> script;
     return script;
 }
 
@@ -107,9 +107,9 @@ std::vector<VideoController> VideoControllers()
 {
     std::vector<VideoController> controllers;
     if (Script()) {
-        for (const VideoControllerSpec& spec : *Script())
-            controllers.push_back({std::wstring(spec.pnpDeviceId.begin(), spec.pnpDeviceId.end()),
-                                   ReportedRam(spec.adapterRam)});
+        for (const ScriptedVideoController& controller : *Script())
+            controllers.push_back({std::wstring(controller.pnpDeviceId.begin(), controller.pnpDeviceId.end()),
+                                   ReportedRam(controller.adapterRam)});
         return controllers;
     }
     for (const ReferenceAdapterConfig& adapter : GetReferenceDeviceConfig().adapters) {
@@ -173,7 +173,7 @@ void Reset()
     Script().reset();
 }
 
-void ScriptVideoControllers(std::vector<VideoControllerSpec> controllers)
+void ScriptVideoControllers(std::vector<ScriptedVideoController> controllers)
 {
     Script() = std::move(controllers);
 }

@@ -75,11 +75,11 @@ void Reset();
 
 // Instances of "Win32_VideoController" that replace the configuration's adapters
 // (WMI's ids are longer than the display devices' and need not match them).
-struct VideoControllerSpec {
+struct ScriptedVideoController {
     std::string pnpDeviceId;
     ULONGLONG adapterRam = 0; // reported as VT_I4, 0xFFFFFFFF when it does not fit
 };
-void ScriptVideoControllers(std::vector<VideoControllerSpec> controllers);
+void ScriptVideoControllers(std::vector<ScriptedVideoController> controllers);
 
 // Registers the locator class. Runs once before every program's entry.
 bool RegisterWbemLocator();

@@ -92,10 +92,10 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + kServerStartCap;
         while (std::chrono::steady_clock::now() < deadline) {
             if (std::filesystem::exists(m_socket)) {
-                pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
+                pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, 44100, 2};
                 pa_simple* probe =
                     pa_simple_new(Server().c_str(), "probe", PA_STREAM_RECORD, "glimmtest.monitor", "probe",
-                                  &spec, nullptr, nullptr, nullptr);
+                                  &sampleFormat, nullptr, nullptr, nullptr);
                 if (probe != nullptr) {
                     pa_simple_free(probe);
                     return true;
@@ -144,10 +144,10 @@ TEST_P(PulseSoundSinkTest, ToneIsRecordedBackFromTheSinksMonitor)
     ScopedEnvironment serverVariable("PULSE_SERVER", server.Server());
     ScopedEnvironment sink("GLIMM_SOUND_SINK", GetParam());
 
-    pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
+    pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, 44100, 2};
     int error = 0;
     pa_simple* recorder = pa_simple_new(server.Server().c_str(), "recorder", PA_STREAM_RECORD,
-                                        "glimmtest.monitor", "monitor", &spec, nullptr, nullptr, &error);
+                                        "glimmtest.monitor", "monitor", &sampleFormat, nullptr, nullptr, &error);
     ASSERT_NE(recorder, nullptr) << error;
 
     OpenDevice();
