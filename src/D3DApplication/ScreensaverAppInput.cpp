@@ -94,9 +94,12 @@ bool CScreensaverApp::OnInputKey(HWND window, UINT message, WPARAM wParam, LPARA
     }
     // The controlled camera's keys steer it instead of ending the screensaver.
     if (m_pMainScene != nullptr) {
+        // Only the process-wide controlled camera: a scene camera may carry the same name.
         Camera* camera = m_pMainScene->GetCurrentCamera();
-        if (camera != nullptr && camera->GetName() == CControlledCamera::kObjectName &&
-            static_cast<CControlledCamera*>(camera)->HandlesKey(static_cast<int>(wParam)))
+        CControlledCamera* controlled = CControlledCamera::GetInstancePointer();
+        if (camera != nullptr && camera == controlled &&
+            camera->GetName() == CControlledCamera::kObjectName &&
+            controlled->HandlesKey(static_cast<int>(wParam)))
             return true;
     }
     if (!m_bSceneShown)
