@@ -5,6 +5,7 @@
 
 #include "Engine/Graphics/DeviceCursor.h"
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/Input/DirectInputMouse.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Timers/Timer.h"
 #include "Platform/Kernel/Processes.h"
@@ -65,6 +66,12 @@ HRESULT CD3DApplication::FinishDeviceCreation(D3DDEVTYPE type, DWORD behavior)
         if (static_cast<int>(i) != mainMonitor && m_Monitors[i].hWnd != nullptr)
             ShowWindow(m_Monitors[i].hWnd, SW_SHOWMAXIMIZED);
     CDeviceManager::GetInstance()->SetDevice(m_pd3dDevice);
+    // The controlled camera reads the mouse through this device.
+    DirectInputMouse& mouse = DirectInputMouse::GetInstance();
+    if (mouse.GetDevice() != nullptr) {
+        mouse.SetDataFormat(&c_dfDIMouse);
+        mouse.Acquire();
+    }
 
     m_pd3dDevice->GetDeviceCaps(&m_d3dCaps);
     m_dwCreateFlags = behavior;

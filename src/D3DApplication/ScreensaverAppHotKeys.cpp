@@ -26,6 +26,7 @@ constexpr UINT_PTR kKeySettings = 'S';
 constexpr UINT_PTR kKeyHelp = VK_F1;
 constexpr UINT_PTR kKeyVideoRecording = VK_F9;
 constexpr WPARAM kKeyFirstCamera = VK_F1;
+constexpr WPARAM kKeyControlledCamera = VK_F2;
 constexpr const char* kFirstCameraName = "Camera01";
 constexpr const char* kEditorDrawValue = "Tuning.EnableDraw";
 
@@ -100,11 +101,19 @@ void CScreensaverApp::ToggleWidescreenEmulation()
 
 bool CScreensaverApp::OnCameraKey(HWND /*window*/, UINT message, WPARAM wParam, LPARAM /*lParam*/)
 {
-    if (message != WM_KEYDOWN || wParam != kKeyFirstCamera)
+    if (message != WM_KEYDOWN)
         return false;
-    if (m_pMainScene != nullptr)
-        m_pMainScene->SetCurrentCamera(m_pMainScene->GetCamera(kFirstCameraName));
-    return true;
+    if (wParam == kKeyFirstCamera) {
+        if (m_pMainScene != nullptr)
+            m_pMainScene->SetCurrentCamera(m_pMainScene->GetCamera(kFirstCameraName));
+        return true;
+    }
+    if (wParam == kKeyControlledCamera) {
+        if (m_pMainScene != nullptr)
+            m_pMainScene->UseControlledCamera();
+        return true;
+    }
+    return false;
 }
 
 bool CScreensaverApp::OnTuningKey(HWND window, UINT message, WPARAM wParam, LPARAM /*lParam*/)

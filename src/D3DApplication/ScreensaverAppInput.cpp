@@ -1,6 +1,7 @@
 // The shell's window messages: which input ends the screensaver, the hot keys,
 // the settings-reload message of the settings program.
 #include "Engine/D3DApplication/ScreensaverApp.h"
+#include "Engine/Scene/ControlledCamera.h"
 
 #include "Engine/Scene/Camera.h"
 #include "Engine/Utils/Log/LogPrintf.h"
@@ -90,6 +91,16 @@ bool CScreensaverApp::OnInputKey(HWND window, UINT message, WPARAM wParam, LPARA
             if (entry.keyCode == wParam && entry.message == message && entry.action &&
                 entry.action(entry.argument))
                 return true;
+    }
+    // The controlled camera's keys steer it instead of ending the screensaver.
+    if (m_pMainScene != nullptr) {
+        // Only the process-wide controlled camera: a scene camera may carry the same name.
+        Camera* camera = m_pMainScene->GetCurrentCamera();
+        CControlledCamera* controlled = CControlledCamera::GetInstancePointer();
+        if (camera != nullptr && camera == controlled &&
+            camera->GetName() == CControlledCamera::kObjectName &&
+            controlled->HandlesKey(static_cast<int>(wParam)))
+            return true;
     }
     if (!m_bSceneShown)
         return true; // nothing ends while the scene loads

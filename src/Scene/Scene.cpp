@@ -3,6 +3,7 @@
 #include "Engine/Effects/Material.h"
 #include "Engine/Graphics/CurrentView.h"
 #include "Engine/Scene/Camera.h"
+#include "Engine/Scene/ControlledCamera.h"
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/Light.h"
 #include "Engine/Scene/LightManager.h"
@@ -388,4 +389,9 @@ void Scene::PrintStaticObjects() const
 void Scene::DrawOctreeDebug() const
 {
     m_pOctree->DrawDebug();
+}
+
+void Scene::UseControlledCamera()
+{
+    m_pCurrentCamera = CControlledCamera::GetInstance(m_pCurrentCamera);
 }

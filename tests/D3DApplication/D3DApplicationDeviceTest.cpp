@@ -2,6 +2,8 @@
 // device description.
 #include "StartupTestSupport.h"
 
+#include "Engine/Utils/Input/DirectInputMouse.h"
+
 #include <string>
 
 namespace {
@@ -187,6 +189,18 @@ TEST_F(DeviceCreationTest, TheDescriptionNamesTypeProcessingAndAdapter)
     EXPECT_EQ(application.m_dwCreateFlags & D3DCREATE_HARDWARE_VERTEXPROCESSING,
               D3DCREATE_HARDWARE_VERTEXPROCESSING);
     EXPECT_FLOAT_EQ(application.m_fWidthScale, 400.0f / 1024.0f);
+}
+
+TEST_F(DeviceCreationTest, TheMouseIsAcquiredAfterDeviceCreation)
+{
+    DirectInputMouse::SetInstance(nullptr);
+    Platform::SystemMouse::Reset();
+    StartupApp& application = NewApp();
+    ASSERT_EQ(application.Create(nullptr), 0);
+    DirectInputMouse& mouse = DirectInputMouse::GetInstance();
+    Platform::SystemMouse::Move(12, 0);
+    EXPECT_EQ(mouse.Update().x, 12) << "only an acquired device reports movement";
+    DirectInputMouse::SetInstance(nullptr);
 }
 
 TEST_F(DeviceCreationTest, AnAnalysisAdapterIsUsedThroughTheReferenceType)

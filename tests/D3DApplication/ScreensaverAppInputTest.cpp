@@ -4,6 +4,7 @@
 
 #include "Engine/D3DApplication/HotKeyHandler.h"
 #include "Engine/Scene/Camera.h"
+#include "Engine/Scene/ControlledCamera.h"
 #include "Platform/Win32/Keyboard.h"
 #include "Platform/Windows/Messages.h"
 #include "Platform/Windows/Window.h"
@@ -254,6 +255,32 @@ TEST_F(ScreensaverInputTest, TheFirstCameraKeySelectsCamera01)
     EXPECT_TRUE(shell.OnCameraKey(shell.m_hWnd, WM_KEYDOWN, VK_F1, 0));
     EXPECT_EQ(scene.GetCurrentCamera(), camera);
     shell.m_pMainScene = nullptr;
+}
+
+TEST_F(ScreensaverInputTest, F2MakesTheControlledCameraCurrentWhoseKeysDoNotEnd)
+{
+    TestSupport::TempDir folder; // the controlled camera's state file goes here
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    TestShell& shell = RunningShell();
+    Scene scene(shell.m_pd3dDevice);
+    auto* first = new Camera("Camera01");
+    scene.AddObject(first);
+    scene.SetCurrentCamera(first);
+    shell.m_pMainScene = &scene;
+
+    EXPECT_TRUE(shell.OnCameraKey(shell.m_hWnd, WM_KEYDOWN, VK_F2, 0));
+    ASSERT_NE(scene.GetCurrentCamera(), nullptr);
+    EXPECT_EQ(scene.GetCurrentCamera(), CControlledCamera::GetInstancePointer());
+    EXPECT_EQ(scene.GetCurrentCamera()->GetName(), "ControlledCamera");
+    EXPECT_FALSE(KeyEnds(shell, VK_LEFT)) << "the camera's keys steer it";
+    EXPECT_TRUE(shell.m_bActive);
+    EXPECT_TRUE(KeyEnds(shell, 'Q')) << "other keys still end";
+
+    scene.SetCurrentCamera(nullptr);
+    shell.m_pMainScene = nullptr;
+    CControlledCamera::SetInstance(nullptr);
+    std::filesystem::current_path(previous);
 }
 
 } // namespace

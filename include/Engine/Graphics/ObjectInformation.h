@@ -23,6 +23,16 @@ public:
     virtual bool HitTest(int x, int y, float* distance) = 0;
     virtual bool IsVisible() = 0;
 
+    // Hooks of the display's selection. An object that cannot be selected is never the
+    // selection; a selectable one switches its debug drawing on while selected.
+    virtual bool CanBeSelected() { return false; }
+    virtual void SetSelectionMarked(bool /*marked*/) {}
+    // Inverts the visibility (with the object's geometry children).
+    virtual void ToggleVisibility() {}
+    // Writes the description lines to the debug overlay console; cameraPosition is null
+    // without a pick camera.
+    virtual void Describe(const float* /*cameraPosition*/) {}
+
     // Only pickable objects are considered by a pick.
     bool m_bPickable = true;
 };

@@ -24,6 +24,24 @@ public:
     // Appends the object / erases its first occurrence.
     void RegisterObjectInformation(CObjectInformation* object);
     void UnregisterObjectInformation(CObjectInformation* object);
+    // Commands of HandleClick.
+    static constexpr int kCommandPick = 0;
+    static constexpr int kCommandToggleVisibility = 1;
+
+    // A null camera is ignored; otherwise the view (and the projection when given) is copied.
+    void SetPickCamera(IViewSource* camera, const D3DXMATRIX* projection = nullptr);
+    // Pick at (x, y): the objects under it, nearest first; repeated clicks at one
+    // position step to the next farther one. Toggle: the selected object's visibility.
+    void HandleClick(int command, int x, int y);
+    // The previous selection's debug drawing goes off, the new one's on.
+    void SetSelectedObject(CObjectInformation* object);
+    // Back to the start state of the picking: no camera, nothing selected, last pick (0, 0).
+    void ResetPicking();
+    // Clears the text and writes the selected object's description to the console.
+    void ShowSelectedObject();
+    const D3DXMATRIX& GetPickView() const { return m_View; }
+    const D3DXMATRIX& GetPickProjection() const { return m_Projection; }
+
     // Loads the font file again and binds the text to the font anew.
     void ReloadDebugFont();
 

@@ -73,6 +73,11 @@ public:
     bool IsGeometry() override { return true; }
     ~GeomObject() override;
     bool IsVisible() override { return m_bVisible; }
+    // The object-information display's selection: debug drawing, visibility, description.
+    bool CanBeSelected() override { return true; }
+    void SetSelectionMarked(bool marked) override;
+    void ToggleVisibility() override;
+    void Describe(const float* cameraPosition) override;
     // The node's own accessors win over the object-information ones of the same name.
     using Object::GetName;
     using Object::GetPosition;

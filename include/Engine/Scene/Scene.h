@@ -168,6 +168,9 @@ public:
 
     Camera* GetCurrentCamera() const { return m_pCurrentCamera; }
     void SetCurrentCamera(Camera* camera) { m_pCurrentCamera = camera; }
+    // The current camera becomes the controlled camera, created from the current one's
+    // view when it does not exist yet.
+    void UseControlledCamera();
     // Stores the current camera in the process-wide camera pointers that billboards and
     // texture transforms read; done every frame before objects are updated.
     void PublishCurrentCamera();

@@ -11,6 +11,9 @@
 #include <initializer_list>
 
 // Virtual-key codes.
+inline constexpr int VK_LBUTTON = 0x01;
+inline constexpr int VK_RBUTTON = 0x02;
+inline constexpr int VK_MBUTTON = 0x04;
 inline constexpr int VK_BACK = 0x08;
 inline constexpr int VK_TAB = 0x09;
 inline constexpr int VK_RETURN = 0x0D;
@@ -34,6 +37,7 @@ inline constexpr int VK_DELETE = 0x2E;
 inline constexpr int VK_ADD = 0x6B;
 inline constexpr int VK_SUBTRACT = 0x6D;
 inline constexpr int VK_F1 = 0x70;
+inline constexpr int VK_F2 = 0x71;
 inline constexpr int VK_F5 = 0x74;
 inline constexpr int VK_F6 = 0x75;
 inline constexpr int VK_F9 = 0x78;
