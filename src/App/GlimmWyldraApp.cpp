@@ -1,34 +1,30 @@
 #include "App/GlimmWyldraApp.h"
 
-#include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Scene/Camera.h"
-#include "Engine/Utils/Log/LogPrintf.h"
-
-#include <algorithm>
-#include <cmath>
+#include "App/ObjectNameLists.h"
+#include "Engine/Effects/Material.h"
+#include "Engine/Scene/GeomObject.h"
+#include "Engine/Scene/Mesh.h"
+#include "Engine/Utils/System/ColorChannels.h"
 
 namespace {
 
 constexpr const char* kProductName = "Glimm Wyldra";
 constexpr const char* kShortName = "glimmwyldra";
 constexpr const char* kVersion = "1.1";
-constexpr const char* kAmbientNames[3] = {"Ambient.r", "Ambient.g", "Ambient.b"};
 
-// A colour channel of 0..1 as a byte, rounded to nearest.
-DWORD ChannelByte(float value)
-{
-    return static_cast<DWORD>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
-}
+// The ambient colour of the objects whose material asks for their own.
+constexpr const char* kMaterialAmbientNames[3] = {"Ambient.R", "Ambient.G", "Ambient.B"};
+// The ambient colour of the listed objects, the same as the scene's global ambient light.
+constexpr const char* kListedAmbientNames[3] = {"Ambient.r", "Ambient.g", "Ambient.b"};
+constexpr const char* kCustomAmbientList = "custom_ambient_objects.txt";
 
-// The pack's first camera in name order; null when it has none.
-Camera* FirstCamera(const Scene& scene)
+// Whether the material of the object's first mesh asks for the object's own ambient colour.
+bool FirstMaterialWantsAmbient(const GeomObject& object)
 {
-    Camera* first = nullptr;
-    scene.ForEachObject("Camera.*", [&first](Object* object) {
-        if (first == nullptr)
-            first = dynamic_cast<Camera*>(object);
-    });
-    return first;
+    if (object.GetMeshCount() == 0)
+        return false;
+    const Material* material = object.GetMesh(0)->GetMaterial();
+    return material != nullptr && material->GetEffect().IsLighting();
 }
 
 } // namespace
@@ -43,41 +39,37 @@ CGlimmWyldraApp::CGlimmWyldraApp(const char* commandLine) : CScreensaverApp(comm
     m_strVersion = kVersion;
 }
 
-HRESULT CGlimmWyldraApp::FrameMove()
+void CGlimmWyldraApp::AddAmbientHandler(GeomObject* object, const char* const (&names)[3])
 {
-    OnFrameMoveHook();
-    return 0;
+    // Called at once with the current values, and again on every change.
+    m_Tuning.AddHandler3(names[0], names[1], names[2], [object](float red, float green, float blue) {
+        object->SetAmbient(OpaqueColor(red, green, blue));
+    });
 }
 
-HRESULT CGlimmWyldraApp::InitScene()
-{
-    for (int channel = 0; channel < 3; ++channel)
-        m_pAmbient[channel] = m_Tuning.GetValue(kAmbientNames[channel], 0.0f);
-    LogPrintf("Loading scene...\n");
-    m_pMainScene = new Scene(m_pd3dDevice);
-    // Parsed first, so the loading screen knows how many items come.
-    m_nLoadingTotal += m_pMainScene->ParseSceneFile(kMainScenePack);
-    m_pMainScene->Load(kMainScenePack, this);
-    m_pMainScene->SetCurrentCamera(FirstCamera(*m_pMainScene));
-    return 0;
-}
-
-void CGlimmWyldraApp::RenderScene()
+void CGlimmWyldraApp::InitAmbient()
 {
     if (m_pMainScene == nullptr)
         return;
-    // Through the state cache: an unchanged colour makes no device call.
-    CDeviceManager::GetInstance()->SetRenderState(D3DRS_AMBIENT, GetAmbientColor());
-    // Without a current camera the scene still updates its tree and applies no camera.
-    m_pMainScene->UpdateAndRender();
+    m_pMainScene->ForEachObject(".*", [this](Object* object) {
+        if (object == nullptr || object->GetType() != Object::kTypeGeomObject)
+            return;
+        auto* geometry = static_cast<GeomObject*>(object);
+        if (!FirstMaterialWantsAmbient(*geometry))
+            return;
+        geometry->ClearAmbient();
+        AddAmbientHandler(geometry, kMaterialAmbientNames);
+    });
 }
 
-DWORD CGlimmWyldraApp::GetAmbientColor()
+void CGlimmWyldraApp::InitCustomAmbientObjects(const std::vector<Scene*>& scenes)
 {
-    DWORD color = 0xFF000000;
-    for (int channel = 0; channel < 3; ++channel) {
-        const float value = m_pAmbient[channel] != nullptr ? *m_pAmbient[channel] : 0.0f;
-        color |= ChannelByte(value) << (16 - 8 * channel);
-    }
-    return color;
+    for (const Scene* scene : scenes)
+        for (GeomObject* object : FindObjectsByNameList(kCustomAmbientList, *scene))
+            AddAmbientHandler(object, kListedAmbientNames);
+}
+
+int32_t CGlimmWyldraApp::IntSetting(const char* name)
+{
+    return m_Settings.Has(name, NodeValue::KIND_INT) ? m_Settings.Get(name).GetInt() : 0;
 }

@@ -1,31 +1,69 @@
 // CGlimmWyldraApp: the scene application of the renderer. It turns the screensaver
-// shell into the animated nature scene: it loads the built-in scene and updates and
-// draws it every frame.
+// shell into the animated nature scene: it picks what the graphics quality switches
+// on, loads the scene packs, prepares the scene's objects (culling tree, ambient
+// colours, fog exclusion, triangle order) and updates and draws the scene every frame.
 #pragma once
 
 #include "Engine/D3DApplication/ScreensaverApp.h"
 
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Camera;
+class GeomObject;
+
 class CGlimmWyldraApp : public CScreensaverApp {
 public:
-    // The pack of the scene itself; its first camera is the view until the camera tour comes.
-    static constexpr const char* kMainScenePack = "GlimmWyldra.SSS";
+    // The scene packs, in the order they are counted and loaded; the first holds the
+    // scene itself, the others only add objects to it.
+    static constexpr std::array<const char*, 4> kScenePacks = {"GlimmWyldra.SSS", "units_moth.SSS",
+                                                               "Unit.SSS", "Bug.SSS"};
+    // The loading screen's share of the sound loading.
+    static constexpr int kSoundLoadingItems = 403;
 
     explicit CGlimmWyldraApp(const char* commandLine = "");
     ~CGlimmWyldraApp() override = default;
 
-    // The frame's update: the shell's hook once a frame. Always 0.
+    // ---- Overrides of the shell ----
+    // The frame's update: the screen fade-in, then the shell's hook. Always 0.
     HRESULT FrameMove() override;
-    // Builds m_pMainScene from the built-in pack and makes its first camera current.
+    // The one-time scene set-up, each step in its fixed order. Always 0.
     HRESULT InitScene() override;
-    // The scene application holds nothing of the scene yet.
+    // The scene application frees nothing before the main scene goes.
     void CleanupScene() override {}
-    // Updates the tree and draws the scene with the current camera (none: no camera applied).
+    // The frame's scene update and draw.
     void RenderScene() override;
 
-    // The scene's ambient colour as D3DRS_AMBIENT takes it, from the tuned "Ambient.r/g/b".
-    DWORD GetAmbientColor();
+    // ---- Set-up steps ----
+    // Objects whose first material asks for its own ambient colour take "Ambient.R/G/B".
+    void InitAmbient();
+    // The objects of "custom_ambient_objects.txt" take "Ambient.r/g/b".
+    void InitCustomAmbientObjects(const std::vector<Scene*>& scenes);
+
+    // ---- Members (in their place of the application's member table) ----
+    int32_t m_nGraphicsQuality = 0; // 0..4, from "GraphicsQuality"
+    bool m_bBrillianceBlurEnabled = true;
+    int32_t m_nWaterLevel = 0; // 0 off, 1, 2
+    bool m_bSparksEnabled = true;
+    Camera* m_pCurrentCamera = nullptr; // the camera the last frame applied
 
 private:
-    // The tuned ambient channels ("Ambient.r", ".g", ".b"); the tuning control owns them.
-    float* m_pAmbient[3] = {};
+    // InitScene's steps.
+    void ChooseQualitySwitches();
+    void LoadScenePacks();
+    void BuildStaticObjectTree();
+    void ChooseStartCamera();
+    void RegisterBackgroundColor();
+    void ExcludeFogObjects();
+    void SortWyldraTriangles();
+    // The ambient handler: the object takes the opaque colour and its own-ambient flag.
+    void AddAmbientHandler(GeomObject* object, const char* const (&names)[3]);
+    // An integer setting; anything else reads as 0.
+    int32_t IntSetting(const char* name);
+
+    // RenderScene's steps.
+    void ApplyLodBiasAndAmbient();
+    void ApplyCurrentCamera();
 };

@@ -6,6 +6,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "Engine/Utils/System/ColorChannels.h"
 #include "Engine/Utils/Timers/MultimediaTimer.h"
 #include "Platform/Win32/ErrorNames.h"
 
@@ -25,21 +26,6 @@ struct ColorVertex {
 };
 static_assert(sizeof(ColorVertex) == 20);
 constexpr DWORD kColorVertexFVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
-
-DWORD ColorByte(float component)
-{
-    if (component >= 1.0f)
-        return 255;
-    if (component <= 0.0f)
-        return 0;
-    return static_cast<DWORD>(component * 255.0f + 0.5f);
-}
-
-D3DCOLOR PackColor(const float color[4])
-{
-    return (ColorByte(color[3]) << 24) | (ColorByte(color[0]) << 16) | (ColorByte(color[1]) << 8) |
-           ColorByte(color[2]);
-}
 
 } // namespace
 
@@ -135,7 +121,7 @@ void CD3DApplication::DrawColorQuad(IDirect3DDevice9* device, const float color[
     manager->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     manager->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
 
-    const D3DCOLOR packed = PackColor(color);
+    const D3DCOLOR packed = PackColorChannels(color[3], color[0], color[1], color[2]);
     const std::array<ColorVertex, 4> vertices{{
         {-1.0f, -1.0f, 0.0f, 1.0f, packed},
         {width, -1.0f, 0.0f, 1.0f, packed},

@@ -7,6 +7,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "Engine/Utils/System/ColorChannels.h"
 #include "Engine/Utils/System/FormatString.h"
 #include "Platform/Files/Resources.h"
 #include "Platform/Win32/ErrorNames.h"
@@ -39,15 +40,6 @@ constexpr std::array<LoadingColorDefault, 4> kLoadingColors = {{
     {"LoadingColors.ProgressLineBackground", 0.549f},
     {"LoadingColors.ProgressLineForeground", 1.0f},
 }};
-
-DWORD ToChannel(float value)
-{
-    if (value >= 1.0f)
-        return 255;
-    if (value <= 0.0f)
-        return 0;
-    return static_cast<DWORD>(value * 255.0f + 0.5f);
-}
 
 struct BarVertex {
     float x, y, z, rhw;
@@ -89,9 +81,9 @@ int CScreensaverApp::DrawLoadingScreen(DWORD increment)
         for (size_t i = 0; i < kLoadingColors.size(); ++i) {
             const std::string name = kLoadingColors[i].name;
             const float value = kLoadingColors[i].value;
-            const DWORD b = ToChannel(*m_Tuning.GetValue(name + ".B", value));
-            const DWORD g = ToChannel(*m_Tuning.GetValue(name + ".G", value));
-            const DWORD r = ToChannel(*m_Tuning.GetValue(name + ".R", value));
+            const DWORD b = ColorChannelByte(*m_Tuning.GetValue(name + ".B", value));
+            const DWORD g = ColorChannelByte(*m_Tuning.GetValue(name + ".G", value));
+            const DWORD r = ColorChannelByte(*m_Tuning.GetValue(name + ".R", value));
             m_LoadingColors[i] = D3DCOLOR_ARGB(255, r, g, b);
         }
         m_fLastLoadingDraw = static_cast<float>(timeGetTime()) / 1000.0f - 1.0f;

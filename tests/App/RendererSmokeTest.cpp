@@ -18,9 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A shot of the scene, not of a cleared screen. The dusk scene without its sky, water and
-// fog set-up is dark: its luminance deviates by about 5.
-constexpr double kMinLuminanceDeviation = 3.0;
+// A shot of the scene, not of a cleared screen.
+constexpr double kMinLuminanceDeviation = 10.0;
 constexpr size_t kMinColours = 500;
 
 fs::path RendererProgram()
@@ -77,7 +76,7 @@ ShotMeasure Measure(const fs::path& file)
     return {std::sqrt(std::max(0.0, squares / double(count) - mean * mean)), colours.size()};
 }
 
-// A failing shot is left as a PNG in the build's tests folder.
+// Every shot is left as a PNG in the build's tests folder, to be looked at.
 void KeepForInspection(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -121,8 +120,7 @@ TEST(RendererSmoke, TestingModeRunEndsCleanlyWithShotsOfTheScene)
         const fs::path file = work / ("Glimm Wyldra0" + std::to_string(shot) + ".jpg");
         ASSERT_TRUE(fs::exists(file)) << file;
         const ShotMeasure measure = Measure(file);
-        if (measure.luminanceDeviation < kMinLuminanceDeviation || measure.colours <= kMinColours)
-            KeepForInspection(file);
+        KeepForInspection(file);
         EXPECT_GE(measure.luminanceDeviation, kMinLuminanceDeviation) << file;
         EXPECT_GT(measure.colours, kMinColours) << file;
     }

@@ -1,0 +1,73 @@
+// The frame: the screen's fade-in, then the scene's update and draw in its fixed order.
+#include "App/GlimmWyldraApp.h"
+
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Scene/Camera.h"
+#include "Engine/Scene/GeomObject.h"
+#include "Engine/Utils/System/ColorChannels.h"
+
+#include <bit>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace {
+
+// The screen, sounds and music rise from nothing over the first seconds.
+constexpr double kFadeInSeconds = 1.5;
+// Samplers 0-7 take the tuned level-of-detail bias.
+constexpr DWORD kBiasedSamplers = 8;
+
+// Looked up by name every frame, so that an edited value shows at once.
+const std::string kLodBiasName = "MipMapLODBias";
+const std::string kAmbientNames[3] = {"Ambient.r", "Ambient.g", "Ambient.b"};
+
+} // namespace
+
+HRESULT CGlimmWyldraApp::FrameMove()
+{
+    const double t = m_RunTimer.GetTime();
+    m_fFadeLevel = 1.0f;
+    if (t <= kFadeInSeconds) {
+        const double e = t / kFadeInSeconds;
+        m_fFadeLevel = static_cast<float>(std::sin(e * std::numbers::pi / 2.0));
+    }
+    OnFrameMoveHook();
+    return 0;
+}
+
+void CGlimmWyldraApp::RenderScene()
+{
+    if (m_pMainScene == nullptr)
+        return;
+    ApplyLodBiasAndAmbient();
+    m_pMainScene->GetRoot()->UpdateHierarchy();
+    ApplyCurrentCamera();
+    // The water is drawn without the fixed-function fog, the rest of the scene with it.
+    CDeviceManager* deviceManager = CDeviceManager::GetInstance();
+    deviceManager->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    deviceManager->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    m_pMainScene->UpdateAndRender();
+}
+
+void CGlimmWyldraApp::ApplyLodBiasAndAmbient()
+{
+    // Through the state cache: unchanged values make no device call.
+    CDeviceManager* deviceManager = CDeviceManager::GetInstance();
+    const float bias = *m_Tuning.GetValue(kLodBiasName, 0.0f);
+    for (DWORD sampler = 0; sampler < kBiasedSamplers; ++sampler)
+        deviceManager->SetSamplerState(sampler, D3DSAMP_MIPMAPLODBIAS, std::bit_cast<DWORD>(bias));
+    float ambient[3];
+    for (int channel = 0; channel < 3; ++channel)
+        ambient[channel] = *m_Tuning.GetValue(kAmbientNames[channel], 0.0f);
+    deviceManager->SetRenderState(D3DRS_AMBIENT, OpaqueColor(ambient[0], ambient[1], ambient[2]));
+}
+
+void CGlimmWyldraApp::ApplyCurrentCamera()
+{
+    // A frame without a current camera draws with the device's last view.
+    Camera* camera = m_pMainScene->GetCurrentCamera();
+    if (camera != nullptr)
+        camera->Apply(m_pd3dDevice);
+    m_pCurrentCamera = camera;
+}

@@ -1,0 +1,17 @@
+// Object-name lists: small text files beside the scene data that pick scene objects,
+// one regular expression (ECMAScript, case-sensitive) a line, each matched against
+// whole object names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class GeomObject;
+class Scene;
+
+// The geometry objects of the scene named by the list file of the main storage: for
+// every line in file order, every geometry object whose whole name matches, in name
+// order. An object named by several lines comes once per line. A missing file gives
+// nothing (the strings file reader logs it); a line that is not a valid regular
+// expression is logged and names nothing. The scene owns the objects.
+std::vector<GeomObject*> FindObjectsByNameList(const std::string& fileName, const Scene& scene);
