@@ -1,6 +1,5 @@
-// The scene application: its product strings and its frame over the built-in scene.
+// The scene application: its product strings.
 #include "App/GlimmWyldraApp.h"
-#include "BuiltInSceneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +13,6 @@ TEST(GlimmWyldraApp, ProductStrings)
     EXPECT_EQ(app.m_strWallpaperName, "Glimm Wyldra 3D Animated Wallpaper");
     EXPECT_EQ(app.GetProductName(), "glimmwyldra");
     EXPECT_EQ(app.GetAppVersion(), "1.1");
-}
-
-class GlimmWyldraAppFrameTest : public AppTest::BuiltInSceneFixture {
-protected:
-    void TearDown() override
-    {
-        // The fixture owns the scene.
-        app.m_pMainScene = nullptr;
-        AppTest::BuiltInSceneFixture::TearDown();
-    }
-
-    CGlimmWyldraApp app{""};
-};
-
-TEST_F(GlimmWyldraAppFrameTest, AFrameWithoutCurrentCameraUpdatesTheTreeAndAppliesNoCamera)
-{
-    scene->SetCurrentCamera(nullptr);
-    app.m_pMainScene = scene.get();
-    app.RenderScene();
-    app.RenderScene();
-    EXPECT_EQ(scene->GetCurrentCamera(), nullptr);
 }
 
 } // namespace

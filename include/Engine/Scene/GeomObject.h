@@ -194,6 +194,8 @@ public:
     void SetAlphaTest(DWORD value);
     void SetAlphaBlend(bool on);
     void SetFogEnable(bool on);
+    // Whether the object is kept out of the fog (SetFogEnable (false)).
+    bool IsFogExcluded() const { return m_bFogEnable && !m_bFogEnableValue; }
     void SetFogDensity(float density);
     void SetTextureFactor(DWORD colour) { m_StateMap[D3DRS_TEXTUREFACTOR] = colour; }
     void RemoveStateOverride(DWORD state) { m_StateMap.erase(state); }

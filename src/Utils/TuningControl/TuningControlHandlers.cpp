@@ -93,6 +93,12 @@ void TuningControl::AddHandler5(const std::string& name1, const std::string& nam
     AddMultiHandler(m_handlers5, CHandler5{std::move(f), {name1, name2, name3, name4, name5}});
 }
 
+size_t TuningControl::CountHandlers(const std::string& name) const
+{
+    return m_handlers1.count(name) + m_handlers2.count(name) + m_handlers3.count(name) + m_handlers4.count(name) +
+           m_handlers5.count(name);
+}
+
 void TuningControl::CallMultiHandlersUnder(const std::string& name)
 {
     CallRecordsUnder(m_handlers2, name);

@@ -98,6 +98,9 @@ public:
     // Moves the single-value handlers whose names the new rule matches to the names it gives.
     void LinkHandlers(const std::string& pattern, const std::string& replacement);
     std::string ApplyLinkRules(const std::string& name) const;
+    // How many handlers are filed under the name; a handler of several names counts
+    // under each of them.
+    size_t CountHandlers(const std::string& name) const;
     // Erases every handler filed under a name that pattern matches in full.
     void RemoveHandlers(const std::string& pattern);
 

@@ -1,0 +1,79 @@
+// The scene application's set-up over small built packs: the four packs of
+// tests/data/app under the renderer's names and the name lists of that folder, in
+// front of the program's resources (the built-in effects and scene), behind a folder of
+// the test's own (where a test writes files of its own); on the reference device.
+#pragma once
+
+#include "App/GlimmWyldraApp.h"
+#include "Engine/Effects/EffectManager.h"
+#include "Engine/Graphics/ResourceManager.h"
+#include "Engine/Utils/Storage/DiskStorage.h"
+#include "Engine/Utils/Storage/MainStorage.h"
+#include "Graphics/GraphicsTestDevice.h"
+#include "support/TestData.h"
+#include "support/TestSandbox.h"
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace AppTest {
+
+class SceneSetUpFixture : public GraphicsTest::DeviceLayerTest {
+protected:
+    void SetUp() override
+    {
+        GraphicsTest::DeviceLayerTest::SetUp();
+        own.SetRoot(folder.Path().string().c_str());
+        packs.SetRoot((TestSupport::BuildFolder() / "app_packs").string().c_str());
+        lists.SetRoot((TestSupport::DataFolder() / "app").string().c_str());
+        // The test's own folder first, so its lists stand in for the shipped ones.
+        for (Storage::IStorage* storage : {static_cast<Storage::IStorage*>(&lists),
+                                           static_cast<Storage::IStorage*>(&packs),
+                                           static_cast<Storage::IStorage*>(&own)})
+            Storage::GetMainStorage()->AddStorage(storage, true);
+        CResourceManager::SetInstance(nullptr);
+        EffectManager::DestroyInstance();
+        EffectManager::GetInstance(Storage::GetMainStorage());
+        app = std::make_unique<CGlimmWyldraApp>("");
+        app->m_pd3dDevice = device;
+        app->m_Settings.Get("DisableSound") = NodeValue(1);
+        SetQuality(3, D3DPS_VERSION(2, 0));
+    }
+
+    void TearDown() override
+    {
+        delete app->m_pMainScene;
+        app->m_pMainScene = nullptr;
+        app->m_pd3dDevice = nullptr;
+        app.reset();
+        EffectManager::DestroyInstance();
+        for (Storage::IStorage* storage : {static_cast<Storage::IStorage*>(&own),
+                                           static_cast<Storage::IStorage*>(&packs),
+                                           static_cast<Storage::IStorage*>(&lists)})
+            Storage::GetMainStorage()->RemoveStorage(storage);
+        GraphicsTest::DeviceLayerTest::TearDown();
+    }
+
+    void SetQuality(int quality, DWORD pixelShaderVersion)
+    {
+        app->m_Settings.Get("GraphicsQuality") = NodeValue(quality);
+        app->m_d3dCaps.PixelShaderVersion = pixelShaderVersion;
+    }
+
+    // A file of the test's own, in front of the fixtures.
+    void WriteList(const std::string& name, const std::string& text)
+    {
+        std::ofstream(folder.Path() / name, std::ios::binary) << text;
+    }
+
+    Scene& MainScene() { return *app->m_pMainScene; }
+
+    TestSupport::TempDir folder;
+    Storage::CDiskStorage own;
+    Storage::CDiskStorage packs;
+    Storage::CDiskStorage lists;
+    std::unique_ptr<CGlimmWyldraApp> app;
+};
+
+} // namespace AppTest
