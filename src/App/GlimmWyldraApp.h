@@ -21,6 +21,8 @@ public:
     void CleanupScene() override {}
     // Updates the tree and draws the scene with the current camera (none: no camera applied).
     void RenderScene() override;
+    // The shell's defaults, then a quality, full-screen mode and sound levels for the adapter.
+    void SetDefaultSettings() override;
 
     // The scene's ambient colour as D3DRS_AMBIENT takes it, from the tuned "Ambient.r/g/b".
     DWORD GetAmbientColor();
