@@ -2,6 +2,7 @@
 // adapter's maker, pixel-shader version and memory; the sound levels; and the stored
 // settings read over them.
 #include "App/GlimmWyldraApp.h"
+#include "D3DApplication/ShellTestSupport.h"
 
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/System/RegistryValues.h"
@@ -138,6 +139,52 @@ TEST_F(GlimmWyldraAppDefaultsTest, StoredValuesWinOverTheDetectedDefaults)
     app->ReadSettings();
     EXPECT_EQ(Setting("GraphicsQuality"), 2);
     EXPECT_EQ(Setting("MusicVolumePercentage"), 80);
+}
+
+// The start-up up to the second settings read, which comes after the adapters are
+// enumerated and the adapter memory is queried; then it stops.
+class StopAfterVideoSettings : public CGlimmWyldraApp {
+public:
+    int ReadSettings() override
+    {
+        CScreensaverApp::ReadSettings();
+        detectedQualities.push_back(m_Settings.Get("GraphicsQuality").GetInt());
+        return 0;
+    }
+    HRESULT ConfigureBeforeDevice() override
+    {
+        PrepareVideoSettings();
+        return E_FAIL;
+    }
+
+    std::vector<int> detectedQualities;
+};
+
+class DefaultsAtStartUpTest : public D3DAppTest::StartupFixture {
+protected:
+    void TearDown() override
+    {
+        if (auto* shell = dynamic_cast<CScreensaverApp*>(app.get()))
+            ShellTest::CloseShellObjects(*shell);
+        StartupFixture::TearDown();
+    }
+};
+
+TEST_F(DefaultsAtStartUpTest, TheSecondReadSeesTheEnumeratedAdapter)
+{
+    Platform::ReferenceAdapterConfig& adapter = Config().adapters.at(0);
+    adapter.identifier.VendorId = kNvidia;
+    adapter.caps.PixelShaderVersion = D3DPS_VERSION(2, 0);
+    adapter.videoMemory = 512ull * kMiB;
+    auto created = std::make_unique<StopAfterVideoSettings>();
+    StopAfterVideoSettings& started = *created;
+    app = std::move(created);
+
+    EXPECT_LT(started.Create(nullptr), 0);
+    // Before the enumeration vendor and caps read 0: an unknown adapter, quality 0.
+    EXPECT_EQ(started.detectedQualities, (std::vector<int>{0, 4}));
+    EXPECT_EQ(started.m_Settings.Get("UseDesktopRes").GetInt(), 1);
+    EXPECT_EQ(started.m_Settings.Get("ModeWidth").GetInt(), 1024);
 }
 
 } // namespace
