@@ -35,6 +35,8 @@ public:
     void CleanupScene() override {}
     // The frame's scene update and draw.
     void RenderScene() override;
+    // The shell's defaults, then a quality, full-screen mode and sound levels for the adapter.
+    void SetDefaultSettings() override;
 
     // ---- Set-up steps ----
     // Objects whose first material asks for its own ambient colour take "Ambient.R/G/B".
