@@ -27,20 +27,31 @@ fs::path RendererProgram()
     return TestSupport::BuildFolder() / ".." / "bin" / "Glimm Wyldra 3D Screensaver.exe";
 }
 
-// The maker's flags with the log in `logs`, in the store's file form.
-void WriteMakerFlags(const fs::path& registry, const fs::path& logs)
+// A folder or value text in the store's file form.
+std::string StoreText(const std::string& text)
 {
-    std::string folder;
-    for (const char c : logs.string()) {
+    std::string stored;
+    for (const char c : text) {
         if (c == ' ' || c == '%')
-            folder += c == ' ' ? "%20" : "%25";
+            stored += c == ' ' ? "%20" : "%25";
         else
-            folder += c;
+            stored += c;
     }
+    return stored;
+}
+
+// The maker's flags with the log in `logs`, and the product's settings: the desktop's
+// resolution at graphics quality 3, in the store's file form.
+void WriteRegistry(const fs::path& registry, const fs::path& logs)
+{
     fs::create_directories(registry);
     std::ofstream store(registry / "HKEY_LOCAL_MACHINE.reg");
+    const std::string product = "=" + StoreText("Glimm Wyldra 3D Screensaver");
     store << "glimm-registry 1\nkey\nkey =Software\nkey =Software =Tarnwick\n"
-          << "value 1 =LogsRootDir =" << folder << "\n";
+          << "value 1 =LogsRootDir =" << StoreText(logs.string()) << "\n"
+          << "key =Software =Tarnwick " << product << "\n"
+          << "value 1 =UseDesktopRes =" << StoreText("2: 1") << "\n"
+          << "value 1 =GraphicsQuality =" << StoreText("2: 3") << "\n";
 }
 
 std::string Quoted(const fs::path& path)
@@ -103,7 +114,7 @@ TEST(RendererSmoke, TestingModeRunEndsCleanlyWithShotsOfTheScene)
     fs::create_directories(work);
     fs::create_directories(logs);
     fs::create_directories(folder.Path() / "objects");
-    WriteMakerFlags(folder.Path() / "registry", logs);
+    WriteRegistry(folder.Path() / "registry", logs);
     for (const char* font : {"NewFont.fnt", "SmallFont.fnt"})
         fs::copy_file(RendererProgram().parent_path() / font, work / font);
 
