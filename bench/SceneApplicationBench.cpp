@@ -1,0 +1,94 @@
+// The scene application on the built-in scene, started as the renderer starts it (the
+// renderer's resources, the reference device): one RenderScene, with its heap
+// allocations ("allocs") and the device calls of one frame for the states it sets through
+// the state cache (the level-of-detail bias and the ambient light: 0 when unchanged; the
+// fog switch: whatever the scene's objects left), and one FindObjectsByNameList over the
+// scene.
+#include "App/GlimmWyldraApp.h"
+#include "App/ObjectNameLists.h"
+#include "Engine/Utils/Log/LogPrintf.h"
+#include "Platform/D3D9/D3D9TestHooks.h"
+
+#include "support/ReportAllocations.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// One started application for the process, as the renderer has one.
+CGlimmWyldraApp& StartedApplication()
+{
+    static CGlimmWyldraApp* application = [] {
+        auto* created = new CGlimmWyldraApp("");
+        if (const HRESULT hr = created->Create(nullptr); FAILED(hr) || created->m_pMainScene == nullptr) {
+            std::fprintf(stderr, "Create failed: 0x%08lx\n%s", static_cast<unsigned long>(hr),
+                         GetProgramLog().GetText().c_str());
+            std::abort();
+        }
+        // The first frames create the buffers and caches.
+        for (int frame = 0; frame < 3; ++frame)
+            created->RenderFrame();
+        return created;
+    }();
+    return *application;
+}
+
+struct StateCalls {
+    size_t lodBias = 0;
+    size_t ambient = 0;
+    size_t fog = 0;
+};
+
+// The logged device calls for the frame's own states.
+StateCalls CountStateCalls()
+{
+    StateCalls calls;
+    for (const auto& record : Platform::GetD3D9TestHooks().CallLog()) {
+        if (record.call == Platform::D3D9Call::SetSamplerState && record.args[1] == D3DSAMP_MIPMAPLODBIAS)
+            ++calls.lodBias;
+        if (record.call == Platform::D3D9Call::SetRenderState && record.args[0] == D3DRS_AMBIENT)
+            ++calls.ambient;
+        if (record.call == Platform::D3D9Call::SetRenderState && record.args[0] == D3DRS_FOGENABLE)
+            ++calls.fog;
+    }
+    return calls;
+}
+
+void BM_RenderSceneBuiltInScene(benchmark::State& state)
+{
+    CGlimmWyldraApp& application = StartedApplication();
+    IDirect3DDevice9* device = application.m_pd3dDevice;
+    device->BeginScene();
+    Platform::D3D9TestHooks& hooks = Platform::GetD3D9TestHooks();
+    hooks.EnableCallLog();
+    hooks.ClearCallLog();
+    application.RenderScene();
+    const StateCalls calls = CountStateCalls();
+    state.counters["bias calls"] = static_cast<double>(calls.lodBias);
+    state.counters["ambient calls"] = static_cast<double>(calls.ambient);
+    state.counters["fog calls"] = static_cast<double>(calls.fog);
+    hooks.ClearCallLog();
+    hooks.DisableCallLog();
+    const uint64_t before = BenchSupport::AllocationCount();
+    for (auto _ : state)
+        application.RenderScene();
+    BenchSupport::ReportAllocations(state, before);
+    device->EndScene();
+}
+BENCHMARK(BM_RenderSceneBuiltInScene)->Unit(benchmark::kMicrosecond);
+
+void BM_FindObjectsByNameList(benchmark::State& state)
+{
+    CGlimmWyldraApp& application = StartedApplication();
+    size_t found = 0;
+    for (auto _ : state)
+        found = FindObjectsByNameList("fog_excluded.txt", *application.m_pMainScene).size();
+    state.counters["objects"] = static_cast<double>(application.m_pMainScene->GetObjectCount());
+    state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK(BM_FindObjectsByNameList)->Unit(benchmark::kMicrosecond);
+
+} // namespace
