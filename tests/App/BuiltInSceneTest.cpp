@@ -246,8 +246,8 @@ TEST_F(BuiltInSceneTest, EveryHomesShadowBoxLiesInsideItsStump)
         const float inside = 0.9f * wall;
 
         const D3DXVECTOR3 boxLow = box->GetBoundingBoxMin(false), boxHigh = box->GetBoundingBoxMax(false);
-        for (const D3DXVECTOR3& corner : {boxLow, D3DXVECTOR3(boxHigh.x, boxLow.y, 0),
-                                          D3DXVECTOR3(boxLow.x, boxHigh.y, 0), boxHigh})
+        for (const D3DXVECTOR3& corner :
+             {boxLow, D3DXVECTOR3(boxHigh.x, boxLow.y, 0), D3DXVECTOR3(boxLow.x, boxHigh.y, 0), boxHigh})
             EXPECT_LT(across(corner, axis), inside) << "home " << home;
         EXPECT_GE(boxLow.z, bottom) << "home " << home;
         EXPECT_LT(boxHigh.z, rim) << "home " << home;
