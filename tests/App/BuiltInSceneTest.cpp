@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <set>
 
@@ -150,6 +153,104 @@ TEST_F(BuiltInSceneTest, EachHomeHasThreePathsEndingAtItsDoor)
             EXPECT_LT(Distance(Position(keys.back()), doorAt), 10.0f) << path << " ends at the door";
             EXPECT_GT(Distance(Position(keys.front()), doorAt), 20.0f) << path << " starts outside";
         }
+    }
+}
+
+// Whether a triangle shows its front to a viewer on the side its vertex normals point to:
+// the scene's cameras show the z-up world unmirrored and the device culls, by default, the
+// triangles it sees anticlockwise, so the front is the side it is wound clockwise from.
+// +1 front towards the normals, -1 back towards them, 0 for a triangle without area.
+int FacingAlongNormals(const Mesh& mesh, uint32_t firstIndex)
+{
+    const BYTE* vertices = mesh.GetVertexData().data();
+    D3DXVECTOR3 corner[3];
+    D3DXVECTOR3 normals(0, 0, 0);
+    for (uint32_t i = 0; i < 3; ++i) {
+        const BYTE* vertex = vertices + size_t{mesh.GetIndex(firstIndex + i)} * mesh.GetVertexSize();
+        D3DXVECTOR3 normal;
+        std::memcpy(&corner[i], vertex, sizeof(D3DXVECTOR3));
+        std::memcpy(&normal, vertex + sizeof(D3DXVECTOR3), sizeof(D3DXVECTOR3));
+        normals += normal;
+    }
+    const D3DXVECTOR3 ab = corner[1] - corner[0], ac = corner[2] - corner[0];
+    D3DXVECTOR3 anticlockwiseFront;
+    D3DXVec3Cross(&anticlockwiseFront, &ab, &ac);
+    if (D3DXVec3Length(&anticlockwiseFront) < 1e-6f)
+        return 0;
+    return D3DXVec3Dot(&anticlockwiseFront, &normals) < 0.0f ? 1 : -1;
+}
+
+// A face turned the wrong way is culled where it should be seen and seen from behind where
+// it should be hidden: the near ground vanished and the homes showed their insides.
+TEST_F(BuiltInSceneTest, EveryTriangleShowsItsFrontOnTheSideOfItsNormals)
+{
+    int meshes = 0;
+    scene->ForEachObject(".*", [&](Object* object) {
+        if (object->GetType() != Object::kTypeGeomObject)
+            return;
+        auto* geometry = static_cast<GeomObject*>(object);
+        for (int m = 0; m < geometry->GetMeshCount(); ++m) {
+            const Mesh& mesh = *geometry->GetMesh(m);
+            if ((mesh.GetVertexFormat() & D3DFVF_NORMAL) == 0)
+                continue;
+            ++meshes;
+            int backwards = 0;
+            for (uint32_t i = 0; i + 2 < mesh.GetIndexCount(); i += 3)
+                backwards += FacingAlongNormals(mesh, i) < 0 ? 1 : 0;
+            EXPECT_EQ(backwards, 0) << object->GetName() << "[" << m << "] of " << mesh.GetIndexCount() / 3
+                                    << " triangles";
+        }
+    });
+    EXPECT_GT(meshes, 50);
+}
+
+// Each home's shadow box is the dark inside of its hollow stump: it lies within the stump's
+// wall and below its rim, so the stump is what is seen of the home.
+TEST_F(BuiltInSceneTest, EveryHomesShadowBoxLiesInsideItsStump)
+{
+    scene->GetRoot()->UpdateHierarchy();
+    GeomObject* wood = scene->GetGeomObject("Wood01");
+    ASSERT_NE(wood, nullptr);
+    ASSERT_EQ(wood->GetMeshCount(), 1);
+    const Mesh& stumps = *wood->GetMesh(0);
+    std::vector<D3DXVECTOR3> woodVertices(stumps.GetVertexCount());
+    for (size_t v = 0; v < woodVertices.size(); ++v) {
+        std::memcpy(&woodVertices[v], stumps.GetVertexData().data() + v * stumps.GetVertexSize(),
+                    sizeof(D3DXVECTOR3));
+        D3DXVec3TransformCoord(&woodVertices[v], &woodVertices[v], &wood->GetWorldMatrix());
+    }
+    auto across = [](const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return std::hypot(a.x - b.x, a.y - b.y); };
+
+    for (int home = 1; home <= 6; ++home) {
+        GeomObject* box = scene->GetGeomObject(Numbered("Shadow_box%02d", home));
+        ASSERT_NE(box, nullptr);
+        ASSERT_GE(box->GetMeshCount(), 1);
+        const D3DXVECTOR3 boxAt = Position(box->GetWorldMatrix());
+        // The stump is the wood within 10 m of the box (the homes stand farther apart).
+        std::vector<D3DXVECTOR3> stump;
+        for (const D3DXVECTOR3& vertex : woodVertices)
+            if (across(vertex, boxAt) < 100.0f)
+                stump.push_back(vertex);
+        ASSERT_GE(stump.size(), 8u) << home;
+        D3DXVECTOR3 low(FLT_MAX, FLT_MAX, FLT_MAX), high(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+        for (const D3DXVECTOR3& vertex : stump) {
+            D3DXVec3Minimize(&low, &low, &vertex);
+            D3DXVec3Maximize(&high, &high, &vertex);
+        }
+        const D3DXVECTOR3 axis = (low + high) * 0.5f;
+        const float bottom = low.z, rim = high.z;
+        float wall = FLT_MAX;
+        for (const D3DXVECTOR3& vertex : stump)
+            wall = std::min(wall, across(vertex, axis));
+        // Between its corners the wall of a stump of eight or more sides comes in to 0.92 of that.
+        const float inside = 0.9f * wall;
+
+        const D3DXVECTOR3 boxLow = box->GetBoundingBoxMin(false), boxHigh = box->GetBoundingBoxMax(false);
+        for (const D3DXVECTOR3& corner :
+             {boxLow, D3DXVECTOR3(boxHigh.x, boxLow.y, 0), D3DXVECTOR3(boxLow.x, boxHigh.y, 0), boxHigh})
+            EXPECT_LT(across(corner, axis), inside) << "home " << home;
+        EXPECT_GE(boxLow.z, bottom) << "home " << home;
+        EXPECT_LT(boxHigh.z, rim) << "home " << home;
     }
 }
 

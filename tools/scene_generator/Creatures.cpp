@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace SceneGen {
 
@@ -217,6 +218,10 @@ SceneModel BuildMoths(const json& layout)
                     v[2] = float(std::fabs(out) * Sin(angle));
                     v[3] = 0, v[4] = 0, v[5] = 1;
                 }
+                // The left wing is the right one mirrored: wound back, its front faces up too.
+                if (side < 0)
+                    for (size_t t = 0; t + 2 < wing.indices.size(); t += 3)
+                        std::swap(wing.indices[t + 1], wing.indices[t + 2]);
                 AppendMesh(mesh, wing, {});
             }
             if (frame == 0)

@@ -279,8 +279,11 @@ private:
             const Vec3 door = base + out * (radius + 0.5) + Vec3{0, 0, doorHeight};
             m_Homes.push_back(door);
             DoorWithKnob(home, door, facing);
+            // The dark inside of the hollow stump, seen through its open top; characters
+            // flying in at the door fade into the home's fog near it.
+            const double inside = radius / 2, depth = (height - 2) / 2;
             Mesh(Numbered("Shadow_box%02d", home), Translation(base),
-                 BoxMesh({radius + 20, radius + 20, height / 2 + 20}, {0, 0, height / 2}), "ShadowBox");
+                 BoxMesh({inside, inside, depth}, {0, 0, depth}), "ShadowBox");
             Mesh(Numbered("Camera_obstacle%02d", home), Translation(base),
                  BoxMesh({radius, radius, height / 2}, {0, 0, height / 2}), "Obstacle");
             HomePaths(home, door, facing);

@@ -19,9 +19,13 @@ void AddVertex(MeshDesc& mesh, Vec3 p, Vec3 n, double u, double v)
     mesh.vertices.push_back(std::move(vertex));
 }
 
+// The corners a, b, c, d go round the quad anticlockwise seen from its front (the side its
+// normals point to). The scene's cameras show the z-up world unmirrored and the device culls
+// the triangles it sees anticlockwise by default, so each triangle is written the other way
+// round: clockwise from the front.
 void AddQuad(MeshDesc& mesh, uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 {
-    mesh.indices.insert(mesh.indices.end(), {a, b, c, a, c, d});
+    mesh.indices.insert(mesh.indices.end(), {a, c, b, a, d, c});
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Mesh shapes of the scene: height grids, boxes, cylinders and cones, crossed quads and
 // rings. Positions are in the object's own space; every vertex carries a normal and one
-// texture-coordinate pair per set of the format (the second set repeats the first).
+// texture-coordinate pair per set of the format (the second set repeats the first). The
+// front of every face, the side the device's default culling keeps, is the side its
+// normals point to.
 #pragma once
 
 #include "SceneModel.h"
