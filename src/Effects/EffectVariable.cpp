@@ -14,6 +14,18 @@ D3DMATRIX IdentityMatrix()
     return matrix;
 }
 
+// Copies the first count values into storage, which keeps its memory when it is large
+// enough. The values may be storage's own (a writer handing back what it read).
+template <typename T> void StoreArray(std::vector<T>& storage, const T* values, unsigned count)
+{
+    if (values == nullptr)
+        storage.clear();
+    else if (values == storage.data())
+        storage.resize(std::min<size_t>(count, storage.size()));
+    else
+        storage.assign(values, values + count);
+}
+
 } // namespace
 
 EffectVariable::EffectVariable(const char* name, const char* effectName)
@@ -57,9 +69,8 @@ void EffectVariable::SetMatrixArray(const D3DMATRIX* matrices, unsigned count)
     if (count > m_Capacity)
         LogPrintf("Error: constant float4x4 matrix array too big (%u > %u) [%s: %s]\n", count, m_Capacity,
                   m_EffectName.c_str(), m_Name.c_str());
-    m_pMatrixArray = matrices;
+    StoreArray(m_MatrixArray, matrices, std::min(count, m_Capacity));
     m_Type = TVMatrixArray;
-    m_MatrixArrayCount = std::min(count, m_Capacity);
 }
 
 void EffectVariable::SetVectorArray(const D3DXVECTOR4* vectors, unsigned count)
@@ -67,9 +78,8 @@ void EffectVariable::SetVectorArray(const D3DXVECTOR4* vectors, unsigned count)
     if (count > m_Capacity)
         LogPrintf("Error: constant float4 vector array too big (%u > %u) [%s: %s]\n", count, m_Capacity,
                   m_EffectName.c_str(), m_Name.c_str());
-    m_pVectorArray = vectors;
+    StoreArray(m_VectorArray, vectors, std::min(count, m_Capacity));
     m_Type = TVVectorArray;
-    m_VectorArrayCount = std::min(count, m_Capacity);
 }
 
 // Four rows: the first after firstPrefix, the others after indent.
@@ -100,14 +110,14 @@ void EffectVariable::Print() const
         LogPrintf("TVTexture:(-----)");
         break;
     case TVMatrixArray:
-        for (unsigned i = 0; i < m_MatrixArrayCount; ++i) {
+        for (size_t i = 0; i < m_MatrixArray.size(); ++i) {
             const std::string prefix = "TVMatrixArray[" + std::to_string(i) + "]:(";
-            PrintMatrix(prefix.c_str(), "                  ", &m_pMatrixArray[i].m[0][0]);
+            PrintMatrix(prefix.c_str(), "                  ", &m_MatrixArray[i].m[0][0]);
         }
         break;
     case TVVectorArray:
-        for (unsigned i = 0; i < m_VectorArrayCount; ++i) {
-            const D3DXVECTOR4& v = m_pVectorArray[i];
+        for (size_t i = 0; i < m_VectorArray.size(); ++i) {
+            const D3DXVECTOR4& v = m_VectorArray[i];
             LogPrintf("TVVectorArray[%i]:(%f, %f, %f, %f)", static_cast<int>(i), v.x, v.y, v.z, v.w);
         }
         break;

@@ -57,10 +57,12 @@ GeomObject::GeomObject(GeomObject& source, const std::string& name, bool ownVert
       m_fPreviousMeshAnimationTime(source.m_fPreviousMeshAnimationTime),
       m_MeshAnimationCallbacks(source.m_MeshAnimationCallbacks), m_DebugFlags(source.m_DebugFlags),
       m_bOcclusionTested(source.m_bOcclusionTested), m_bOctreeCulling(source.m_bOctreeCulling),
-      m_bCulled(source.m_bCulled), m_pOctree(source.m_pOctree), m_LocalBoundsMin(source.m_LocalBoundsMin),
+      m_bCulled(source.m_bCulled), m_LocalBoundsMin(source.m_LocalBoundsMin),
       m_LocalBoundsMax(source.m_LocalBoundsMax), m_bLightRangeTest(source.m_bLightRangeTest),
       m_bFogDensity(source.m_bFogDensity), m_fFogDensity(source.m_fFogDensity), m_StateMap(source.m_StateMap)
 {
+    // The copy keeps the static flag but no octree link: the octree never holds the copy,
+    // so the link would only reach into the source's octree, which may go first.
     for (MeshFrame& frame : m_MeshFrames)
         for (SoftwareMesh* mesh : frame.meshes)
             mesh->AddRef();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class EffectVariableTest : public ::testing::Test {
@@ -52,8 +54,8 @@ TEST_F(EffectVariableTest, ArraySettersAlwaysSetTheirKind)
     const D3DXVECTOR4 vectors[2] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
     variable.SetVectorArray(vectors, 2);
     EXPECT_EQ(variable.GetType(), TVVectorArray);
-    EXPECT_EQ(variable.GetVectorArray(), vectors);
-    EXPECT_EQ(variable.GetVectorArrayCount(), 2u);
+    ASSERT_EQ(variable.GetVectorArrayCount(), 2u);
+    EXPECT_EQ(variable.GetVectorArray()[1], vectors[1]);
 }
 
 TEST_F(EffectVariableTest, ArrayLongerThanTheCapacityIsCutAfterAMessage)
@@ -72,6 +74,45 @@ TEST_F(EffectVariableTest, ArrayLongerThanTheCapacityIsCutAfterAMessage)
     EXPECT_EQ(empty.GetVectorArrayCount(), 0u);
     EXPECT_NE(NewLogText().find("Error: constant float4 vector array too big (3 > 0) [Skin: Rows]\n"),
               std::string::npos);
+}
+
+// The writer's array may be a temporary or a scratch buffer that is reused or freed
+// before the pass reads the variable: the variable keeps the values, not the address.
+TEST_F(EffectVariableTest, ArraySettersKeepTheValuesPastTheWritersArray)
+{
+    EffectVariable vectors("Rows", "Skin");
+    vectors.SetCapacity(4);
+    EffectVariable matrices("Bones", "Skin");
+    matrices.SetCapacity(2);
+    {
+        const std::vector<D3DXVECTOR4> rows = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+        vectors.SetVectorArray(rows.data(), static_cast<unsigned>(rows.size()));
+        std::vector<D3DMATRIX> bones(3, D3DMATRIX{});
+        bones[1].m[3][0] = 42.0f;
+        matrices.SetMatrixArray(bones.data(), static_cast<unsigned>(bones.size()));
+    }
+    ASSERT_EQ(vectors.GetVectorArrayCount(), 3u);
+    EXPECT_EQ(vectors.GetVectorArray()[0], D3DXVECTOR4(1, 2, 3, 4));
+    EXPECT_EQ(vectors.GetVectorArray()[2], D3DXVECTOR4(9, 10, 11, 12));
+    ASSERT_EQ(matrices.GetMatrixArrayCount(), 2u) << "cut to the capacity";
+    EXPECT_EQ(matrices.GetMatrixArray()[1].m[3][0], 42.0f);
+
+    // A copy holds its own values too (a pass's local constant outlives the loader's).
+    EffectVariable copy("", "");
+    {
+        EffectVariable source("Rows", "Skin");
+        source.SetCapacity(4);
+        const D3DXVECTOR4 row(-1, -2, -3, -4);
+        source.SetVectorArray(&row, 1);
+        copy = source;
+    }
+    ASSERT_EQ(copy.GetVectorArrayCount(), 1u);
+    EXPECT_EQ(copy.GetVectorArray()[0], D3DXVECTOR4(-1, -2, -3, -4));
+
+    // Resetting without an array leaves nothing to read.
+    vectors.SetVectorArray(nullptr, 0);
+    EXPECT_EQ(vectors.GetVectorArrayCount(), 0u);
+    EXPECT_EQ(vectors.GetType(), TVVectorArray);
 }
 
 TEST_F(EffectVariableTest, CopyTakesNamesAndArrayPointers)

@@ -167,9 +167,9 @@ TEST_F(LightParametersTest, ArrayFormsAreSetAlsoForAPerLightTechnique)
     ExpectArray("LightMaterialDiffuse", {{0.5f, 0.5f, 0.25f, 1}, {0.25f, 0.5f, 0.5f, 1}});
 }
 
-// The variable points into the parameters' own array, which keeps its memory while its
-// size stays and carries the new values of the next pass.
-TEST_F(LightParametersTest, ArrayVariablesPointIntoReusedScratchArrays)
+// The variable's array keeps its memory while its size stays and carries the new values
+// of the next pass.
+TEST_F(LightParametersTest, ArrayVariablesReuseTheirArrayForTheNextPass)
 {
     AddBothLights();
     UseArray("LightPosition", 4);
@@ -182,6 +182,27 @@ TEST_F(LightParametersTest, ArrayVariablesPointIntoReusedScratchArrays)
     ExpectVectorEq(first[0], {7, 8, 9, 1});
 }
 
+// A lighting material binds its technique and its ambient technique to one set of
+// parameters: both arrays of a parameter are written from the same scratch array, which
+// grows for the larger one. Each variable still reads its own values afterwards.
+TEST_F(LightParametersTest, TwoTechniquesOfOneMaterialKeepTheirLightArrays)
+{
+    AddBothLights();
+    UseArray("LightPosition", 2);
+    Technique ambient;
+    ambient.AddVariableReference("LightPosition", 0, "", "", "", "");
+    EffectVariable& ambientPosition = *ambient.GetVariable("LightPosition");
+    ambientPosition.SetCapacity(4);
+    ambientPosition.SetVectorArray(nullptr, 0);
+    parameters.Bind(technique);
+    parameters.Bind(ambient);
+    parameters.Update(0, {});
+    ExpectArray("LightPosition", {{1, 2, 3, 1}, {-4, 5, 6, 1}});
+    ASSERT_EQ(ambientPosition.GetVectorArrayCount(), 4u);
+    ExpectVectorEq(ambientPosition.GetVectorArray()[1], {-4, 5, 6, 1});
+    ExpectVectorEq(ambientPosition.GetVectorArray()[3], {kFar, kFar, kFar, 0});
+}
+
 TEST_F(LightParametersTest, LightRangeValuesArrayWithoutActiveLightsIsLeftAsItWas)
 {
     lightManager->Update(); // a light manager with no lights
@@ -189,8 +210,7 @@ TEST_F(LightParametersTest, LightRangeValuesArrayWithoutActiveLightsIsLeftAsItWa
     EffectVariable& variable = UseArray("LightRangeValues", 4);
     variable.SetVectorArray(previous, 1);
     BindAndUpdate();
-    EXPECT_EQ(variable.GetVectorArray(), previous);
-    EXPECT_EQ(variable.GetVectorArrayCount(), 1u);
+    ExpectArray("LightRangeValues", {kUntouched});
 }
 
 TEST_F(LightParametersTest, WithoutALightManagerNoArrayOrPerLightFormIsSet)
@@ -203,7 +223,8 @@ TEST_F(LightParametersTest, WithoutALightManagerNoArrayOrPerLightFormIsSet)
     BindAndUpdate();
     for (const auto& binding : parameters.GetBindings()) {
         SCOPED_TRACE(binding.variable->GetName());
-        EXPECT_EQ(binding.variable->GetVectorArray(), previous);
+        ASSERT_EQ(binding.variable->GetVectorArrayCount(), 1u);
+        ExpectVectorEq(binding.variable->GetVectorArray()[0], kUntouched);
     }
 }
 

@@ -194,6 +194,26 @@ TEST_F(GeomObjectTest, CopiesShareMeshDataAndClonesShareSuffixedMaterials)
     EXPECT_NE(log.find("skips child Lamp"), std::string::npos);
 }
 
+// A flock keeps clones that the scene does not own, and may free them after the scene:
+// a clone never belongs to the source's octree, so it leaves nothing there to undo.
+TEST_F(GeomObjectTest, CloneOutlivesTheSourcesScene)
+{
+    scene->SetMaterial("Bark", std::make_shared<Material>());
+    GeomObject* tree = Make(GeomRecord("Tree", {0})).release();
+    scene->AddObject(tree);
+    scene->BuildOctree();
+    ASSERT_NE(tree->GetOctree(), nullptr);
+
+    Ptr copy(new GeomObject(*tree, "TreeCopy", false));
+    Ptr clone(tree->Clone("_Bird", scene.get(), nullptr, true, false, false, false));
+    EXPECT_EQ(copy->GetOctree(), nullptr);
+    EXPECT_EQ(clone->GetOctree(), nullptr);
+    EXPECT_EQ(clone->GetMesh(0)->GetOccluders(), nullptr) << "nor to its occluders";
+    scene.reset();
+    copy.reset();
+    clone.reset();
+}
+
 TEST_F(GeomObjectTest, WorldBoundsMergeGeometryChildren)
 {
     Ptr root = Make(GeomRecord("Root", {0}));

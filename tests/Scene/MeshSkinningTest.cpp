@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace MeshTest;
@@ -139,8 +141,9 @@ TEST_F(MeshSkinningTest, BonesInTheirBindPoseGiveIdentityRowsAndTheStreamIsBound
         EXPECT_EQ(rows[k * 3 + 1], D3DXVECTOR4(0, 1, 0, 0)) << k;
         EXPECT_EQ(rows[k * 3 + 2], D3DXVECTOR4(0, 0, 1, 0)) << k;
     }
-    EXPECT_EQ(BoneVariable().GetVectorArray(), rows.data()) << "the effect reads the mesh's rows";
-    EXPECT_EQ(BoneVariable().GetVectorArrayCount(), 6u);
+    ASSERT_EQ(BoneVariable().GetVectorArrayCount(), 6u);
+    EXPECT_TRUE(std::equal(rows.begin(), rows.end(), BoneVariable().GetVectorArray()))
+        << "the effect reads the mesh's rows";
 }
 
 TEST_F(MeshSkinningTest, MovedBoneShiftsItsRowsAndRenderBindsTheBoneStream)

@@ -77,6 +77,29 @@ TEST_F(SceneTest, CurrentCameraIsPublishedForBillboardsAndTextureTransforms)
     EXPECT_EQ(MaxNoiseModifier::GetCamera(), nullptr);
 }
 
+// Scenes loaded one after another: the first goes with its own camera after a frame, and
+// the next scene's frame, the billboards and the materials find no camera of it left.
+TEST_F(SceneTest, SceneGoneWithItsCameraLeavesNoViewPublished)
+{
+    {
+        Scene first(device);
+        auto* camera = new Camera("Camera01");
+        first.AddObject(camera);
+        first.SetCurrentCamera(camera);
+        first.Update();
+        ASSERT_EQ(Camera::GetAppliedCamera(), camera);
+        ASSERT_EQ(Object::GetBillboardCamera(), camera);
+    }
+    EXPECT_EQ(Camera::GetAppliedCamera(), nullptr);
+    EXPECT_EQ(Object::GetBillboardCamera(), nullptr);
+    EXPECT_EQ(ProjectionMap::GetCurrentCamera(), nullptr);
+    EXPECT_EQ(MaxNoiseModifier::GetCamera(), nullptr);
+
+    Scene second(device);
+    second.UpdateAndRender();
+    EXPECT_EQ(Object::GetBillboardCamera(), nullptr);
+}
+
 TEST_F(SceneTest, DrawMeshPublishesTheDrawnObjectAndItsWorldMatrix)
 {
     ScenePack::GeomObject record;

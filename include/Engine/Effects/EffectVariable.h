@@ -4,15 +4,17 @@
 // names the variable.
 //
 // The kind is fixed by the first scalar write: a later scalar write of another kind is
-// ignored without a message. The array setters always set their kind; the arrays stay
-// in the writer's memory, the cell keeps only pointer and count (never above the
-// capacity of the shader constant that the variable is bound to).
+// ignored without a message. The array setters always set their kind and copy the
+// values (at most the capacity of the shader constant that the variable is bound to):
+// writers hand over temporaries and scratch arrays that they reuse or free before the
+// pass reads the cell. The copy reuses the cell's storage once it has the size.
 #pragma once
 
 #include "Platform/D3D9.h"
 #include "Platform/D3DX9Math.h"
 
 #include <string>
+#include <vector>
 
 enum EffectVariableType {
     TVUndefined = 0,
@@ -35,7 +37,7 @@ public:
     // Not referenced: the texture's owner keeps it alive.
     void SetTexture(IDirect3DBaseTexture9* texture);
 
-    // Array setters: the memory stays the caller's; the count is cut to the capacity.
+    // Array setters: copy the values, cut to the capacity; no array means no values.
     void SetMatrixArray(const D3DMATRIX* matrices, unsigned count);
     void SetVectorArray(const D3DXVECTOR4* vectors, unsigned count);
 
@@ -47,10 +49,14 @@ public:
     unsigned GetCapacity() const { return m_Capacity; }
     void SetCapacity(unsigned capacity) { m_Capacity = capacity; }
 
-    const D3DMATRIX* GetMatrixArray() const { return m_pMatrixArray; }
-    unsigned GetMatrixArrayCount() const { return m_MatrixArrayCount; }
-    const D3DXVECTOR4* GetVectorArray() const { return m_pVectorArray; }
-    unsigned GetVectorArrayCount() const { return m_VectorArrayCount; }
+    // Null while the array is empty.
+    const D3DMATRIX* GetMatrixArray() const { return m_MatrixArray.empty() ? nullptr : m_MatrixArray.data(); }
+    unsigned GetMatrixArrayCount() const { return static_cast<unsigned>(m_MatrixArray.size()); }
+    const D3DXVECTOR4* GetVectorArray() const
+    {
+        return m_VectorArray.empty() ? nullptr : m_VectorArray.data();
+    }
+    unsigned GetVectorArrayCount() const { return static_cast<unsigned>(m_VectorArray.size()); }
 
     // The stored values, by address, so that a pass hands them to the device unchanged.
     const DWORD* GetDWORD() const { return &m_Value; }
@@ -72,9 +78,7 @@ private:
     EffectVariableType m_Type = TVUndefined;
     std::string m_Name;
     std::string m_EffectName;
-    const D3DMATRIX* m_pMatrixArray = nullptr;
-    unsigned m_MatrixArrayCount = 0;
-    const D3DXVECTOR4* m_pVectorArray = nullptr;
-    unsigned m_VectorArrayCount = 0;
+    std::vector<D3DMATRIX> m_MatrixArray;
+    std::vector<D3DXVECTOR4> m_VectorArray;
     unsigned m_Capacity = 0;
 };
