@@ -3,9 +3,9 @@
 //
 // A material binds every such name its technique uses to its parameter code once, when
 // the technique is prepared or changed, and recomputes the bound values before each pass
-// with a switch on the code. Array-valued light parameters are written into scratch
-// arrays owned here; the array variables point into them, so they live as long as the
-// material that holds this object.
+// with a switch on the code. Array-valued light parameters are gathered in scratch
+// arrays owned here and copied into the array variables, so one scratch array may serve
+// the variables of several techniques.
 //
 // Sources: the device manager (cached transforms, render states, light slots, the light
 // manager it holds), the camera applied last, and the device (material, clip plane).
