@@ -12,14 +12,20 @@ CachedText::CachedText() = default;
 
 CachedText::~CachedText() = default;
 
-int32_t CachedText::AddText(const char* text, float x, float y, const D3DXCOLOR& color, float scale)
+int32_t CachedText::AddText(std::string_view text, float x, float y, const D3DXCOLOR& color, float scale)
 {
-    m_Texts.push_back({text, std::floor(x) + 0.5f, std::floor(y) + 0.5f, color, scale});
-    m_TotalCharacters += static_cast<int32_t>(std::strlen(text));
+    std::string stored;
+    if (!m_SpareTexts.empty()) {
+        stored = std::move(m_SpareTexts.back());
+        m_SpareTexts.pop_back();
+    }
+    stored.assign(text);
+    m_Texts.push_back({std::move(stored), std::floor(x) + 0.5f, std::floor(y) + 0.5f, color, scale});
+    m_TotalCharacters += static_cast<int32_t>(text.size());
     return static_cast<int32_t>(MeasureText(text, scale));
 }
 
-int32_t CachedText::AddTextAligned(const char* text, float x, float y, float alignX, float alignY,
+int32_t CachedText::AddTextAligned(std::string_view text, float x, float y, float alignX, float alignY,
                                    const D3DXCOLOR& color, float scale)
 {
     const float lineHeight = m_pFont != nullptr ? static_cast<float>(m_pFont->GetLineHeight()) : 0.0f;
@@ -27,18 +33,18 @@ int32_t CachedText::AddTextAligned(const char* text, float x, float y, float ali
                    scale);
 }
 
-float CachedText::MeasureText(const char* text, float scale) const
+float CachedText::MeasureText(std::string_view text, float scale) const
 {
     if (m_pFont == nullptr)
         return 0.0f;
     float width = 0.0f;
-    for (const char* c = text; *c != '\0'; ++c) {
-        const BinaryFont::TGlyph& glyph = m_pFont->GetGlyph(static_cast<uint8_t>(*c));
+    for (size_t i = 0; i < text.size(); ++i) {
+        const BinaryFont::TGlyph& glyph = m_pFont->GetGlyph(static_cast<uint8_t>(text[i]));
         if (!glyph.defined)
             continue;
         float kern = 0.0f;
-        if (c[1] != '\0') {
-            const auto pair = glyph.kerning.find(static_cast<uint8_t>(c[1]));
+        if (i + 1 < text.size()) {
+            const auto pair = glyph.kerning.find(static_cast<uint8_t>(text[i + 1]));
             if (pair != glyph.kerning.end())
                 kern = static_cast<float>(pair->second);
         }
@@ -49,6 +55,9 @@ float CachedText::MeasureText(const char* text, float scale) const
 
 void CachedText::Clear()
 {
+    // Last entry first, so that the first entry's string ends up on top.
+    for (auto entry = m_Texts.rbegin(); entry != m_Texts.rend(); ++entry)
+        m_SpareTexts.push_back(std::move(entry->text));
     m_Texts.clear();
     m_TotalCharacters = 0;
     m_bBuilt = false;

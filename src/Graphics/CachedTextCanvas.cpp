@@ -6,10 +6,10 @@
 
 namespace Tuning {
 
-int32_t CCachedTextCanvas::AddText(const std::string& text, float x, float y, const D3DXCOLOR& colour,
+int32_t CCachedTextCanvas::AddText(std::string_view text, float x, float y, const D3DXCOLOR& colour,
                                    float scale)
 {
-    return m_text.AddText(text.c_str(), x, y, colour, scale);
+    return m_text.AddText(text, x, y, colour, scale);
 }
 
 int32_t CCachedTextCanvas::GetLineHeight() const

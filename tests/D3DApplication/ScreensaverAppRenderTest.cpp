@@ -1,13 +1,15 @@
 // The shell's frame: the letterbox clears, the viewport the overlays see, the
-// frame-rate text, the once-read editor switch, frame statistics and the one-time
-// memory report.
+// frame-rate text, the once-read editor switch, frame statistics, the one-time
+// memory report, and a steady frame that allocates nothing.
 #include "ShellTestSupport.h"
 
+#include "AllocationCounter.h"
 #include "Engine/D3DApplication/MessageList.h"
 #include "Engine/Graphics/DXUtil.h"
 #include "Platform/Win32/TestClock.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -131,6 +133,47 @@ TEST_F(ScreensaverRenderTest, TheEditorShowsOnlyWhenEnabledAtTheFirstFrame)
     early.AddOverlayTexts();
     EXPECT_FALSE(early.m_Text.GetTexts().empty()) << "the editor's lines";
     early.m_Text.Clear();
+}
+
+TEST_F(ScreensaverRenderTest, AFrameLikeTheLastAllocatesNothing)
+{
+    TestShell& shell = StartedShell(1280, 720);
+    *shell.m_Tuning.GetValuePtr("EnableControl") = 1.0f;
+    *shell.m_Tuning.GetValuePtr("Tuning.EnableDraw") = 1.0f;
+    shell.m_nShowFPS = 1;
+    shell.m_fFPS = 60.0f;
+    // Longer than a string keeps without the heap.
+    for (int i = 0; i < 3; ++i)
+        CMessageList::GetInstance().Add("A message long enough to need the heap " + std::to_string(i), 100.0f,
+                                        100.0f + 20.0f * static_cast<float>(i),
+                                        D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, -1.0f, 1000.0f);
+    // Parameters with long names and numbers, one selected with its step and range shown.
+    for (const char* line : {"Water.SurfaceReflectionStrength 0.5 0.1 <0, 1>", "Water.WaveCount 3 1 (int)",
+                             "Water.Points[] 1; 2; 3 0.5", "Water.Visible 1 (bool)"})
+        ASSERT_TRUE(shell.m_Tuning.GetLoader().ParseLine(line, TuningControl::LOAD_MARK_UNUSED)) << line;
+    *shell.m_Tuning.GetValuePtr("Tuning.ShowedParametersDispl") = 7.0f;
+    *shell.m_Tuning.GetValuePtr("Tuning.EnableBackground") = 1.0f; // a rectangle behind each line
+    shell.m_Tuning.GetRoot().SetExpanded(true);
+    shell.m_Tuning.ExpandAll(true);
+    shell.m_Tuning.SelectByPath(shell.m_Tuning.GetResolver().Split("Water.SurfaceReflectionStrength"), 0);
+    shell.AddOverlayTexts();
+    const size_t texts = shell.m_Text.GetTexts().size();
+    ASSERT_GT(texts, 40u) << "the editor's lines, the frame rate and the messages";
+    shell.m_Text.Clear();
+    shell.Render();
+    // The counter sees this program's allocations.
+    const uint64_t probe = BenchSupport::AllocationCount();
+    auto probeObject = std::make_unique<std::string>(64, 'x');
+    ASSERT_GT(BenchSupport::AllocationCount(), probe);
+    for (int frame = 2; frame <= 4; ++frame) {
+        Platform::TestClock::Advance(20);
+        const uint64_t before = BenchSupport::AllocationCount();
+        shell.Render();
+        EXPECT_EQ(BenchSupport::AllocationCount() - before, 0u) << "frame " << frame;
+    }
+    shell.AddOverlayTexts();
+    EXPECT_EQ(shell.m_Text.GetTexts().size(), texts) << "the same texts";
+    shell.m_Text.Clear();
 }
 
 TEST_F(ScreensaverRenderTest, FrameRatesOfOneOrBelowNeverMoveTheExtremes)

@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "BinaryFontTestImage.h"
 #include "GraphicsTestDevice.h"
 
@@ -82,6 +83,34 @@ TEST_F(CachedTextTest, PositionsSnapToPixelCentres)
     EXPECT_EQ(text->GetTexts().back().x, 10.5f);
     EXPECT_EQ(text->GetTexts().back().y, 20.5f);
     EXPECT_EQ(text->GetTotalCharacters(), 2);
+}
+
+TEST_F(CachedTextTest, ARefilledListKeepsItsStorageAndHoldsOnlyTheNewTexts)
+{
+    const std::string longer(40, 'A');
+    const std::string longest(80, 'V');
+    const std::string shorter = "VA";
+    const auto fill = [&](const std::string& first, const std::string& second) {
+        text->Clear();
+        text->AddText(first, 0.0f, 0.0f, kWhite, 1.0f);
+        text->AddText(second, 0.0f, 50.0f, kWhite, 1.0f);
+        text->Build();
+    };
+    fill(longer, longer);
+    fill(shorter, longer);
+    ASSERT_EQ(text->GetTexts().size(), 2u);
+    EXPECT_EQ(text->GetTexts()[0].text, shorter) << "nothing of the longer text stays";
+    EXPECT_EQ(text->GetTotalCharacters(), 42);
+    EXPECT_EQ(text->GetQuadCount(), 42);
+
+    uint64_t before = BenchSupport::AllocationCount();
+    fill(longer, longer);
+    fill(shorter, shorter);
+    EXPECT_EQ(BenchSupport::AllocationCount() - before, 0u) << "texts within the kept capacity";
+    before = BenchSupport::AllocationCount();
+    fill(longest, shorter);
+    EXPECT_GT(BenchSupport::AllocationCount() - before, 0u) << "a text outgrows its string";
+    EXPECT_EQ(text->GetTexts()[0].text, longest);
 }
 
 TEST_F(CachedTextTest, AlignmentMovesTheTextByItsSize)

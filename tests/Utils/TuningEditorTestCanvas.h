@@ -9,6 +9,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace TuningTest {
@@ -41,9 +42,9 @@ public:
 
     explicit RecordingCanvas(int32_t lineHeight = 16) : m_lineHeight(lineHeight) {}
 
-    int32_t AddText(const std::string& text, float x, float y, const D3DXCOLOR& colour, float scale) override
+    int32_t AddText(std::string_view text, float x, float y, const D3DXCOLOR& colour, float scale) override
     {
-        pieces.push_back({text, x, y, colour, scale});
+        pieces.push_back({std::string(text), x, y, colour, scale});
         return static_cast<int32_t>(std::trunc(static_cast<float>(text.size() * kCharWidth) * scale));
     }
     int32_t GetLineHeight() const override { return m_lineHeight; }

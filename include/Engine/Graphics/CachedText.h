@@ -13,6 +13,7 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class BinaryFont;
@@ -50,15 +51,17 @@ public:
     BinaryFont* GetFont() const { return m_pFont; }
 
     // Appends the text at (floor(x) + 0.5, floor(y) + 0.5); returns its width,
-    // truncated. Texts added after a build wait for the next Clear and build.
-    int32_t AddText(const char* text, float x, float y, const D3DXCOLOR& color, float scale);
+    // truncated. Texts added after a build wait for the next Clear and build. The text
+    // is copied into storage kept from earlier lists: a list refilled every frame with
+    // texts no longer than before allocates nothing.
+    int32_t AddText(std::string_view text, float x, float y, const D3DXCOLOR& color, float scale);
     // AddText moved by the text's width x alignX and line height x scale x alignY:
     // (0, 0) puts the top-left corner at (x, y), (1, 1) the bottom-right one.
-    int32_t AddTextAligned(const char* text, float x, float y, float alignX, float alignY,
+    int32_t AddTextAligned(std::string_view text, float x, float y, float alignX, float alignY,
                            const D3DXCOLOR& color, float scale);
     // The width of the text at the scale, kerning included.
-    float MeasureText(const char* text, float scale) const;
-    // Removes every text; buffers and capacity stay.
+    float MeasureText(std::string_view text, float scale) const;
+    // Removes every text; buffers and capacity stay, and so does the texts' storage.
     void Clear();
     // Builds the quads when needed and draws them with one indexed call.
     void Draw();
@@ -102,6 +105,10 @@ private:
     static int ClipCode(const TRect& rect, const D3DXVECTOR2& point);
 
     std::vector<TTextEntry> m_Texts;
+    // The strings of cleared entries, kept with their capacity for the next AddTexts;
+    // the last one is the first entry's of the cleared list, so a list refilled alike
+    // gets each text back in the string it had.
+    std::vector<std::string> m_SpareTexts;
     std::shared_ptr<CManagedVertexBuffer> m_pVertexRange;
     std::shared_ptr<CManagedIndexBuffer> m_pIndexRange;
     IDirect3DDevice9* m_pDevice = nullptr;

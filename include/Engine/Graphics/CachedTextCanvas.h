@@ -13,7 +13,7 @@ class CCachedTextCanvas final : public ITextCanvas {
 public:
     explicit CCachedTextCanvas(CachedText& text) : m_text(text) {}
 
-    int32_t AddText(const std::string& text, float x, float y, const D3DXCOLOR& colour, float scale) override;
+    int32_t AddText(std::string_view text, float x, float y, const D3DXCOLOR& colour, float scale) override;
     // The line height of the list's font; 0 without a font.
     int32_t GetLineHeight() const override;
     void DrawRect(int32_t left, int32_t top, int32_t right, int32_t bottom, const D3DXCOLOR& colour) override;

@@ -26,7 +26,10 @@ HRESULT BufferMemory::Lock(UINT offset, UINT size, void** data, DWORD flags)
     if (offset == 0 && size == m_length) {
         *data = m_bytes.get();
     } else {
-        lock.copy = std::make_unique<BYTE[]>(size);
+        if (m_spareCopy != nullptr && m_spareCopySize == size)
+            lock.copy = std::move(m_spareCopy);
+        else
+            lock.copy = std::make_unique<BYTE[]>(size);
         std::memcpy(lock.copy.get(), m_bytes.get() + offset, size);
         *data = lock.copy.get();
     }
@@ -46,6 +49,10 @@ HRESULT BufferMemory::Unlock()
         const bool none = m_written.begin >= m_written.end;
         m_written.begin = none ? lock.offset : std::min(m_written.begin, lock.offset);
         m_written.end = none ? lock.offset + lock.size : std::max(m_written.end, lock.offset + lock.size);
+    }
+    if (lock.copy != nullptr) {
+        m_spareCopy = std::move(lock.copy);
+        m_spareCopySize = lock.size;
     }
     m_locks.pop_back();
     return D3D_OK;

@@ -3,7 +3,8 @@
 // The bytes are one allocation of exactly the buffer's length. Lock hands out
 // exactly the locked range: the buffer's own memory for a lock of the whole buffer,
 // else a copy of the range written back at Unlock, so AddressSanitizer reports a
-// write past the locked bytes.
+// write past the locked bytes. The last copy is kept for the next lock of the same
+// size, so a range locked every frame allocates nothing after the first.
 #pragma once
 
 #include "Platform/D3D9/D3D9DeviceChild.h"
@@ -48,7 +49,9 @@ private:
     std::unique_ptr<BYTE[]> m_bytes;
     uint64_t m_changeCount = 1;
     mutable Range m_written;
-    std::vector<ActiveLock> m_locks; // buffers may be locked again before Unlock
+    std::vector<ActiveLock> m_locks;     // buffers may be locked again before Unlock
+    std::unique_ptr<BYTE[]> m_spareCopy; // of m_spareCopySize bytes
+    UINT m_spareCopySize = 0;
 };
 
 class VertexBuffer final : public DeviceResource<IDirect3DVertexBuffer9, D3DRTYPE_VERTEXBUFFER> {

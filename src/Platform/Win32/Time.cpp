@@ -142,11 +142,12 @@ MMRESULT timeEndPeriod(UINT uPeriod)
 {
     PeriodRequests& requests = GetPeriodRequests();
     std::lock_guard lock(requests.mutex);
+    // A period's count stays in the map at 0: timers take and give back their period
+    // around every read, and a frame should not allocate for that.
     const auto found = requests.open.find(uPeriod);
-    if (found == requests.open.end())
+    if (found == requests.open.end() || found->second == 0)
         return TIMERR_NOCANDO;
-    if (--found->second == 0)
-        requests.open.erase(found);
+    --found->second;
     return TIMERR_NOERROR;
 }
 

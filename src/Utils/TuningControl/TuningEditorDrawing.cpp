@@ -15,9 +15,11 @@ void TuningControl::DrawHeader(Tuning::ITextCanvas& text, const CEditorLayout& l
         Tuning::TruncateToInt(static_cast<float>(offset) * layout.fontScale + layout.posY));
     const int32_t pathWidth = text.AddText(m_selectedPath, x, y, layout.path, layout.fontScale);
     int32_t filterWidth = 0;
-    if (!m_filter.GetText().empty())
-        filterWidth = text.AddText(" (" + m_filter.GetText() + ")", x + static_cast<float>(pathWidth), y,
-                                   layout.filter, layout.fontScale);
+    if (!m_filter.GetText().empty()) {
+        m_filterPiece.assign(" (").append(m_filter.GetText()).append(")");
+        filterWidth = text.AddText(m_filterPiece, x + static_cast<float>(pathWidth), y, layout.filter,
+                                   layout.fontScale);
+    }
     if (layout.enableBackground) {
         const float bottom = y + static_cast<float>(lineHeight) * layout.fontScale;
         text.DrawRect(

@@ -8,14 +8,16 @@
 #include "ValueText.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <string_view>
 
 namespace Tuning {
 
 namespace {
 
-// Writes pieces one after the other along a line.
+// Writes pieces one after the other along a line. The pieces are only read while
+// added: numbers are written into buffers on the stack, so drawing allocates nothing.
 class LineWriter {
 public:
     LineWriter(ITextCanvas& text, const CEditorLayout& layout, float x, float y)
@@ -23,7 +25,7 @@ public:
     {
     }
 
-    void Add(const std::string& piece, const D3DXCOLOR& colour)
+    void Add(std::string_view piece, const D3DXCOLOR& colour)
     {
         m_end += static_cast<float>(m_text.AddText(piece, m_end, m_y, colour, m_layout.fontScale));
     }
@@ -39,12 +41,12 @@ private:
 
 // How a number of the leaf reads in its details: as a value of the leaf without
 // named values would show it.
-std::string NumberText(const CLeafInfo& info, float number)
+std::string_view NumberText(const CLeafInfo& info, float number, CValue::TNumberText& text)
 {
     CLeafInfo plain;
     plain.type = info.type;
     plain.precisionExponent = info.precisionExponent;
-    return CValue(number, &plain, false).GetText();
+    return CValue(number, &plain, false).GetText(text);
 }
 
 const char* ExpansionPrefix(bool expanded)
@@ -59,10 +61,11 @@ void DrawPlainLeaf(const CLeaf& leaf, ITextCanvas& text, const CEditorLayout& la
     const float x = static_cast<float>(GetLineX(layout, depth));
     const float y = static_cast<float>(GetLineY(text, layout, line, selectedLine));
     LineWriter writer(text, layout, x, y);
-    writer.Skip(DrawNameLine(text, layout, line, depth, std::string(), label,
+    writer.Skip(DrawNameLine(text, layout, line, depth, {}, label,
                              GetLineColour(layout.leaves, layout, highlighted), selectedLine));
     writer.Add(" = ", GetLineColour(layout.leaves, layout, highlighted));
-    writer.Add(leaf.PeekValues().front().GetText(), GetLineColour(layout.values, layout, highlighted));
+    CValue::TNumberText number;
+    writer.Add(leaf.PeekValues().front().GetText(number), GetLineColour(layout.values, layout, highlighted));
     writer.Add(" ", layout.leaves);
     writer.Skip(leaf.DrawDetails(text, layout, writer.End(), y,
                                  GetLineColour(layout.details, layout, highlighted), details && highlighted));
@@ -101,9 +104,12 @@ void DrawArrayElements(const CLeaf& leaf, ITextCanvas& text, const CEditorLayout
         const D3DXCOLOR colour = GetLineColour(layout.leaves, layout, highlighted);
         LineWriter writer(text, layout, x, static_cast<float>(y));
         writer.Add("[", colour);
-        writer.Add(Format("%i", i), colour);
+        char index[16];
+        const int indexLength = std::snprintf(index, sizeof(index), "%i", i);
+        writer.Add(std::string_view(index, static_cast<size_t>(std::max(indexLength, 0))), colour);
         writer.Add("] = ", colour);
-        writer.Add(values[static_cast<size_t>(i)].GetText(),
+        CValue::TNumberText number;
+        writer.Add(values[static_cast<size_t>(i)].GetText(number),
                    GetLineColour(layout.values, layout, highlighted));
         DrawLineBackground(text, layout, x, static_cast<float>(y), writer.End());
     }
@@ -151,9 +157,8 @@ void DrawLineBackground(ITextCanvas& text, const CEditorLayout& layout, float le
                   TruncateToInt(bottom + layout.backgroundDisplY), layout.background);
 }
 
-int DrawNameLine(ITextCanvas& text, const CEditorLayout& layout, int line, int depth,
-                 const std::string& prefix, const std::string& name, const D3DXCOLOR& colour,
-                 int selectedLine)
+int DrawNameLine(ITextCanvas& text, const CEditorLayout& layout, int line, int depth, std::string_view prefix,
+                 std::string_view name, const D3DXCOLOR& colour, int selectedLine)
 {
     const float x = static_cast<float>(GetLineX(layout, depth));
     const float y = static_cast<float>(GetLineY(text, layout, line, selectedLine));
@@ -221,23 +226,22 @@ int CLeaf::DrawDetails(ITextCanvas& text, const CEditorLayout& layout, float x, 
 {
     if (m_info.type == TYPE_BOOL)
         return 0;
-    std::vector<std::string> pieces{"("};
+    LineWriter writer(text, layout, x, y);
+    writer.Add("(", colour);
     if (!full) {
-        pieces.emplace_back("..");
+        writer.Add("..", colour);
     } else {
-        pieces.push_back(NumberText(m_info, PowerOfTen(m_info.stepExponent)));
+        CValue::TNumberText number;
+        writer.Add(NumberText(m_info, PowerOfTen(m_info.stepExponent), number), colour);
         if (m_info.hasMinimum || m_info.hasMaximum) {
-            pieces.emplace_back(" [");
-            pieces.push_back(m_info.hasMinimum ? NumberText(m_info, m_info.minimum) : "..");
-            pieces.emplace_back(" - ");
-            pieces.push_back(m_info.hasMaximum ? NumberText(m_info, m_info.maximum) : "..");
-            pieces.emplace_back("]");
+            writer.Add(" [", colour);
+            writer.Add(m_info.hasMinimum ? NumberText(m_info, m_info.minimum, number) : "..", colour);
+            writer.Add(" - ", colour);
+            writer.Add(m_info.hasMaximum ? NumberText(m_info, m_info.maximum, number) : "..", colour);
+            writer.Add("]", colour);
         }
     }
-    pieces.emplace_back(")");
-    LineWriter writer(text, layout, x, y);
-    for (const std::string& piece : pieces)
-        writer.Add(piece, colour);
+    writer.Add(")", colour);
     return TruncateToInt(writer.End() - x);
 }
 

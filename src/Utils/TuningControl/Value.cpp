@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace Tuning {
 
@@ -16,6 +17,15 @@ constexpr float kBoolThreshold = 1e-10f;
 bool IsTrue(float value)
 {
     return std::fabs(value) > kBoolThreshold;
+}
+
+template <typename TNumber>
+std::string_view PrintNumber(CValue::TNumberText& text, const char* format, TNumber number)
+{
+    const int length = std::snprintf(text.data(), text.size(), format, number);
+    if (length < 0)
+        return {};
+    return {text.data(), std::min(static_cast<size_t>(length), text.size() - 1)};
 }
 
 } // namespace
@@ -112,17 +122,24 @@ bool CValue::ApplyTypedText()
 
 std::string CValue::GetText() const
 {
+    TNumberText number;
+    return std::string(GetText(number));
+}
+
+std::string_view CValue::GetText(TNumberText& number) const
+{
     if (!m_typedText.empty())
         return m_typedText;
     if (m_namedMode) {
         const int index = FindNamedIndex();
-        return index >= 0 ? m_info->namedValues[static_cast<size_t>(index)].name : "--Undefined--";
+        return index >= 0 ? std::string_view(m_info->namedValues[static_cast<size_t>(index)].name)
+                          : "--Undefined--";
     }
     switch (m_info->type) {
     case TYPE_FLOAT:
-        return GetPlainText();
+        return GetPlainText(number);
     case TYPE_INT:
-        return Format("%i", AsInt());
+        return PrintNumber(number, "%i", AsInt());
     case TYPE_BOOL:
         return IsTrue(m_value) ? "true" : "false";
     }
@@ -132,7 +149,13 @@ std::string CValue::GetText() const
 
 std::string CValue::GetPlainText() const
 {
-    return Format("%.10f", static_cast<double>(m_value));
+    TNumberText number;
+    return std::string(GetPlainText(number));
+}
+
+std::string_view CValue::GetPlainText(TNumberText& number) const
+{
+    return PrintNumber(number, "%.10f", static_cast<double>(m_value));
 }
 
 } // namespace Tuning

@@ -22,6 +22,7 @@ public:
 private:
     CBranch* m_root;
     std::vector<std::string> m_parts;
+    std::vector<std::string> m_spareParts;
 };
 
 } // namespace Tuning

@@ -6,15 +6,15 @@
 #include "Platform/D3DX9Math.h"
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace Tuning {
 
 class ITextCanvas {
 public:
     // Appends one piece of text with its top-left corner at (x, y); returns its width
-    // in pixels.
-    virtual int32_t AddText(const std::string& text, float x, float y, const D3DXCOLOR& colour,
+    // in pixels. The text is only read during the call.
+    virtual int32_t AddText(std::string_view text, float x, float y, const D3DXCOLOR& colour,
                             float scale) = 0;
     // The height of one text line at scale 1, in pixels.
     virtual int32_t GetLineHeight() const = 0;

@@ -184,6 +184,8 @@ private:
     CNode* m_selectedNode = nullptr;
     int m_selectedElement = 0;
     std::string m_selectedPath;
+    // The header's " (filter)" piece, rebuilt in place every frame the filter shows.
+    std::string m_filterPiece;
     int m_selectedLine = 0;
     bool m_showDetails = true;
     Registry<Tuning::Handler1> m_handlers1;

@@ -6,7 +6,7 @@
 #include "Engine/Utils/TuningControl/EditorLayout.h"
 #include "Engine/Utils/TuningControl/TextCanvas.h"
 
-#include <string>
+#include <string_view>
 
 namespace Tuning {
 
@@ -29,8 +29,7 @@ int GetLineY(const ITextCanvas& text, const CEditorLayout& layout, int line, int
 void DrawLineBackground(ITextCanvas& text, const CEditorLayout& layout, float left, float top, float right);
 
 // Draws prefix and name at the line's place (with their background) and returns their width.
-int DrawNameLine(ITextCanvas& text, const CEditorLayout& layout, int line, int depth,
-                 const std::string& prefix, const std::string& name, const D3DXCOLOR& colour,
-                 int selectedLine);
+int DrawNameLine(ITextCanvas& text, const CEditorLayout& layout, int line, int depth, std::string_view prefix,
+                 std::string_view name, const D3DXCOLOR& colour, int selectedLine);
 
 } // namespace Tuning

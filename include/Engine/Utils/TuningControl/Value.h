@@ -4,7 +4,9 @@
 
 #include "Engine/Utils/TuningControl/LeafInfo.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 
 namespace Tuning {
 
@@ -12,6 +14,8 @@ class CValue {
 public:
     // The absolute difference above which a value counts as changed (2 to the power -23).
     static constexpr float kChangeEpsilon = 1.1920929e-7f;
+    // Room for any number the editor shows: "%.10f" of the largest float is 51 characters.
+    using TNumberText = std::array<char, 64>;
 
     CValue(float value, const CLeafInfo* info, bool namedAllowed);
 
@@ -42,8 +46,13 @@ public:
     bool ApplyTypedText();
     // The text the editor shows.
     std::string GetText() const;
+    // The same text without allocating: a view of the typed text, the named value's
+    // name or a fixed word, or the number written into `number`. Valid while this value
+    // and `number` are unchanged.
+    std::string_view GetText(TNumberText& number) const;
     // The value as "%.10f".
     std::string GetPlainText() const;
+    std::string_view GetPlainText(TNumberText& number) const;
 
     const CLeafInfo* GetInfo() const { return m_info; }
     void SetInfo(const CLeafInfo* info) { m_info = info; }
