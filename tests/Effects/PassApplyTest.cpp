@@ -1,6 +1,7 @@
 // Applying passes and techniques, read through the reference device's call log.
 #include "EffectTestSupport.h"
 
+#include "Engine/Graphics/DXUtil.h"
 #include "Platform/D3DX9Shader.h"
 
 namespace {
@@ -177,6 +178,47 @@ TEST_F(PassApplyTest, PassWithoutVertexVariantLeavesVertexProcessingAlone)
     EXPECT_EQ(Calls(D3D9Call::SetVertexDeclaration), 0u);
     EXPECT_EQ(Calls(D3D9Call::SetVertexShaderConstantF), 0u);
     EXPECT_FALSE(HasStageState(1, D3DTSS_TEXCOORDINDEX, 1));
+}
+
+// A pass without shaders after one with shaders: the pixel shader goes with the pass, the
+// vertex shader is the caller's to take away, as the fixed-function draws do before they draw.
+TEST_F(PassApplyTest, ShadersOfAPassAreGoneForTheNextFixedFunctionDraw)
+{
+    ASSERT_TRUE(LoadPass(std::string("<VertexShader>") + kPositionDeclaration + "<Code><![CDATA[" +
+                         kVertexAssembler + "]]></Code></VertexShader>"))
+        << AllMessages();
+    Pass shaderPass = effect.GetTechnique(0).GetPass(0);
+    IDirect3DPixelShader9* pixelShader = MakePixelShader();
+    shaderPass.AddPixelShader(pixelShader, 0, nullptr);
+    pixelShader->Release();
+    const Pass fixedFunctionPass;
+
+    // The shaders the device holds at each draw, replayed from the call log.
+    const auto shadersAtDraws = [] {
+        uint64_t bound[2] = {~0ull, ~0ull};
+        std::vector<std::pair<uint64_t, uint64_t>> draws;
+        for (const auto& record : Hooks().CallLog()) {
+            if (record.call == D3D9Call::SetVertexShader || record.call == D3D9Call::SetPixelShader)
+                bound[record.call == D3D9Call::SetVertexShader ? 0 : 1] = record.args[0];
+            if (record.call == D3D9Call::DrawPrimitiveUP)
+                draws.emplace_back(bound[0], bound[1]);
+        }
+        return draws;
+    };
+    const RECT rect{0, 0, 4, 4};
+    StartCallLog();
+    shaderPass.Apply();
+    DXUtil::DrawRect(device, rect, nullptr, 255, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    EXPECT_EQ(shadersAtDraws(), (std::vector<std::pair<uint64_t, uint64_t>>{{0, 0}}));
+
+    shaderPass.Apply();
+    StartCallLog();
+    fixedFunctionPass.Apply();
+    EXPECT_EQ(CallTexts(D3D9Call::SetPixelShader), (std::vector<std::string>{"SetPixelShader(0)"}));
+    EXPECT_EQ(Calls(D3D9Call::SetVertexShader), 0u) << "left to the caller";
+    DXUtil::DrawRect(device, rect, nullptr, 255, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    EXPECT_EQ(shadersAtDraws(), (std::vector<std::pair<uint64_t, uint64_t>>{{0, 0}}));
+    manager->SetVertexDeclaration(nullptr);
 }
 
 TEST_F(PassApplyTest, MatrixArrayUploadsFourRegistersPerMatrixInUse)

@@ -1,6 +1,9 @@
 #include "Engine/Graphics/BlurRender.h"
 
+#include "BinaryFontTestImage.h"
+#include "Engine/Graphics/BinaryFont.h"
 #include "Engine/Graphics/BrillianceSelector.h"
+#include "Engine/Graphics/CachedText.h"
 #include "GraphicsTestDevice.h"
 
 #include <memory>
@@ -94,6 +97,45 @@ TEST_F(BlurRenderTest, AFrameDrawsEachPassAndEndsOnTheFramesTarget)
     EXPECT_EQ(Calls(D3D9Call::DrawPrimitiveUP), 1u + 1u + 7u + 7u + 2u);
     EXPECT_EQ(Platform::GetDeviceStats(device).rejectedDrawCalls, 0u);
     EXPECT_EQ(CurrentTarget(), backBuffer);
+}
+
+// The rectangle draws leave filtering to the application, which sets linear filters on
+// every sampler at start and after a reset. Point-filtered text drawn earlier in the frame
+// must not leave the glow blocky: every draw of the glow samples with the linear filters.
+TEST_F(BlurRenderTest, EveryGlowDrawSamplesWithTheApplicationsFilter)
+{
+    for (const D3DSAMPLERSTATETYPE type : {D3DSAMP_MAGFILTER, D3DSAMP_MINFILTER})
+        manager->SetSamplerState(0, type, D3DTEXF_LINEAR);
+    BinaryFont font;
+    const auto image = FontImages::MakeFontImage(FontImages::AvFontLayout());
+    ASSERT_TRUE(font.Load(image.data(), image.size()));
+    auto text = std::make_unique<CachedText>();
+    text->SetFont(&font);
+    text->DisableLinearFiltering();
+    text->AddText("AV", 0.0f, 0.0f, D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
+
+    CBlurRender& g = MakeGlow();
+    g.SetParameters(0, 90, 3, 3, 250);
+    ASSERT_EQ(g.BeginScene(), D3D_OK);
+    StartCallLog();
+    text->Draw();
+    ASSERT_EQ(g.Render(1, 1, 1, 1), S_OK);
+
+    // Replays sampler 0's filters through the log; the text's draw is the first one.
+    DWORD filters[2] = {D3DTEXF_LINEAR, D3DTEXF_LINEAR};
+    size_t draws = 0;
+    for (const auto& record : Hooks().CallLog()) {
+        if (record.call == D3D9Call::SetSamplerState && record.args[0] == 0 &&
+            (record.args[1] == D3DSAMP_MAGFILTER || record.args[1] == D3DSAMP_MINFILTER))
+            filters[record.args[1] == D3DSAMP_MAGFILTER ? 0 : 1] = static_cast<DWORD>(record.args[2]);
+        if (record.call != D3D9Call::DrawPrimitiveUP && record.call != D3D9Call::DrawIndexedPrimitive)
+            continue;
+        const DWORD expected = draws++ == 0 ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+        EXPECT_EQ(filters[0], expected) << "draw " << draws;
+        EXPECT_EQ(filters[1], expected) << "draw " << draws;
+    }
+    EXPECT_EQ(draws, 1u + 1u + 1u + 7u + 7u + 2u) << "the text and the glow's draws";
+    text.reset(); // its ranges go before the buffer managers
 }
 
 TEST_F(BlurRenderTest, GlowFormatIsTheFirstTheAdapterRendersTo)
