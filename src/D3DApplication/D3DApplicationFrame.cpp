@@ -137,7 +137,7 @@ void CD3DApplication::DrawColorQuad(IDirect3DDevice9* device, const float color[
     manager->SetRenderState(D3DRS_COLORVERTEX, TRUE);
 
     device->BeginScene();
-    device->SetTexture(0, nullptr);
+    manager->SetTexture(0, nullptr);
     manager->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     manager->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
     manager->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
@@ -146,9 +146,10 @@ void CD3DApplication::DrawColorQuad(IDirect3DDevice9* device, const float color[
         manager->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
         manager->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     }
-    device->SetVertexShader(nullptr);
-    device->SetPixelShader(nullptr);
-    device->SetFVF(kColorVertexFVF);
+    // Bindings through the manager, so that its cache stays true for the next pass.
+    manager->SetVertexShader(nullptr);
+    manager->SetPixelShader(nullptr);
+    manager->SetFVF(kColorVertexFVF);
     device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, kIndices.data(), D3DFMT_INDEX16,
                                    vertices.data(), sizeof(ColorVertex));
     device->EndScene();

@@ -63,9 +63,11 @@ void Mesh::Render(IDirect3DDevice9* device)
             ApplyBones(device, nextStream);
         else
             device->SetStreamSource(nextStream, nullptr, 0, 0);
+        // Through the manager, whose binding cache the material's shaders go through too:
+        // a shader unbound behind its back would not be bound again by the next pass.
         if (m_bFixedFunctionFormat) {
-            device->SetFVF(m_VertexFormat);
-            device->SetVertexShader(nullptr);
+            deviceManager->SetFVF(m_VertexFormat);
+            deviceManager->SetVertexShader(nullptr);
         }
         if (m_pMaterial != nullptr && m_bUseMaterial)
             m_pMaterial->Apply(device, pass);
@@ -162,9 +164,9 @@ void Mesh::DrawDebugVectors()
     deviceManager->PushStates();
     device->SetIndices(m_IndexBuffer->GetBuffer());
     device->SetStreamSource(0, m_VertexBuffer->GetBuffer(), 0, m_VertexSize);
-    device->SetFVF(m_VertexFormat);
-    device->SetVertexShader(nullptr);
-    device->SetPixelShader(nullptr);
+    deviceManager->SetFVF(m_VertexFormat);
+    deviceManager->SetVertexShader(nullptr);
+    deviceManager->SetPixelShader(nullptr);
     deviceManager->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
     deviceManager->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
     deviceManager->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);

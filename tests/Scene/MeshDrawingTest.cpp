@@ -23,6 +23,12 @@ constexpr char kTwoPassEffect[] =
     "<Effect><Name>BasicTwo</Name><Condition></Condition><Technique><Name>Two</Name>"
     "<Pass><RenderState State='TextureFactor' Value='1'/></Pass>"
     "<Pass><RenderState State='TextureFactor' Value='2'/></Pass></Technique></Effect>";
+// One pass with a vertex shader.
+constexpr char kShaderEffect[] =
+    "<Effect><Name>ShaderOne</Name><Condition></Condition><Technique><Name>One</Name><Pass>"
+    "<VertexShader><Declaration><Stream><Register Number='0' Type='Float3' Semantics='Position'/>"
+    "</Stream></Declaration><Code><![CDATA[vs.1.1\ndcl_position v0\nmov oPos, v0\n]]></Code>"
+    "</VertexShader></Pass></Technique></Effect>";
 constexpr char kOmniEffect[] =
     "<Effect><Name>OmniPlain</Name><Condition></Condition><Technique><Name>OmniPass</Name>"
     "<Pass><RenderState State='TextureFactor' Value='3'/></Pass></Technique></Effect>";
@@ -36,6 +42,7 @@ protected:
         EffectManager::DestroyInstance();
         storage.Add("two.xml", kTwoPassEffect);
         storage.Add("omni.xml", kOmniEffect);
+        storage.Add("shader.xml", kShaderEffect);
         EffectManager::GetInstance(&storage);
         scene = std::make_unique<Scene>(device);
     }
@@ -73,11 +80,17 @@ TEST_F(MeshDrawingTest, MeshWithoutMaterialDrawsOneFixedFunctionPass)
     mesh->SetMaterial(nullptr);
     Mesh::ResetDrawnTriangleCount();
     Mesh::ResetDrawnMeshCount();
+    // A shader bound first, so that taking it away has to reach the device.
+    static const DWORD kTokens[] = {0xFFFE0101, 0x0000FFFF};
+    IDirect3DVertexShader9* shader = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(kTokens, &shader), D3D_OK);
+    manager->SetVertexShader(shader);
+    shader->Release();
     StartCallLog();
     mesh->Render(device);
 
     EXPECT_EQ(CallTexts(D3D9Call::SetFVF), (std::vector<std::string>{"SetFVF(274)"}));
-    ASSERT_EQ(Calls(D3D9Call::SetVertexShader), 1u);
+    EXPECT_EQ(CallTexts(D3D9Call::SetVertexShader), (std::vector<std::string>{"SetVertexShader(0)"}));
     const auto streams = CallArgs(D3D9Call::SetStreamSource);
     ASSERT_EQ(streams.size(), 3u);
     EXPECT_EQ(streams[0][0], 1u) << "stream 1 unbound";
@@ -92,6 +105,32 @@ TEST_F(MeshDrawingTest, MeshWithoutMaterialDrawsOneFixedFunctionPass)
     EXPECT_EQ(draws[0][5], 2u) << "triangles";
     EXPECT_EQ(Mesh::GetDrawnTriangleCount(), 2u);
     EXPECT_EQ(Mesh::GetDrawnMeshCount(), 1u);
+}
+
+// A mesh unbinds the vertex shader before each pass and the material's pass binds its own
+// again: every draw, not only the first after the shader changed, has the shader on the device.
+TEST_F(MeshDrawingTest, ShaderPassBindsItsVertexShaderAtEveryDraw)
+{
+    MaterialOf("Shader", "Shader.*");
+    Mesh* mesh = Build("Shader");
+    for (int frame = 0; frame < 2; ++frame) {
+        StartCallLog();
+        mesh->Render(device);
+        // The vertex shader the device holds when the mesh is drawn.
+        uint64_t bound = 0;
+        bool drawn = false;
+        for (const auto& record : Platform::GetD3D9TestHooks().CallLog()) {
+            if (record.call == D3D9Call::SetVertexShader)
+                bound = record.args[0];
+            if (record.call == D3D9Call::DrawIndexedPrimitive) {
+                drawn = true;
+                EXPECT_NE(bound, 0u) << "frame " << frame;
+            }
+        }
+        EXPECT_TRUE(drawn) << "frame " << frame;
+    }
+    manager->SetVertexShader(nullptr);
+    manager->SetVertexDeclaration(nullptr);
 }
 
 TEST_F(MeshDrawingTest, CullOverrideHoldsForThePassOnly)
