@@ -5,11 +5,9 @@
 
 #include <cmath>
 
-namespace {
+using namespace CameraInput;
 
-using CameraInput::Cross;
-using CameraInput::KeyDown;
-using CameraInput::Normalized;
+namespace {
 
 constexpr float kSlowFactor = 0.2f;
 constexpr float kLookRadiansPerCount = 0.002f;

@@ -6,11 +6,9 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+using namespace CameraInput;
 
-using CameraInput::Cross;
-using CameraInput::KeyDown;
-using CameraInput::Normalized;
+namespace {
 
 constexpr float kKeyTurn = 0.01f;
 constexpr float kZoomStep = 100.0f;
