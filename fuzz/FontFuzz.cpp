@@ -3,9 +3,8 @@
 // Font. The binary font creates its texture on a reference device.
 #include "Engine/Graphics/BinaryFont.h"
 #include "Engine/Graphics/CachedText.h"
-#include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/Font.h"
-#include "Platform/D3D9.h"
+#include "FuzzDevice.h"
 #include "Platform/Files/ResourceTable.h"
 
 #include <cstdint>
@@ -14,28 +13,9 @@
 // The target embeds no resources.
 constinit const Platform::ResourceTable Platform::g_ResourceTable{nullptr, 0u};
 
-namespace {
-
-// Kept for the whole run (held here so the leak checker sees them in use).
-IDirect3D9* direct3D = nullptr;
-IDirect3DDevice9* device = nullptr;
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 64;
-    params.BackBufferHeight = 64;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
-    if (direct3D != nullptr)
-        direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                               D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device);
-    CDeviceManager::GetInstance()->SetDevice(device);
+    FuzzSupport::CreateDevice();
     return 0;
 }
 

@@ -7,7 +7,6 @@
 // object built from fuzzed mesh frames, copied, cloned, animated and drawn.
 #include "Engine/Effects/Material.h"
 #include "Engine/Graphics/BufferManager.h"
-#include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/Mesh.h"
 #include "Engine/Scene/Object.h"
@@ -15,6 +14,7 @@
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SoftwareMesh.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
+#include "FuzzDevice.h"
 #include "Platform/D3D9.h"
 #include "Platform/Files/ResourceTable.h"
 
@@ -33,11 +33,9 @@
 // The target embeds no resources.
 constinit const Platform::ResourceTable Platform::g_ResourceTable{nullptr, 0u};
 
-namespace {
+using FuzzSupport::device;
 
-// Kept for the whole run (held here so the leak checker sees them in use).
-IDirect3D9* direct3D = nullptr;
-IDirect3DDevice9* device = nullptr;
+namespace {
 
 struct ObjectDeleter {
     void operator()(Object* object) const { delete object; }
@@ -244,18 +242,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     google::protobuf::SetLogHandler(nullptr);
     SetDebugTimerMode();
-    direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 64;
-    params.BackBufferHeight = 64;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
-    if (direct3D != nullptr)
-        direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                               D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device);
-    CDeviceManager::GetInstance()->SetDevice(device);
+    FuzzSupport::CreateDevice();
     return 0;
 }
 

@@ -3,10 +3,10 @@
 // cube mesh whose tangent space is then built. Whatever the files hold, the mesh's
 // triangles must name its own vertices and its tangent stream must hold one record each.
 #include "Engine/Graphics/BufferManager.h"
-#include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/Mesh.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
+#include "FuzzDevice.h"
 #include "Platform/D3D9.h"
 #include "Platform/Files/ResourceTable.h"
 
@@ -26,9 +26,6 @@
 constinit const Platform::ResourceTable Platform::g_ResourceTable{nullptr, 0u};
 
 namespace {
-
-IDirect3D9* direct3D = nullptr;
-IDirect3DDevice9* device = nullptr;
 
 struct ObjectDeleter {
     void operator()(Object* object) const { delete object; }
@@ -63,18 +60,7 @@ void WriteFile(const char* name, const std::string& bytes)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetDebugTimerMode();
-    direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 64;
-    params.BackBufferHeight = 64;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
-    if (direct3D != nullptr)
-        direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                               D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device);
-    CDeviceManager::GetInstance()->SetDevice(device);
+    FuzzSupport::CreateDevice();
     const auto scratch = std::filesystem::temp_directory_path() / "glimm_tangent_cache_fuzz";
     std::filesystem::create_directories(scratch / "Tangents");
     std::filesystem::current_path(scratch);

@@ -1,7 +1,11 @@
 #include "Engine/Scene/ControlledCamera.h"
+
+#include "CameraInput.h"
 #include "Engine/Utils/Input/DirectInputMouse.h"
 
 #include <cmath>
+
+using namespace CameraInput;
 
 namespace {
 
@@ -12,28 +16,9 @@ constexpr float kWheelFactor = 0.05f;
 constexpr float kMinimumPolarAngle = 0.01f;
 constexpr float kMaximumPolarAngle = 3.1315928f;
 
-bool KeyDown(int virtualKey)
-{
-    return (static_cast<unsigned short>(GetKeyState(virtualKey)) & 0x8000u) != 0;
-}
-
 bool KeyToggled(int virtualKey)
 {
     return (GetKeyState(virtualKey) & 1) != 0;
-}
-
-D3DXVECTOR3 Normalized(const D3DXVECTOR3& v)
-{
-    D3DXVECTOR3 result;
-    D3DXVec3Normalize(&result, &v);
-    return result;
-}
-
-D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    D3DXVECTOR3 result;
-    D3DXVec3Cross(&result, &a, &b);
-    return result;
 }
 
 D3DXVECTOR3 Forward(const D3DXMATRIX& rotation)
@@ -197,14 +182,6 @@ void CControlledCamera::PinCursor(bool buttonDown)
 
 void CControlledCamera::HandleDigitKeys()
 {
-    for (int i = 0; i < kControlledCameraStateCount; ++i) {
-        if (!KeyDown('0' + i))
-            continue;
-        if (KeyDown(VK_CONTROL))
-            SaveState(i);
-        else if (KeyDown(VK_SHIFT))
-            m_States[i].valid = 0;
-        else
-            RestoreState(i);
-    }
+    CameraInput::HandleStateKeys(
+        m_States, [this](int index) { SaveState(index); }, [this](int index) { RestoreState(index); });
 }

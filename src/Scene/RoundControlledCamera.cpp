@@ -1,8 +1,12 @@
 #include "Engine/Scene/RoundControlledCamera.h"
 
+#include "CameraInput.h"
+
 #include <cmath>
 #include <cstring>
 #include <memory>
+
+using namespace CameraInput;
 
 namespace {
 
@@ -32,25 +36,6 @@ void RoundTimerProcedure(HWND, UINT, UINT_PTR, DWORD)
 {
     if (CRoundControlledCamera* camera = RoundSlot().get())
         camera->ProcessInput();
-}
-
-bool KeyDown(int virtualKey)
-{
-    return (static_cast<unsigned short>(GetKeyState(virtualKey)) & 0x8000u) != 0;
-}
-
-D3DXVECTOR3 Normalized(const D3DXVECTOR3& v)
-{
-    D3DXVECTOR3 result;
-    D3DXVec3Normalize(&result, &v);
-    return result;
-}
-
-D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    D3DXVECTOR3 result;
-    D3DXVec3Cross(&result, &a, &b);
-    return result;
 }
 
 D3DXVECTOR3 Turned(const D3DXVECTOR3& v, const D3DXVECTOR3& axis, float radians)
@@ -236,16 +221,9 @@ void CRoundControlledCamera::ProcessInput()
 
 void CRoundControlledCamera::HandleRoundDigitKeys()
 {
-    for (int i = 0; i < kControlledCameraStateCount; ++i) {
-        if (!KeyDown('0' + i))
-            continue;
-        if (KeyDown(VK_CONTROL))
-            SaveRoundState(i);
-        else if (KeyDown(VK_SHIFT))
-            m_States[i].valid = 0;
-        else
-            RestoreRoundState(i);
-    }
+    CameraInput::HandleStateKeys(
+        m_States, [this](int index) { SaveRoundState(index); },
+        [this](int index) { RestoreRoundState(index); });
 }
 
 void CRoundControlledCamera::SaveRoundState(int index)

@@ -4,12 +4,8 @@
 
 #include "Engine/Graphics/BufferManager.h"
 #include "Engine/Graphics/DeviceManager.h"
-#include "Platform/D3D9.h"
-#include "Platform/D3D9/D3D9Config.h"
+#include "GLDeviceFixture.h"
 #include "Platform/D3DX9Math.h"
-#include "support/GoldenImage.h"
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
@@ -20,34 +16,9 @@ namespace NatureRenderTest {
 inline constexpr UINT kWidth = 160;
 inline constexpr UINT kHeight = 120;
 
-class NatureFixture : public ::testing::Test {
+class NatureFixture : public RenderTest::GLDeviceFixture {
 public:
-    void SetUp() override
-    {
-        if (!TestSupport::GLAvailable()) {
-            if (TestSupport::GLRequired())
-                FAIL() << "GLIMM_REQUIRE_GL=1 and no OpenGL 4.5 context can be made";
-            GTEST_SKIP() << "no OpenGL 4.5 context: the gl backend cannot run here";
-        }
-        Platform::ResetReferenceDeviceConfig();
-        Platform::GetReferenceDeviceConfig().renderBackend = Platform::RenderBackendKind::GL;
-        ConfigureDevice(Platform::GetReferenceDeviceConfig());
-        direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = kWidth;
-        params.BackBufferHeight = kHeight;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.BackBufferCount = 1;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.Windowed = TRUE;
-        params.EnableAutoDepthStencil = TRUE;
-        params.AutoDepthStencilFormat = D3DFMT_D24S8;
-        ASSERT_EQ(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
-                  D3D_OK);
-        CDeviceManager::GetInstance()->SetDevice(device);
-        device->BeginScene();
-    }
+    NatureFixture() : GLDeviceFixture(kWidth, kHeight) {}
 
     void TearDown() override
     {
@@ -56,25 +27,7 @@ public:
         CVertexBufferManager::DestroyInstance();
         CIndexBufferManager::DestroyInstance();
         CDeviceManager::DestroyInstance();
-        if (device != nullptr)
-            device->Release();
-        if (direct3D != nullptr)
-            direct3D->Release();
-        Platform::ResetReferenceDeviceConfig();
-    }
-
-    // Lets a test change the configuration before the device is created.
-    virtual void ConfigureDevice(Platform::ReferenceDeviceConfig&) {}
-
-    // The back buffer after the scene ends.
-    TestSupport::Image Frame()
-    {
-        device->EndScene();
-        IDirect3DSurface9* back = nullptr;
-        device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-        TestSupport::Image image = TestSupport::ReadSurface(device, back);
-        back->Release();
-        return image;
+        GLDeviceFixture::TearDown();
     }
 
     TestSupport::Image ReadTexture(IDirect3DTexture9* texture)
@@ -118,9 +71,10 @@ public:
         return texture;
     }
 
-    IDirect3D9* direct3D = nullptr;
-    IDirect3DDevice9* device = nullptr;
     std::vector<IDirect3DTexture9*> owned;
+
+protected:
+    void DeviceCreated() override { CDeviceManager::GetInstance()->SetDevice(device); }
 };
 
 // Largest channel difference of the two images' pixels.

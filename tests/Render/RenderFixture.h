@@ -2,13 +2,9 @@
 // D24S8 depth surface, and small helpers to draw with user-pointer vertices.
 #pragma once
 
-#include "Platform/D3D9.h"
-#include "Platform/D3D9/D3D9Config.h"
+#include "GLDeviceFixture.h"
 #include "Platform/D3D9/D3D9TestHooks.h"
 #include "Platform/D3DX9Math.h"
-#include "support/GoldenImage.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
@@ -36,52 +32,9 @@ struct ColorVertex { // D3DFVF_XYZ | D3DFVF_DIFFUSE
 };
 inline constexpr DWORD kColorFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 
-class RenderFixture : public ::testing::Test {
+class RenderFixture : public GLDeviceFixture {
 public:
-    void SetUp() override
-    {
-        if (!TestSupport::GLAvailable()) {
-            if (TestSupport::GLRequired())
-                FAIL() << "GLIMM_REQUIRE_GL=1 and no OpenGL 4.5 context can be made";
-            GTEST_SKIP() << "no OpenGL 4.5 context: the gl backend cannot run here";
-        }
-        Platform::ResetReferenceDeviceConfig();
-        Platform::GetReferenceDeviceConfig().renderBackend = Platform::RenderBackendKind::GL;
-        direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = kSize;
-        params.BackBufferHeight = kSize;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.BackBufferCount = 1;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.Windowed = TRUE;
-        params.EnableAutoDepthStencil = TRUE;
-        params.AutoDepthStencilFormat = D3DFMT_D24S8;
-        ASSERT_EQ(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
-                  D3D_OK);
-        device->BeginScene();
-    }
-
-    void TearDown() override
-    {
-        if (device != nullptr)
-            device->Release();
-        if (direct3D != nullptr)
-            direct3D->Release();
-        Platform::ResetReferenceDeviceConfig();
-    }
-
-    // The back buffer after the scene ends.
-    TestSupport::Image Frame()
-    {
-        device->EndScene();
-        IDirect3DSurface9* back = nullptr;
-        device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-        TestSupport::Image image = TestSupport::ReadSurface(device, back);
-        back->Release();
-        return image;
-    }
+    RenderFixture() : GLDeviceFixture(kSize, kSize) {}
 
     template <typename Vertex>
     void Draw(D3DPRIMITIVETYPE type, DWORD fvf, const std::vector<Vertex>& vertices, UINT primitives)
@@ -128,9 +81,6 @@ public:
         texture->UnlockRect(0);
         return texture;
     }
-
-    IDirect3D9* direct3D = nullptr;
-    IDirect3DDevice9* device = nullptr;
 };
 
 } // namespace RenderTest

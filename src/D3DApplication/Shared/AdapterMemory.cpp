@@ -1,6 +1,7 @@
 // The WMI query and the monitor's device id.
 #include "D3DApplication/Shared/AdapterMemory.h"
 
+#include "D3DApplication/Shared/AdapterMemoryQuery.h"
 #include "Platform/DirectDraw/DirectDraw.h"
 #include "Platform/Kernel/Modules.h"
 #include "Platform/Win32/CodePages.h"
@@ -15,18 +16,13 @@
 
 namespace {
 
+using AdapterMemoryQuery::ReleaseAndClear;
+
 constexpr ULONG kControllersFetched = 10;
 constexpr LONG kFetchTimeoutMs = 5000;
 
 using CoSetProxyBlanketFunction = HRESULT (*)(IUnknown*, DWORD, DWORD, WCHAR*, DWORD, DWORD,
                                               RPC_AUTH_IDENTITY_HANDLE, DWORD);
-
-template <typename Interface> void ReleaseAndClear(Interface*& object)
-{
-    if (object != nullptr)
-        object->Release();
-    object = nullptr;
-}
 
 // A BSTR for the length of one call.
 class ScopedBstr {
@@ -172,7 +168,7 @@ HRESULT GetDeviceIdFromMonitor(HMONITOR monitor, wchar_t (&deviceId)[512])
     return E_FAIL;
 }
 
-HRESULT QueryAdapterRamWmi(HMONITOR monitor, DWORD& adapterRam)
+HRESULT AdapterMemoryQuery::QueryForMonitor(HMONITOR monitor, DWORD& adapterRam, QueryById query)
 {
     wchar_t deviceId[512]{};
     const HRESULT found = GetDeviceIdFromMonitor(monitor, deviceId);
@@ -180,10 +176,15 @@ HRESULT QueryAdapterRamWmi(HMONITOR monitor, DWORD& adapterRam)
     if (FAILED(found))
         return E_FAIL;
     const HRESULT initialized = CoInitialize(nullptr);
-    const bool success = QueryWmi(deviceId, adapterRam);
+    const bool success = query(deviceId, adapterRam);
     if (SUCCEEDED(initialized))
         CoUninitialize();
     if (!success)
         adapterRam = 0;
     return success ? S_OK : E_FAIL;
+}
+
+HRESULT QueryAdapterRamWmi(HMONITOR monitor, DWORD& adapterRam)
+{
+    return AdapterMemoryQuery::QueryForMonitor(monitor, adapterRam, QueryWmi);
 }

@@ -1,6 +1,7 @@
 // The adapter memory through the DirectX diagnostic provider.
 #include "D3DApplication/Shared/AdapterMemory.h"
 
+#include "D3DApplication/Shared/AdapterMemoryQuery.h"
 #include "Platform/DxDiag/DxDiag.h"
 #include "Platform/Win32/Com.h"
 
@@ -10,16 +11,11 @@
 
 namespace {
 
+using AdapterMemoryQuery::ReleaseAndClear;
+
 constexpr DWORD kNameLength = 256;
 constexpr DWORD kDigitsRead = 256;
 constexpr ULONGLONG kMegabyte = 1048576;
-
-template <typename Interface> void ReleaseAndClear(Interface*& object)
-{
-    if (object != nullptr)
-        object->Release();
-    object = nullptr;
-}
 
 // The leading decimal number of the text in bytes; more than 32 bits hold gives
 // 0xFFFFFFFF rather than the low bits of the product.
@@ -105,16 +101,5 @@ bool QueryDxDiag(const wchar_t* deviceId, DWORD& adapterRam)
 
 HRESULT QueryAdapterRamDxDiag(HMONITOR monitor, DWORD& adapterRam)
 {
-    wchar_t deviceId[512]{};
-    const HRESULT found = GetDeviceIdFromMonitor(monitor, deviceId);
-    adapterRam = 0;
-    if (FAILED(found))
-        return E_FAIL;
-    const HRESULT initialized = CoInitialize(nullptr);
-    const bool success = QueryDxDiag(deviceId, adapterRam);
-    if (SUCCEEDED(initialized))
-        CoUninitialize();
-    if (!success)
-        adapterRam = 0;
-    return success ? S_OK : E_FAIL;
+    return AdapterMemoryQuery::QueryForMonitor(monitor, adapterRam, QueryDxDiag);
 }

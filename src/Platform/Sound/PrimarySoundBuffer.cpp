@@ -4,21 +4,26 @@
 #include "Platform/Sound/SoundListener.h"
 #include "Platform/Sound/SoundTestHooks.h"
 
-#include <cstring>
+#include <utility>
 
 namespace Platform {
 
 PrimarySoundBuffer::PrimarySoundBuffer(std::shared_ptr<SoundMixer> mixer, DWORD flags)
-    : m_mixer(std::move(mixer)), m_flags(flags)
+    : SoundBufferBase(std::move(mixer)), m_flags(flags)
 {
 }
 
-ULONG PrimarySoundBuffer::Release()
+void PrimarySoundBuffer::DescribeCaps(DWORD& flags, DWORD& bytes)
 {
-    const ULONG remaining = --m_refs;
-    if (remaining == 0)
-        delete this;
-    return remaining;
+    auto lock = m_mixer->LockCaughtUp();
+    flags = m_flags | DSBCAPS_LOCSOFTWARE;
+    bytes = m_mixer->primaryFormat.nAvgBytesPerSec; // one second of the mix
+}
+
+WAVEFORMATEX PrimarySoundBuffer::CurrentFormat()
+{
+    auto lock = m_mixer->LockCaughtUp();
+    return m_mixer->primaryFormat;
 }
 
 HRESULT PrimarySoundBuffer::QueryInterface(REFIID riid, void** ppvObject)
@@ -40,20 +45,6 @@ HRESULT PrimarySoundBuffer::QueryInterface(REFIID riid, void** ppvObject)
     });
 }
 
-HRESULT PrimarySoundBuffer::GetCaps(LPDSBCAPS pDSBufferCaps)
-{
-    return RunHooked(SoundCall::BufferGetCaps, this, [&]() -> HRESULT {
-        if (pDSBufferCaps == nullptr || pDSBufferCaps->dwSize != sizeof(DSBCAPS))
-            return DSERR_INVALIDPARAM;
-        auto lock = m_mixer->LockCaughtUp();
-        pDSBufferCaps->dwFlags = m_flags | DSBCAPS_LOCSOFTWARE;
-        pDSBufferCaps->dwBufferBytes = m_mixer->primaryFormat.nAvgBytesPerSec; // one second of the mix
-        pDSBufferCaps->dwUnlockTransferRate = 0;
-        pDSBufferCaps->dwPlayCpuOverhead = 0;
-        return DS_OK;
-    });
-}
-
 HRESULT PrimarySoundBuffer::GetCurrentPosition(LPDWORD pdwCurrentPlayCursor, LPDWORD pdwCurrentWriteCursor)
 {
     // Only a program that writes the primary buffer itself may read its cursors.
@@ -61,52 +52,6 @@ HRESULT PrimarySoundBuffer::GetCurrentPosition(LPDWORD pdwCurrentPlayCursor, LPD
         if (pdwCurrentPlayCursor == nullptr && pdwCurrentWriteCursor == nullptr)
             return DSERR_INVALIDPARAM;
         return DSERR_PRIOLEVELNEEDED;
-    });
-}
-
-HRESULT PrimarySoundBuffer::GetFormat(LPWAVEFORMATEX pwfxFormat, DWORD dwSizeAllocated,
-                                      LPDWORD pdwSizeWritten)
-{
-    return RunHooked(SoundCall::GetFormat, this, [&]() -> HRESULT {
-        if (pwfxFormat == nullptr) {
-            if (pdwSizeWritten == nullptr)
-                return DSERR_INVALIDPARAM;
-            *pdwSizeWritten = sizeof(WAVEFORMATEX);
-            return DS_OK;
-        }
-        if (dwSizeAllocated < sizeof(WAVEFORMATEX))
-            return DSERR_INVALIDPARAM;
-        auto lock = m_mixer->LockCaughtUp();
-        std::memcpy(pwfxFormat, &m_mixer->primaryFormat, sizeof(WAVEFORMATEX));
-        if (pdwSizeWritten != nullptr)
-            *pdwSizeWritten = sizeof(WAVEFORMATEX);
-        return DS_OK;
-    });
-}
-
-HRESULT PrimarySoundBuffer::GetVolume(LPLONG plVolume)
-{
-    return RunHooked(SoundCall::GetVolume, this, [&]() -> HRESULT {
-        if (plVolume == nullptr)
-            return DSERR_INVALIDPARAM;
-        if ((m_flags & DSBCAPS_CTRLVOLUME) == 0)
-            return DSERR_CONTROLUNAVAIL;
-        auto lock = m_mixer->LockCaughtUp();
-        *plVolume = m_mixer->primaryVolume;
-        return DS_OK;
-    });
-}
-
-HRESULT PrimarySoundBuffer::GetPan(LPLONG plPan)
-{
-    return RunHooked(SoundCall::GetPan, this, [&]() -> HRESULT {
-        if (plPan == nullptr)
-            return DSERR_INVALIDPARAM;
-        if ((m_flags & DSBCAPS_CTRLPAN) == 0)
-            return DSERR_CONTROLUNAVAIL;
-        auto lock = m_mixer->LockCaughtUp();
-        *plPan = m_mixer->primaryPan;
-        return DS_OK;
     });
 }
 
@@ -124,11 +69,6 @@ HRESULT PrimarySoundBuffer::GetStatus(LPDWORD pdwStatus)
         *pdwStatus = m_mixer->primaryPlaying ? DSBSTATUS_PLAYING | DSBSTATUS_LOOPING : 0;
         return DS_OK;
     });
-}
-
-HRESULT PrimarySoundBuffer::Initialize(LPDIRECTSOUND, LPCDSBUFFERDESC)
-{
-    return DSERR_ALREADYINITIALIZED;
 }
 
 HRESULT PrimarySoundBuffer::Lock(DWORD, DWORD, LPVOID*, LPDWORD, LPVOID*, LPDWORD, DWORD)
@@ -169,38 +109,6 @@ HRESULT PrimarySoundBuffer::SetFormat(LPCWAVEFORMATEX pcfxFormat)
         m_mixer->primaryFormat.cbSize = 0;
         return DS_OK;
     });
-}
-
-HRESULT PrimarySoundBuffer::SetVolume(LONG lVolume)
-{
-    return RunHooked(
-        SoundCall::SetVolume, this,
-        [&]() -> HRESULT {
-            if ((m_flags & DSBCAPS_CTRLVOLUME) == 0)
-                return DSERR_CONTROLUNAVAIL;
-            if (lVolume < DSBVOLUME_MIN || lVolume > DSBVOLUME_MAX)
-                return DSERR_INVALIDPARAM;
-            auto lock = m_mixer->LockCaughtUp();
-            m_mixer->primaryVolume = lVolume;
-            return DS_OK;
-        },
-        lVolume);
-}
-
-HRESULT PrimarySoundBuffer::SetPan(LONG lPan)
-{
-    return RunHooked(
-        SoundCall::SetPan, this,
-        [&]() -> HRESULT {
-            if ((m_flags & DSBCAPS_CTRLPAN) == 0)
-                return DSERR_CONTROLUNAVAIL;
-            if (lPan < DSBPAN_LEFT || lPan > DSBPAN_RIGHT)
-                return DSERR_INVALIDPARAM;
-            auto lock = m_mixer->LockCaughtUp();
-            m_mixer->primaryPan = lPan;
-            return DS_OK;
-        },
-        lPan);
 }
 
 HRESULT PrimarySoundBuffer::SetFrequency(DWORD dwFrequency)

@@ -26,7 +26,7 @@ DS3DBUFFER Default3DParameters()
 } // namespace
 
 SoundBuffer::SoundBuffer(std::shared_ptr<SoundMixer> mixer, const DSBUFFERDESC1& description)
-    : m_mixer(std::move(mixer))
+    : SoundBufferBase(std::move(mixer))
 {
     m_voice.flags = description.dwFlags;
     m_voice.format = *description.lpwfxFormat;
@@ -63,29 +63,18 @@ HRESULT SoundBuffer::QueryInterface(REFIID riid, void** ppvObject)
 
 ULONG SoundBuffer::AddRef()
 {
-    return ++m_refs;
+    return SoundBufferBase::AddRef();
 }
 
 ULONG SoundBuffer::Release()
 {
-    const ULONG remaining = --m_refs;
-    if (remaining == 0)
-        delete this;
-    return remaining;
+    return SoundBufferBase::Release();
 }
 
-HRESULT SoundBuffer::GetCaps(LPDSBCAPS pDSBufferCaps)
+void SoundBuffer::DescribeCaps(DWORD& flags, DWORD& bytes)
 {
-    return RunHooked(SoundCall::BufferGetCaps, this, [&]() -> HRESULT {
-        if (pDSBufferCaps == nullptr || pDSBufferCaps->dwSize != sizeof(DSBCAPS))
-            return DSERR_INVALIDPARAM;
-        pDSBufferCaps->dwFlags =
-            (m_voice.flags & ~(DSBCAPS_LOCDEFER | DSBCAPS_LOCHARDWARE)) | DSBCAPS_LOCSOFTWARE;
-        pDSBufferCaps->dwBufferBytes = static_cast<DWORD>(m_voice.data.size());
-        pDSBufferCaps->dwUnlockTransferRate = 0;
-        pDSBufferCaps->dwPlayCpuOverhead = 0;
-        return DS_OK;
-    });
+    flags = (m_voice.flags & ~(DSBCAPS_LOCDEFER | DSBCAPS_LOCHARDWARE)) | DSBCAPS_LOCSOFTWARE;
+    bytes = static_cast<DWORD>(m_voice.data.size());
 }
 
 DWORD SoundBuffer::WrapBytes() const
@@ -118,50 +107,6 @@ HRESULT SoundBuffer::GetCurrentPosition(LPDWORD pdwCurrentPlayCursor, LPDWORD pd
     });
 }
 
-HRESULT SoundBuffer::GetFormat(LPWAVEFORMATEX pwfxFormat, DWORD dwSizeAllocated, LPDWORD pdwSizeWritten)
-{
-    return RunHooked(SoundCall::GetFormat, this, [&]() -> HRESULT {
-        if (pwfxFormat == nullptr) {
-            if (pdwSizeWritten == nullptr)
-                return DSERR_INVALIDPARAM;
-            *pdwSizeWritten = sizeof(WAVEFORMATEX);
-            return DS_OK;
-        }
-        if (dwSizeAllocated < sizeof(WAVEFORMATEX))
-            return DSERR_INVALIDPARAM;
-        std::memcpy(pwfxFormat, &m_voice.format, sizeof(WAVEFORMATEX));
-        if (pdwSizeWritten != nullptr)
-            *pdwSizeWritten = sizeof(WAVEFORMATEX);
-        return DS_OK;
-    });
-}
-
-HRESULT SoundBuffer::GetVolume(LPLONG plVolume)
-{
-    return RunHooked(SoundCall::GetVolume, this, [&]() -> HRESULT {
-        if (plVolume == nullptr)
-            return DSERR_INVALIDPARAM;
-        if ((m_voice.flags & DSBCAPS_CTRLVOLUME) == 0)
-            return DSERR_CONTROLUNAVAIL;
-        auto lock = m_mixer->LockCaughtUp();
-        *plVolume = m_voice.volume;
-        return DS_OK;
-    });
-}
-
-HRESULT SoundBuffer::GetPan(LPLONG plPan)
-{
-    return RunHooked(SoundCall::GetPan, this, [&]() -> HRESULT {
-        if (plPan == nullptr)
-            return DSERR_INVALIDPARAM;
-        if ((m_voice.flags & DSBCAPS_CTRLPAN) == 0)
-            return DSERR_CONTROLUNAVAIL;
-        auto lock = m_mixer->LockCaughtUp();
-        *plPan = m_voice.pan;
-        return DS_OK;
-    });
-}
-
 HRESULT SoundBuffer::GetFrequency(LPDWORD pdwFrequency)
 {
     return RunHooked(SoundCall::GetFrequency, this, [&]() -> HRESULT {
@@ -189,11 +134,6 @@ HRESULT SoundBuffer::GetStatus(LPDWORD pdwStatus)
         *pdwStatus = status;
         return DS_OK;
     });
-}
-
-HRESULT SoundBuffer::Initialize(LPDIRECTSOUND, LPCDSBUFFERDESC)
-{
-    return DSERR_ALREADYINITIALIZED;
 }
 
 LPVOID SoundBuffer::HandOut(DWORD offset, DWORD size)
@@ -303,38 +243,6 @@ HRESULT SoundBuffer::SetFormat(LPCWAVEFORMATEX)
 {
     // Only the primary buffer's format can change.
     return RunHooked(SoundCall::SetFormat, this, [] { return DSERR_INVALIDCALL; });
-}
-
-HRESULT SoundBuffer::SetVolume(LONG lVolume)
-{
-    return RunHooked(
-        SoundCall::SetVolume, this,
-        [&]() -> HRESULT {
-            if ((m_voice.flags & DSBCAPS_CTRLVOLUME) == 0)
-                return DSERR_CONTROLUNAVAIL;
-            if (lVolume < DSBVOLUME_MIN || lVolume > DSBVOLUME_MAX)
-                return DSERR_INVALIDPARAM;
-            auto lock = m_mixer->LockCaughtUp();
-            m_voice.volume = lVolume;
-            return DS_OK;
-        },
-        lVolume);
-}
-
-HRESULT SoundBuffer::SetPan(LONG lPan)
-{
-    return RunHooked(
-        SoundCall::SetPan, this,
-        [&]() -> HRESULT {
-            if ((m_voice.flags & DSBCAPS_CTRLPAN) == 0)
-                return DSERR_CONTROLUNAVAIL;
-            if (lPan < DSBPAN_LEFT || lPan > DSBPAN_RIGHT)
-                return DSERR_INVALIDPARAM;
-            auto lock = m_mixer->LockCaughtUp();
-            m_voice.pan = lPan;
-            return DS_OK;
-        },
-        lPan);
 }
 
 HRESULT SoundBuffer::SetFrequency(DWORD dwFrequency)

@@ -2,42 +2,34 @@
 // made with DSBCAPS_CTRL3D, its 3-D interface on the same object.
 #pragma once
 
-#include "Platform/Sound/DirectSoundInterfaces.h"
-#include "Platform/Sound/SoundMixer.h"
+#include "Platform/Sound/SoundBufferBase.h"
 #include "Platform/Sound/SoundTestHooks.h"
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
 namespace Platform {
 
-class SoundBuffer final : public IDirectSoundBuffer, public IDirectSound3DBuffer {
+class SoundBuffer final : public SoundBufferBase, public IDirectSound3DBuffer {
 public:
     // `description` passed CheckSecondaryDescription.
     SoundBuffer(std::shared_ptr<SoundMixer> mixer, const DSBUFFERDESC1& description);
     ~SoundBuffer() override;
 
     HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
+    // Both interfaces share the one count.
     ULONG AddRef() override;
     ULONG Release() override;
 
     // IDirectSoundBuffer
-    HRESULT GetCaps(LPDSBCAPS pDSBufferCaps) override;
     HRESULT GetCurrentPosition(LPDWORD pdwCurrentPlayCursor, LPDWORD pdwCurrentWriteCursor) override;
-    HRESULT GetFormat(LPWAVEFORMATEX pwfxFormat, DWORD dwSizeAllocated, LPDWORD pdwSizeWritten) override;
-    HRESULT GetVolume(LPLONG plVolume) override;
-    HRESULT GetPan(LPLONG plPan) override;
     HRESULT GetFrequency(LPDWORD pdwFrequency) override;
     HRESULT GetStatus(LPDWORD pdwStatus) override;
-    HRESULT Initialize(LPDIRECTSOUND pDirectSound, LPCDSBUFFERDESC pcDSBufferDesc) override;
     HRESULT Lock(DWORD dwOffset, DWORD dwBytes, LPVOID* ppvAudioPtr1, LPDWORD pdwAudioBytes1,
                  LPVOID* ppvAudioPtr2, LPDWORD pdwAudioBytes2, DWORD dwFlags) override;
     HRESULT Play(DWORD dwReserved1, DWORD dwPriority, DWORD dwFlags) override;
     HRESULT SetCurrentPosition(DWORD dwNewPosition) override;
     HRESULT SetFormat(LPCWAVEFORMATEX pcfxFormat) override;
-    HRESULT SetVolume(LONG lVolume) override;
-    HRESULT SetPan(LONG lPan) override;
     HRESULT SetFrequency(DWORD dwFrequency) override;
     HRESULT Stop() override;
     HRESULT Unlock(LPVOID pvAudioPtr1, DWORD dwAudioBytes1, LPVOID pvAudioPtr2, DWORD dwAudioBytes2) override;
@@ -74,6 +66,12 @@ private:
         DWORD size = 0;
     };
 
+    DWORD CreationFlags() const override { return m_voice.flags; }
+    void DescribeCaps(DWORD& flags, DWORD& bytes) override;
+    WAVEFORMATEX CurrentFormat() override { return m_voice.format; }
+    LONG& VolumeLocked() override { return m_voice.volume; }
+    LONG& PanLocked() override { return m_voice.pan; }
+
     DWORD WrapBytes() const;
     DWORD WriteCursorLocked() const;
     LPVOID HandOut(DWORD offset, DWORD size);
@@ -82,8 +80,6 @@ private:
     // leaves them invalid is refused.
     template <typename Change> HRESULT Change3D(DWORD apply, Change change);
 
-    std::atomic<ULONG> m_refs{1};
-    std::shared_ptr<SoundMixer> m_mixer;
     SoundVoice m_voice;
     std::vector<LockedRegion> m_locks;
 };

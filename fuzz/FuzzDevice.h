@@ -1,0 +1,31 @@
+// The device the engine's fuzz targets draw on: a 64 x 64 windowed reference device,
+// made once when the target starts and handed to the device manager.
+#pragma once
+
+#include "Engine/Graphics/DeviceManager.h"
+#include "Platform/D3D9.h"
+
+namespace FuzzSupport {
+
+// Kept for the whole run (held here so the leak checker sees them in use).
+inline IDirect3D9* direct3D = nullptr;
+inline IDirect3DDevice9* device = nullptr;
+
+// For LLVMFuzzerInitialize. Without a device the targets go on with a null one.
+inline void CreateDevice()
+{
+    direct3D = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = 64;
+    params.BackBufferHeight = 64;
+    params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    params.BackBufferCount = 1;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.Windowed = TRUE;
+    if (direct3D != nullptr)
+        direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                               D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device);
+    CDeviceManager::GetInstance()->SetDevice(device);
+}
+
+} // namespace FuzzSupport

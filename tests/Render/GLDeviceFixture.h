@@ -1,0 +1,79 @@
+// The device every render test starts from: a back buffer of the test's size on the gl
+// backend with a D24S8 depth surface, a scene begun, and the back buffer read back.
+#pragma once
+
+#include "Platform/D3D9.h"
+#include "Platform/D3D9/D3D9Config.h"
+#include "support/GoldenImage.h"
+
+#include <gtest/gtest.h>
+
+namespace RenderTest {
+
+class GLDeviceFixture : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        if (!TestSupport::GLAvailable()) {
+            if (TestSupport::GLRequired())
+                FAIL() << "GLIMM_REQUIRE_GL=1 and no OpenGL 4.5 context can be made";
+            GTEST_SKIP() << "no OpenGL 4.5 context: the gl backend cannot run here";
+        }
+        Platform::ResetReferenceDeviceConfig();
+        Platform::GetReferenceDeviceConfig().renderBackend = Platform::RenderBackendKind::GL;
+        ConfigureDevice(Platform::GetReferenceDeviceConfig());
+        direct3D = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS params{};
+        params.BackBufferWidth = m_width;
+        params.BackBufferHeight = m_height;
+        params.BackBufferFormat = D3DFMT_X8R8G8B8;
+        params.BackBufferCount = 1;
+        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        params.Windowed = TRUE;
+        params.EnableAutoDepthStencil = TRUE;
+        params.AutoDepthStencilFormat = D3DFMT_D24S8;
+        ASSERT_EQ(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
+                  D3D_OK);
+        DeviceCreated();
+        device->BeginScene();
+    }
+
+    void TearDown() override
+    {
+        if (device != nullptr)
+            device->Release();
+        if (direct3D != nullptr)
+            direct3D->Release();
+        Platform::ResetReferenceDeviceConfig();
+    }
+
+    // Lets a test change the configuration before the device is created.
+    virtual void ConfigureDevice(Platform::ReferenceDeviceConfig&) {}
+
+    // The back buffer after the scene ends.
+    TestSupport::Image Frame()
+    {
+        device->EndScene();
+        IDirect3DSurface9* back = nullptr;
+        device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+        TestSupport::Image image = TestSupport::ReadSurface(device, back);
+        back->Release();
+        return image;
+    }
+
+    IDirect3D9* direct3D = nullptr;
+    IDirect3DDevice9* device = nullptr;
+
+protected:
+    GLDeviceFixture(UINT width, UINT height) : m_width(width), m_height(height) {}
+
+    // Runs once the device exists, before the scene begins.
+    virtual void DeviceCreated() {}
+
+private:
+    UINT m_width;
+    UINT m_height;
+};
+
+} // namespace RenderTest
