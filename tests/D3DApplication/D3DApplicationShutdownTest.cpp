@@ -25,6 +25,13 @@ public:
         Note("final");
         return finalResult;
     }
+    // Where the program log stood when the window was hidden.
+    LRESULT MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_SHOWWINDOW && wParam == FALSE)
+            logSizeWhenHidden = GetProgramLog().GetText().size();
+        return CD3DApplication::MsgProc(window, message, wParam, lParam);
+    }
     HRESULT Note(const char* hook)
     {
         hooks.push_back(hook);
@@ -34,6 +41,7 @@ public:
     std::vector<std::string> hooks;
     std::vector<bool> hooksSawDevice;
     HRESULT finalResult = 0;
+    size_t logSizeWhenHidden = 0;
 };
 
 class ShutdownTest : public D3DAppFixture {
@@ -127,9 +135,13 @@ TEST_F(ShutdownTest, Cleanup3DEnvironmentReleasesWhatIsLeft)
     HWND window = CreateRendererWindow("Renderer");
     recorder.m_hWnd = window;
     recorder.m_bResetBeforeExit = true;
+    const size_t logStart = GetProgramLog().GetText().size();
     LogWatch log;
     StartCallLog();
     recorder.Cleanup3DEnvironment();
+    const size_t released = GetProgramLog().GetText().find("Release m_pd3dDevice\n", logStart);
+    ASSERT_NE(recorder.logSizeWhenHidden, 0u);
+    EXPECT_LE(recorder.logSizeWhenHidden, released) << "the window is hidden before the device goes";
     EXPECT_EQ(Platform::GetD3D9TestHooks().CountCalls(D3D9Call::Reset), 1u);
     EXPECT_EQ(recorder.m_pd3dDevice, nullptr);
     EXPECT_EQ(recorder.m_pD3D, nullptr);
