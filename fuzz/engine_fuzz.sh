@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the fuzz run scripts that link the project's libraries.
 #
 # layer_libs: the system libraries the layer's library (libglimm_platform.a) needs, as
