@@ -1,7 +1,7 @@
 // libFuzzer target: D3DXCreateEffect on the reference device with the water options,
 // then Begin, every pass and End. Every input must either give an effect and no
 // error text, or fail with no effect and messages of the "(line,col): error: text" form.
-#include "Platform/D3D9/D3D9Config.h"
+#include "FuzzDevice.h"
 #include "Platform/D3DX9Effect.h"
 #include "Platform/Files/ResourceTable.h"
 
@@ -13,24 +13,6 @@
 const Platform::ResourceTable Platform::g_ResourceTable{nullptr, 0};
 
 namespace {
-
-IDirect3DDevice9* Device()
-{
-    static IDirect3DDevice9* device = [] {
-        Platform::SetReferenceDeviceConfig(Platform::ReferenceDeviceConfig::Default());
-        IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = pp.BackBufferHeight = 64;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        IDirect3DDevice9* created = nullptr;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &created);
-        return created;
-    }();
-    return device;
-}
 
 bool WellFormed(std::string_view errors)
 {
@@ -48,6 +30,12 @@ bool WellFormed(std::string_view errors)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzSupport::CreateReferenceDevice();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
@@ -56,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {"USE_REFRACTION_TEXTURE", ""}, {"USE_SPECULAR_LIGHTSOURCE", ""}, {nullptr, nullptr}};
     ID3DXEffect* effect = nullptr;
     ID3DXBuffer* errors = nullptr;
-    const HRESULT hr = D3DXCreateEffect(Device(), data, static_cast<UINT>(size), macros, nullptr, 0, nullptr,
-                                        &effect, &errors);
+    const HRESULT hr = D3DXCreateEffect(FuzzSupport::device, data, static_cast<UINT>(size), macros, nullptr,
+                                        0, nullptr, &effect, &errors);
     if (SUCCEEDED(hr)) {
         if (effect == nullptr || errors != nullptr)
             __builtin_trap();

@@ -2,41 +2,27 @@
 // input goes through D3DXCreateTextureFromFileInMemoryEx (file kind recognised by
 // content, size fitted, converted, mips generated), the cube loader and
 // D3DXLoadSurfaceFromFileInMemory.
-#include "Platform/D3D9/D3D9Config.h"
+#include "FuzzDevice.h"
 #include "Platform/D3DX9Tex.h"
 #include "Platform/Files/ResourceTable.h"
 
-const Platform::ResourceTable Platform::g_ResourceTable{nullptr, 0};
+#include <utility>
 
-namespace {
+const Platform::ResourceTable Platform::g_ResourceTable{nullptr, 0};
 
 // One device for the whole run, with a small maximum texture size so that large
 // pictures are turned away after decoding instead of being scaled at length.
-IDirect3DDevice9* Device()
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static IDirect3DDevice9* device = [] {
-        Platform::ReferenceDeviceConfig config = Platform::ReferenceDeviceConfig::Default();
-        config.adapters[0].caps.MaxTextureWidth = config.adapters[0].caps.MaxTextureHeight = 256;
-        Platform::SetReferenceDeviceConfig(config);
-        IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = pp.BackBufferHeight = 64;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        IDirect3DDevice9* created = nullptr;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &created);
-        return created;
-    }();
-    return device;
+    Platform::ReferenceDeviceConfig config = Platform::ReferenceDeviceConfig::Default();
+    config.adapters[0].caps.MaxTextureWidth = config.adapters[0].caps.MaxTextureHeight = 256;
+    FuzzSupport::CreateReferenceDevice(std::move(config));
+    return 0;
 }
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    IDirect3DDevice9* device = Device();
+    IDirect3DDevice9* device = FuzzSupport::device;
     const auto bytes = static_cast<UINT>(size);
     IDirect3DTexture9* texture = nullptr;
     D3DXIMAGE_INFO info{};

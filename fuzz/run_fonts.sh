@@ -3,35 +3,16 @@
 #
 #   fuzz/run_fonts.sh [seconds]
 #
-# Default: 60 seconds. The layer and the engine library are built with clang and the
-# sanitizers into build/fuzz/engine; the corpus grows in build/fuzz/corpus/FontFuzz from
-# a small generated "fnt0" seed. A finding stops the run with a non-zero exit and leaves
-# crash-* files in build/fuzz.
+# Default: 60 seconds. Built like the scene targets (fuzz/engine_fuzz.sh), with the engine
+# up to the graphics library; the corpus grows in build/fuzz/corpus/FontFuzz from a small
+# generated "fnt0" seed and a font description. A finding stops the run with a non-zero
+# exit and leaves crash-* files in build/fuzz.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
-out="$here/build/fuzz"
-flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -g -O1"
-cmake -S "$here" -B "$out/engine" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DCMAKE_C_FLAGS="$flags -fsanitize=fuzzer-no-link" \
-      -DCMAKE_CXX_FLAGS="$flags -fsanitize=fuzzer-no-link" \
-      -DGLIMM_BUILD_TESTS=OFF -DGLIMM_BUILD_BENCH=OFF >/dev/null
-cmake --build "$out/engine" --target glimm_graphics glimm_utils glimm_platform -j "${JOBS:-3}"
-
-libs=(-ltinyxml -lpng -ljpeg -lpthread -ldl)
-[ -f "$here/src/Scene/Scene.proto" ] && libs+=(-lprotobuf)
-for lib in glslang SPIRV HLSL glslang-default-resource-limits MachineIndependent GenericCodeGen OSDependent \
-           SPIRV-Tools-opt SPIRV-Tools; do
-  if [ -e "/usr/lib/x86_64-linux-gnu/lib$lib.a" ] || [ -e "/usr/lib/x86_64-linux-gnu/lib$lib.so" ]; then
-    libs+=("-l$lib")
-  fi
-done
-
-clang++ -std=c++20 $flags -fsanitize=fuzzer -I"$here/src" -I"$here/include" "$here/fuzz/FontFuzz.cpp" \
-        "$out/engine/libglimm_graphics.a" "$out/engine/libglimm_utils.a" "$out/engine/libglimm_platform.a" \
-        "${libs[@]}" -o "$out/FontFuzz"
+source "$here/fuzz/engine_fuzz.sh"
+build_engine_fuzzer FontFuzz graphics
 
 # Seed: a font with glyphs "A" and "V", one kerning pair and a 2 x 2 top-left TGA.
 corpus="$out/corpus/FontFuzz"
