@@ -4,10 +4,13 @@
 #include "Platform/D3D9.h"
 #include "Platform/D3D9/D3D9Config.h"
 #include "Platform/D3D9/D3D9TestHooks.h"
+#include "Platform/D3D9/D3D9WindowedDevice.h"
 
 #include "support/ReportAllocations.h"
 
 #include <benchmark/benchmark.h>
+
+#include <optional>
 
 namespace {
 
@@ -20,17 +23,9 @@ public:
         // The front end alone: validation and counting, no rendering backend.
         Platform::GetReferenceDeviceConfig().renderBackend = Platform::RenderBackendKind::Null;
         Platform::GetD3D9TestHooks().Reset();
-        m_direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = 64;
-        params.BackBufferHeight = 64;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.Windowed = TRUE;
-        params.EnableAutoDepthStencil = TRUE;
-        params.AutoDepthStencilFormat = D3DFMT_D24S8;
-        m_direct3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
-                                 &m_device);
+        m_reference.emplace(
+            Platform::WindowedDeviceDesc{.width = 64, .height = 64, .depthFormat = D3DFMT_D24S8});
+        m_device = m_reference->Device();
         m_device->CreateVertexBuffer(1000 * 16, D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_DIFFUSE,
                                      D3DPOOL_MANAGED, &m_vertices, nullptr);
         m_device->CreateIndexBuffer(3000 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &m_indices,
@@ -45,13 +40,11 @@ public:
         m_device->EndScene();
         m_indices->Release();
         m_vertices->Release();
-        m_device->Release();
-        m_direct3D->Release();
     }
     IDirect3DDevice9* Device() const { return m_device; }
 
 private:
-    IDirect3D9* m_direct3D = nullptr;
+    std::optional<Platform::WindowedDevice> m_reference;
     IDirect3DDevice9* m_device = nullptr;
     IDirect3DVertexBuffer9* m_vertices = nullptr;
     IDirect3DIndexBuffer9* m_indices = nullptr;

@@ -4,6 +4,7 @@
 // pixel shader whose program is cached (must be 0).
 #include "Platform/D3D9.h"
 #include "Platform/D3D9/D3D9Config.h"
+#include "Platform/D3D9/D3D9WindowedDevice.h"
 #include "Platform/D3DX9Shader.h"
 #include "Platform/Shaders/HlslCompiler.h"
 #include "Platform/Shaders/HlslTranslation.h"
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,17 +142,11 @@ void CachedShaderProgramDraw(benchmark::State& state)
 {
     Platform::ResetReferenceDeviceConfig();
     Platform::GetReferenceDeviceConfig().renderBackend = Platform::RenderBackendKind::GL;
-    IDirect3D9* direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 64;
-    params.BackBufferHeight = 64;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
-    IDirect3DDevice9* device = nullptr;
-    if (FAILED(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                      &params, &device)))
+    std::optional<Platform::WindowedDevice> reference(
+        std::in_place, Platform::WindowedDeviceDesc{.width = 64, .height = 64});
+    if (FAILED(reference->Result()))
         std::abort();
+    IDirect3DDevice9* device = reference->Device();
     const std::vector<DWORD> vertexCode =
         Assemble("vs.1.1\ndcl_position v0\ndcl_color0 v1\ndcl_texcoord0 v2\n"
                  "m4x4 oPos, v0, c0\nmov oD0, v1\nmov oT0, v2\n");
@@ -184,8 +180,7 @@ void CachedShaderProgramDraw(benchmark::State& state)
     texture->Release();
     vertex->Release();
     pixel->Release();
-    device->Release();
-    direct3D->Release();
+    reference.reset();
     Platform::ResetReferenceDeviceConfig();
 }
 BENCHMARK(CachedShaderProgramDraw);

@@ -4,6 +4,7 @@
 
 #include "Engine/Graphics/DeviceManager.h"
 #include "Platform/D3D9.h"
+#include "Platform/D3D9/D3D9WindowedDevice.h"
 
 #include <cstdlib>
 
@@ -11,36 +12,21 @@ namespace BenchSupport {
 
 class ManagedDevice {
 public:
-    ManagedDevice()
+    ManagedDevice() : m_reference(Platform::WindowedDeviceDesc{.width = 640, .height = 480})
     {
-        m_pDirect3D = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = 640;
-        params.BackBufferHeight = 480;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.BackBufferCount = 1;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.Windowed = TRUE;
-        if (m_pDirect3D == nullptr ||
-            FAILED(m_pDirect3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                             D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &m_pDevice)))
+        if (FAILED(m_reference.Result()))
             std::abort();
-        CDeviceManager::GetInstance()->SetDevice(m_pDevice);
+        CDeviceManager::GetInstance()->SetDevice(m_reference.Device());
     }
-    ~ManagedDevice()
-    {
-        CDeviceManager::DestroyInstance();
-        m_pDevice->Release();
-        m_pDirect3D->Release();
-    }
+    // The manager goes before the device it holds.
+    ~ManagedDevice() { CDeviceManager::DestroyInstance(); }
     ManagedDevice(const ManagedDevice&) = delete;
     ManagedDevice& operator=(const ManagedDevice&) = delete;
 
-    IDirect3DDevice9* Device() const { return m_pDevice; }
+    IDirect3DDevice9* Device() const { return m_reference.Device(); }
 
 private:
-    IDirect3D9* m_pDirect3D = nullptr;
-    IDirect3DDevice9* m_pDevice = nullptr;
+    Platform::WindowedDevice m_reference;
 };
 
 } // namespace BenchSupport

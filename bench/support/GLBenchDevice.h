@@ -3,8 +3,10 @@
 
 #include "Platform/D3D9.h"
 #include "Platform/D3D9/D3D9Config.h"
+#include "Platform/D3D9/D3D9WindowedDevice.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace BenchSupport {
 
@@ -15,26 +17,18 @@ public:
     {
         Platform::ResetReferenceDeviceConfig();
         Platform::GetReferenceDeviceConfig().renderBackend = Platform::RenderBackendKind::GL;
-        m_direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = width;
-        params.BackBufferHeight = height;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.Windowed = TRUE;
-        params.EnableAutoDepthStencil = TRUE;
-        params.AutoDepthStencilFormat = D3DFMT_D24S8;
-        if (FAILED(m_direct3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                            &params, &m_device)))
+        m_reference.emplace(
+            Platform::WindowedDeviceDesc{.width = width, .height = height, .depthFormat = D3DFMT_D24S8});
+        if (FAILED(m_reference->Result()))
             std::abort();
+        m_device = m_reference->Device();
         m_device->CreateOffscreenPlainSurface(width, height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &m_readBack,
                                               nullptr);
     }
     ~GLBenchDevice()
     {
         m_readBack->Release();
-        m_device->Release();
-        m_direct3D->Release();
+        m_reference.reset();
         Platform::ResetReferenceDeviceConfig();
     }
     GLBenchDevice(const GLBenchDevice&) = delete;
@@ -51,7 +45,7 @@ public:
     }
 
 private:
-    IDirect3D9* m_direct3D = nullptr;
+    std::optional<Platform::WindowedDevice> m_reference;
     IDirect3DDevice9* m_device = nullptr;
     IDirect3DSurface9* m_readBack = nullptr;
 };

@@ -8,10 +8,12 @@
 #include "Platform/D3D9.h"
 #include "Platform/D3D9/D3D9Config.h"
 #include "Platform/D3D9/D3D9TestHooks.h"
+#include "Platform/D3D9/D3D9WindowedDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,19 +21,17 @@ namespace GraphicsTest {
 
 using Platform::D3D9Call;
 
+inline Platform::WindowedDeviceDesc WindowedDesc(UINT width = 640, UINT height = 480)
+{
+    return {.width = width,
+            .height = height,
+            .depthFormat = D3DFMT_D24S8,
+            .presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE};
+}
+
 inline D3DPRESENT_PARAMETERS WindowedParams(UINT width = 640, UINT height = 480)
 {
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = width;
-    params.BackBufferHeight = height;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D24S8;
-    params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    return params;
+    return Platform::WindowedPresentParams(WindowedDesc(width, height));
 }
 
 class DeviceLayerTest : public ::testing::Test {
@@ -41,12 +41,12 @@ protected:
         Platform::ResetReferenceDeviceConfig();
         ConfigureDevice(Platform::GetReferenceDeviceConfig());
         Platform::GetD3D9TestHooks().Reset();
-        direct3D = Direct3DCreate9(D3D_SDK_VERSION);
+        m_reference.emplace(WindowedDesc());
+        direct3D = m_reference->Direct3D();
         ASSERT_NE(direct3D, nullptr);
-        params = WindowedParams();
-        ASSERT_EQ(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
-                  D3D_OK);
+        ASSERT_EQ(m_reference->Result(), D3D_OK);
+        device = m_reference->Device();
+        params = m_reference->Params();
         manager = CDeviceManager::GetInstance();
         manager->SetDevice(device);
         logStart = GetProgramLog().GetText().size();
@@ -58,10 +58,7 @@ protected:
         CVertexBufferManager::DestroyInstance();
         CIndexBufferManager::DestroyInstance();
         CDeviceManager::DestroyInstance();
-        if (device != nullptr)
-            device->Release();
-        if (direct3D != nullptr)
-            direct3D->Release();
+        m_reference.reset();
         Platform::GetD3D9TestHooks().Reset();
         Platform::ResetReferenceDeviceConfig();
     }
@@ -104,6 +101,9 @@ protected:
     D3DPRESENT_PARAMETERS params{};
     CDeviceManager* manager = nullptr;
     size_t logStart = 0;
+
+private:
+    std::optional<Platform::WindowedDevice> m_reference;
 };
 
 inline DWORD Bits(float value)

@@ -4,9 +4,12 @@
 
 #include "Platform/D3D9.h"
 #include "Platform/D3D9/D3D9Config.h"
+#include "Platform/D3D9/D3D9WindowedDevice.h"
 #include "support/GoldenImage.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace RenderTest {
 
@@ -22,29 +25,18 @@ public:
         Platform::ResetReferenceDeviceConfig();
         Platform::GetReferenceDeviceConfig().renderBackend = Platform::RenderBackendKind::GL;
         ConfigureDevice(Platform::GetReferenceDeviceConfig());
-        direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = m_width;
-        params.BackBufferHeight = m_height;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.BackBufferCount = 1;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.Windowed = TRUE;
-        params.EnableAutoDepthStencil = TRUE;
-        params.AutoDepthStencilFormat = D3DFMT_D24S8;
-        ASSERT_EQ(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
-                  D3D_OK);
+        m_reference.emplace(
+            Platform::WindowedDeviceDesc{.width = m_width, .height = m_height, .depthFormat = D3DFMT_D24S8});
+        direct3D = m_reference->Direct3D();
+        device = m_reference->Device();
+        ASSERT_EQ(m_reference->Result(), D3D_OK);
         DeviceCreated();
         device->BeginScene();
     }
 
     void TearDown() override
     {
-        if (device != nullptr)
-            device->Release();
-        if (direct3D != nullptr)
-            direct3D->Release();
+        m_reference.reset();
         Platform::ResetReferenceDeviceConfig();
     }
 
@@ -74,6 +66,7 @@ protected:
 private:
     UINT m_width;
     UINT m_height;
+    std::optional<Platform::WindowedDevice> m_reference;
 };
 
 } // namespace RenderTest

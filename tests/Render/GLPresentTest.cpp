@@ -2,6 +2,7 @@
 // up, and the gamma ramp changes what the window shows but never captured frames.
 #include "Platform/D3D9.h"
 #include "Platform/D3D9/D3D9Config.h"
+#include "Platform/D3D9/D3D9WindowedDevice.h"
 #include "Platform/GL/GLPresenter.h"
 #include "Platform/Win32.h"
 #include "support/GoldenImage.h"
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -41,25 +43,15 @@ protected:
         window = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, kSize, kSize,
                                  nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
-        direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = kSize;
-        params.BackBufferHeight = kSize;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.Windowed = TRUE;
-        params.hDeviceWindow = window;
-        ASSERT_EQ(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
-                  D3D_OK);
+        m_reference.emplace(Platform::WindowedDeviceDesc{.width = kSize, .height = kSize, .window = window});
+        direct3D = m_reference->Direct3D();
+        device = m_reference->Device();
+        ASSERT_EQ(m_reference->Result(), D3D_OK);
     }
 
     void TearDown() override
     {
-        if (device != nullptr)
-            device->Release();
-        if (direct3D != nullptr)
-            direct3D->Release();
+        m_reference.reset();
         if (window != nullptr)
             DestroyWindow(window);
         Platform::ResetReferenceDeviceConfig();
@@ -90,6 +82,9 @@ protected:
     HWND window = nullptr;
     IDirect3D9* direct3D = nullptr;
     IDirect3DDevice9* device = nullptr;
+
+private:
+    std::optional<Platform::WindowedDevice> m_reference;
 };
 
 TEST_F(GLPresentTest, WindowShowsThePresentedFrameThroughTheGammaRamp)

@@ -5,6 +5,7 @@
 #include "Platform/D3D9.h"
 #include "Platform/D3D9/D3D9Config.h"
 #include "Platform/D3D9/D3D9TestHooks.h"
+#include "Platform/D3D9/D3D9WindowedDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -43,18 +44,15 @@ private:
     T* m_object = nullptr;
 };
 
+// Without the automatic depth surface the format stays D24S8, so a test can turn it on.
 inline D3DPRESENT_PARAMETERS WindowedParams(UINT width = 640, UINT height = 480, bool autoDepth = true)
 {
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = width;
-    params.BackBufferHeight = height;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
+    D3DPRESENT_PARAMETERS params =
+        Platform::WindowedPresentParams({.width = width,
+                                         .height = height,
+                                         .depthFormat = D3DFMT_D24S8,
+                                         .presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE});
     params.EnableAutoDepthStencil = autoDepth ? TRUE : FALSE;
-    params.AutoDepthStencilFormat = D3DFMT_D24S8;
-    params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     return params;
 }
 

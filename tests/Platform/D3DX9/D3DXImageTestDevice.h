@@ -3,10 +3,12 @@
 
 #include "Platform/D3D9.h"
 #include "Platform/D3D9/D3D9Config.h"
+#include "Platform/D3D9/D3D9WindowedDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace ImageTestUtil {
 
@@ -18,25 +20,13 @@ public:
         if (configure)
             configure(config.adapters[0]);
         Platform::SetReferenceDeviceConfig(config);
-        m_d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 64;
-        pp.BackBufferHeight = 64;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        if (m_d3d != nullptr)
-            m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                &m_device);
+        m_reference.emplace(Platform::WindowedDeviceDesc{.width = 64, .height = 64});
+        m_device = m_reference->Device();
         EXPECT_NE(m_device, nullptr);
     }
     ~TestDevice()
     {
-        if (m_device != nullptr)
-            m_device->Release();
-        if (m_d3d != nullptr)
-            m_d3d->Release();
+        m_reference.reset();
         Platform::ResetReferenceDeviceConfig();
     }
     TestDevice(const TestDevice&) = delete;
@@ -46,7 +36,7 @@ public:
     IDirect3DDevice9* Get() const { return m_device; }
 
 private:
-    IDirect3D9* m_d3d = nullptr;
+    std::optional<Platform::WindowedDevice> m_reference;
     IDirect3DDevice9* m_device = nullptr;
 };
 
