@@ -6,6 +6,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Platform/D3D9.h"
 #include "Platform/D3D9/D3D9Config.h"
+#include "Platform/D3D9/D3D9WindowedDevice.h"
 
 #include <utility>
 
@@ -20,13 +21,7 @@ inline IDirect3DDevice9* device = nullptr;
 inline void CreateReferenceDevice()
 {
     direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 64;
-    params.BackBufferHeight = 64;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
+    D3DPRESENT_PARAMETERS params = Platform::WindowedPresentParams({.width = 64, .height = 64});
     if (direct3D != nullptr)
         direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
                                D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device);

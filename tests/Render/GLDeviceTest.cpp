@@ -1,5 +1,6 @@
 // The gl backend behind the reference device: program caching, skipped draws,
 // coherence of CPU memory and GL copies, and index values past the vertices.
+#include "Platform/D3D9/D3D9WindowedDevice.h"
 #include "RenderFixture.h"
 
 #include <bit>
@@ -265,15 +266,9 @@ TEST_F(GLDeviceTest, RenderTargetMadeAfterAnotherWasReleasedIsDrawnInto)
 
 TEST_F(GLDeviceTest, MultisampledBackBufferIsResolvedAtPresent)
 {
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = kSize;
-    params.BackBufferHeight = kSize;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
+    D3DPRESENT_PARAMETERS params =
+        Platform::WindowedPresentParams({.width = kSize, .height = kSize, .depthFormat = D3DFMT_D24S8});
     params.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D24S8;
     IDirect3DDevice9* sampled = nullptr;
     ASSERT_EQ(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
                                      D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &sampled),
