@@ -5,6 +5,10 @@
 #include "Platform/Codecs/ImageCodecs.h"
 #include "Platform/Files/ResourceTable.h"
 
+// The image tests' synthetic pictures (by path: the fuzz scripts build with the
+// layer's include path alone).
+#include "../tests/Platform/Codecs/ImageCodecsTestUtil.h"
+
 #include <fstream>
 #include <string>
 
@@ -20,21 +24,12 @@ void Write(const std::string& path, const std::vector<BYTE>& bytes)
 
 Platform::DecodedImage Dds(D3DFORMAT format, UINT edge, UINT levels, bool cube)
 {
-    Platform::DecodedImage image;
-    image.kind = Platform::ImageFileKind::Dds;
-    image.format = image.fileFormat = format;
-    image.width = image.height = edge;
-    image.mipLevels = levels;
-    image.isCube = cube;
-    for (UINT face = 0; face < (cube ? 6u : 1u); ++face)
-        for (UINT level = 0; level < levels; ++level) {
-            Platform::ImageSurface surface;
-            surface.width = surface.height = std::max(1u, edge >> level);
+    // A byte of its own for every surface, so each stands apart in the file.
+    return ImageTestUtil::SquareDds(
+        format, edge, levels, cube, [&](UINT face, UINT level, Platform::ImageSurface& surface) {
             surface.bytes.assign(Platform::FormatSurfaceBytes(format, surface.width, surface.height),
                                  static_cast<BYTE>(0x40 + face * 16 + level));
-            image.surfaces.push_back(std::move(surface));
-        }
-    return image;
+        });
 }
 
 } // namespace

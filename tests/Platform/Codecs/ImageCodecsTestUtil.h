@@ -1,9 +1,11 @@
-// Helpers shared by the image tests: exact-size copies (so AddressSanitizer sees
-// any read past the end) and small synthetic pictures.
+// Helpers shared by the image tests and the image fuzz seeds: exact-size copies (so
+// AddressSanitizer sees any read past the end) and small synthetic pictures.
 #pragma once
 
 #include "Platform/Codecs/ImageCodecs.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -52,6 +54,27 @@ inline std::vector<BYTE> SolidBgra(UINT w, UINT h, BYTE b, BYTE g, BYTE r, BYTE 
     return pixels;
 }
 
+// A square DDS image in `format`: each face's chain of levels, halving down to 1,
+// with the bytes of every surface written by fill(face, level, surface).
+template <typename Fill>
+Platform::DecodedImage SquareDds(D3DFORMAT format, UINT edge, UINT levels, bool cube, Fill fill)
+{
+    Platform::DecodedImage image;
+    image.kind = Platform::ImageFileKind::Dds;
+    image.format = image.fileFormat = format;
+    image.width = image.height = edge;
+    image.mipLevels = levels;
+    image.isCube = cube;
+    for (UINT face = 0; face < (cube ? 6u : 1u); ++face)
+        for (UINT level = 0; level < levels; ++level) {
+            Platform::ImageSurface surface;
+            surface.width = surface.height = std::max(1u, edge >> level);
+            fill(face, level, surface);
+            image.surfaces.push_back(std::move(surface));
+        }
+    return image;
+}
+
 // A DDS image in `format` whose every surface is filled with one colour. One
 // tile (a pixel, or a 4x4 block) is encoded and repeated, so large files are cheap.
 inline Platform::DecodedImage SolidDds(D3DFORMAT format, UINT edge, UINT levels, bool cube,
@@ -65,22 +88,11 @@ inline Platform::DecodedImage SolidDds(D3DFORMAT format, UINT edge, UINT levels,
     Platform::EncodeSurface(format, tile, tileBytes.data(), Platform::FormatRowBytes(format, tile.width),
                             false);
 
-    Platform::DecodedImage image;
-    image.kind = Platform::ImageFileKind::Dds;
-    image.format = image.fileFormat = format;
-    image.width = image.height = edge;
-    image.mipLevels = levels;
-    image.isCube = cube;
-    for (UINT face = 0; face < (cube ? 6u : 1u); ++face)
-        for (UINT level = 0; level < levels; ++level) {
-            Platform::ImageSurface surface;
-            surface.width = surface.height = std::max(1u, edge >> level);
-            const size_t bytes = Platform::FormatSurfaceBytes(format, surface.width, surface.height);
-            for (size_t i = 0; i < bytes; i += tileBytes.size())
-                surface.bytes.insert(surface.bytes.end(), tileBytes.begin(), tileBytes.end());
-            image.surfaces.push_back(std::move(surface));
-        }
-    return image;
+    return SquareDds(format, edge, levels, cube, [&](UINT, UINT, Platform::ImageSurface& surface) {
+        const size_t bytes = Platform::FormatSurfaceBytes(format, surface.width, surface.height);
+        for (size_t i = 0; i < bytes; i += tileBytes.size())
+            surface.bytes.insert(surface.bytes.end(), tileBytes.begin(), tileBytes.end());
+    });
 }
 
 } // namespace ImageTestUtil
