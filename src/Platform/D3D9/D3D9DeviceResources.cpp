@@ -12,6 +12,10 @@ namespace Platform {
 
 namespace {
 
+// The usages a vertex or index buffer may be created with.
+constexpr DWORD kBufferUsages = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC | D3DUSAGE_SOFTWAREPROCESSING |
+                                D3DUSAGE_DONOTCLIP | D3DUSAGE_POINTS | D3DUSAGE_RTPATCHES | D3DUSAGE_NPATCHES;
+
 bool IsPowerOfTwo(UINT value)
 {
     return value != 0 && (value & (value - 1)) == 0;
@@ -110,9 +114,7 @@ HRESULT ReferenceDevice::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF,
     if (ppVertexBuffer == nullptr || pSharedHandle != nullptr)
         return D3DERR_INVALIDCALL;
     *ppVertexBuffer = nullptr;
-    const DWORD allowed = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC | D3DUSAGE_SOFTWAREPROCESSING |
-                          D3DUSAGE_DONOTCLIP | D3DUSAGE_POINTS | D3DUSAGE_RTPATCHES | D3DUSAGE_NPATCHES;
-    if (Length == 0 || (Usage & ~allowed) != 0 || !UsageFitsPool(Usage, Pool) || Pool == D3DPOOL_SCRATCH)
+    if (Length == 0 || (Usage & ~kBufferUsages) != 0 || !UsageFitsPool(Usage, Pool) || Pool == D3DPOOL_SCRATCH)
         return D3DERR_INVALIDCALL;
     if (FVF != 0 && Length < D3DXGetFVFVertexSize(FVF))
         return D3DERR_INVALIDCALL;
@@ -129,9 +131,7 @@ HRESULT ReferenceDevice::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT F
     if (ppIndexBuffer == nullptr || pSharedHandle != nullptr)
         return D3DERR_INVALIDCALL;
     *ppIndexBuffer = nullptr;
-    const DWORD allowed = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC | D3DUSAGE_SOFTWAREPROCESSING |
-                          D3DUSAGE_DONOTCLIP | D3DUSAGE_POINTS | D3DUSAGE_RTPATCHES | D3DUSAGE_NPATCHES;
-    if ((Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32) || (Usage & ~allowed) != 0 ||
+    if ((Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32) || (Usage & ~kBufferUsages) != 0 ||
         !UsageFitsPool(Usage, Pool) || Pool == D3DPOOL_SCRATCH)
         return D3DERR_INVALIDCALL;
     // 32-bit indices need a device that addresses more than 16 bits of vertices.
