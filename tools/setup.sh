@@ -17,6 +17,7 @@ packages=(
   ccache
   libpulse-dev pulseaudio libsndfile1-dev
   libspirv-cross-c-shared-dev
+  libclang-rt-14-dev llvm-14 libc6-dbg
 )
 
 missing=()
