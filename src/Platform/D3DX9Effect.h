@@ -29,6 +29,12 @@ struct ID3DXEffect : IUnknown {
     virtual HRESULT SetVector(D3DXHANDLE hParameter, const D3DXVECTOR4* pVector) = 0;
     virtual HRESULT SetMatrix(D3DXHANDLE hParameter, const D3DXMATRIX* pMatrix) = 0;
     virtual HRESULT SetTexture(D3DXHANDLE hParameter, IDirect3DBaseTexture9* pTexture) = 0;
+    // The values as the setters left them: the first value, the first four (missing
+    // ones 0), the rows of a matrix, the texture with a reference for the caller.
+    virtual HRESULT GetFloat(D3DXHANDLE hParameter, FLOAT* pf) = 0;
+    virtual HRESULT GetVector(D3DXHANDLE hParameter, D3DXVECTOR4* pVector) = 0;
+    virtual HRESULT GetMatrix(D3DXHANDLE hParameter, D3DXMATRIX* pMatrix) = 0;
+    virtual HRESULT GetTexture(D3DXHANDLE hParameter, IDirect3DBaseTexture9** ppTexture) = 0;
     virtual HRESULT Begin(UINT* pPasses, DWORD Flags) = 0;
     virtual HRESULT BeginPass(UINT Pass) = 0;
     virtual HRESULT EndPass() = 0;

@@ -115,6 +115,51 @@ public:
         return S_OK;
     }
 
+    HRESULT GetFloat(D3DXHANDLE hParameter, FLOAT* pf) override
+    {
+        const Parameter* parameter = Numeric(hParameter);
+        if (parameter == nullptr || pf == nullptr)
+            return D3DERR_INVALIDCALL;
+        *pf = parameter->values[0];
+        return S_OK;
+    }
+
+    HRESULT GetVector(D3DXHANDLE hParameter, D3DXVECTOR4* pVector) override
+    {
+        const Parameter* parameter = Numeric(hParameter);
+        if (parameter == nullptr || pVector == nullptr)
+            return D3DERR_INVALIDCALL;
+        float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        std::copy_n(parameter->values.begin(), std::min<size_t>(4, parameter->values.size()), v);
+        *pVector = D3DXVECTOR4(v[0], v[1], v[2], v[3]);
+        return S_OK;
+    }
+
+    HRESULT GetMatrix(D3DXHANDLE hParameter, D3DXMATRIX* pMatrix) override
+    {
+        const Parameter* parameter = Numeric(hParameter);
+        if (parameter == nullptr || pMatrix == nullptr ||
+            parameter->desc.parameterClass != D3DXPC_MATRIX_ROWS)
+            return D3DERR_INVALIDCALL;
+        D3DXMatrixIdentity(pMatrix);
+        const UINT rows = parameter->desc.rows, columns = parameter->desc.columns;
+        for (UINT r = 0; r < rows; ++r)
+            for (UINT c = 0; c < columns; ++c)
+                pMatrix->m[r][c] = parameter->values[r * columns + c];
+        return S_OK;
+    }
+
+    HRESULT GetTexture(D3DXHANDLE hParameter, IDirect3DBaseTexture9** ppTexture) override
+    {
+        const Parameter* parameter = Find(hParameter);
+        if (parameter == nullptr || ppTexture == nullptr || !IsTextureType(parameter->desc.type))
+            return D3DERR_INVALIDCALL;
+        *ppTexture = parameter->texture;
+        if (parameter->texture != nullptr)
+            parameter->texture->AddRef();
+        return S_OK;
+    }
+
     HRESULT Begin(UINT* pPasses, DWORD Flags) override
     {
         if (m_begun || m_passes.empty())

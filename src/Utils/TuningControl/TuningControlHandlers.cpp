@@ -12,21 +12,30 @@ namespace {
 // registers or removes handlers does not disturb the walk.
 template <typename Registry> auto RecordsUnder(const Registry& registry, const std::string& name)
 {
-    std::vector<typename Registry::mapped_type> records;
+    std::vector<decltype(Registry::mapped_type::record)> records;
     const auto [first, last] = registry.equal_range(name);
     for (auto it = first; it != last; ++it)
-        records.push_back(it->second);
+        records.push_back(it->second.record);
     return records;
 }
 
 template <typename Registry> auto AllRecords(const Registry& registry)
 {
-    return std::vector<typename Registry::value_type>(registry.begin(), registry.end());
+    std::vector<std::pair<std::string, decltype(Registry::mapped_type::record)>> records;
+    records.reserve(registry.size());
+    for (const auto& [name, binding] : registry)
+        records.emplace_back(name, binding.record);
+    return records;
 }
 
 template <typename Registry> void EraseMatching(Registry& registry, const Tuning::CNamePattern& pattern)
 {
     std::erase_if(registry, [&](const auto& entry) { return pattern.Matches(entry.first); });
+}
+
+template <typename Registry> void EraseOwned(Registry& registry, const void* owner)
+{
+    std::erase_if(registry, [&](const auto& entry) { return entry.second.owner == owner; });
 }
 
 } // namespace
@@ -52,51 +61,54 @@ template <typename Record> void TuningControl::CallAllRecords(const Registry<Rec
         CallRecord(*record);
 }
 
-template <typename Record> void TuningControl::AddMultiHandler(Registry<Record>& registry, Record record)
+template <typename Record>
+void TuningControl::AddMultiHandler(Registry<Record>& registry, Record record, const void* owner)
 {
     auto shared = std::make_shared<const Record>(std::move(record));
     for (const std::string& name : shared->names)
-        registry.emplace(name, shared);
+        registry.emplace(name, CBinding<Record>{shared, owner});
     // Missing parameters are created last name first.
     for (auto name = shared->names.rbegin(); name != shared->names.rend(); ++name)
         ReadValue(*name);
     CallRecord(*shared);
 }
 
-void TuningControl::AddHandler(const std::string& name, Tuning::Handler1 f)
+void TuningControl::AddHandler(const std::string& name, Tuning::Handler1 f, const void* owner)
 {
     auto shared = std::make_shared<const Tuning::Handler1>(std::move(f));
-    m_handlers1.emplace(name, shared);
+    m_handlers1.emplace(name, CBinding<Tuning::Handler1>{shared, owner});
     (*shared)(ReadValue(name));
 }
 
-void TuningControl::AddHandler2(const std::string& name1, const std::string& name2, Tuning::Handler2 f)
+void TuningControl::AddHandler2(const std::string& name1, const std::string& name2, Tuning::Handler2 f,
+                                const void* owner)
 {
-    AddMultiHandler(m_handlers2, CHandler2{std::move(f), {name1, name2}});
+    AddMultiHandler(m_handlers2, CHandler2{std::move(f), {name1, name2}}, owner);
 }
 
 void TuningControl::AddHandler3(const std::string& name1, const std::string& name2, const std::string& name3,
-                                Tuning::Handler3 f)
+                                Tuning::Handler3 f, const void* owner)
 {
-    AddMultiHandler(m_handlers3, CHandler3{std::move(f), {name1, name2, name3}});
+    AddMultiHandler(m_handlers3, CHandler3{std::move(f), {name1, name2, name3}}, owner);
 }
 
 void TuningControl::AddHandler4(const std::string& name1, const std::string& name2, const std::string& name3,
-                                const std::string& name4, Tuning::Handler4 f)
+                                const std::string& name4, Tuning::Handler4 f, const void* owner)
 {
-    AddMultiHandler(m_handlers4, CHandler4{std::move(f), {name1, name2, name3, name4}});
+    AddMultiHandler(m_handlers4, CHandler4{std::move(f), {name1, name2, name3, name4}}, owner);
 }
 
 void TuningControl::AddHandler5(const std::string& name1, const std::string& name2, const std::string& name3,
-                                const std::string& name4, const std::string& name5, Tuning::Handler5 f)
+                                const std::string& name4, const std::string& name5, Tuning::Handler5 f,
+                                const void* owner)
 {
-    AddMultiHandler(m_handlers5, CHandler5{std::move(f), {name1, name2, name3, name4, name5}});
+    AddMultiHandler(m_handlers5, CHandler5{std::move(f), {name1, name2, name3, name4, name5}}, owner);
 }
 
 size_t TuningControl::CountHandlers(const std::string& name) const
 {
-    return m_handlers1.count(name) + m_handlers2.count(name) + m_handlers3.count(name) + m_handlers4.count(name) +
-           m_handlers5.count(name);
+    return m_handlers1.count(name) + m_handlers2.count(name) + m_handlers3.count(name) +
+           m_handlers4.count(name) + m_handlers5.count(name);
 }
 
 void TuningControl::CallMultiHandlersUnder(const std::string& name)
@@ -158,8 +170,12 @@ void TuningControl::LinkHandlers(const std::string& pattern, const std::string& 
         moves.emplace_back(name, std::move(target));
     }
     for (const auto& [name, target] : moves) {
-        for (const auto& handler : RecordsUnder(m_handlers1, name))
-            m_handlers1.emplace(target, handler);
+        std::vector<CBinding<Tuning::Handler1>> bindings;
+        const auto [first, last] = m_handlers1.equal_range(name);
+        for (auto it = first; it != last; ++it)
+            bindings.push_back(it->second);
+        for (auto& binding : bindings)
+            m_handlers1.emplace(target, std::move(binding));
         m_handlers1.erase(name);
         GetLeaf(name).SetUnused();
     }
@@ -177,4 +193,15 @@ void TuningControl::RemoveHandlers(const std::string& pattern)
     EraseMatching(m_handlers3, expression);
     EraseMatching(m_handlers4, expression);
     EraseMatching(m_handlers5, expression);
+}
+
+void TuningControl::RemoveHandlersOf(const void* owner)
+{
+    if (owner == nullptr)
+        return;
+    EraseOwned(m_handlers1, owner);
+    EraseOwned(m_handlers2, owner);
+    EraseOwned(m_handlers3, owner);
+    EraseOwned(m_handlers4, owner);
+    EraseOwned(m_handlers5, owner);
 }

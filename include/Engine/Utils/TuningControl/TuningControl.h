@@ -82,15 +82,19 @@ public:
     CValue* GetValueEntry(const std::string& name, float defaultValue);
     void GetValues(const std::string& name, std::vector<float>& values);
 
-    // Binds f to the parameters and calls it at once with their current values.
-    void AddHandler(const std::string& name, Tuning::Handler1 f);
-    void AddHandler2(const std::string& name1, const std::string& name2, Tuning::Handler2 f);
+    // Binds f to the parameters and calls it at once with their current values. An
+    // owner (any address that names the object the handler reaches) lets
+    // RemoveHandlersOf take the object's handlers away before it goes.
+    void AddHandler(const std::string& name, Tuning::Handler1 f, const void* owner = nullptr);
+    void AddHandler2(const std::string& name1, const std::string& name2, Tuning::Handler2 f,
+                     const void* owner = nullptr);
     void AddHandler3(const std::string& name1, const std::string& name2, const std::string& name3,
-                     Tuning::Handler3 f);
+                     Tuning::Handler3 f, const void* owner = nullptr);
     void AddHandler4(const std::string& name1, const std::string& name2, const std::string& name3,
-                     const std::string& name4, Tuning::Handler4 f);
+                     const std::string& name4, Tuning::Handler4 f, const void* owner = nullptr);
     void AddHandler5(const std::string& name1, const std::string& name2, const std::string& name3,
-                     const std::string& name4, const std::string& name5, Tuning::Handler5 f);
+                     const std::string& name4, const std::string& name5, Tuning::Handler5 f,
+                     const void* owner = nullptr);
     void CallHandlers(const std::string& name);
     void CallAllHandlers();
     // Reports an edit: the change handler first, then the handlers of name.
@@ -103,6 +107,9 @@ public:
     size_t CountHandlers(const std::string& name) const;
     // Erases every handler filed under a name that pattern matches in full.
     void RemoveHandlers(const std::string& pattern);
+    // Erases every handler bound with that owner, whatever names it is filed under;
+    // handlers of other owners on the same names stay. A null owner erases nothing.
+    void RemoveHandlersOf(const void* owner);
 
     bool HasChanges() const { return m_root.HasChanges(); }
     bool LoadDefaults();
@@ -148,7 +155,12 @@ public:
     void SetShowDetails(bool show) { m_showDetails = show; }
 
 private:
-    template <typename Record> using Registry = std::multimap<std::string, std::shared_ptr<const Record>>;
+    // A bound handler and the owner it was bound with (null: none).
+    template <typename Record> struct CBinding {
+        std::shared_ptr<const Record> record;
+        const void* owner = nullptr;
+    };
+    template <typename Record> using Registry = std::multimap<std::string, CBinding<Record>>;
 
     // The current first value of name, marking the leaf used and read.
     float ReadValue(const std::string& name);
@@ -156,7 +168,8 @@ private:
     template <typename Record>
     void CallRecordsUnder(const Registry<Record>& registry, const std::string& name);
     template <typename Record> void CallAllRecords(const Registry<Record>& registry);
-    template <typename Record> void AddMultiHandler(Registry<Record>& registry, Record record);
+    template <typename Record>
+    void AddMultiHandler(Registry<Record>& registry, Record record, const void* owner);
     void CallMultiHandlersUnder(const std::string& name);
     bool ParseLinesUntilFailure(const std::vector<std::string>& lines, int mode);
     bool LoadResourceLines(int resourceId, int mode);
