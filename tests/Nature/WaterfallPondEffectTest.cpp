@@ -2,6 +2,7 @@
 // its fields, the per-frame values and the failures it survives.
 #include "WaterfallPondFixture.h"
 
+#include "Engine/Scene/LightManager.h"
 #include "Platform/D3D9/D3D9TestHooks.h"
 
 #include <regex>
@@ -12,7 +13,10 @@ namespace {
 
 using TuningTest::LogCapture;
 
-class WaterfallPondEffectTest : public PondFixture {};
+class WaterfallPondEffectTest : public PondFixture {
+public:
+    HRESULT RenderPondFrame() { return RenderFrame(); }
+};
 
 // Values given before the compile and after it reach the effect alike.
 TEST_F(WaterfallPondEffectTest, ValuesSetBeforeAndAfterTheCompileAgree)
@@ -111,6 +115,124 @@ TEST_F(WaterfallPondEffectTest, AMissingFileFailsTheCompileWithoutReading)
     ASSERT_EQ(RenderFrame(), S_OK);
     EXPECT_EQ(pond->GetEffect(), nullptr);
     EXPECT_EQ(log.Text(), "FAILED to compile effect NoSuchWater.fx (E_FAIL): \n");
+}
+
+// Drawn water: indexed draws of one frame (without refraction the depth pass draws nothing).
+uint64_t DrawsOfOneFrame(WaterfallPondEffectTest& test, IDirect3DDevice9* device)
+{
+    const uint64_t before = Platform::GetDeviceStats(device).indexedDrawCalls;
+    EXPECT_EQ(test.RenderPondFrame(), S_OK);
+    return Platform::GetDeviceStats(device).indexedDrawCalls - before;
+}
+
+TEST_F(WaterfallPondEffectTest, ASpecularLightTheSceneCannotFeedIsDroppedWithOneMessage)
+{
+    struct LightCase {
+        bool withSystem;
+        const char* message;
+    };
+    for (const LightCase& lights :
+         {LightCase{true,
+                    "Error: WaterfallPond effect needs to setup light parameters but scene (LightSystem) "
+                    "hasn't light sources.\n"},
+          LightCase{false, "Error: WaterfallPond need to set light system.\n"}}) {
+        SCOPED_TRACE(lights.message);
+        LightManager empty;
+        pond = std::make_unique<CWaterfallPond>();
+        SetUpPond("MarlowenWater.fx", false, flat);
+        pond->EnableSpecularLight();
+        pond->SetLightSystem(lights.withSystem ? &empty : nullptr);
+        const LogCapture log;
+        EXPECT_EQ(DrawsOfOneFrame(*this, device), 2u); // the water and its specular pass
+        EXPECT_FALSE(pond->IsSpecularLightOn());
+        EXPECT_EQ(DrawsOfOneFrame(*this, device), 1u); // compiled again without the light pass
+        EXPECT_EQ(DrawsOfOneFrame(*this, device), 1u);
+        EXPECT_EQ(log.Text(), lights.message);
+    }
+}
+
+TEST_F(WaterfallPondEffectTest, TheFirstActiveLightFeedsTheLightPass)
+{
+    scene->GetLightManager()->Update();
+    ASSERT_GT(scene->GetLightManager()->GetActiveLightCount(), 0);
+    SetUpPond("water.fx", false, flat);
+    pond->EnableSpecularLight();
+    pond->SetLightSystem(scene->GetLightManager());
+    const LogCapture log;
+    EXPECT_EQ(DrawsOfOneFrame(*this, device), 2u);
+    EXPECT_TRUE(pond->IsSpecularLightOn());
+    EXPECT_EQ(log.Text(), "");
+    const D3DXVECTOR4 colour = EffectVector(EWaterParameter::LightColor);
+    EXPECT_EQ(colour, D3DXVECTOR4(1.0f, 0.9f, 0.8f, 1.0f));
+    EXPECT_EQ(EffectVector(EWaterParameter::LightPosition), D3DXVECTOR4(100.0f, -100.0f, 200.0f, 1.0f));
+}
+
+TEST_F(WaterfallPondEffectTest, ALayerWithoutItsParameterStaysStillAndOffsetsKeepTheirFraction)
+{
+    std::string text =
+        ReadFile(TestSupport::DataFolder() / ".." / ".." / "resources" / "effects" / "water.fx");
+    const std::string declaration = "float4 bumpDispl2 : BumpTexCoordDispl2;\n";
+    ASSERT_NE(text.find(declaration), std::string::npos);
+    text.erase(text.find(declaration), declaration.size());
+    text.replace(text.find("bumpDispl2.xy"), 13, "bumpDispl1.xy");
+    WriteStorageFile("water.fx", text);
+    SetUpPond("water.fx", false, flat);
+    pond->SetBumpSpeed(0, 3.0f, -0.5f);
+    pond->SetBumpSpeed(1, 1.0f, 1.0f);
+    pond->SetBumpSpeed(2, 0.1f, 0.0f);
+    pond->SetBumpSpeed(3, 9.0f, 9.0f); // no such layer
+    for (int frame = 0; frame < 2; ++frame)
+        ASSERT_EQ(RenderFrame(), S_OK);
+    ASSERT_NE(pond->GetEffect(), nullptr) << pond->GetCompileErrors();
+    EXPECT_EQ(pond->GetParameterHandle(EWaterParameter::BumpTexCoordDispl2), nullptr);
+    // Two frames of 0.25 s: 1.5 and -0.25 keep their fractions 0.5 and 0.75.
+    EXPECT_NEAR(pond->GetBumpDisplacement(0).x, 0.5f, 1e-6f);
+    EXPECT_NEAR(pond->GetBumpDisplacement(0).y, 0.75f, 1e-6f);
+    EXPECT_EQ(pond->GetBumpDisplacement(1), D3DXVECTOR2(0.0f, 0.0f));
+    EXPECT_NEAR(pond->GetBumpDisplacement(2).x, 0.05f, 1e-6f);
+    const D3DXVECTOR4 layer1 = EffectVector(EWaterParameter::BumpTexCoordDispl1);
+    EXPECT_NEAR(layer1.x, 0.5f, 1e-6f);
+    EXPECT_NEAR(layer1.y, 0.75f, 1e-6f);
+}
+
+TEST_F(WaterfallPondEffectTest, StencilStatesAreSetOnlyWhileTheStencilIsOn)
+{
+    CDeviceManager& manager = *CDeviceManager::GetInstance();
+    SetUpPond("MarlowenWater.fx", false, flat);
+    ASSERT_EQ(RenderFrame(), S_OK);
+    EXPECT_EQ(manager.GetRenderState(D3DRS_STENCILFUNC), static_cast<DWORD>(D3DCMP_ALWAYS));
+    EXPECT_EQ(manager.GetRenderState(D3DRS_STENCILREF), 0u);
+
+    manager.SetRenderState(D3DRS_STENCILENABLE, TRUE);
+    ASSERT_EQ(RenderFrame(), S_OK);
+    EXPECT_EQ(manager.GetRenderState(D3DRS_STENCILFUNC), static_cast<DWORD>(D3DCMP_GREATER));
+    EXPECT_EQ(manager.GetRenderState(D3DRS_STENCILREF), 1u);
+    EXPECT_EQ(manager.GetRenderState(D3DRS_STENCILMASK), 0xFFu);
+    EXPECT_EQ(manager.GetRenderState(D3DRS_STENCILPASS), static_cast<DWORD>(D3DSTENCILOP_KEEP));
+    manager.SetRenderState(D3DRS_STENCILENABLE, FALSE);
+}
+
+// The depth pass binds the depth shader through the manager's cache; the water's effect
+// unbinds it behind the cache's back and puts back what it found. The next pass with that
+// shader must still bind it.
+TEST_F(WaterfallPondEffectTest, APassWithAVertexShaderDrawnAfterTheWaterBindsItsShader)
+{
+    SetUpPond("MarlowenWater.fx", true, flat);
+    ASSERT_EQ(RenderFrame(), S_OK);
+    ASSERT_NE(pond->GetEffect(), nullptr);
+    Effect* depthEffect = EffectManager::GetInstance(Storage::GetMainStorage())->GetWaterDepthEffect();
+    ASSERT_NE(depthEffect, nullptr);
+    Technique technique = depthEffect->GetTechnique(0);
+    auto& hooks = Platform::GetD3D9TestHooks();
+    hooks.EnableCallLog();
+    CDeviceManager::GetInstance()->PushStates();
+    technique.ApplyPass(0);
+    CDeviceManager::GetInstance()->PopStates();
+    bool boundShader = false;
+    for (const Platform::D3D9CallRecord& record : hooks.CallLog())
+        boundShader |= record.call == Platform::D3D9Call::SetVertexShader && record.args[0] != 0;
+    hooks.DisableCallLog();
+    EXPECT_TRUE(boundShader);
 }
 
 } // namespace
