@@ -442,8 +442,7 @@ void AppendStageSample(const FixedFunctionKey& key, UINT stage, std::string& s)
     const FixedFunctionKey::Stage& st = key.stages[stage];
     const std::string n = std::to_string(stage);
     if (st.texture == static_cast<uint8_t>(StageTexture::None)) {
-        // A stage without a texture reads white, so the default MODULATE of stage 0
-        // passes the diffuse colour through.
+        // Read only by arguments that AppendStage passes over.
         s += "    vec4 tex" + n + " = vec4(1.0);\n";
         return;
     }
@@ -468,16 +467,40 @@ void AppendStageSample(const FixedFunctionKey& key, UINT stage, std::string& s)
     }
 }
 
+bool ReadsTexture(uint8_t arg)
+{
+    return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE;
+}
+
+// Whether an operation reads a texture that is not there: its arguments, as far as
+// the operation uses them.
+bool ReadsMissingTexture(const FixedFunctionKey::Stage& st, uint8_t op, uint8_t arg0, uint8_t arg1,
+                         uint8_t arg2)
+{
+    if (st.texture != static_cast<uint8_t>(StageTexture::None))
+        return false;
+    const bool usesArg0 = op == D3DTOP_MULTIPLYADD || op == D3DTOP_LERP;
+    return (ReadsTexture(arg1) && op != D3DTOP_SELECTARG2) ||
+           (ReadsTexture(arg2) && op != D3DTOP_SELECTARG1) || (ReadsTexture(arg0) && usesArg0);
+}
+
 void AppendStage(const FixedFunctionKey& key, UINT stage, std::string& s)
 {
     const FixedFunctionKey::Stage& st = key.stages[stage];
     AppendStageSample(key, stage, s);
+    // A stage that reads a texture none is bound for passes the current colour or
+    // alpha on unchanged, as if it selected the current value.
+    const bool colorPasses = ReadsMissingTexture(st, st.colorOp, st.colorArg0, st.colorArg1, st.colorArg2);
+    const bool alphaPasses = ReadsMissingTexture(st, st.alphaOp, st.alphaArg0, st.alphaArg1, st.alphaArg2);
     s += "    {\n";
     s += "        vec4 A = " + ArgumentSource(st.colorArg1, stage) + ";\n";
     s += "        vec4 B = " + ArgumentSource(st.colorArg2, stage) + ";\n";
     s += "        vec4 C = " + ArgumentSource(st.colorArg0, stage) + ";\n";
-    s += "        vec4 color = " + OperationSource(st.colorOp, stage) + ";\n";
-    if (st.colorOp == D3DTOP_DOTPRODUCT3 || st.alphaOp == D3DTOP_DISABLE || st.alphaOp > D3DTOP_LERP) {
+    s += "        vec4 color = " +
+         (colorPasses ? std::string("current") : OperationSource(st.colorOp, stage)) + ";\n";
+    if (alphaPasses && st.colorOp != D3DTOP_DOTPRODUCT3) {
+        s += "        float alpha = current.a;\n";
+    } else if (st.colorOp == D3DTOP_DOTPRODUCT3 || st.alphaOp == D3DTOP_DISABLE || st.alphaOp > D3DTOP_LERP) {
         // The dot product goes to alpha too; a stage without an alpha operation keeps it.
         s += st.colorOp == D3DTOP_DOTPRODUCT3 ? "        float alpha = color.a;\n"
                                               : "        float alpha = current.a;\n";
