@@ -1,6 +1,7 @@
 #include "Platform/GL/GLFixedFunction.h"
 
 #include "Platform/GL/GLInterface.h"
+#include "Platform/Shaders/ShaderTranslator.h"
 
 #include <string>
 
@@ -126,12 +127,14 @@ uniform vec4 uPoint;      // size, minimum, maximum
 uniform vec4 uPointScale; // A, B, C
 )";
 
-const char* FogFactorFunction()
+std::string FogFactorFunction(bool perVertex)
 {
     return R"(float FogFactor(int mode, float d)
 {
     if (mode == 3)
-        return (uFog.y - d) / (uFog.y - uFog.x);
+        return )" +
+           LinearFogFactor("d", perVertex) +
+           R"(;
     if (mode == 1)
         return exp(-uFog.z * d);
     if (mode == 2)
@@ -296,7 +299,7 @@ std::string FixedFunctionVertexSource(const FixedFunctionKey& key)
     s += GLInterface::VaryingDeclarations(true, key.flatShade != 0);
     if (key.clipPlanes != 0)
         s += "out float gl_ClipDistance[6];\n";
-    s += FogFactorFunction();
+    s += FogFactorFunction(true);
     s += "void main()\n{\n";
     if (key.pretransformed)
         AppendPretransformed(s);
@@ -549,7 +552,7 @@ std::string FixedFunctionPixelSource(const FixedFunctionKey& key)
         else if (key.stages[stage].texture == static_cast<uint8_t>(StageTexture::Flat))
             s += "layout(binding = " + n + ") uniform sampler2D uFlat" + n + ";\n";
     }
-    s += FogFactorFunction();
+    s += FogFactorFunction(false);
     s += "void main()\n{\n"
          "    vec4 diffuse = vColor0;\n    vec4 specular = vColor1;\n"
          "    vec4 current = diffuse;\n    vec4 temp = vec4(0.0);\n";

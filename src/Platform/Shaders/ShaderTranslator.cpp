@@ -565,6 +565,12 @@ std::string InterfaceDeclarations(bool pixel)
                    "layout(location = 2) out vec4 vTexcoord[8];\nlayout(location = 10) out float vFog;\n";
 }
 
+std::string LinearFogFactor(const std::string& d, bool perVertex)
+{
+    const std::string equalEnds = perVertex ? "0.0" : "(" + d + " < uFog.x ? 1.0 : 0.0)";
+    return "(uFog.y == uFog.x ? " + equalEnds + " : (uFog.y - " + d + ") / (uFog.y - uFog.x))";
+}
+
 std::string FogAndAlphaTest(const ShaderTranslationKey& key, bool fog)
 {
     std::string s;
@@ -573,7 +579,7 @@ std::string FogAndAlphaTest(const ShaderTranslationKey& key, bool fog)
             s += std::string("    float fogDepth = ") +
                  (key.eyeDepthFog ? "1.0 / gl_FragCoord.w" : "gl_FragCoord.z") + ";\n    float fog = 1.0;\n";
             if (key.tableFogMode == D3DFOG_LINEAR)
-                s += "    fog = (uFog.y - fogDepth) / (uFog.y - uFog.x);\n";
+                s += "    fog = " + LinearFogFactor("fogDepth", false) + ";\n";
             else if (key.tableFogMode == D3DFOG_EXP)
                 s += "    fog = exp(-uFog.z * fogDepth);\n";
             else if (key.tableFogMode == D3DFOG_EXP2)

@@ -57,6 +57,10 @@ inline constexpr float kPixelShader1xMaxValue = 65504.0f;
 
 // The interface's varyings as a translated stage declares them.
 std::string InterfaceDeclarations(bool pixel);
+// The linear fog factor of depth `d` between uFog's start (x) and end (y). Where the
+// start equals the end, vertex fog covers everything and table fog what lies beyond
+// the start.
+std::string LinearFogFactor(const std::string& d, bool perVertex);
 // Pixel stage code that applies the key's fog (when `fog`) and alpha test to a vec4
 // `color`, with the fixed-function uniforms uFog, uFogColor and uAlphaRef.
 std::string FogAndAlphaTest(const ShaderTranslationKey& key, bool fog);
