@@ -16,6 +16,7 @@ struct FormatInfo {
     UINT blockBytes = 0;  // 0: not a surface format the layer knows
     bool depth = false;
     bool stencil = false;
+    UINT stencilBits = 0;
     bool lockableDepth = false; // a depth format whose memory the application may read
     bool compressed = false;
 

@@ -124,7 +124,9 @@ bool GLDevice::BindTargets(ReferenceDevice& device, TargetInfo& info)
         if (depth.texture == nullptr || !depth.texture->Format().depth)
             return false;
         info.depth = true;
-        info.stencil = GetFormatInfo(surface->Desc().Format).stencil;
+        const FormatInfo format = GetFormatInfo(surface->Desc().Format);
+        info.stencil = format.stencil;
+        info.stencilBits = format.stencilBits;
     }
     AttachDepth(depth);
     if (drawBuffers != m_drawBufferMask) {
@@ -238,7 +240,7 @@ bool GLDevice::Clear(ReferenceDevice& device, const ClearCall& call)
     if (stencil) {
         mask |= GL_STENCIL_BUFFER_BIT;
         glStencilMask(0xFFFFFFFFu);
-        glClearStencil(static_cast<GLint>(call.stencil));
+        glClearStencil(static_cast<GLint>(call.stencil & StencilBitMask(info.stencilBits)));
     }
     glEnable(GL_SCISSOR_TEST);
     const auto clearRect = [&](const RECT& rect) {

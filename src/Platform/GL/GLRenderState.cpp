@@ -140,14 +140,18 @@ void ApplyStencil(const D3D9DeviceState& state, const TargetInfo& targets)
     SetEnabled(GL_STENCIL_TEST, enabled);
     if (!enabled)
         return;
-    const auto ref = static_cast<GLint>(rs[D3DRS_STENCILREF]);
+    // The reference and the masks wrap to the buffer's bits, where GL would clamp the
+    // reference; GL's buffer may have more bits than the format the application chose.
+    const DWORD bits = StencilBitMask(targets.stencilBits);
+    const auto ref = static_cast<GLint>(rs[D3DRS_STENCILREF] & bits);
+    const DWORD compareMask = rs[D3DRS_STENCILMASK] & bits;
     const bool twoSided = rs[D3DRS_TWOSIDEDSTENCILMODE] != FALSE;
-    glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
-    glStencilFuncSeparate(GL_FRONT, CompareFunction(rs[D3DRS_STENCILFUNC]), ref, rs[D3DRS_STENCILMASK]);
+    glStencilMask(rs[D3DRS_STENCILWRITEMASK] & bits);
+    glStencilFuncSeparate(GL_FRONT, CompareFunction(rs[D3DRS_STENCILFUNC]), ref, compareMask);
     glStencilOpSeparate(GL_FRONT, StencilOperation(rs[D3DRS_STENCILFAIL]),
                         StencilOperation(rs[D3DRS_STENCILZFAIL]), StencilOperation(rs[D3DRS_STENCILPASS]));
     const DWORD backFunc = twoSided ? rs[D3DRS_CCW_STENCILFUNC] : rs[D3DRS_STENCILFUNC];
-    glStencilFuncSeparate(GL_BACK, CompareFunction(backFunc), ref, rs[D3DRS_STENCILMASK]);
+    glStencilFuncSeparate(GL_BACK, CompareFunction(backFunc), ref, compareMask);
     if (twoSided)
         glStencilOpSeparate(GL_BACK, StencilOperation(rs[D3DRS_CCW_STENCILFAIL]),
                             StencilOperation(rs[D3DRS_CCW_STENCILZFAIL]),
@@ -211,6 +215,11 @@ GLenum MinifyingFilter(DWORD min, DWORD mip, bool mipmapped)
 }
 
 } // namespace
+
+DWORD StencilBitMask(UINT bits)
+{
+    return bits >= 32 ? ~0u : (1u << bits) - 1;
+}
 
 GLenum CompareFunction(DWORD func)
 {

@@ -11,6 +11,7 @@ namespace Platform {
 struct TargetInfo {
     bool depth = false;
     bool stencil = false;
+    UINT stencilBits = 0; // of the depth-stencil format as the application chose it
 };
 
 // Every raster state a draw depends on (the device re-states them all per draw,
@@ -18,6 +19,8 @@ struct TargetInfo {
 void ApplyRasterState(const D3D9DeviceState& state, const TargetInfo& targets, bool pretransformed);
 
 GLenum CompareFunction(DWORD func);
+// The values a stencil buffer of `bits` bits holds, as a mask.
+DWORD StencilBitMask(UINT bits);
 
 // One GL sampler per texture stage, updated only when the stage's states changed.
 class GLSamplers {
