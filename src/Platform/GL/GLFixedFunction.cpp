@@ -203,6 +203,28 @@ void AppendLighting(const FixedFunctionKey& key, std::string& s)
          "    color1 = vec4(clamp(ms.rgb * lightSpecular, 0.0, 1.0), ms.a);\n";
 }
 
+// A coordinate set of the vertex, padded to four components. The matrix of a texture
+// transform takes a 1 after the set's last component, so that its next row
+// translates; otherwise the missing components take the default fill (0, 0, 0, 1),
+// which a pixel shader sees.
+std::string StoredTexcoord(const FixedFunctionKey& key, const FixedFunctionKey::Stage& st)
+{
+    const std::string t = "aTexcoord[" + std::to_string(st.texcoordIndex) + "]";
+    const bool transformed = st.transformCount != 0;
+    switch (key.texcoordSize[st.texcoordIndex]) {
+    case 0:
+        return transformed ? "vec4(0.0, 0.0, 1.0, 0.0)" : "vec4(0.0, 0.0, 0.0, 1.0)";
+    case 1:
+        return "vec4(" + t + (transformed ? ".x, 1.0, 0.0, 0.0)" : ".x, 0.0, 0.0, 1.0)");
+    case 2:
+        return "vec4(" + t + (transformed ? ".xy, 1.0, 0.0)" : ".xy, 0.0, 1.0)");
+    case 3:
+        return "vec4(" + t + ".xyz, 1.0)";
+    default:
+        return t;
+    }
+}
+
 // The coordinate a stage samples with, before any projection: generated or read,
 // padded as the device pads it, then transformed.
 void AppendStageTexcoord(const FixedFunctionKey& key, UINT stage, std::string& s)
@@ -223,25 +245,8 @@ void AppendStageTexcoord(const FixedFunctionKey& key, UINT stage, std::string& s
     case D3DTSS_TCI_SPHEREMAP:
         source = "vec4(0.5 * normal.xy + 0.5, 1.0, 0.0)";
         break;
-    default: {
-        const std::string t = "aTexcoord[" + std::to_string(st.texcoordIndex) + "]";
-        switch (key.texcoordSize[st.texcoordIndex]) {
-        case 0:
-            source = "vec4(0.0, 0.0, 1.0, 0.0)";
-            break;
-        case 1:
-            source = "vec4(" + t + ".x, 1.0, 0.0, 0.0)";
-            break;
-        case 2:
-            source = "vec4(" + t + ".xy, 1.0, 0.0)";
-            break;
-        case 3:
-            source = "vec4(" + t + ".xyz, 1.0)";
-            break;
-        default:
-            source = t;
-        }
-    }
+    default:
+        source = StoredTexcoord(key, st);
     }
     // Pre-transformed vertices skip the matrix but keep the projection.
     const bool transform = st.transformCount != 0 && !key.pretransformed;

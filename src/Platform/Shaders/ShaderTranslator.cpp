@@ -428,6 +428,9 @@ std::string Translator::Header() const
          "[i] : vec4(0.0);\n}\n";
     s += "vec3 FiniteDirection(vec3 d)\n{\n"
          "    return any(isnan(d)) || any(isinf(d)) || d == vec3(0.0) ? vec3(0.0, 0.0, 1.0) : d;\n}\n";
+    s += "float FiniteOrZero(float v) { return isnan(v) || isinf(v) ? 0.0 : v; }\n"
+         "vec4 FiniteCoordinate(vec4 c)\n{\n"
+         "    return vec4(FiniteOrZero(c.x), FiniteOrZero(c.y), FiniteOrZero(c.z), FiniteOrZero(c.w));\n}\n";
     s += "vec4 DivideByZ(vec4 v) { return vec4(v.xy / v.z, v.zw); }\n"
          "vec4 DivideByW(vec4 v) { return vec4(v.xy / v.w, v.zw); }\n"
          "vec4 Lit(vec4 s)\n{\n"
