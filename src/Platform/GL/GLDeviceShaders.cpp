@@ -47,7 +47,8 @@ void GLDevice::BindShaderTextures(ReferenceDevice& device, bool pixelUnits)
     }
 }
 
-void GLDevice::MakeShaderKey(ReferenceDevice& device, const VertexInputLayout& fixedLayout)
+void GLDevice::MakeShaderKey(ReferenceDevice& device, const VertexInputLayout& fixedLayout,
+                             D3DPRIMITIVETYPE primitive)
 {
     const D3D9DeviceState& state = device.State();
     const auto& rs = state.renderStates;
@@ -73,11 +74,18 @@ void GLDevice::MakeShaderKey(ReferenceDevice& device, const VertexInputLayout& f
             out.projected = (stage[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) != 0;
         }
     }
+    // Flat shading holds the colour registers of pixel shaders before model 3.0.
+    const bool flat = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT &&
+                      (pixel == nullptr || D3DSHADER_VERSION_MAJOR(pixel->Code().Version()) < 3);
+    key.fixed.flatShade = flat ? 1 : 0;
+    key.vertexKey.flatColors = key.fixed.flatShade;
     if (vertex != nullptr)
         key.vertexKey.clipPlanes = static_cast<uint8_t>(rs[D3DRS_CLIPPLANEENABLE] & 0x3F);
     if (pixel == nullptr)
         return;
     ShaderTranslationKey& p = key.pixelKey;
+    p.flatColors = key.fixed.flatShade;
+    p.pointSprite = rs[D3DRS_POINTSPRITEENABLE] != FALSE && primitive == D3DPT_POINTLIST ? 1 : 0;
     for (UINT unit = 0; unit < 16; ++unit) {
         TextureBase* texture = ToTextureBase(device.BoundTexture(unit));
         p.samplerKinds[unit] = texture != nullptr && texture->ResourceType() == D3DRTYPE_CUBETEXTURE
@@ -178,7 +186,7 @@ void GLDevice::DrawWithShaders(ReferenceDevice& device, const DrawCall& call, D3
                                               : LayoutFromFvf(device.State().fvf);
     if (!FindShaderTextures(device) || (pixel == nullptr && !FindStageTextures(device)))
         return Skip(SkipCause::TextureFormat, stats);
-    MakeShaderKey(device, fixedLayout);
+    MakeShaderKey(device, fixedLayout, call.type);
     const ShaderProgram& entry =
         m_shaderPrograms.Find(m_shaderKey, vertex != nullptr ? &vertex->Code() : nullptr,
                               pixel != nullptr ? &pixel->Code() : nullptr, stats.programsCompiled);

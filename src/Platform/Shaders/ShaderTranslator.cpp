@@ -390,7 +390,7 @@ std::string Translator::Header() const
 {
     std::string s = "#version 450 core\n";
     if (m_pixel) {
-        s += InterfaceDeclarations(true);
+        s += InterfaceDeclarations(true, m_key);
         s += "uniform vec4 psC[224];\nuniform ivec4 psI[16];\nuniform bool psB[16];\n"
              "uniform vec4 uBumpEnvMatrix[8];\nuniform vec2 uBumpEnvLuminance[8];\n"
              "uniform vec4 uFogColor;\nuniform vec4 uFog;\nuniform float uAlphaRef;\n";
@@ -402,7 +402,7 @@ std::string Translator::Header() const
         for (DWORD n = 0; n < 16; ++n)
             if (m_result.inputs[n].declared)
                 s += "layout(location = " + std::to_string(n) + ") in vec4 v" + std::to_string(n) + "In;\n";
-        s += InterfaceDeclarations(false);
+        s += InterfaceDeclarations(false, m_key);
         s += "uniform vec4 vsC[256];\nuniform ivec4 vsI[16];\nuniform bool vsB[16];\n"
              "uniform vec4 uViewport;\nuniform vec4 uClipPlane[6];\n";
         if (m_key.clipPlanes != 0)
@@ -447,6 +447,7 @@ std::string Translator::Header() const
 std::string Translator::VertexEpilogue() const
 {
     std::string s;
+    bool writesPointSize = m_writesPointSize;
     if (m_level >= 30) {
         for (DWORD n = 0; n < 12; ++n) {
             const ShaderInputSemantic& out = m_outputs[n];
@@ -458,7 +459,7 @@ std::string Translator::VertexEpilogue() const
             else if (out.usage == D3DDECLUSAGE_FOG)
                 s += "    oFog = " + o + ";\n";
             else if (out.usage == D3DDECLUSAGE_PSIZE)
-                s += "    oPts = " + o + ";\n", s += "    gl_PointSize = " + o + ".x;\n";
+                s += "    oPts = " + o + ";\n", writesPointSize = true;
             else if (out.usage == D3DDECLUSAGE_COLOR && out.index < 2)
                 s += "    oD" + std::to_string(out.index) + " = " + o + ";\n";
             else if (out.usage == D3DDECLUSAGE_TEXCOORD && out.index < 8)
@@ -479,8 +480,7 @@ std::string Translator::VertexEpilogue() const
     for (int n = 0; n < 8; ++n)
         s += "    vTexcoord[" + std::to_string(n) + "] = oT" + std::to_string(n) + ";\n";
     s += "    vFog = oFog.x;\n";
-    if (m_writesPointSize && m_level < 30)
-        s += "    gl_PointSize = oPts.x;\n";
+    s += writesPointSize ? "    gl_PointSize = oPts.x;\n" : DefaultPointSize();
     return s;
 }
 
@@ -560,12 +560,25 @@ ShaderTranslation Translator::Run()
 
 } // namespace Translation
 
-std::string InterfaceDeclarations(bool pixel)
+std::string InterfaceDeclarations(bool pixel, const ShaderTranslationKey& key)
 {
-    return pixel ? "layout(location = 0) in vec4 vColor0;\nlayout(location = 1) in vec4 vColor1;\n"
-                   "layout(location = 2) in vec4 vTexcoord[8];\nlayout(location = 10) in float vFog;\n"
-                 : "layout(location = 0) out vec4 vColor0;\nlayout(location = 1) out vec4 vColor1;\n"
-                   "layout(location = 2) out vec4 vTexcoord[8];\nlayout(location = 10) out float vFog;\n";
+    const std::string direction = pixel ? " in " : " out ";
+    const std::string colour = key.flatColors != 0 ? "flat" + direction : direction.substr(1);
+    std::string s = "layout(location = 0) " + colour + "vec4 vColor0;\nlayout(location = 1) " + colour +
+                    "vec4 vColor1;\nlayout(location = 2)" + direction +
+                    "vec4 vTexcoord[8];\nlayout(location = 10)" + direction + "float vFog;\n";
+    if (!pixel)
+        return s + "uniform vec4 uPoint;\n";
+    // A point sprite's coordinates replace every set the vertex stage gave.
+    if (key.pointSprite != 0)
+        s += "vec4[8] SpriteTexcoords()\n{\n    vec4 c = vec4(gl_PointCoord, 0.0, 1.0);\n"
+             "    return vec4[8](c, c, c, c, c, c, c, c);\n}\n#define vTexcoord SpriteTexcoords()\n";
+    return s;
+}
+
+std::string DefaultPointSize()
+{
+    return "    gl_PointSize = clamp(uPoint.x, uPoint.y, uPoint.z);\n";
 }
 
 std::string LinearFogFactor(const std::string& d, bool perVertex)
