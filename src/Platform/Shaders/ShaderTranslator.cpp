@@ -157,6 +157,9 @@ std::string Translator::RegisterValue(const Param& param, int offset)
             return std::string(m_pixel ? "ReadPsC(" : "ReadVsC(") + RelativeIndex(param) + " + " + n + ")";
         if (m_floatDefs.count(number))
             return "kC" + n;
+        // Pixel shader 1.x constants hold values in [-1, 1].
+        if (m_pixel && m_level < 20)
+            return "clamp(psC[" + n + "], -1.0, 1.0)";
         return std::string(m_pixel ? "psC[" : "vsC[") + n + "]";
     case RegisterType::Address:
         if (!m_pixel)
@@ -500,15 +503,23 @@ std::string Translator::PixelEpilogue() const
     return s;
 }
 
+// A component of a def constant as the shader reads it.
+std::string Translator::DefinedConstant(DWORD bits) const
+{
+    if (!m_pixel || m_level >= 20)
+        return FloatLiteral(bits);
+    return FloatLiteral(std::bit_cast<DWORD>(std::clamp(std::bit_cast<float>(bits), -1.0f, 1.0f)));
+}
+
 ShaderTranslation Translator::Run()
 {
     try {
         for (const Instruction& ins : m_instructions) {
             const DWORD number = RegisterNumber(ins.dest.token);
             if (ins.op == Opcode::Def)
-                m_floatDefs[number] = "vec4(" + FloatLiteral(ins.values[0]) + ", " +
-                                      FloatLiteral(ins.values[1]) + ", " + FloatLiteral(ins.values[2]) +
-                                      ", " + FloatLiteral(ins.values[3]) + ")";
+                m_floatDefs[number] = "vec4(" + DefinedConstant(ins.values[0]) + ", " +
+                                      DefinedConstant(ins.values[1]) + ", " + DefinedConstant(ins.values[2]) +
+                                      ", " + DefinedConstant(ins.values[3]) + ")";
             else if (ins.op == Opcode::DefI)
                 m_intDefs[number] = "ivec4(" + std::to_string(static_cast<int>(ins.values[0])) + ", " +
                                     std::to_string(static_cast<int>(ins.values[1])) + ", " +
