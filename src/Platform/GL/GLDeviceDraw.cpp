@@ -89,7 +89,7 @@ void GLDevice::BindStageTextures(ReferenceDevice& device, const FixedFunctionKey
         glBindTextureUnit(stage, mirror->Name());
         TextureBase* texture = ToTextureBase(device.BoundTexture(stage));
         const bool mipmapped = mirror->generateMips || texture->LevelCount() > 1;
-        m_samplers.Apply(stage, state.samplerStates[stage], mipmapped);
+        m_samplers.Apply(stage, state.samplerStates[stage], mipmapped, texture->AsBaseTexture()->GetLOD());
     }
 }
 

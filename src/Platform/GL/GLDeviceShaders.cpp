@@ -43,7 +43,8 @@ void GLDevice::BindShaderTextures(ReferenceDevice& device, bool pixelUnits)
         const UINT slot = SlotOfUnit(unit);
         glBindTextureUnit(unit, mirror->Name());
         TextureBase* texture = ToTextureBase(device.BoundTexture(slot));
-        m_samplers.Apply(unit, state.samplerStates[slot], mirror->generateMips || texture->LevelCount() > 1);
+        m_samplers.Apply(unit, state.samplerStates[slot], mirror->generateMips || texture->LevelCount() > 1,
+                         texture->AsBaseTexture()->GetLOD());
     }
 }
 

@@ -279,14 +279,16 @@ GLSamplers::~GLSamplers()
 }
 
 void GLSamplers::Apply(UINT unit, const std::array<DWORD, D3D9DeviceState::kSamplerStates>& states,
-                       bool mipmapped)
+                       bool mipmapped, DWORD textureLod)
 {
     glBindSampler(unit, m_samplers[unit]);
-    if (m_valid[unit] && m_applied[unit] == states && m_mipmapped[unit] == mipmapped)
+    if (m_valid[unit] && m_applied[unit] == states && m_mipmapped[unit] == mipmapped &&
+        m_textureLod[unit] == textureLod)
         return;
     m_valid[unit] = true;
     m_applied[unit] = states;
     m_mipmapped[unit] = mipmapped;
+    m_textureLod[unit] = textureLod;
     const GLuint sampler = m_samplers[unit];
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S,
                         static_cast<GLint>(AddressMode(states[D3DSAMP_ADDRESSU])));
@@ -309,8 +311,10 @@ void GLSamplers::Apply(UINT unit, const std::array<DWORD, D3D9DeviceState::kSamp
                         anisotropic ? static_cast<float>(std::max<DWORD>(1, states[D3DSAMP_MAXANISOTROPY]))
                                     : 1.0f);
     glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, FloatState(states[D3DSAMP_MIPMAPLODBIAS]));
-    // MAXMIPLEVEL is the largest (most detailed) level used.
-    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(states[D3DSAMP_MAXMIPLEVEL]));
+    // MAXMIPLEVEL and the texture's LOD each name the most detailed level used; the
+    // larger one wins.
+    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD,
+                        static_cast<float>(std::max(states[D3DSAMP_MAXMIPLEVEL], textureLod)));
 }
 
 } // namespace Platform

@@ -29,12 +29,15 @@ public:
     ~GLSamplers();
     GLSamplers(const GLSamplers&) = delete;
     GLSamplers& operator=(const GLSamplers&) = delete;
-    void Apply(UINT unit, const std::array<DWORD, D3D9DeviceState::kSamplerStates>& states, bool mipmapped);
+    // `textureLod` is the texture's own most detailed level (SetLOD).
+    void Apply(UINT unit, const std::array<DWORD, D3D9DeviceState::kSamplerStates>& states, bool mipmapped,
+               DWORD textureLod);
 
 private:
     std::array<GLuint, 20> m_samplers{}; // pixel units 0-15, vertex units 16-19
     std::array<std::array<DWORD, D3D9DeviceState::kSamplerStates>, 20> m_applied{};
     std::array<bool, 20> m_mipmapped{};
+    std::array<DWORD, 20> m_textureLod{};
     std::array<bool, 20> m_valid{};
 };
 
