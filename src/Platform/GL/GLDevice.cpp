@@ -21,6 +21,7 @@ const char* SkipCauseText(int cause)
         "the vertex input uses an element type GL cannot read",
         "a texture has a format GL cannot sample",
         "the fixed-function program does not build",
+        "a texture stage uses an operation the device does not report (D3DTOP_PREMODULATE)",
     };
     return texts[cause];
 }

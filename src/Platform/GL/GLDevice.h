@@ -36,6 +36,7 @@ private:
         VertexFormat,
         TextureFormat,
         Program,
+        TextureOperation,
         Count
     };
     void Skip(SkipCause cause, D3D9DeviceStats& stats);

@@ -291,6 +291,8 @@ void GLDevice::Draw(ReferenceDevice& device, const DrawCall& call, D3D9DeviceSta
     if (!FindStageTextures(device))
         return Skip(SkipCause::TextureFormat, stats);
     MakeFixedFunctionKey(device.State(), layout, m_stageTextures, m_key);
+    if (!DrawsStageOperations(m_key))
+        return Skip(SkipCause::TextureOperation, stats);
     GLProgram* program = m_programs.Find(m_key, stats.programsCompiled);
     if (program == nullptr)
         return Skip(SkipCause::Program, stats);

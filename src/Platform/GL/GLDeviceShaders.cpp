@@ -188,6 +188,8 @@ void GLDevice::DrawWithShaders(ReferenceDevice& device, const DrawCall& call, D3
     if (!FindShaderTextures(device) || (pixel == nullptr && !FindStageTextures(device)))
         return Skip(SkipCause::TextureFormat, stats);
     MakeShaderKey(device, fixedLayout, call.type);
+    if (pixel == nullptr && !DrawsStageOperations(m_shaderKey.fixed))
+        return Skip(SkipCause::TextureOperation, stats);
     const ShaderProgram& entry =
         m_shaderPrograms.Find(m_shaderKey, vertex != nullptr ? &vertex->Code() : nullptr,
                               pixel != nullptr ? &pixel->Code() : nullptr, stats.programsCompiled);

@@ -90,6 +90,17 @@ void MakeFixedFunctionKey(const D3D9DeviceState& state, const VertexInputLayout&
     MakeStageKeys(state, textures, key);
 }
 
+bool DrawsStageOperations(const FixedFunctionKey& key)
+{
+    for (const FixedFunctionKey::Stage& stage : key.stages) {
+        if (stage.colorOp == 0)
+            break;
+        if (stage.colorOp == D3DTOP_PREMODULATE || stage.alphaOp == D3DTOP_PREMODULATE)
+            return false;
+    }
+    return true;
+}
+
 // --- vertex stage ------------------------------------------------------------------------
 
 namespace {

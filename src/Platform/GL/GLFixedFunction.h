@@ -59,6 +59,10 @@ struct FixedFunctionKeyHash {
 void MakeFixedFunctionKey(const D3D9DeviceState& state, const VertexInputLayout& layout,
                           const std::array<StageTexture, 8>& textures, FixedFunctionKey& key);
 
+// Whether the generated stages draw every operation the key's stages use; the caps
+// leave out those they do not.
+bool DrawsStageOperations(const FixedFunctionKey& key);
+
 std::string FixedFunctionVertexSource(const FixedFunctionKey& key);
 std::string FixedFunctionPixelSource(const FixedFunctionKey& key);
 
