@@ -115,6 +115,17 @@ FormatInfo GetFormatInfo(D3DFORMAT format)
     }
 }
 
+bool SrgbWriteFormat(D3DFORMAT format)
+{
+    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
+}
+
+bool SrgbReadFormat(D3DFORMAT format)
+{
+    return SrgbWriteFormat(format) || format == D3DFMT_DXT1 || format == D3DFMT_DXT2 ||
+           format == D3DFMT_DXT3 || format == D3DFMT_DXT4 || format == D3DFMT_DXT5;
+}
+
 UINT FormatRowPitch(D3DFORMAT format, UINT width)
 {
     const FormatInfo info = GetFormatInfo(format);

@@ -32,6 +32,11 @@ UINT FormatRowCount(D3DFORMAT format, UINT height);
 // Bytes of one surface of the given size.
 size_t FormatSurfaceSize(D3DFORMAT format, UINT width, UINT height);
 
+// Formats whose textures may be read as sRGB (D3DUSAGE_QUERY_SRGBREAD) and whose
+// render targets may be written as sRGB (D3DUSAGE_QUERY_SRGBWRITE).
+bool SrgbReadFormat(D3DFORMAT format);
+bool SrgbWriteFormat(D3DFORMAT format);
+
 bool IsDepthFormat(D3DFORMAT format);
 bool IsCompressedFormat(D3DFORMAT format);
 

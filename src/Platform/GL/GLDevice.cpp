@@ -116,6 +116,8 @@ bool GLDevice::BindTargets(ReferenceDevice& device, TargetInfo& info)
             if (target.texture == nullptr || target.texture->Format().compressed)
                 return false;
             drawBuffers |= 1u << index;
+            if (index == 0)
+                info.srgbWritable = SrgbWriteFormat(surface->Desc().Format);
         }
         AttachColor(index, target);
     }

@@ -41,7 +41,7 @@ void GLDevice::BindShaderTextures(ReferenceDevice& device, bool pixelUnits)
         if (mirror == nullptr)
             continue;
         const UINT slot = SlotOfUnit(unit);
-        glBindTextureUnit(unit, mirror->Name());
+        glBindTextureUnit(unit, SampledName(*mirror, state.samplerStates[slot]));
         TextureBase* texture = ToTextureBase(device.BoundTexture(slot));
         m_samplers.Apply(unit, state.samplerStates[slot], mirror->generateMips || texture->LevelCount() > 1,
                          texture->AsBaseTexture()->GetLOD());
@@ -188,6 +188,8 @@ void GLDevice::DrawWithShaders(ReferenceDevice& device, const DrawCall& call, D3
     if (!FindShaderTextures(device) || (pixel == nullptr && !FindStageTextures(device)))
         return Skip(SkipCause::TextureFormat, stats);
     MakeShaderKey(device, fixedLayout, call.type);
+    m_shaderKey.fixed.srgbWrite = WritesSrgb(device.State(), targets) ? 1 : 0;
+    m_shaderKey.pixelKey.srgbWrite = pixel != nullptr ? m_shaderKey.fixed.srgbWrite : 0;
     if (pixel == nullptr && !DrawsStageOperations(m_shaderKey.fixed))
         return Skip(SkipCause::TextureOperation, stats);
     const ShaderProgram& entry =

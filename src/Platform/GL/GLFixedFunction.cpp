@@ -587,6 +587,8 @@ std::string FixedFunctionPixelSource(const FixedFunctionKey& key)
     if (key.alphaFunc != D3DCMP_ALWAYS)
         s += "    float a = floor(current.a * 255.0 + 0.5);\n    if (!(" + AlphaCondition(key.alphaFunc) +
              ")) discard;\n";
+    if (key.srgbWrite != 0)
+        s += SrgbEncode("current");
     s += "    oColor = current;\n}\n";
     return s;
 }

@@ -39,6 +39,7 @@ struct FixedFunctionKey {
     uint8_t pointSprite, pointScale;
     uint8_t flatShade;
     uint8_t alphaFunc; // D3DCMP_ALWAYS when alpha testing is off
+    uint8_t srgbWrite; // the colour is written sRGB-encoded
     std::array<Stage, 8> stages;
 
     bool operator==(const FixedFunctionKey& other) const

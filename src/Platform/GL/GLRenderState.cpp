@@ -1,5 +1,7 @@
 #include "Platform/GL/GLRenderState.h"
 
+#include "Platform/GL/GLResources.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -266,6 +268,16 @@ void ApplyRasterState(const D3D9DeviceState& state, const TargetInfo& targets, b
     const DWORD planes = pretransformed ? 0 : rs[D3DRS_CLIPPLANEENABLE];
     for (GLenum plane = 0; plane < 6; ++plane)
         SetEnabled(GL_CLIP_DISTANCE0 + plane, (planes & (1u << plane)) != 0);
+}
+
+bool WritesSrgb(const D3D9DeviceState& state, const TargetInfo& targets)
+{
+    return targets.srgbWritable && state.renderStates[D3DRS_SRGBWRITEENABLE] != FALSE;
+}
+
+GLuint SampledName(GLTextureMirror& mirror, const std::array<DWORD, D3D9DeviceState::kSamplerStates>& states)
+{
+    return states[D3DSAMP_SRGBTEXTURE] != FALSE ? mirror.SrgbView() : mirror.Name();
 }
 
 GLSamplers::GLSamplers()

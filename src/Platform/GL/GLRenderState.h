@@ -11,8 +11,12 @@ namespace Platform {
 struct TargetInfo {
     bool depth = false;
     bool stencil = false;
-    UINT stencilBits = 0; // of the depth-stencil format as the application chose it
+    UINT stencilBits = 0;      // of the depth-stencil format as the application chose it
+    bool srgbWritable = false; // render target 0 may be written sRGB-encoded
 };
+
+// Whether draws to the targets write sRGB-encoded colours.
+bool WritesSrgb(const D3D9DeviceState& state, const TargetInfo& targets);
 
 // Every raster state a draw depends on (the device re-states them all per draw,
 // so a clear in between needs no undoing).
@@ -21,6 +25,10 @@ void ApplyRasterState(const D3D9DeviceState& state, const TargetInfo& targets, b
 GLenum CompareFunction(DWORD func);
 // The values a stencil buffer of `bits` bits holds, as a mask.
 DWORD StencilBitMask(UINT bits);
+
+class GLTextureMirror;
+// The texture a sampler reads: the sRGB view of it with D3DSAMP_SRGBTEXTURE.
+GLuint SampledName(GLTextureMirror& mirror, const std::array<DWORD, D3D9DeviceState::kSamplerStates>& states);
 
 // One GL sampler per texture stage, updated only when the stage's states changed.
 class GLSamplers {

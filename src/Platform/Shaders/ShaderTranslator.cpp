@@ -598,6 +598,13 @@ std::string LinearFogFactor(const std::string& d, bool perVertex)
     return "(uFog.y == uFog.x ? " + equalEnds + " : (uFog.y - " + d + ") / (uFog.y - uFog.x))";
 }
 
+std::string SrgbEncode(const std::string& color)
+{
+    return "    {\n        vec3 linear = clamp(" + color + ".rgb, 0.0, 1.0);\n        " + color +
+           ".rgb = mix(linear * 12.92, 1.055 * pow(linear, vec3(1.0 / 2.4)) - 0.055, "
+           "greaterThan(linear, vec3(0.0031308)));\n    }\n";
+}
+
 std::string FogAndAlphaTest(const ShaderTranslationKey& key, bool fog)
 {
     std::string s;
@@ -624,6 +631,8 @@ std::string FogAndAlphaTest(const ShaderTranslationKey& key, bool fog)
         s += "    float a = floor(clamp(color.a, 0.0, 1.0) * 255.0 + 0.5);\n    if (!(" +
              std::string(condition) + ")) discard;\n";
     }
+    if (key.srgbWrite != 0)
+        s += SrgbEncode("color");
     return s;
 }
 

@@ -32,7 +32,7 @@ struct ShaderTranslationKey {
     uint8_t clipPlanes;   // vertex shaders: D3DRS_CLIPPLANEENABLE bits
     uint8_t flatColors;   // both stages: the colours take the first vertex's value
     uint8_t pointSprite;  // pixel shaders: every texture coordinate runs across the point
-    uint8_t reserved[1];
+    uint8_t srgbWrite;    // pixel shaders: the colour is written sRGB-encoded
 };
 
 inline constexpr uint8_t kSamplerFlat = 0;
@@ -67,8 +67,12 @@ std::string DefaultPointSize();
 // start equals the end, vertex fog covers everything and table fog what lies beyond
 // the start.
 std::string LinearFogFactor(const std::string& d, bool perVertex);
-// Pixel stage code that applies the key's fog (when `fog`) and alpha test to a vec4
-// `color`, with the fixed-function uniforms uFog, uFogColor and uAlphaRef.
+// Pixel stage code that encodes the vec4 `color` for an sRGB render target. It runs
+// before blending, which therefore mixes encoded colours.
+std::string SrgbEncode(const std::string& color);
+// Pixel stage code that applies the key's fog (when `fog`), alpha test and sRGB
+// encoding to a vec4 `color`, with the fixed-function uniforms uFog, uFogColor and
+// uAlphaRef.
 std::string FogAndAlphaTest(const ShaderTranslationKey& key, bool fog);
 
 // Translates `count` tokens. Never reads past them.
