@@ -1,7 +1,7 @@
 // Linear fog whose start equals its end: vertex fog covers everything; table fog
 // covers what lies beyond the start and leaves what is nearer; with the fixed stages
 // and behind a pixel shader.
-#include "AssembledShaderFixture.h"
+#include "ShaderFixture.h"
 
 #include <bit>
 
@@ -38,7 +38,7 @@ std::vector<FogEdgeCase> Cases()
     };
 }
 
-class LinearFogEdgeTest : public AssembledShaderFixture, public ::testing::WithParamInterface<FogEdgeCase> {};
+class LinearFogEdgeTest : public ShaderFixture, public ::testing::WithParamInterface<FogEdgeCase> {};
 
 TEST_P(LinearFogEdgeTest, FullyFoggedBeyondTheStart)
 {

@@ -2,7 +2,7 @@
 // tests: a coordinate set of fewer than four components reaches the shader with the
 // default fill (0 for y and z, 1 for w); texkill tests x, y, z and w from ps_2_0 on,
 // x, y and z before.
-#include "AssembledShaderFixture.h"
+#include "ShaderFixture.h"
 
 namespace RenderTest {
 namespace {
@@ -45,8 +45,7 @@ std::vector<PixelInputCase> Cases()
     };
 }
 
-class PixelShaderInputsTest : public AssembledShaderFixture,
-                              public ::testing::WithParamInterface<PixelInputCase> {};
+class PixelShaderInputsTest : public ShaderFixture, public ::testing::WithParamInterface<PixelInputCase> {};
 
 TEST_P(PixelShaderInputsTest, ShaderSeesTheDeviceInputs)
 {

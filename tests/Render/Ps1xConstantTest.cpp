@@ -1,6 +1,6 @@
 // Pixel shader 1.x constants read clamped to [-1, 1]; from model 2.0 on they read
 // as set.
-#include "AssembledShaderFixture.h"
+#include "ShaderFixture.h"
 
 #include <array>
 
@@ -33,7 +33,7 @@ std::vector<ConstantCase> Cases()
     };
 }
 
-class Ps1xConstantTest : public AssembledShaderFixture, public ::testing::WithParamInterface<ConstantCase> {};
+class Ps1xConstantTest : public ShaderFixture, public ::testing::WithParamInterface<ConstantCase> {};
 
 TEST_P(Ps1xConstantTest, ConstantsReadClampedInModel1)
 {

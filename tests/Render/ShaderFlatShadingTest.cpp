@@ -1,6 +1,6 @@
 // D3DSHADE_FLAT with a pixel shader of model 1.x or 2.0 bound: the colour registers
 // hold the first vertex's colour across the whole triangle.
-#include "AssembledShaderFixture.h"
+#include "ShaderFixture.h"
 
 namespace RenderTest {
 namespace {
@@ -34,8 +34,7 @@ std::vector<FlatCase> Cases()
     };
 }
 
-class ShaderFlatShadingTest : public AssembledShaderFixture,
-                              public ::testing::WithParamInterface<FlatCase> {};
+class ShaderFlatShadingTest : public ShaderFixture, public ::testing::WithParamInterface<FlatCase> {};
 
 TEST_P(ShaderFlatShadingTest, ColourIsTheFirstVertexs)
 {

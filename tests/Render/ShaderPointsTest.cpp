@@ -1,7 +1,7 @@
 // Points drawn with shaders: a vertex shader that writes no size draws points of
 // D3DRS_POINTSIZE; point sprites give a pixel shader texture coordinates running
 // across the sprite (a 2x2 texture shows one texel per quarter).
-#include "AssembledShaderFixture.h"
+#include "ShaderFixture.h"
 
 #include <array>
 #include <bit>
@@ -20,6 +20,12 @@ constexpr const char* kVsSize = "vs_1_1\ndef c0, 1, 0, 0, 1\ndef c1, 16, 0, 0, 0
                                 "mov oPos, v0\nmov oD0, c0\nmov oPts, c1.x\n";
 constexpr const char* kVs30NoSize = "vs_3_0\ndef c0, 1, 0, 0, 1\ndcl_position v0\ndcl_position o0\n"
                                     "dcl_color o1\nmov o0, v0\nmov o1, c0\n";
+constexpr const char* kHlslVsNoSize =
+    "float4 main(float4 position : POSITION, out float4 color : COLOR0) : POSITION\n"
+    "{\n    color = float4(1, 0, 0, 1);\n    return position;\n}\n";
+constexpr const char* kHlslPsSample =
+    "sampler texels : register(s0);\n"
+    "float4 main(float2 uv : TEXCOORD0) : COLOR { return tex2D(texels, uv); }\n";
 constexpr const char* kPs20Sample = "ps_2_0\ndcl t0\ndcl_2d s0\ntexld r0, t0, s0\nmov oC0, r0\n";
 constexpr const char* kPs11Sample = "ps_1_1\ntex t0\nmov r0, t0\n";
 constexpr const char* kPs30Sample = "ps_3_0\ndcl_texcoord0 v0\ndcl_2d s0\ntexld r0, v0, s0\nmov oC0, r0\n";
@@ -43,6 +49,8 @@ std::vector<PointCase> Cases()
         {"VertexShaderWithoutSizeUsesTheState", kVsNoSize, nullptr, false, kSpriteSize, red},
         {"Vs30WithoutSizeUsesTheState", kVs30NoSize, nullptr, false, kSpriteSize, red},
         {"VertexShaderSize", kVsSize, nullptr, false, 1.0f, red},
+        {"HlslVertexShaderWithoutSizeUsesTheState", kHlslVsNoSize, nullptr, false, kSpriteSize, red},
+        {"SpriteWithHlslPixelShader", kVsNoSize, kHlslPsSample, true, kSpriteSize, texels},
         {"SpriteWithPs20AndStateSize", kVsNoSize, kPs20Sample, true, kSpriteSize, texels},
         {"SpriteWithPs20AndShaderSize", kVsSize, kPs20Sample, true, 1.0f, texels},
         {"SpriteWithPs11", kVsSize, kPs11Sample, true, 1.0f, texels},
@@ -52,7 +60,7 @@ std::vector<PointCase> Cases()
     };
 }
 
-class ShaderPointsTest : public AssembledShaderFixture, public ::testing::WithParamInterface<PointCase> {
+class ShaderPointsTest : public ShaderFixture, public ::testing::WithParamInterface<PointCase> {
 protected:
     void TearDown() override
     {
@@ -60,7 +68,7 @@ protected:
             device->SetTexture(0, nullptr);
         if (m_texture != nullptr)
             m_texture->Release();
-        AssembledShaderFixture::TearDown();
+        ShaderFixture::TearDown();
     }
 
     void BindTexels()

@@ -1,7 +1,7 @@
 // sRGB: textures of the formats that report D3DUSAGE_QUERY_SRGBREAD read decoded
 // with D3DSAMP_SRGBTEXTURE; render targets that report D3DUSAGE_QUERY_SRGBWRITE take
 // encoded colours with D3DRS_SRGBWRITEENABLE.
-#include "AssembledShaderFixture.h"
+#include "ShaderFixture.h"
 
 #include <cmath>
 
@@ -99,7 +99,7 @@ std::vector<DrawCase> DrawCases()
     };
 }
 
-class SrgbDrawTest : public AssembledShaderFixture, public ::testing::WithParamInterface<DrawCase> {
+class SrgbDrawTest : public ShaderFixture, public ::testing::WithParamInterface<DrawCase> {
 protected:
     IDirect3DTexture9* GreyTexture(D3DFORMAT format)
     {

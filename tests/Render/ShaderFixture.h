@@ -1,5 +1,6 @@
-// The render fixture with assembled shaders: the test binds shaders from assembly
-// text; they are unbound and released when the test ends.
+// The render fixture with shaders: the test binds shaders from assembly text ("vs_..."
+// or "ps_...") or from HLSL (entry point "main"); they are unbound and released when
+// the test ends.
 #pragma once
 
 #include "RenderFixture.h"
@@ -11,7 +12,7 @@
 
 namespace RenderTest {
 
-class AssembledShaderFixture : public RenderFixture {
+class ShaderFixture : public RenderFixture {
 public:
     void TearDown() override
     {
@@ -27,7 +28,7 @@ public:
 
     void UseVertexShader(const std::string& text)
     {
-        const std::vector<DWORD> tokens = Assemble(text);
+        const std::vector<DWORD> tokens = IsAssembly(text) ? Assemble(text) : Compile(text, "vs_2_0");
         IDirect3DVertexShader9* shader = nullptr;
         ASSERT_EQ(device->CreateVertexShader(tokens.data(), &shader), D3D_OK) << text;
         m_shaders.push_back(shader);
@@ -36,7 +37,7 @@ public:
 
     void UsePixelShader(const std::string& text)
     {
-        const std::vector<DWORD> tokens = Assemble(text);
+        const std::vector<DWORD> tokens = IsAssembly(text) ? Assemble(text) : Compile(text, "ps_2_0");
         IDirect3DPixelShader9* shader = nullptr;
         ASSERT_EQ(device->CreatePixelShader(tokens.data(), &shader), D3D_OK) << text;
         m_shaders.push_back(shader);
@@ -64,12 +65,34 @@ public:
     }
 
 private:
-    std::vector<DWORD> Assemble(const std::string& text)
+    static bool IsAssembly(const std::string& text)
+    {
+        return text.rfind("vs", 0) == 0 || text.rfind("ps", 0) == 0;
+    }
+
+    static std::vector<DWORD> Assemble(const std::string& text)
     {
         ID3DXBuffer* code = nullptr;
         ID3DXBuffer* errors = nullptr;
         const HRESULT hr = D3DXAssembleShader(text.c_str(), static_cast<UINT>(text.size()), nullptr, nullptr,
                                               0, &code, &errors);
+        return Tokens(hr, code, errors);
+    }
+
+    static std::vector<DWORD> Compile(const std::string& text, const char* profile)
+    {
+        ID3DXBuffer* code = nullptr;
+        ID3DXBuffer* errors = nullptr;
+        ID3DXConstantTable* table = nullptr;
+        const HRESULT hr = D3DXCompileShader(text.c_str(), static_cast<UINT>(text.size()), nullptr, nullptr,
+                                             "main", profile, 0, &code, &errors, &table);
+        if (table != nullptr)
+            table->Release();
+        return Tokens(hr, code, errors);
+    }
+
+    static std::vector<DWORD> Tokens(HRESULT hr, ID3DXBuffer* code, ID3DXBuffer* errors)
+    {
         if (errors != nullptr) {
             ADD_FAILURE() << static_cast<const char*>(errors->GetBufferPointer());
             errors->Release();
