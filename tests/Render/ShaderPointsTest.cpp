@@ -60,7 +60,7 @@ std::vector<PointCase> Cases()
     };
 }
 
-class ShaderPointsTest : public ShaderFixture, public ::testing::WithParamInterface<PointCase> {
+class PointSpriteFixture : public ShaderFixture {
 protected:
     void TearDown() override
     {
@@ -81,9 +81,25 @@ protected:
         device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     }
 
+    // Each quarter of the square of half-size 2 * kQuarter at (x, y) against its colour.
+    void ExpectQuarters(const TestSupport::Image& frame, int x, int y,
+                        const std::array<D3DCOLOR, 4>& quarters)
+    {
+        const int at[4][2] = {
+            {-kQuarter, -kQuarter}, {kQuarter, -kQuarter}, {-kQuarter, kQuarter}, {kQuarter, kQuarter}};
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const D3DCOLOR actual = frame.At(x + at[quarter][0], y + at[quarter][1]);
+            EXPECT_LE(TestSupport::ColorDistance(actual, quarters[quarter]), 2)
+                << "quarter " << quarter << std::hex << ": drawn 0x" << actual << ", computed 0x"
+                << quarters[quarter];
+        }
+    }
+
 private:
     IDirect3DTexture9* m_texture = nullptr;
 };
+
+class ShaderPointsTest : public PointSpriteFixture, public ::testing::WithParamInterface<PointCase> {};
 
 TEST_P(ShaderPointsTest, PointCoversItsSizeWithItsCoordinates)
 {
@@ -105,15 +121,25 @@ TEST_P(ShaderPointsTest, PointCoversItsSizeWithItsCoordinates)
         const std::vector<ScreenVertex> point = {{kCentre, kCentre, 0.5f, 1, kWhite, 0, 0}};
         Draw(D3DPT_POINTLIST, kScreenFvf, point, 1);
     }
+    ExpectQuarters(Frame(), kCentre, kCentre, test.quarters);
+}
+
+// Point sprites change only points: rectangles drawn with the state on map the
+// texture by their own coordinates, with the fixed stages (left) and a pixel shader
+// (right).
+TEST_F(PointSpriteFixture, SpriteStateLeavesTrianglesAlone)
+{
+    const std::array<D3DCOLOR, 4> texels = {kRed, kGreen, kBlue, kWhite};
+    constexpr float kHalf = 2 * kQuarter, kLeft = 16, kRight = 48;
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+    BindTexels();
+    DrawScreenRect(kLeft - kHalf, kCentre - kHalf, kLeft + kHalf, kCentre + kHalf);
+    UsePixelShader(kPs20Sample);
+    DrawScreenRect(kRight - kHalf, kCentre - kHalf, kRight + kHalf, kCentre + kHalf);
     const TestSupport::Image frame = Frame();
-    const int at[4][2] = {
-        {-kQuarter, -kQuarter}, {kQuarter, -kQuarter}, {-kQuarter, kQuarter}, {kQuarter, kQuarter}};
-    for (int quarter = 0; quarter < 4; ++quarter) {
-        const D3DCOLOR actual = frame.At(kCentre + at[quarter][0], kCentre + at[quarter][1]);
-        EXPECT_LE(TestSupport::ColorDistance(actual, test.quarters[quarter]), 2)
-            << "quarter " << quarter << std::hex << ": drawn 0x" << actual << ", computed 0x"
-            << test.quarters[quarter];
-    }
+    ExpectQuarters(frame, static_cast<int>(kLeft), kCentre, texels);
+    ExpectQuarters(frame, static_cast<int>(kRight), kCentre, texels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, ShaderPointsTest, ::testing::ValuesIn(Cases()),

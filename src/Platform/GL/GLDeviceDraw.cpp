@@ -290,7 +290,7 @@ void GLDevice::Draw(ReferenceDevice& device, const DrawCall& call, D3D9DeviceSta
         return Skip(SkipCause::VertexFormat, stats);
     if (!FindStageTextures(device))
         return Skip(SkipCause::TextureFormat, stats);
-    MakeFixedFunctionKey(device.State(), layout, m_stageTextures, m_key);
+    MakeFixedFunctionKey(device.State(), layout, m_stageTextures, call.type, m_key);
     m_key.srgbWrite = WritesSrgb(device.State(), targets) ? 1 : 0;
     if (!DrawsStageOperations(m_key))
         return Skip(SkipCause::TextureOperation, stats);

@@ -60,7 +60,7 @@ void GLDevice::MakeShaderKey(ReferenceDevice& device, const VertexInputLayout& f
     key.vertexHash = vertex != nullptr ? vertex->Code().Hash() : 0;
     key.pixelHash = pixel != nullptr ? pixel->Code().Hash() : 0;
     if (vertex == nullptr || pixel == nullptr)
-        MakeFixedFunctionKey(state, fixedLayout, m_stageTextures, key.fixed);
+        MakeFixedFunctionKey(state, fixedLayout, m_stageTextures, primitive, key.fixed);
     if (vertex == nullptr && pixel != nullptr) {
         // The fixed vertex stage feeds a pixel shader every stage's coordinate,
         // whatever the stages' colour operations.

@@ -50,7 +50,8 @@ void MakeStageKeys(const D3D9DeviceState& state, const std::array<StageTexture, 
 } // namespace
 
 void MakeFixedFunctionKey(const D3D9DeviceState& state, const VertexInputLayout& layout,
-                          const std::array<StageTexture, 8>& textures, FixedFunctionKey& key)
+                          const std::array<StageTexture, 8>& textures, D3DPRIMITIVETYPE primitive,
+                          FixedFunctionKey& key)
 {
     std::memset(&key, 0, sizeof key);
     const auto& rs = state.renderStates;
@@ -83,7 +84,7 @@ void MakeFixedFunctionKey(const D3D9DeviceState& state, const VertexInputLayout&
         key.eyeDepthFog = EyeDepthFog(state);
     }
     key.clipPlanes = layout.pretransformed ? 0 : Byte(rs[D3DRS_CLIPPLANEENABLE] & 0x3F);
-    key.pointSprite = rs[D3DRS_POINTSPRITEENABLE] != FALSE;
+    key.pointSprite = rs[D3DRS_POINTSPRITEENABLE] != FALSE && primitive == D3DPT_POINTLIST;
     key.pointScale = rs[D3DRS_POINTSCALEENABLE] != FALSE && !layout.pretransformed;
     key.flatShade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
     key.alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? Byte(rs[D3DRS_ALPHAFUNC]) : Byte(D3DCMP_ALWAYS);

@@ -56,9 +56,11 @@ struct FixedFunctionKeyHash {
     }
 };
 
-// The key of the current states. `textures` gives what each stage has bound.
+// The key of the current states for a draw of `primitive`. `textures` gives what each
+// stage has bound.
 void MakeFixedFunctionKey(const D3D9DeviceState& state, const VertexInputLayout& layout,
-                          const std::array<StageTexture, 8>& textures, FixedFunctionKey& key);
+                          const std::array<StageTexture, 8>& textures, D3DPRIMITIVETYPE primitive,
+                          FixedFunctionKey& key);
 
 // Whether the generated stages draw every operation the key's stages use; the caps
 // leave out those they do not.
