@@ -28,17 +28,28 @@ RECT WholeRect(const PixelMemory& pixels)
     return {0, 0, static_cast<LONG>(pixels.width), static_cast<LONG>(pixels.height)};
 }
 
-// Fills a rectangle of an uncompressed surface with one encoded pixel.
+// Fills a rectangle of a surface with one encoded pixel, or one encoded block of a
+// compressed format (the rectangle then on block edges).
 void FillPixels(PixelMemory& pixels, const RECT& area, const BYTE* pixel, UINT pixelBytes)
 {
     const RECT clipped = Intersect(area, WholeRect(pixels));
     if (IsEmpty(clipped))
         return;
-    for (LONG y = clipped.top; y < clipped.bottom; ++y) {
-        BYTE* row = pixels.Row(static_cast<UINT>(y)) + static_cast<size_t>(clipped.left) * pixelBytes;
-        for (LONG x = clipped.left; x < clipped.right; ++x, row += pixelBytes)
+    const FormatInfo info = GetFormatInfo(pixels.format);
+    const auto width = static_cast<LONG>(info.blockWidth), height = static_cast<LONG>(info.blockHeight);
+    const RECT blocks{clipped.left / width, clipped.top / height, (clipped.right + width - 1) / width,
+                      (clipped.bottom + height - 1) / height};
+    for (LONG y = blocks.top; y < blocks.bottom; ++y) {
+        BYTE* row = pixels.Row(static_cast<UINT>(y)) + static_cast<size_t>(blocks.left) * pixelBytes;
+        for (LONG x = blocks.left; x < blocks.right; ++x, row += pixelBytes)
             std::memcpy(row, pixel, pixelBytes);
     }
+}
+
+// A plain surface: neither a render target, a depth surface nor a texture's level.
+bool IsPlainSurface(const Surface& surface)
+{
+    return !surface.IsRenderTarget() && !surface.IsDepthStencil() && surface.Texture() == nullptr;
 }
 
 // Copies whole blocks of a rectangle between two surfaces of one format.
@@ -123,9 +134,11 @@ HRESULT ReferenceDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, 
     if (const HRESULT hr =
             GetD3D9TestHooks().Enter(D3D9Call::Clear, this, Count, pRects, Flags, Color, Z, Stencil))
         return hr;
-    if ((Count > 0 && pRects == nullptr) ||
-        (Flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0)
+    if ((Flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0)
         return D3DERR_INVALIDCALL;
+    // Without rectangles, or with a count of none, the clear covers the whole area.
+    if (pRects == nullptr)
+        Count = 0;
     const bool depth = (Flags & D3DCLEAR_ZBUFFER) != 0;
     const bool stencil = (Flags & D3DCLEAR_STENCIL) != 0;
     if ((depth || stencil) && !m_depthStencil)
@@ -185,17 +198,23 @@ HRESULT ReferenceDevice::ColorFill(IDirect3DSurface9* pSurface, const RECT* pRec
         return hr;
     auto* surface = dynamic_cast<Surface*>(pSurface);
     RECT rect;
+    // Fills reach plain surfaces and render targets (a texture's level only when it
+    // is one), of a colour format or a compressed one.
     if (surface == nullptr || surface->OwningDevice() != this || surface->Desc().Pool != D3DPOOL_DEFAULT ||
-        surface->IsDepthStencil() || !PixelConvertible(surface->Desc().Format) ||
+        surface->IsDepthStencil() || (surface->Texture() != nullptr && !surface->IsRenderTarget()) ||
         !ResolveSurfaceRect(surface->Desc(), pRect, rect))
+        return D3DERR_INVALIDCALL;
+    const D3DFORMAT format = surface->Desc().Format;
+    BYTE pixel[16];
+    if (PixelConvertible(format))
+        WritePixel(format, ColorToRgba(color), pixel);
+    else if (!EncodeSolidBlock(format, ColorToRgba(color), pixel))
         return D3DERR_INVALIDCALL;
     if (!Operational())
         return D3D_OK;
     if (m_backend->ColorFill(*surface, rect, color))
         return D3D_OK;
-    BYTE pixel[16];
-    WritePixel(surface->Desc().Format, ColorToRgba(color), pixel);
-    FillPixels(surface->WritablePixels(), rect, pixel, GetFormatInfo(surface->Desc().Format).blockBytes);
+    FillPixels(surface->WritablePixels(), rect, pixel, GetFormatInfo(format).blockBytes);
     return D3D_OK;
 }
 
@@ -219,9 +238,11 @@ HRESULT ReferenceDevice::StretchRect(IDirect3DSurface9* pSourceSurface, const RE
         !ResolveSurfaceRect(to, pDestRect, targetRect) || Filter > D3DTEXF_LINEAR || source->IsLocked() ||
         target->IsLocked())
         return D3DERR_INVALIDCALL;
-    // The target is a render target (a surface or a texture level), or a depth
-    // surface copied whole from another.
-    if (!target->IsRenderTarget() && !(source->IsDepthStencil() && target->IsDepthStencil()))
+    // The target is a render target (a surface or a texture level), a depth surface
+    // copied whole from another, or a plain surface copied unscaled from another.
+    const bool plainCopy = IsPlainSurface(*source) && IsPlainSurface(*target) && from.Format == to.Format &&
+                           SameSize(sourceRect, targetRect);
+    if (!target->IsRenderTarget() && !(source->IsDepthStencil() && target->IsDepthStencil()) && !plainCopy)
         return D3DERR_INVALIDCALL;
     if (source == target && !IsEmpty(Intersect(sourceRect, targetRect)))
         return D3DERR_INVALIDCALL;

@@ -198,7 +198,11 @@ bool ReferenceDirect3D::FormatSupported(UINT adapter, DWORD usage, D3DRESOURCETY
         return false;
     if ((usage & D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING) && !support.postPixelShaderBlending)
         return false;
-    if ((usage & (D3DUSAGE_QUERY_SRGBREAD | D3DUSAGE_QUERY_SRGBWRITE | D3DUSAGE_QUERY_LEGACYBUMPMAP)) != 0)
+    if ((usage & D3DUSAGE_QUERY_SRGBREAD) && !SrgbReadFormat(format))
+        return false;
+    if ((usage & D3DUSAGE_QUERY_SRGBWRITE) && !SrgbWriteFormat(format))
+        return false;
+    if ((usage & D3DUSAGE_QUERY_LEGACYBUMPMAP) != 0)
         return false;
     switch (type) {
     case D3DRTYPE_TEXTURE:

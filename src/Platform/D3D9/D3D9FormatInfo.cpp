@@ -18,11 +18,12 @@ constexpr FormatInfo Compressed(UINT bytes)
     info.compressed = true;
     return info;
 }
-constexpr FormatInfo Depth(UINT bytes, bool stencil, bool lockable)
+constexpr FormatInfo Depth(UINT bytes, UINT stencilBits, bool lockable)
 {
     FormatInfo info{1, 1, bytes};
     info.depth = true;
-    info.stencil = stencil;
+    info.stencil = stencilBits != 0;
+    info.stencilBits = stencilBits;
     info.lockableDepth = lockable;
     return info;
 }
@@ -91,28 +92,38 @@ FormatInfo GetFormatInfo(D3DFORMAT format)
     case D3DFMT_DXT5:
         return Compressed(16);
     case D3DFMT_D16_LOCKABLE:
-        return Depth(2, false, true);
+        return Depth(2, 0, true);
     case D3DFMT_D16:
-        return Depth(2, false, false);
+        return Depth(2, 0, false);
     case D3DFMT_D15S1:
-        return Depth(2, true, false);
+        return Depth(2, 1, false);
     case D3DFMT_D32:
     case D3DFMT_D24X8:
-        return Depth(4, false, false);
-    case D3DFMT_D24S8:
+        return Depth(4, 0, false);
     case D3DFMT_D24X4S4:
+        return Depth(4, 4, false);
+    case D3DFMT_D24S8:
     case D3DFMT_D24FS8:
-        return Depth(4, true, false);
+        return Depth(4, 8, false);
     case D3DFMT_D32F_LOCKABLE:
     case D3DFMT_D32_LOCKABLE:
-        return Depth(4, false, true);
-    case D3DFMT_S8_LOCKABLE: {
-        FormatInfo info = Depth(1, true, true);
-        return info;
-    }
+        return Depth(4, 0, true);
+    case D3DFMT_S8_LOCKABLE:
+        return Depth(1, 8, true);
     default:
         return FormatInfo{1, 1, 0};
     }
+}
+
+bool SrgbWriteFormat(D3DFORMAT format)
+{
+    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
+}
+
+bool SrgbReadFormat(D3DFORMAT format)
+{
+    return SrgbWriteFormat(format) || format == D3DFMT_DXT1 || format == D3DFMT_DXT2 ||
+           format == D3DFMT_DXT3 || format == D3DFMT_DXT4 || format == D3DFMT_DXT5;
 }
 
 UINT FormatRowPitch(D3DFORMAT format, UINT width)

@@ -16,6 +16,7 @@ struct FormatInfo {
     UINT blockBytes = 0;  // 0: not a surface format the layer knows
     bool depth = false;
     bool stencil = false;
+    UINT stencilBits = 0;
     bool lockableDepth = false; // a depth format whose memory the application may read
     bool compressed = false;
 
@@ -30,6 +31,11 @@ UINT FormatRowPitch(D3DFORMAT format, UINT width);
 UINT FormatRowCount(D3DFORMAT format, UINT height);
 // Bytes of one surface of the given size.
 size_t FormatSurfaceSize(D3DFORMAT format, UINT width, UINT height);
+
+// Formats whose textures may be read as sRGB (D3DUSAGE_QUERY_SRGBREAD) and whose
+// render targets may be written as sRGB (D3DUSAGE_QUERY_SRGBWRITE).
+bool SrgbReadFormat(D3DFORMAT format);
+bool SrgbWriteFormat(D3DFORMAT format);
 
 bool IsDepthFormat(D3DFORMAT format);
 bool IsCompressedFormat(D3DFORMAT format);

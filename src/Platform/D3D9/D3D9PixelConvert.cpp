@@ -156,6 +156,57 @@ D3DCOLOR RgbaToColor(const Rgba& color)
            ToUnorm(color.b, 8);
 }
 
+namespace {
+
+uint16_t To565(const Rgba& color)
+{
+    const auto channel = [](float value, int maximum) {
+        return static_cast<uint16_t>(
+            std::lround(std::clamp(value, 0.0f, 1.0f) * static_cast<float>(maximum)));
+    };
+    return static_cast<uint16_t>(channel(color.r, 31) << 11 | channel(color.g, 63) << 5 |
+                                 channel(color.b, 31));
+}
+
+// The colour half of a block: both end points the colour, every index 0 (or 3, the
+// transparent entry of a DXT1 block whose end points are equal).
+void WriteColorBlock(uint16_t color, bool transparent, BYTE* block)
+{
+    block[0] = block[2] = static_cast<BYTE>(color & 0xFF);
+    block[1] = block[3] = static_cast<BYTE>(color >> 8);
+    std::memset(block + 4, transparent ? 0xFF : 0x00, 4);
+}
+
+} // namespace
+
+bool EncodeSolidBlock(D3DFORMAT format, const Rgba& color, BYTE* block)
+{
+    const uint16_t color565 = To565(color);
+    const auto alpha = static_cast<BYTE>(std::lround(std::clamp(color.a, 0.0f, 1.0f) * 255.0f));
+    switch (format) {
+    case D3DFMT_DXT1:
+        WriteColorBlock(color565, alpha < 0x80, block);
+        return true;
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3: {
+        // Sixteen 4-bit alphas.
+        const auto nibble = static_cast<BYTE>(alpha >> 4);
+        std::memset(block, nibble | nibble << 4, 8);
+        WriteColorBlock(color565, false, block + 8);
+        return true;
+    }
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5:
+        // Both alpha end points the alpha, every alpha index 0.
+        block[0] = block[1] = alpha;
+        std::memset(block + 2, 0, 6);
+        WriteColorBlock(color565, false, block + 8);
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool PixelConvertible(D3DFORMAT format)
 {
     PackedLayout layout;

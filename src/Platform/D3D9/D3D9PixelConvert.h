@@ -20,6 +20,9 @@ bool PixelConvertible(D3DFORMAT format);
 Rgba ReadPixel(D3DFORMAT format, const BYTE* pixel);
 void WritePixel(D3DFORMAT format, const Rgba& color, BYTE* pixel);
 
+// One 4x4 block of a DXT format of a single colour; false for other formats.
+bool EncodeSolidBlock(D3DFORMAT format, const Rgba& color, BYTE* block);
+
 // Writes the depth (0..1) and/or the stencil value of one depth-stencil pixel.
 void WriteDepthStencil(D3DFORMAT format, BYTE* pixel, bool writeDepth, float depth, bool writeStencil,
                        DWORD stencil);

@@ -21,6 +21,7 @@ const char* SkipCauseText(int cause)
         "the vertex input uses an element type GL cannot read",
         "a texture has a format GL cannot sample",
         "the fixed-function program does not build",
+        "a texture stage uses an operation the device does not report (D3DTOP_PREMODULATE)",
     };
     return texts[cause];
 }
@@ -115,6 +116,8 @@ bool GLDevice::BindTargets(ReferenceDevice& device, TargetInfo& info)
             if (target.texture == nullptr || target.texture->Format().compressed)
                 return false;
             drawBuffers |= 1u << index;
+            if (index == 0)
+                info.srgbWritable = SrgbWriteFormat(surface->Desc().Format);
         }
         AttachColor(index, target);
     }
@@ -124,7 +127,9 @@ bool GLDevice::BindTargets(ReferenceDevice& device, TargetInfo& info)
         if (depth.texture == nullptr || !depth.texture->Format().depth)
             return false;
         info.depth = true;
-        info.stencil = GetFormatInfo(surface->Desc().Format).stencil;
+        const FormatInfo format = GetFormatInfo(surface->Desc().Format);
+        info.stencil = format.stencil;
+        info.stencilBits = format.stencilBits;
     }
     AttachDepth(depth);
     if (drawBuffers != m_drawBufferMask) {
@@ -238,7 +243,7 @@ bool GLDevice::Clear(ReferenceDevice& device, const ClearCall& call)
     if (stencil) {
         mask |= GL_STENCIL_BUFFER_BIT;
         glStencilMask(0xFFFFFFFFu);
-        glClearStencil(static_cast<GLint>(call.stencil));
+        glClearStencil(static_cast<GLint>(call.stencil & StencilBitMask(info.stencilBits)));
     }
     glEnable(GL_SCISSOR_TEST);
     const auto clearRect = [&](const RECT& rect) {

@@ -36,6 +36,7 @@ private:
         VertexFormat,
         TextureFormat,
         Program,
+        TextureOperation,
         Count
     };
     void Skip(SkipCause cause, D3D9DeviceStats& stats);
@@ -56,7 +57,8 @@ private:
     // Draws with a vertex or pixel shader bound (GLDeviceShaders.cpp).
     void DrawWithShaders(ReferenceDevice& device, const DrawCall& call, D3D9DeviceStats& stats,
                          const TargetInfo& targets);
-    void MakeShaderKey(ReferenceDevice& device, const VertexInputLayout& fixedLayout);
+    void MakeShaderKey(ReferenceDevice& device, const VertexInputLayout& fixedLayout,
+                       D3DPRIMITIVETYPE primitive);
     // False when a bound texture has no GL form.
     bool FindShaderTextures(ReferenceDevice& device);
     void BindShaderTextures(ReferenceDevice& device, bool pixelUnits);

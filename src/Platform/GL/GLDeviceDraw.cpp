@@ -86,10 +86,10 @@ void GLDevice::BindStageTextures(ReferenceDevice& device, const FixedFunctionKey
         GLTextureMirror* mirror = m_stageMirrors[stage];
         if (mirror == nullptr)
             continue;
-        glBindTextureUnit(stage, mirror->Name());
         TextureBase* texture = ToTextureBase(device.BoundTexture(stage));
+        glBindTextureUnit(stage, SampledName(*mirror, state.samplerStates[stage]));
         const bool mipmapped = mirror->generateMips || texture->LevelCount() > 1;
-        m_samplers.Apply(stage, state.samplerStates[stage], mipmapped);
+        m_samplers.Apply(stage, state.samplerStates[stage], mipmapped, texture->AsBaseTexture()->GetLOD());
     }
 }
 
@@ -290,7 +290,10 @@ void GLDevice::Draw(ReferenceDevice& device, const DrawCall& call, D3D9DeviceSta
         return Skip(SkipCause::VertexFormat, stats);
     if (!FindStageTextures(device))
         return Skip(SkipCause::TextureFormat, stats);
-    MakeFixedFunctionKey(device.State(), layout, m_stageTextures, m_key);
+    MakeFixedFunctionKey(device.State(), layout, m_stageTextures, call.type, m_key);
+    m_key.srgbWrite = WritesSrgb(device.State(), targets) ? 1 : 0;
+    if (!DrawsStageOperations(m_key))
+        return Skip(SkipCause::TextureOperation, stats);
     GLProgram* program = m_programs.Find(m_key, stats.programsCompiled);
     if (program == nullptr)
         return Skip(SkipCause::Program, stats);

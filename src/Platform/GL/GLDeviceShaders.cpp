@@ -41,13 +41,15 @@ void GLDevice::BindShaderTextures(ReferenceDevice& device, bool pixelUnits)
         if (mirror == nullptr)
             continue;
         const UINT slot = SlotOfUnit(unit);
-        glBindTextureUnit(unit, mirror->Name());
+        glBindTextureUnit(unit, SampledName(*mirror, state.samplerStates[slot]));
         TextureBase* texture = ToTextureBase(device.BoundTexture(slot));
-        m_samplers.Apply(unit, state.samplerStates[slot], mirror->generateMips || texture->LevelCount() > 1);
+        m_samplers.Apply(unit, state.samplerStates[slot], mirror->generateMips || texture->LevelCount() > 1,
+                         texture->AsBaseTexture()->GetLOD());
     }
 }
 
-void GLDevice::MakeShaderKey(ReferenceDevice& device, const VertexInputLayout& fixedLayout)
+void GLDevice::MakeShaderKey(ReferenceDevice& device, const VertexInputLayout& fixedLayout,
+                             D3DPRIMITIVETYPE primitive)
 {
     const D3D9DeviceState& state = device.State();
     const auto& rs = state.renderStates;
@@ -58,7 +60,7 @@ void GLDevice::MakeShaderKey(ReferenceDevice& device, const VertexInputLayout& f
     key.vertexHash = vertex != nullptr ? vertex->Code().Hash() : 0;
     key.pixelHash = pixel != nullptr ? pixel->Code().Hash() : 0;
     if (vertex == nullptr || pixel == nullptr)
-        MakeFixedFunctionKey(state, fixedLayout, m_stageTextures, key.fixed);
+        MakeFixedFunctionKey(state, fixedLayout, m_stageTextures, primitive, key.fixed);
     if (vertex == nullptr && pixel != nullptr) {
         // The fixed vertex stage feeds a pixel shader every stage's coordinate,
         // whatever the stages' colour operations.
@@ -73,11 +75,18 @@ void GLDevice::MakeShaderKey(ReferenceDevice& device, const VertexInputLayout& f
             out.projected = (stage[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) != 0;
         }
     }
+    // Flat shading holds the colour registers of pixel shaders before model 3.0.
+    const bool flat = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT &&
+                      (pixel == nullptr || D3DSHADER_VERSION_MAJOR(pixel->Code().Version()) < 3);
+    key.fixed.flatShade = flat ? 1 : 0;
+    key.vertexKey.flatColors = key.fixed.flatShade;
     if (vertex != nullptr)
         key.vertexKey.clipPlanes = static_cast<uint8_t>(rs[D3DRS_CLIPPLANEENABLE] & 0x3F);
     if (pixel == nullptr)
         return;
     ShaderTranslationKey& p = key.pixelKey;
+    p.flatColors = key.fixed.flatShade;
+    p.pointSprite = rs[D3DRS_POINTSPRITEENABLE] != FALSE && primitive == D3DPT_POINTLIST ? 1 : 0;
     for (UINT unit = 0; unit < 16; ++unit) {
         TextureBase* texture = ToTextureBase(device.BoundTexture(unit));
         p.samplerKinds[unit] = texture != nullptr && texture->ResourceType() == D3DRTYPE_CUBETEXTURE
@@ -178,7 +187,11 @@ void GLDevice::DrawWithShaders(ReferenceDevice& device, const DrawCall& call, D3
                                               : LayoutFromFvf(device.State().fvf);
     if (!FindShaderTextures(device) || (pixel == nullptr && !FindStageTextures(device)))
         return Skip(SkipCause::TextureFormat, stats);
-    MakeShaderKey(device, fixedLayout);
+    MakeShaderKey(device, fixedLayout, call.type);
+    m_shaderKey.fixed.srgbWrite = WritesSrgb(device.State(), targets) ? 1 : 0;
+    m_shaderKey.pixelKey.srgbWrite = pixel != nullptr ? m_shaderKey.fixed.srgbWrite : 0;
+    if (pixel == nullptr && !DrawsStageOperations(m_shaderKey.fixed))
+        return Skip(SkipCause::TextureOperation, stats);
     const ShaderProgram& entry =
         m_shaderPrograms.Find(m_shaderKey, vertex != nullptr ? &vertex->Code() : nullptr,
                               pixel != nullptr ? &pixel->Code() : nullptr, stats.programsCompiled);

@@ -1,6 +1,7 @@
 #include "Platform/GL/GLFixedFunction.h"
 
 #include "Platform/GL/GLInterface.h"
+#include "Platform/Shaders/ShaderTranslator.h"
 
 #include <string>
 
@@ -49,7 +50,8 @@ void MakeStageKeys(const D3D9DeviceState& state, const std::array<StageTexture, 
 } // namespace
 
 void MakeFixedFunctionKey(const D3D9DeviceState& state, const VertexInputLayout& layout,
-                          const std::array<StageTexture, 8>& textures, FixedFunctionKey& key)
+                          const std::array<StageTexture, 8>& textures, D3DPRIMITIVETYPE primitive,
+                          FixedFunctionKey& key)
 {
     std::memset(&key, 0, sizeof key);
     const auto& rs = state.renderStates;
@@ -82,11 +84,22 @@ void MakeFixedFunctionKey(const D3D9DeviceState& state, const VertexInputLayout&
         key.eyeDepthFog = EyeDepthFog(state);
     }
     key.clipPlanes = layout.pretransformed ? 0 : Byte(rs[D3DRS_CLIPPLANEENABLE] & 0x3F);
-    key.pointSprite = rs[D3DRS_POINTSPRITEENABLE] != FALSE;
+    key.pointSprite = rs[D3DRS_POINTSPRITEENABLE] != FALSE && primitive == D3DPT_POINTLIST;
     key.pointScale = rs[D3DRS_POINTSCALEENABLE] != FALSE && !layout.pretransformed;
     key.flatShade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
     key.alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? Byte(rs[D3DRS_ALPHAFUNC]) : Byte(D3DCMP_ALWAYS);
     MakeStageKeys(state, textures, key);
+}
+
+bool DrawsStageOperations(const FixedFunctionKey& key)
+{
+    for (const FixedFunctionKey::Stage& stage : key.stages) {
+        if (stage.colorOp == 0)
+            break;
+        if (stage.colorOp == D3DTOP_PREMODULATE || stage.alphaOp == D3DTOP_PREMODULATE)
+            return false;
+    }
+    return true;
 }
 
 // --- vertex stage ------------------------------------------------------------------------
@@ -126,12 +139,14 @@ uniform vec4 uPoint;      // size, minimum, maximum
 uniform vec4 uPointScale; // A, B, C
 )";
 
-const char* FogFactorFunction()
+std::string FogFactorFunction(bool perVertex)
 {
     return R"(float FogFactor(int mode, float d)
 {
     if (mode == 3)
-        return (uFog.y - d) / (uFog.y - uFog.x);
+        return )" +
+           LinearFogFactor("d", perVertex) +
+           R"(;
     if (mode == 1)
         return exp(-uFog.z * d);
     if (mode == 2)
@@ -200,6 +215,28 @@ void AppendLighting(const FixedFunctionKey& key, std::string& s)
          "    color1 = vec4(clamp(ms.rgb * lightSpecular, 0.0, 1.0), ms.a);\n";
 }
 
+// A coordinate set of the vertex, padded to four components. The matrix of a texture
+// transform takes a 1 after the set's last component, so that its next row
+// translates; otherwise the missing components take the default fill (0, 0, 0, 1),
+// which a pixel shader sees.
+std::string StoredTexcoord(const FixedFunctionKey& key, const FixedFunctionKey::Stage& st)
+{
+    const std::string t = "aTexcoord[" + std::to_string(st.texcoordIndex) + "]";
+    const bool transformed = st.transformCount != 0;
+    switch (key.texcoordSize[st.texcoordIndex]) {
+    case 0:
+        return transformed ? "vec4(0.0, 0.0, 1.0, 0.0)" : "vec4(0.0, 0.0, 0.0, 1.0)";
+    case 1:
+        return "vec4(" + t + (transformed ? ".x, 1.0, 0.0, 0.0)" : ".x, 0.0, 0.0, 1.0)");
+    case 2:
+        return "vec4(" + t + (transformed ? ".xy, 1.0, 0.0)" : ".xy, 0.0, 1.0)");
+    case 3:
+        return "vec4(" + t + ".xyz, 1.0)";
+    default:
+        return t;
+    }
+}
+
 // The coordinate a stage samples with, before any projection: generated or read,
 // padded as the device pads it, then transformed.
 void AppendStageTexcoord(const FixedFunctionKey& key, UINT stage, std::string& s)
@@ -220,25 +257,8 @@ void AppendStageTexcoord(const FixedFunctionKey& key, UINT stage, std::string& s
     case D3DTSS_TCI_SPHEREMAP:
         source = "vec4(0.5 * normal.xy + 0.5, 1.0, 0.0)";
         break;
-    default: {
-        const std::string t = "aTexcoord[" + std::to_string(st.texcoordIndex) + "]";
-        switch (key.texcoordSize[st.texcoordIndex]) {
-        case 0:
-            source = "vec4(0.0, 0.0, 1.0, 0.0)";
-            break;
-        case 1:
-            source = "vec4(" + t + ".x, 1.0, 0.0, 0.0)";
-            break;
-        case 2:
-            source = "vec4(" + t + ".xy, 1.0, 0.0)";
-            break;
-        case 3:
-            source = "vec4(" + t + ".xyz, 1.0)";
-            break;
-        default:
-            source = t;
-        }
-    }
+    default:
+        source = StoredTexcoord(key, st);
     }
     // Pre-transformed vertices skip the matrix but keep the projection.
     const bool transform = st.transformCount != 0 && !key.pretransformed;
@@ -296,7 +316,7 @@ std::string FixedFunctionVertexSource(const FixedFunctionKey& key)
     s += GLInterface::VaryingDeclarations(true, key.flatShade != 0);
     if (key.clipPlanes != 0)
         s += "out float gl_ClipDistance[6];\n";
-    s += FogFactorFunction();
+    s += FogFactorFunction(true);
     s += "void main()\n{\n";
     if (key.pretransformed)
         AppendPretransformed(s);
@@ -442,8 +462,7 @@ void AppendStageSample(const FixedFunctionKey& key, UINT stage, std::string& s)
     const FixedFunctionKey::Stage& st = key.stages[stage];
     const std::string n = std::to_string(stage);
     if (st.texture == static_cast<uint8_t>(StageTexture::None)) {
-        // A stage without a texture reads white, so the default MODULATE of stage 0
-        // passes the diffuse colour through.
+        // Read only by arguments that AppendStage passes over.
         s += "    vec4 tex" + n + " = vec4(1.0);\n";
         return;
     }
@@ -468,16 +487,40 @@ void AppendStageSample(const FixedFunctionKey& key, UINT stage, std::string& s)
     }
 }
 
+bool ReadsTexture(uint8_t arg)
+{
+    return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE;
+}
+
+// Whether an operation reads a texture that is not there: its arguments, as far as
+// the operation uses them.
+bool ReadsMissingTexture(const FixedFunctionKey::Stage& st, uint8_t op, uint8_t arg0, uint8_t arg1,
+                         uint8_t arg2)
+{
+    if (st.texture != static_cast<uint8_t>(StageTexture::None))
+        return false;
+    const bool usesArg0 = op == D3DTOP_MULTIPLYADD || op == D3DTOP_LERP;
+    return (ReadsTexture(arg1) && op != D3DTOP_SELECTARG2) ||
+           (ReadsTexture(arg2) && op != D3DTOP_SELECTARG1) || (ReadsTexture(arg0) && usesArg0);
+}
+
 void AppendStage(const FixedFunctionKey& key, UINT stage, std::string& s)
 {
     const FixedFunctionKey::Stage& st = key.stages[stage];
     AppendStageSample(key, stage, s);
+    // A stage that reads a texture none is bound for passes the current colour or
+    // alpha on unchanged, as if it selected the current value.
+    const bool colorPasses = ReadsMissingTexture(st, st.colorOp, st.colorArg0, st.colorArg1, st.colorArg2);
+    const bool alphaPasses = ReadsMissingTexture(st, st.alphaOp, st.alphaArg0, st.alphaArg1, st.alphaArg2);
     s += "    {\n";
     s += "        vec4 A = " + ArgumentSource(st.colorArg1, stage) + ";\n";
     s += "        vec4 B = " + ArgumentSource(st.colorArg2, stage) + ";\n";
     s += "        vec4 C = " + ArgumentSource(st.colorArg0, stage) + ";\n";
-    s += "        vec4 color = " + OperationSource(st.colorOp, stage) + ";\n";
-    if (st.colorOp == D3DTOP_DOTPRODUCT3 || st.alphaOp == D3DTOP_DISABLE || st.alphaOp > D3DTOP_LERP) {
+    s += "        vec4 color = " +
+         (colorPasses ? std::string("current") : OperationSource(st.colorOp, stage)) + ";\n";
+    if (alphaPasses && st.colorOp != D3DTOP_DOTPRODUCT3) {
+        s += "        float alpha = current.a;\n";
+    } else if (st.colorOp == D3DTOP_DOTPRODUCT3 || st.alphaOp == D3DTOP_DISABLE || st.alphaOp > D3DTOP_LERP) {
         // The dot product goes to alpha too; a stage without an alpha operation keeps it.
         s += st.colorOp == D3DTOP_DOTPRODUCT3 ? "        float alpha = color.a;\n"
                                               : "        float alpha = current.a;\n";
@@ -526,7 +569,7 @@ std::string FixedFunctionPixelSource(const FixedFunctionKey& key)
         else if (key.stages[stage].texture == static_cast<uint8_t>(StageTexture::Flat))
             s += "layout(binding = " + n + ") uniform sampler2D uFlat" + n + ";\n";
     }
-    s += FogFactorFunction();
+    s += FogFactorFunction(false);
     s += "void main()\n{\n"
          "    vec4 diffuse = vColor0;\n    vec4 specular = vColor1;\n"
          "    vec4 current = diffuse;\n    vec4 temp = vec4(0.0);\n";
@@ -545,6 +588,8 @@ std::string FixedFunctionPixelSource(const FixedFunctionKey& key)
     if (key.alphaFunc != D3DCMP_ALWAYS)
         s += "    float a = floor(current.a * 255.0 + 0.5);\n    if (!(" + AlphaCondition(key.alphaFunc) +
              ")) discard;\n";
+    if (key.srgbWrite != 0)
+        s += SrgbEncode("current");
     s += "    oColor = current;\n}\n";
     return s;
 }

@@ -39,6 +39,7 @@ struct FixedFunctionKey {
     uint8_t pointSprite, pointScale;
     uint8_t flatShade;
     uint8_t alphaFunc; // D3DCMP_ALWAYS when alpha testing is off
+    uint8_t srgbWrite; // the colour is written sRGB-encoded
     std::array<Stage, 8> stages;
 
     bool operator==(const FixedFunctionKey& other) const
@@ -55,9 +56,15 @@ struct FixedFunctionKeyHash {
     }
 };
 
-// The key of the current states. `textures` gives what each stage has bound.
+// The key of the current states for a draw of `primitive`. `textures` gives what each
+// stage has bound.
 void MakeFixedFunctionKey(const D3D9DeviceState& state, const VertexInputLayout& layout,
-                          const std::array<StageTexture, 8>& textures, FixedFunctionKey& key);
+                          const std::array<StageTexture, 8>& textures, D3DPRIMITIVETYPE primitive,
+                          FixedFunctionKey& key);
+
+// Whether the generated stages draw every operation the key's stages use; the caps
+// leave out those they do not.
+bool DrawsStageOperations(const FixedFunctionKey& key);
 
 std::string FixedFunctionVertexSource(const FixedFunctionKey& key);
 std::string FixedFunctionPixelSource(const FixedFunctionKey& key);

@@ -34,6 +34,15 @@ GLFormat Compressed(GLenum internalFormat)
     return result;
 }
 
+// The sRGB forms of the S3TC formats (EXT_texture_compression_s3tc_srgb).
+constexpr GLenum kSrgbDxt1 = 0x8C4D, kSrgbDxt3 = 0x8C4E, kSrgbDxt5 = 0x8C4F;
+
+GLFormat WithSrgb(GLFormat format, GLenum srgbFormat)
+{
+    format.srgbFormat = srgbFormat;
+    return format;
+}
+
 GLFormat Depth(GLenum internalFormat)
 {
     GLFormat result;
@@ -50,9 +59,9 @@ GLFormat GetGLFormat(D3DFORMAT format)
 {
     switch (format) {
     case D3DFMT_A8R8G8B8:
-        return Native(GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV);
+        return WithSrgb(Native(GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV), GL_SRGB8_ALPHA8);
     case D3DFMT_X8R8G8B8:
-        return Native(GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, kRgbOne);
+        return WithSrgb(Native(GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, kRgbOne), GL_SRGB8);
     case D3DFMT_A8B8G8R8:
         return Native(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
     case D3DFMT_R5G6B5:
@@ -100,13 +109,13 @@ GLFormat GetGLFormat(D3DFORMAT format)
     case D3DFMT_A32B32G32R32F:
         return Native(GL_RGBA32F, GL_RGBA, GL_FLOAT);
     case D3DFMT_DXT1:
-        return Compressed(GL_COMPRESSED_RGBA_S3TC_DXT1_EXT);
+        return WithSrgb(Compressed(GL_COMPRESSED_RGBA_S3TC_DXT1_EXT), kSrgbDxt1);
     case D3DFMT_DXT2:
     case D3DFMT_DXT3:
-        return Compressed(GL_COMPRESSED_RGBA_S3TC_DXT3_EXT);
+        return WithSrgb(Compressed(GL_COMPRESSED_RGBA_S3TC_DXT3_EXT), kSrgbDxt3);
     case D3DFMT_DXT4:
     case D3DFMT_DXT5:
-        return Compressed(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT);
+        return WithSrgb(Compressed(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT), kSrgbDxt5);
     case D3DFMT_D32F_LOCKABLE:
         return Depth(GL_DEPTH32F_STENCIL8);
     default:

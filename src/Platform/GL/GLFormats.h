@@ -14,6 +14,7 @@ namespace Platform {
 
 struct GLFormat {
     GLenum internalFormat = 0; // 0: the format has no GL form
+    GLenum srgbFormat = 0;     // the internal format of an sRGB view of it; 0: none
     GLenum format = 0;         // of the client data (upload and read-back)
     GLenum type = 0;
     std::array<GLint, 4> swizzle{GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};

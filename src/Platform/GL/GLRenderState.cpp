@@ -1,5 +1,7 @@
 #include "Platform/GL/GLRenderState.h"
 
+#include "Platform/GL/GLResources.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -140,14 +142,18 @@ void ApplyStencil(const D3D9DeviceState& state, const TargetInfo& targets)
     SetEnabled(GL_STENCIL_TEST, enabled);
     if (!enabled)
         return;
-    const auto ref = static_cast<GLint>(rs[D3DRS_STENCILREF]);
+    // The reference and the masks wrap to the buffer's bits, where GL would clamp the
+    // reference; GL's buffer may have more bits than the format the application chose.
+    const DWORD bits = StencilBitMask(targets.stencilBits);
+    const auto ref = static_cast<GLint>(rs[D3DRS_STENCILREF] & bits);
+    const DWORD compareMask = rs[D3DRS_STENCILMASK] & bits;
     const bool twoSided = rs[D3DRS_TWOSIDEDSTENCILMODE] != FALSE;
-    glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
-    glStencilFuncSeparate(GL_FRONT, CompareFunction(rs[D3DRS_STENCILFUNC]), ref, rs[D3DRS_STENCILMASK]);
+    glStencilMask(rs[D3DRS_STENCILWRITEMASK] & bits);
+    glStencilFuncSeparate(GL_FRONT, CompareFunction(rs[D3DRS_STENCILFUNC]), ref, compareMask);
     glStencilOpSeparate(GL_FRONT, StencilOperation(rs[D3DRS_STENCILFAIL]),
                         StencilOperation(rs[D3DRS_STENCILZFAIL]), StencilOperation(rs[D3DRS_STENCILPASS]));
     const DWORD backFunc = twoSided ? rs[D3DRS_CCW_STENCILFUNC] : rs[D3DRS_STENCILFUNC];
-    glStencilFuncSeparate(GL_BACK, CompareFunction(backFunc), ref, rs[D3DRS_STENCILMASK]);
+    glStencilFuncSeparate(GL_BACK, CompareFunction(backFunc), ref, compareMask);
     if (twoSided)
         glStencilOpSeparate(GL_BACK, StencilOperation(rs[D3DRS_CCW_STENCILFAIL]),
                             StencilOperation(rs[D3DRS_CCW_STENCILZFAIL]),
@@ -212,6 +218,11 @@ GLenum MinifyingFilter(DWORD min, DWORD mip, bool mipmapped)
 
 } // namespace
 
+DWORD StencilBitMask(UINT bits)
+{
+    return bits >= 32 ? ~0u : (1u << bits) - 1;
+}
+
 GLenum CompareFunction(DWORD func)
 {
     switch (func) {
@@ -259,6 +270,16 @@ void ApplyRasterState(const D3D9DeviceState& state, const TargetInfo& targets, b
         SetEnabled(GL_CLIP_DISTANCE0 + plane, (planes & (1u << plane)) != 0);
 }
 
+bool WritesSrgb(const D3D9DeviceState& state, const TargetInfo& targets)
+{
+    return targets.srgbWritable && state.renderStates[D3DRS_SRGBWRITEENABLE] != FALSE;
+}
+
+GLuint SampledName(GLTextureMirror& mirror, const std::array<DWORD, D3D9DeviceState::kSamplerStates>& states)
+{
+    return states[D3DSAMP_SRGBTEXTURE] != FALSE ? mirror.SrgbView() : mirror.Name();
+}
+
 GLSamplers::GLSamplers()
 {
     glCreateSamplers(static_cast<GLsizei>(m_samplers.size()), m_samplers.data());
@@ -270,14 +291,16 @@ GLSamplers::~GLSamplers()
 }
 
 void GLSamplers::Apply(UINT unit, const std::array<DWORD, D3D9DeviceState::kSamplerStates>& states,
-                       bool mipmapped)
+                       bool mipmapped, DWORD textureLod)
 {
     glBindSampler(unit, m_samplers[unit]);
-    if (m_valid[unit] && m_applied[unit] == states && m_mipmapped[unit] == mipmapped)
+    if (m_valid[unit] && m_applied[unit] == states && m_mipmapped[unit] == mipmapped &&
+        m_textureLod[unit] == textureLod)
         return;
     m_valid[unit] = true;
     m_applied[unit] = states;
     m_mipmapped[unit] = mipmapped;
+    m_textureLod[unit] = textureLod;
     const GLuint sampler = m_samplers[unit];
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S,
                         static_cast<GLint>(AddressMode(states[D3DSAMP_ADDRESSU])));
@@ -300,8 +323,10 @@ void GLSamplers::Apply(UINT unit, const std::array<DWORD, D3D9DeviceState::kSamp
                         anisotropic ? static_cast<float>(std::max<DWORD>(1, states[D3DSAMP_MAXANISOTROPY]))
                                     : 1.0f);
     glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, FloatState(states[D3DSAMP_MIPMAPLODBIAS]));
-    // MAXMIPLEVEL is the largest (most detailed) level used.
-    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(states[D3DSAMP_MAXMIPLEVEL]));
+    // MAXMIPLEVEL and the texture's LOD each name the most detailed level used; the
+    // larger one wins.
+    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD,
+                        static_cast<float>(std::max(states[D3DSAMP_MAXMIPLEVEL], textureLod)));
 }
 
 } // namespace Platform

@@ -11,13 +11,24 @@ namespace Platform {
 struct TargetInfo {
     bool depth = false;
     bool stencil = false;
+    UINT stencilBits = 0;      // of the depth-stencil format as the application chose it
+    bool srgbWritable = false; // render target 0 may be written sRGB-encoded
 };
+
+// Whether draws to the targets write sRGB-encoded colours.
+bool WritesSrgb(const D3D9DeviceState& state, const TargetInfo& targets);
 
 // Every raster state a draw depends on (the device re-states them all per draw,
 // so a clear in between needs no undoing).
 void ApplyRasterState(const D3D9DeviceState& state, const TargetInfo& targets, bool pretransformed);
 
 GLenum CompareFunction(DWORD func);
+// The values a stencil buffer of `bits` bits holds, as a mask.
+DWORD StencilBitMask(UINT bits);
+
+class GLTextureMirror;
+// The texture a sampler reads: the sRGB view of it with D3DSAMP_SRGBTEXTURE.
+GLuint SampledName(GLTextureMirror& mirror, const std::array<DWORD, D3D9DeviceState::kSamplerStates>& states);
 
 // One GL sampler per texture stage, updated only when the stage's states changed.
 class GLSamplers {
@@ -26,12 +37,15 @@ public:
     ~GLSamplers();
     GLSamplers(const GLSamplers&) = delete;
     GLSamplers& operator=(const GLSamplers&) = delete;
-    void Apply(UINT unit, const std::array<DWORD, D3D9DeviceState::kSamplerStates>& states, bool mipmapped);
+    // `textureLod` is the texture's own most detailed level (SetLOD).
+    void Apply(UINT unit, const std::array<DWORD, D3D9DeviceState::kSamplerStates>& states, bool mipmapped,
+               DWORD textureLod);
 
 private:
     std::array<GLuint, 20> m_samplers{}; // pixel units 0-15, vertex units 16-19
     std::array<std::array<DWORD, D3D9DeviceState::kSamplerStates>, 20> m_applied{};
     std::array<bool, 20> m_mipmapped{};
+    std::array<DWORD, 20> m_textureLod{};
     std::array<bool, 20> m_valid{};
 };
 

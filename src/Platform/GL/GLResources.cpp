@@ -41,8 +41,8 @@ uint64_t NextMirrorId()
 
 GLTextureMirror::GLTextureMirror(GLenum target, const GLFormat& format, UINT width, UINT height, UINT levels,
                                  UINT glLevels, UINT faces)
-    : m_id(NextMirrorId()), m_target(target), m_format(format), m_levels(levels),
-      m_uploaded(static_cast<size_t>(levels) * faces, 0)
+    : m_glLevels(glLevels), m_faces(faces), m_id(NextMirrorId()), m_target(target), m_format(format),
+      m_levels(levels), m_uploaded(static_cast<size_t>(levels) * faces, 0)
 {
     glCreateTextures(target, 1, &m_name);
     glTextureStorage2D(m_name, static_cast<GLsizei>(glLevels), format.internalFormat,
@@ -55,9 +55,23 @@ GLTextureMirror::GLTextureMirror(GLenum target, const GLFormat& format, UINT wid
 GLTextureMirror::~GLTextureMirror()
 {
     if (GLContext::Get() != nullptr) {
+        glDeleteTextures(1, &m_srgbView);
         glDeleteTextures(1, &m_name);
         glDeleteTextures(1, &m_multisampled);
     }
+}
+
+GLuint GLTextureMirror::SrgbView()
+{
+    if (m_format.srgbFormat == 0)
+        return m_name;
+    if (m_srgbView == 0) {
+        glGenTextures(1, &m_srgbView); // a view needs a name never bound
+        glTextureView(m_srgbView, m_target, m_name, m_format.srgbFormat, 0, m_glLevels, 0, m_faces);
+        glTextureParameteri(m_srgbView, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(m_glLevels - 1));
+        glTextureParameteriv(m_srgbView, GL_TEXTURE_SWIZZLE_RGBA, m_format.swizzle.data());
+    }
+    return m_srgbView;
 }
 
 void GLTextureMirror::AddMultisampled(GLsizei samples, UINT width, UINT height)

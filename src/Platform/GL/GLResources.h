@@ -26,6 +26,9 @@ public:
     bool resolveStale = false;
 
     GLuint Name() const { return m_name; }
+    // The texture read as sRGB, made on first use: a view of the same storage. The
+    // texture itself where the format has no sRGB form.
+    GLuint SrgbView();
     // Unique for the process's lifetime, unlike GL names, which are reused after deletion.
     uint64_t Id() const { return m_id; }
     GLenum Target() const { return m_target; }
@@ -39,6 +42,9 @@ public:
 private:
     GLuint m_name = 0;
     GLuint m_multisampled = 0;
+    GLuint m_srgbView = 0;
+    UINT m_glLevels;
+    UINT m_faces;
     uint64_t m_id;
     GLenum m_target;
     GLFormat m_format;

@@ -194,6 +194,7 @@ private:
                 m_epilogue += "    gl_Position = " + value + ";\n";
             } else if (semantic.usage == D3DDECLUSAGE_PSIZE) {
                 m_epilogue += "    gl_PointSize = " + value + ".x;\n";
+                m_writesPointSize = true;
             } else if (semantic.usage == D3DDECLUSAGE_FOG) {
                 m_epilogue += "    vFog = " + value + ".x;\n";
             } else if (!Varying(semantic).empty()) {
@@ -266,7 +267,7 @@ private:
 
     void Finish(std::string& glsl) const
     {
-        std::string declarations = InterfaceDeclarations(m_pixel);
+        std::string declarations = InterfaceDeclarations(m_pixel, m_key);
         if (m_pixel) {
             declarations += "uniform vec4 uFogColor;\nuniform vec4 uFog;\nuniform float uAlphaRef;\n"
                             "layout(location = 0) out vec4 oColor0;\n";
@@ -294,7 +295,7 @@ private:
         } else {
             epilogue = "    vColor0 = vec4(1.0);\n    vColor1 = vec4(0.0);\n    vFog = 1.0;\n"
                        "    for (int i = 0; i < 8; ++i) vTexcoord[i] = vec4(0.0, 0.0, 0.0, 1.0);\n" +
-                       m_epilogue;
+                       (m_writesPointSize ? std::string() : DefaultPointSize()) + m_epilogue;
             for (int plane = 0; plane < 6; ++plane)
                 if (m_key.clipPlanes & (1u << plane))
                     epilogue += "    gl_ClipDistance[" + std::to_string(plane) +
@@ -313,6 +314,7 @@ private:
     HlslTranslation m_result;
     std::vector<std::string> m_globals;
     std::string m_prologue, m_epilogue;
+    bool m_writesPointSize = false;
     uint32_t m_colorOutputs = 1;
     bool m_fog = (m_table.version & 0xFFFF) < 0x0300; // no fixed-function fog after ps_3_0
 };

@@ -157,6 +157,9 @@ std::string Translator::RegisterValue(const Param& param, int offset)
             return std::string(m_pixel ? "ReadPsC(" : "ReadVsC(") + RelativeIndex(param) + " + " + n + ")";
         if (m_floatDefs.count(number))
             return "kC" + n;
+        // Pixel shader 1.x constants hold values in [-1, 1].
+        if (m_pixel && m_level < 20)
+            return "clamp(psC[" + n + "], -1.0, 1.0)";
         return std::string(m_pixel ? "psC[" : "vsC[") + n + "]";
     case RegisterType::Address:
         if (!m_pixel)
@@ -390,7 +393,7 @@ std::string Translator::Header() const
 {
     std::string s = "#version 450 core\n";
     if (m_pixel) {
-        s += InterfaceDeclarations(true);
+        s += InterfaceDeclarations(true, m_key);
         s += "uniform vec4 psC[224];\nuniform ivec4 psI[16];\nuniform bool psB[16];\n"
              "uniform vec4 uBumpEnvMatrix[8];\nuniform vec2 uBumpEnvLuminance[8];\n"
              "uniform vec4 uFogColor;\nuniform vec4 uFog;\nuniform float uAlphaRef;\n";
@@ -402,7 +405,7 @@ std::string Translator::Header() const
         for (DWORD n = 0; n < 16; ++n)
             if (m_result.inputs[n].declared)
                 s += "layout(location = " + std::to_string(n) + ") in vec4 v" + std::to_string(n) + "In;\n";
-        s += InterfaceDeclarations(false);
+        s += InterfaceDeclarations(false, m_key);
         s += "uniform vec4 vsC[256];\nuniform ivec4 vsI[16];\nuniform bool vsB[16];\n"
              "uniform vec4 uViewport;\nuniform vec4 uClipPlane[6];\n";
         if (m_key.clipPlanes != 0)
@@ -428,6 +431,9 @@ std::string Translator::Header() const
          "[i] : vec4(0.0);\n}\n";
     s += "vec3 FiniteDirection(vec3 d)\n{\n"
          "    return any(isnan(d)) || any(isinf(d)) || d == vec3(0.0) ? vec3(0.0, 0.0, 1.0) : d;\n}\n";
+    s += "float FiniteOrZero(float v) { return isnan(v) || isinf(v) ? 0.0 : v; }\n"
+         "vec4 FiniteCoordinate(vec4 c)\n{\n"
+         "    return vec4(FiniteOrZero(c.x), FiniteOrZero(c.y), FiniteOrZero(c.z), FiniteOrZero(c.w));\n}\n";
     s += "vec4 DivideByZ(vec4 v) { return vec4(v.xy / v.z, v.zw); }\n"
          "vec4 DivideByW(vec4 v) { return vec4(v.xy / v.w, v.zw); }\n"
          "vec4 Lit(vec4 s)\n{\n"
@@ -444,6 +450,7 @@ std::string Translator::Header() const
 std::string Translator::VertexEpilogue() const
 {
     std::string s;
+    bool writesPointSize = m_writesPointSize;
     if (m_level >= 30) {
         for (DWORD n = 0; n < 12; ++n) {
             const ShaderInputSemantic& out = m_outputs[n];
@@ -455,7 +462,7 @@ std::string Translator::VertexEpilogue() const
             else if (out.usage == D3DDECLUSAGE_FOG)
                 s += "    oFog = " + o + ";\n";
             else if (out.usage == D3DDECLUSAGE_PSIZE)
-                s += "    oPts = " + o + ";\n", s += "    gl_PointSize = " + o + ".x;\n";
+                s += "    oPts = " + o + ";\n", writesPointSize = true;
             else if (out.usage == D3DDECLUSAGE_COLOR && out.index < 2)
                 s += "    oD" + std::to_string(out.index) + " = " + o + ";\n";
             else if (out.usage == D3DDECLUSAGE_TEXCOORD && out.index < 8)
@@ -476,8 +483,7 @@ std::string Translator::VertexEpilogue() const
     for (int n = 0; n < 8; ++n)
         s += "    vTexcoord[" + std::to_string(n) + "] = oT" + std::to_string(n) + ";\n";
     s += "    vFog = oFog.x;\n";
-    if (m_writesPointSize && m_level < 30)
-        s += "    gl_PointSize = oPts.x;\n";
+    s += writesPointSize ? "    gl_PointSize = oPts.x;\n" : DefaultPointSize();
     return s;
 }
 
@@ -497,15 +503,23 @@ std::string Translator::PixelEpilogue() const
     return s;
 }
 
+// A component of a def constant as the shader reads it.
+std::string Translator::DefinedConstant(DWORD bits) const
+{
+    if (!m_pixel || m_level >= 20)
+        return FloatLiteral(bits);
+    return FloatLiteral(std::bit_cast<DWORD>(std::clamp(std::bit_cast<float>(bits), -1.0f, 1.0f)));
+}
+
 ShaderTranslation Translator::Run()
 {
     try {
         for (const Instruction& ins : m_instructions) {
             const DWORD number = RegisterNumber(ins.dest.token);
             if (ins.op == Opcode::Def)
-                m_floatDefs[number] = "vec4(" + FloatLiteral(ins.values[0]) + ", " +
-                                      FloatLiteral(ins.values[1]) + ", " + FloatLiteral(ins.values[2]) +
-                                      ", " + FloatLiteral(ins.values[3]) + ")";
+                m_floatDefs[number] = "vec4(" + DefinedConstant(ins.values[0]) + ", " +
+                                      DefinedConstant(ins.values[1]) + ", " + DefinedConstant(ins.values[2]) +
+                                      ", " + DefinedConstant(ins.values[3]) + ")";
             else if (ins.op == Opcode::DefI)
                 m_intDefs[number] = "ivec4(" + std::to_string(static_cast<int>(ins.values[0])) + ", " +
                                     std::to_string(static_cast<int>(ins.values[1])) + ", " +
@@ -557,12 +571,38 @@ ShaderTranslation Translator::Run()
 
 } // namespace Translation
 
-std::string InterfaceDeclarations(bool pixel)
+std::string InterfaceDeclarations(bool pixel, const ShaderTranslationKey& key)
 {
-    return pixel ? "layout(location = 0) in vec4 vColor0;\nlayout(location = 1) in vec4 vColor1;\n"
-                   "layout(location = 2) in vec4 vTexcoord[8];\nlayout(location = 10) in float vFog;\n"
-                 : "layout(location = 0) out vec4 vColor0;\nlayout(location = 1) out vec4 vColor1;\n"
-                   "layout(location = 2) out vec4 vTexcoord[8];\nlayout(location = 10) out float vFog;\n";
+    const std::string direction = pixel ? " in " : " out ";
+    const std::string colour = key.flatColors != 0 ? "flat" + direction : direction.substr(1);
+    std::string s = "layout(location = 0) " + colour + "vec4 vColor0;\nlayout(location = 1) " + colour +
+                    "vec4 vColor1;\nlayout(location = 2)" + direction +
+                    "vec4 vTexcoord[8];\nlayout(location = 10)" + direction + "float vFog;\n";
+    if (!pixel)
+        return s + "uniform vec4 uPoint;\n";
+    // A point sprite's coordinates replace every set the vertex stage gave.
+    if (key.pointSprite != 0)
+        s += "vec4[8] SpriteTexcoords()\n{\n    vec4 c = vec4(gl_PointCoord, 0.0, 1.0);\n"
+             "    return vec4[8](c, c, c, c, c, c, c, c);\n}\n#define vTexcoord SpriteTexcoords()\n";
+    return s;
+}
+
+std::string DefaultPointSize()
+{
+    return "    gl_PointSize = clamp(uPoint.x, uPoint.y, uPoint.z);\n";
+}
+
+std::string LinearFogFactor(const std::string& d, bool perVertex)
+{
+    const std::string equalEnds = perVertex ? "0.0" : "(" + d + " < uFog.x ? 1.0 : 0.0)";
+    return "(uFog.y == uFog.x ? " + equalEnds + " : (uFog.y - " + d + ") / (uFog.y - uFog.x))";
+}
+
+std::string SrgbEncode(const std::string& color)
+{
+    return "    {\n        vec3 linear = clamp(" + color + ".rgb, 0.0, 1.0);\n        " + color +
+           ".rgb = mix(linear * 12.92, 1.055 * pow(linear, vec3(1.0 / 2.4)) - 0.055, "
+           "greaterThan(linear, vec3(0.0031308)));\n    }\n";
 }
 
 std::string FogAndAlphaTest(const ShaderTranslationKey& key, bool fog)
@@ -573,7 +613,7 @@ std::string FogAndAlphaTest(const ShaderTranslationKey& key, bool fog)
             s += std::string("    float fogDepth = ") +
                  (key.eyeDepthFog ? "1.0 / gl_FragCoord.w" : "gl_FragCoord.z") + ";\n    float fog = 1.0;\n";
             if (key.tableFogMode == D3DFOG_LINEAR)
-                s += "    fog = (uFog.y - fogDepth) / (uFog.y - uFog.x);\n";
+                s += "    fog = " + LinearFogFactor("fogDepth", false) + ";\n";
             else if (key.tableFogMode == D3DFOG_EXP)
                 s += "    fog = exp(-uFog.z * fogDepth);\n";
             else if (key.tableFogMode == D3DFOG_EXP2)
@@ -591,6 +631,8 @@ std::string FogAndAlphaTest(const ShaderTranslationKey& key, bool fog)
         s += "    float a = floor(clamp(color.a, 0.0, 1.0) * 255.0 + 0.5);\n    if (!(" +
              std::string(condition) + ")) discard;\n";
     }
+    if (key.srgbWrite != 0)
+        s += SrgbEncode("color");
     return s;
 }
 

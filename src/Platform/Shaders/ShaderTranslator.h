@@ -30,7 +30,9 @@ struct ShaderTranslationKey {
     uint8_t eyeDepthFog;  // table fog from 1/w rather than z
     uint8_t alphaFunc;    // D3DCMP_*; D3DCMP_ALWAYS when alpha testing is off
     uint8_t clipPlanes;   // vertex shaders: D3DRS_CLIPPLANEENABLE bits
-    uint8_t reserved[3];
+    uint8_t flatColors;   // both stages: the colours take the first vertex's value
+    uint8_t pointSprite;  // pixel shaders: every texture coordinate runs across the point
+    uint8_t srgbWrite;    // pixel shaders: the colour is written sRGB-encoded
 };
 
 inline constexpr uint8_t kSamplerFlat = 0;
@@ -55,10 +57,22 @@ struct ShaderTranslation {
 // Largest value a pixel shader 1.x register holds (the caps' PixelShader1xMaxValue).
 inline constexpr float kPixelShader1xMaxValue = 65504.0f;
 
-// The interface's varyings as a translated stage declares them.
-std::string InterfaceDeclarations(bool pixel);
-// Pixel stage code that applies the key's fog (when `fog`) and alpha test to a vec4
-// `color`, with the fixed-function uniforms uFog, uFogColor and uAlphaRef.
+// The interface's varyings as a translated stage declares them, with what the key
+// makes of them; a vertex stage also gets uPoint (size, minimum, maximum).
+std::string InterfaceDeclarations(bool pixel, const ShaderTranslationKey& key);
+// Vertex stage code that sizes points by D3DRS_POINTSIZE, for a shader that writes
+// no size.
+std::string DefaultPointSize();
+// The linear fog factor of depth `d` between uFog's start (x) and end (y). Where the
+// start equals the end, vertex fog covers everything and table fog what lies beyond
+// the start.
+std::string LinearFogFactor(const std::string& d, bool perVertex);
+// Pixel stage code that encodes the vec4 `color` for an sRGB render target. It runs
+// before blending, which therefore mixes encoded colours.
+std::string SrgbEncode(const std::string& color);
+// Pixel stage code that applies the key's fog (when `fog`), alpha test and sRGB
+// encoding to a vec4 `color`, with the fixed-function uniforms uFog, uFogColor and
+// uAlphaRef.
 std::string FogAndAlphaTest(const ShaderTranslationKey& key, bool fog);
 
 // Translates `count` tokens. Never reads past them.

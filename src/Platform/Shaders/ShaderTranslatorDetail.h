@@ -79,6 +79,7 @@ private:
     std::string TexcoordInput(DWORD number);
     std::string MatrixProduct(const Instruction& ins, int columns, int rows);
     std::string Compare(DWORD control, const std::string& a, const std::string& b, bool vector);
+    std::string DefinedConstant(DWORD bits) const;
     std::string Header() const;
     std::string VertexEpilogue() const;
     std::string PixelEpilogue() const;

@@ -301,11 +301,11 @@ std::string Translator::Sample(DWORD unit, const std::string& coord)
         throw Refusal{"vertex shaders have samplers s0-s3"};
     if (m_declared.insert(name).second)
         m_globals = "layout(binding = " + binding + ") uniform " + type + " " + name + ";\n" + m_globals;
-    // A direction that is not finite (a projection by w = 0) would make some drivers'
-    // cube lookups fault; it samples along +z instead.
+    // A coordinate that is not finite (a projection by 0) would make some drivers'
+    // lookups fault: a cube lookup samples along +z instead, others at 0.
     if (cube)
         return "texture(" + name + ", FiniteDirection((" + coord + ").xyz))";
-    return "texture(" + name + ", (" + coord + ")" + parts + ")";
+    return "texture(" + name + ", FiniteCoordinate(" + coord + ")" + parts + ")";
 }
 
 bool Translator::TextureOp(const Instruction& ins)
@@ -355,8 +355,12 @@ bool Translator::TextureOp(const Instruction& ins)
             Write(ins, "vec4(" + Source(ins.Source(0)) + ".xyz, 1.0)");
         return true;
     case Opcode::TexKill: {
+        // Model 1.x tests x, y and z; later models every component.
         const std::string value = m_level < 14 ? TexcoordInput(dest) : RegisterValue(ins.dest);
-        Line("if (any(lessThan(" + value + ".xyz, vec3(0.0)))) discard;");
+        if (m_level < 20)
+            Line("if (any(lessThan(" + value + ".xyz, vec3(0.0)))) discard;");
+        else
+            Line("if (any(lessThan(" + value + ", vec4(0.0)))) discard;");
         return true;
     }
     case Opcode::TexBem:
