@@ -95,6 +95,8 @@ D3DXVECTOR3 CObjectParticleEmitter::EmissionDirection(float theta) const
     direction.x += RandomUnit() * m_fDispersionRadius * std::cos(theta);
     direction.y += RandomUnit() * m_fDispersionRadius * std::cos(theta);
     direction = Particles::NormalizedOrZero(direction);
+    if (m_pObject == nullptr)
+        return direction;
     D3DXVECTOR3 turned;
     D3DXVec3TransformNormal(&turned, &direction, &m_pObject->GetWorldMatrix());
     return turned;

@@ -137,6 +137,11 @@ TEST(ObjectParticleEmitterWithoutObject, CountsAsStopped)
     EXPECT_EQ(emitter.GetEmitCount(2.0f), 0);
     emitter.ResetPosition();
     EXPECT_FALSE(emitter.HasMoved());
+    // Asked all the same, it describes a particle at its last position along the base direction.
+    options.moveSpeedFrom = options.moveSpeedTo = 2.0f;
+    const TParticleDesc desc = emitter.CreateParticleDesc(0.1f);
+    ExpectNear(desc.position, {0, 0, 0});
+    ExpectNear(desc.velocity, {0, 0, 2});
 }
 
 } // namespace
