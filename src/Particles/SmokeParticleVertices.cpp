@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr float kQuarterTurn = 1.5707964f;
 constexpr float kChannelScale = 255.0f;
 constexpr float kChannelMaximum = 255.0f;
 
@@ -66,14 +65,19 @@ void CSmokeParticleRenderer::FillVertices()
     for (UINT i = 0; i < count; ++i) {
         const TParticle& particle = *m_DrawList[i];
         const D3DCOLOR color = PackColor(particle.opacity, particle.color);
+        // Corner k lies a quarter turn past corner k - 1: (x, y) turns to (-y, x).
+        float offsetX = std::cos(particle.angle) * particle.size;
+        float offsetY = std::sin(particle.angle) * particle.size;
         for (UINT k = 0; k < kCornersPerParticle; ++k, ++vertex) {
-            const float cornerAngle = particle.angle + static_cast<float>(k) * kQuarterTurn;
             vertex->position = particle.position;
             vertex->color = color;
-            vertex->offsetX = std::cos(cornerAngle) * particle.size;
-            vertex->offsetY = std::sin(cornerAngle) * particle.size;
+            vertex->offsetX = offsetX;
+            vertex->offsetY = offsetY;
             vertex->u = kCorners[k].u;
             vertex->v = kCorners[k].v;
+            const float turnedX = -offsetY;
+            offsetY = offsetX;
+            offsetX = turnedX;
         }
     }
 }
