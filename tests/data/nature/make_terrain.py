@@ -4,7 +4,7 @@
 Grass_Surface01 is a 9 x 9 vertex height field over x -30..50, y -20..60 (steps of 10)
 with z = 12 + (x + 2y) / 8 + x y / 400, every value exact in binary floating point.
 Each 10 x 10 square is split along its (x0, y0)-(x1, y1) diagonal. Twin01 has two
-meshes, Empty01 none; the camera looks straight down on the field from z = 100.
+meshes, Empty01 none; the camera looks straight down on the field from z = 130.
 Python standard library only: python3 make_terrain.py
 """
 import json
@@ -84,7 +84,7 @@ def main():
                 "name": "Camera",
                 # A camera looks along its negative local z: straight down from above the
                 # field's centre, +x to the right and +y up on the screen.
-                "matrixFrame": [{"time": 0, "matrix": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 100, 1]}],
+                "matrixFrame": [{"time": 0, "matrix": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 130, 1]}],
             },
             # 60 degrees vertical field of view at 4:3, near 1, far 400.
             "projectionMatrix": [1.299, 0, 0, 0, 0, 1.7321, 0, 0, 0, 0, 1.002506, 1, 0, 0, -1.002506, 0],
