@@ -14,8 +14,9 @@ done
 
 # The engine's libraries from the top one down, and the system libraries each adds to the
 # ones below it (as CMakeLists.txt links them).
-engine_libraries=(scene effects graphics utils platform)
+engine_libraries=(nature d3dapp d3dapp_shared sound scene effects graphics utils platform)
 declare -A engine_system_libs=(
+  [sound]="$(pkg-config --libs vorbisfile)"
   [scene]="-lprotobuf"
   [effects]="-lpugixml $(pkg-config --libs luajit)"
   [utils]="-ltinyxml"
