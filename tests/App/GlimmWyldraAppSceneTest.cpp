@@ -215,9 +215,10 @@ TEST_F(GlimmWyldraAppSceneTest, OverlongLinesOfAListAreLoggedAndTheLongestAllowe
     const std::vector<GeomObject*> found = FindObjectsByNameList("long_list.txt", MainScene());
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0]->GetName(), "Bug01");
-    EXPECT_NE(NewLogText().find("Error: a line of 1048577 characters in \"long_list.txt\" is longer than 1024; "
-                                "it names nothing.\n"),
-              std::string::npos);
+    EXPECT_NE(
+        NewLogText().find("Error: a line of 1048577 characters in \"long_list.txt\" is longer than 1024; "
+                          "it names nothing.\n"),
+        std::string::npos);
 }
 
 } // namespace

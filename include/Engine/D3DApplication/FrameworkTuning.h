@@ -6,7 +6,6 @@
 
 #include "Engine/Utils/TuningControl/Handlers.h"
 
-
 class CDebugInfo;
 class CTimer;
 class TuningControl;

@@ -129,7 +129,8 @@ BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
     }
     if ((dwFlags & MOVEFILE_WRITE_THROUGH) != 0) {
         // The folder's entry is what moved: syncing the folder puts the move on the disk.
-        const int folder = ::open(to.parent_path().empty() ? "." : to.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+        const int folder =
+            ::open(to.parent_path().empty() ? "." : to.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
         const bool synced = folder >= 0 && ::fsync(folder) == 0;
         if (folder >= 0)
             ::close(folder);

@@ -1,7 +1,7 @@
 #include "Engine/Utils/TuningControl/EditorLayout.h"
 
-#include "Engine/Utils/TuningControl/TuningControl.h"
 #include "Engine/Utils/System/SaturatingCast.h"
+#include "Engine/Utils/TuningControl/TuningControl.h"
 #include "ValueText.h"
 
 namespace Tuning {

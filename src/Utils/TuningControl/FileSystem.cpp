@@ -17,7 +17,8 @@ bool CRuntimeFileSystem::Write(FILE* file, const char* data, size_t size)
 
 bool CRuntimeFileSystem::Close(FILE* file)
 {
-    const bool flushed = std::fflush(file) == 0 && !std::ferror(file) && crt::_commit(crt::_fileno(file)) == 0;
+    const bool flushed =
+        std::fflush(file) == 0 && !std::ferror(file) && crt::_commit(crt::_fileno(file)) == 0;
     return (std::fclose(file) == 0) && flushed;
 }
 

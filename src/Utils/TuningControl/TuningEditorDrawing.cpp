@@ -2,8 +2,8 @@
 // filter, then the tree's lines around the selection.
 #include "Engine/Utils/TuningControl/TuningControl.h"
 
-#include "Engine/Utils/TuningControl/TuningTreeDrawing.h"
 #include "Engine/Utils/System/SaturatingCast.h"
+#include "Engine/Utils/TuningControl/TuningTreeDrawing.h"
 #include "ValueText.h"
 
 // Two lines above the topmost line the tree can draw.
@@ -23,11 +23,11 @@ void TuningControl::DrawHeader(Tuning::ITextCanvas& text, const CEditorLayout& l
     }
     if (layout.enableBackground) {
         const float bottom = y + static_cast<float>(lineHeight) * layout.fontScale;
-        text.DrawRect(
-            SaturatingCast<int32_t>(x - layout.backgroundDisplX),
-            SaturatingCast<int32_t>(y - layout.backgroundDisplY),
-            SaturatingCast<int32_t>(x + static_cast<float>(pathWidth + filterWidth) + layout.backgroundDisplX),
-            SaturatingCast<int32_t>(bottom + layout.backgroundDisplY), layout.background);
+        text.DrawRect(SaturatingCast<int32_t>(x - layout.backgroundDisplX),
+                      SaturatingCast<int32_t>(y - layout.backgroundDisplY),
+                      SaturatingCast<int32_t>(x + static_cast<float>(pathWidth + filterWidth) +
+                                              layout.backgroundDisplX),
+                      SaturatingCast<int32_t>(bottom + layout.backgroundDisplY), layout.background);
     }
 }
 

@@ -3,9 +3,9 @@
 // one line per element.
 #include "Engine/Utils/TuningControl/TuningTreeDrawing.h"
 
+#include "Engine/Utils/System/SaturatingCast.h"
 #include "Engine/Utils/TuningControl/Branch.h"
 #include "Engine/Utils/TuningControl/Leaf.h"
-#include "Engine/Utils/System/SaturatingCast.h"
 #include "ValueText.h"
 
 #include <algorithm>
@@ -153,7 +153,8 @@ void DrawLineBackground(ITextCanvas& text, const CEditorLayout& layout, float le
     if (!layout.enableBackground)
         return;
     const float bottom = top + GetLineHeight(text, layout);
-    text.DrawRect(SaturatingCast<int32_t>(left - layout.backgroundDisplX), SaturatingCast<int32_t>(top - layout.backgroundDisplY),
+    text.DrawRect(SaturatingCast<int32_t>(left - layout.backgroundDisplX),
+                  SaturatingCast<int32_t>(top - layout.backgroundDisplY),
                   SaturatingCast<int32_t>(right + layout.backgroundDisplX),
                   SaturatingCast<int32_t>(bottom + layout.backgroundDisplY), layout.background);
 }

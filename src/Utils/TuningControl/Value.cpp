@@ -1,8 +1,8 @@
 #include "Engine/Utils/TuningControl/Value.h"
 
 #include "Engine/Utils/Log/LogPrintf.h"
-#include "LineScanner.h"
 #include "Engine/Utils/System/SaturatingCast.h"
+#include "LineScanner.h"
 #include "ValueText.h"
 
 #include <algorithm>

@@ -288,7 +288,8 @@ TEST_F(FileSystemTest, MoveFileExReplacesOnlyWhenAskedAndTellsTheFileCallHook)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     Platform::SetFileCallHook(nullptr);
     EXPECT_EQ(calls.size(), 6u);
-    EXPECT_TRUE(std::all_of(calls.begin(), calls.end(), [](const std::string& c) { return c == "MoveFileExA"; }));
+    EXPECT_TRUE(
+        std::all_of(calls.begin(), calls.end(), [](const std::string& c) { return c == "MoveFileExA"; }));
 }
 
 TEST_F(FileSystemTest, MoveFileCrossesFileSystemsWithoutReplacing)
