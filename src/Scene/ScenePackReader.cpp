@@ -6,10 +6,6 @@
 
 bool ParseScenePack(Storage::IStorageFile* file, ScenePack::Scene* scene)
 {
-    // An empty file is a valid empty message to the library, but no pack: without this
-    // a pack truncated to nothing would load as a scene of no objects without a word.
-    if (file->GetSize() <= 0)
-        return false;
     StorageFileInputStream stream(file);
     google::protobuf::io::CodedInputStream input(&stream);
     input.SetTotalBytesLimit(kScenePackByteLimit);

@@ -11,8 +11,8 @@
 // The largest pack the reader accepts.
 inline constexpr int kScenePackByteLimit = 640 * 1024 * 1024;
 
-// Parses the whole file into scene (cleared first). False when the file is empty, the data
-// is truncated or malformed, larger than kScenePackByteLimit, or a required field is missing; scene
+// Parses the whole file into scene (cleared first). False when the data is truncated or
+// malformed, larger than kScenePackByteLimit, or a required field is missing; scene
 // then keeps everything read before the fault. Never reads beyond the file's size.
 bool ParseScenePack(Storage::IStorageFile* file, ScenePack::Scene* scene);
 
