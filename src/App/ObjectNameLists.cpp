@@ -9,6 +9,10 @@
 
 namespace {
 
+// No list needs a longer line, and the expression compiler recurses once per group
+// or alternative, so a line of unbounded length could exhaust the stack.
+constexpr size_t kLongestLine = 1024;
+
 // Every geometry object of the scene, in name order.
 std::vector<GeomObject*> GeometryObjects(const Scene& scene)
 {
@@ -30,6 +34,11 @@ std::vector<GeomObject*> FindObjectsByNameList(const std::string& fileName, cons
         return found;
     const std::vector<GeomObject*> objects = GeometryObjects(scene);
     for (const std::string& line : lines) {
+        if (line.size() > kLongestLine) {
+            LogPrintf("Error: a line of %zu characters in \"%s\" is longer than %zu; it names nothing.\n",
+                      line.size(), fileName.c_str(), kLongestLine);
+            continue;
+        }
         std::regex pattern;
         try {
             pattern.assign(line, std::regex::ECMAScript);

@@ -13,5 +13,6 @@ class Scene;
 // every line in file order, every geometry object whose whole name matches, in name
 // order. An object named by several lines comes once per line. A missing file gives
 // nothing (the strings file reader logs it); a line that is not a valid regular
-// expression is logged and names nothing. The scene owns the objects.
+// expression, or is longer than 1,024 characters, is logged and names nothing. The
+// scene owns the objects.
 std::vector<GeomObject*> FindObjectsByNameList(const std::string& fileName, const Scene& scene);

@@ -6,6 +6,15 @@
 
 #include <cstring>
 
+// For the sanitizer builds. llvmpipe frees a texture the program has deleted only once
+// its rasterizer threads have finished the last frame that drew it; when the program
+// ends right after such a frame (testing mode's last shot), that release is still
+// pending and LeakSanitizer reports the texture's storage and record inside the driver.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:swrast_dri.so\n";
+}
+
 int main()
 {
     // WinMain receives the line without the program's own name.

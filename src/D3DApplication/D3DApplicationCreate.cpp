@@ -5,12 +5,15 @@
 #include "DesktopShell.h"
 #include "Engine/D3DApplication/ApplicationClock.h"
 #include "Engine/D3DApplication/D3DApplication.h"
+#include "Engine/D3DApplication/TestingModeResult.h"
 #include "RendererWindowClass.h"
 #include "SystemReport.h"
 
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "Engine/Utils/System/FormatString.h"
 #include "Platform/Files/Resources.h"
 #include "Platform/Kernel/Processes.h"
+#include "Platform/Win32/ErrorNames.h"
 #include "Platform/Win32/LastError.h"
 #include "Platform/Win32/Time.h"
 #include "Platform/Win32/Version.h"
@@ -120,7 +123,7 @@ HRESULT CD3DApplication::Create(HINSTANCE instance)
         m_pD3D->Release();
         m_pD3D = nullptr;
         DisplayErrorMsg(D3DAPPERR_NOHARDWAREDEVICE);
-        ExitProcess(0);
+        ExitProcess(StartUpFailureExitCode(m_bTestingMode, "no hardware-accelerated Direct3D device"));
     }
     if (FAILED(listed))
         ReportD3DAppError(__FILE__, __LINE__);
@@ -150,7 +153,7 @@ HRESULT CD3DApplication::Create(HINSTANCE instance)
         m_hWndFocus = m_hWnd;
     if (m_hWnd == nullptr) {
         LogPrintf("Failed to create window.\n");
-        ExitProcess(0);
+        ExitProcess(StartUpFailureExitCode(m_bTestingMode, "the window could not be created"));
     }
     m_dwWindowStyle = static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_STYLE));
     GetWindowRect(m_hWnd, &m_rcWindowBounds);
@@ -258,5 +261,6 @@ void CD3DApplication::HandleDeviceFailure(HRESULT hr)
         DisplayErrorMsg(hr);
     else if (hr != D3DERR_DEVICELOST)
         ReportD3DAppError(__FILE__, __LINE__);
-    ExitProcess(0);
+    ExitProcess(StartUpFailureExitCode(
+        m_bTestingMode, FormatString("the device could not be created (%s)", DXGetErrorStringA(hr)).c_str()));
 }

@@ -4,11 +4,13 @@
 #include "Engine/D3DApplication/D3DApplication.h"
 
 #include "Engine/D3DApplication/Screenshot.h"
+#include "Engine/D3DApplication/TestingModeResult.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/System/FormatString.h"
 #include "Engine/Utils/Timers/Timer.h"
 #include "Platform/Windows/Messages.h"
 
+#include <cstdio>
 #include <exception>
 
 namespace {
@@ -16,10 +18,6 @@ namespace {
 // 25 frames a second of scene time.
 constexpr float kTestingFrameStep = 0.04f;
 constexpr int kFramesPerSecond = 25;
-
-constexpr int kTestingModeDone = 0;
-constexpr int kTestingModeWindowClosed = 1;
-constexpr int kTestingModeShotMissing = 2;
 
 // Dispatches every waiting message; false once WM_QUIT was taken.
 bool DispatchWaitingMessages()
@@ -36,6 +34,20 @@ bool DispatchWaitingMessages()
 
 } // namespace
 
+void ReportTestingModeEnd(const char* reason)
+{
+    std::fprintf(stderr, "Testing mode: %s\n", reason);
+    std::fflush(stderr);
+}
+
+int StartUpFailureExitCode(bool testingMode, const char* reason)
+{
+    if (!testingMode)
+        return 0;
+    ReportTestingModeEnd(FormatString("%s; no shot was taken", reason).c_str());
+    return kTestingModeShotMissing;
+}
+
 // Returns 0 after the last shot, 1 when the window was closed, and 2 when a shot
 // could not be saved: a capture script must see that a picture is missing, while
 // the other shots are still taken.
@@ -47,8 +59,11 @@ int CD3DApplication::RunTestingMode()
         const int seconds = shot == 1 ? m_nSecondsBeforeFirstShot : m_nSecondsBetweenShots;
         const long long frames = static_cast<long long>(seconds) * kFramesPerSecond;
         for (long long frame = 0; frame < frames; ++frame) {
-            if (!DispatchWaitingMessages())
+            if (!DispatchWaitingMessages()) {
+                ReportTestingModeEnd(
+                    FormatString("the window was closed before shot %i of %i", shot, m_nShotCount).c_str());
                 return kTestingModeWindowClosed;
+            }
             RenderFrame();
             PresentFrame();
         }
@@ -60,6 +75,8 @@ int CD3DApplication::RunTestingMode()
             Screenshot(m_dwCurrentMonitor, m_bMultiHead != FALSE, m_pd3dDevice, nullptr, fileName.c_str());
         } catch (const std::exception& error) {
             LogPrintf("%s\n", error.what());
+            ReportTestingModeEnd(
+                FormatString("shot %s is missing: %s", fileName.c_str(), error.what()).c_str());
             shotMissing = true;
         }
     }

@@ -3,11 +3,9 @@
 #include "Engine/Effects/MaterialEffect.h"
 #include "Engine/Graphics/DebugInfo.h"
 #include "Engine/Scene/Mesh.h"
+#include "Engine/Utils/System/SaturatingCast.h"
 #include "Engine/Utils/Timers/Timer.h"
 #include "Engine/Utils/TuningControl/TuningControl.h"
-
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -20,27 +18,11 @@ constexpr const char* kMultipassDepthBias = "MultipassDepthBias";
 
 } // namespace
 
-int32_t TruncateTuningValue(float value)
-{
-    // Converting a float outside the target's range is undefined, so the ends are
-    // checked first.
-    if (std::isnan(value))
-        return 0;
-    constexpr double kLowest = std::numeric_limits<int32_t>::lowest();
-    constexpr double kHighest = std::numeric_limits<int32_t>::max();
-    const double truncated = std::trunc(static_cast<double>(value));
-    if (truncated <= kLowest)
-        return std::numeric_limits<int32_t>::lowest();
-    if (truncated >= kHighest)
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(truncated);
-}
-
 Tuning::Handler3 MakeDebugConsoleHandler(CDebugInfo& debugInfo)
 {
     return [debugInfo = &debugInfo](float x, float y, float lineHeight) {
-        debugInfo->SetConsole(TruncateTuningValue(x), TruncateTuningValue(y),
-                              TruncateTuningValue(lineHeight));
+        debugInfo->SetConsole(SaturatingCast<int32_t>(x), SaturatingCast<int32_t>(y),
+                              SaturatingCast<int32_t>(lineHeight));
     };
 }
 

@@ -2,6 +2,7 @@
 // log, the tuning defaults and the settings, then the base's windows and device.
 #include "Engine/D3DApplication/ScreensaverApp.h"
 
+#include "Engine/D3DApplication/TestingModeResult.h"
 #include "Engine/Utils/Localization/Localization.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/System/FormatString.h"
@@ -21,6 +22,8 @@
 #include "Platform/Windows/Messages.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -29,6 +32,10 @@ constexpr int kMutexRetries = 10;
 constexpr DWORD kMutexRetryDelay = 500;
 constexpr DWORD kQuitWait = 1000;
 constexpr DWORD kAutorunDelay = 5000;
+// What the file names of the renderer programs contain, and the exit code of one ended
+// by another.
+constexpr const char* kRendererFileSuffix = " Screensaver.exe";
+constexpr UINT kTerminatedExitCode = 9;
 
 std::string ReadMakerText(const char* name)
 {
@@ -66,6 +73,72 @@ bool IsStartedByShell()
     return shell != 0 && parent == shell;
 }
 
+// The defaults stop at their first line that does not parse, and every value after it
+// stays 0: the log names the line, so the black sky it causes can be traced.
+void LoadTuningDefaults(TuningControl& tuning)
+{
+    if (tuning.LoadDefaults())
+        return;
+    const TuningControl::CFailedLine& failed = tuning.GetFailedLine();
+    if (failed.number == 0) {
+        LogPrintf("ERROR: Tuning defaults (resource CONTROLFILE %i) not found\n",
+                  TuningControl::kDefaultsResourceId);
+        return;
+    }
+    std::string text = failed.text;
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+        text.pop_back();
+    LogPrintf("ERROR: Tuning defaults (resource CONTROLFILE %i), line %i cannot be read, the lines after it "
+              "are not loaded: '%s'\n",
+              TuningControl::kDefaultsResourceId, failed.number, text.c_str());
+}
+
+// Ends every other renderer of either mode, and any program whose file name says it is
+// one: an instance that does not quit when asked must not keep the mutex for good.
+void TerminateOtherInstances()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPALL, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return;
+    const DWORD self = GetCurrentProcessId();
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ProcessID == self || std::strstr(entry.szExeFile, kRendererFileSuffix) == nullptr)
+            continue;
+        if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID)) {
+            TerminateProcess(process, kTerminatedExitCode);
+            CloseHandle(process);
+        }
+    }
+    CloseHandle(snapshot);
+}
+
+// Makes the folder and the folders above it that are missing; true when it exists.
+bool MakeFolders(const std::string& folder)
+{
+    size_t end = 0;
+    do {
+        end = folder.find('\\', end + 1);
+        CreateDirectoryA(folder.substr(0, end).c_str(), nullptr);
+    } while (end != std::string::npos);
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A run without a log cannot be traced: the fallback folder (the system folder) is made
+// when it is missing, and a log that still cannot be written is said on stderr (its text
+// then stays in memory only).
+void OpenLogFile(const std::string& path, bool fallbackFolder)
+{
+    if (GetProgramLog().Open(path.c_str()))
+        return;
+    const std::string folder = path.substr(0, path.find_last_of('\\'));
+    if (fallbackFolder && MakeFolders(folder) && GetProgramLog().Open(path.c_str()))
+        return;
+    std::fprintf(stderr, "Log: \"%s\" cannot be written; the log is kept in memory only\n", path.c_str());
+}
+
 // An integer entry of the settings, else 0.
 int SettingInt(Node& settings, const char* name)
 {
@@ -84,15 +157,18 @@ HRESULT CScreensaverApp::Create(HINSTANCE instance)
                     TranslateText("Error!").c_str(), MB_ICONERROR);
         ExitProcess(0);
     }
-    if (FAILED(AcquireSingleInstance()))
+    if (FAILED(AcquireSingleInstance())) {
+        if (m_bTestingMode)
+            ReportTestingModeEnd("another instance of this mode holds its mutex and did not end");
         return E_FAIL;
+    }
     CreateSignalEvents();
     if (!m_bTestingMode)
         crt::srand(static_cast<unsigned>(std::time(nullptr)));
     SetWindowTitle();
     OpenLogAndWriteHeader();
 
-    m_Tuning.LoadDefaults();
+    LoadTuningDefaults(m_Tuning);
     std::string installation;
     ReadRegistryString(HKEY_LOCAL_MACHINE, SettingsKey().c_str(), "AppPath", installation, true);
     LogPrintf("Installation directory: %s\n", installation.c_str());
@@ -115,8 +191,9 @@ HRESULT CScreensaverApp::Create(HINSTANCE instance)
     return hr < 0 ? hr : 0;
 }
 
-// Owns the mode's mutex: asks an instance that holds it to quit, waits a second,
-// then retries for about five seconds. E_FAIL when the mutex stays taken.
+// Owns the mode's mutex: asks an instance that holds it to quit, waits a second, ends
+// the other renderers, then retries for about five seconds. E_FAIL when the mutex stays
+// taken.
 HRESULT CScreensaverApp::AcquireSingleInstance()
 {
     const char* mutexName = m_bWallpaperMode ? kWallpaperMutex : kScreensaverMutex;
@@ -137,6 +214,7 @@ HRESULT CScreensaverApp::AcquireSingleInstance()
 
     CloseHandle(m_hInstanceMutex);
     m_hInstanceMutex = nullptr;
+    TerminateOtherInstances();
     for (int attempt = 0; attempt < kMutexRetries; ++attempt) {
         m_hInstanceMutex = CreateMutexA(nullptr, TRUE, mutexName);
         if (m_hInstanceMutex != nullptr && GetLastError() != ERROR_ALREADY_EXISTS)
@@ -190,7 +268,7 @@ std::string CScreensaverApp::LogFilePath() const
 void CScreensaverApp::OpenLogAndWriteHeader()
 {
     if (const std::string path = LogFilePath(); !path.empty())
-        GetProgramLog().Open(path.c_str());
+        OpenLogFile(path, ReadMakerText("LogsRootDir").empty());
     const std::string& product = m_bWallpaperMode ? m_strWallpaperName : m_strScreensaverName;
     LogPrintf("%s %s (%s %s)\n", product.c_str(), m_strVersion.c_str(), __DATE__, __TIME__);
     LogPrintf("Architecture: x86\n");

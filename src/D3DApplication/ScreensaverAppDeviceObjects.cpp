@@ -12,10 +12,12 @@
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/System/RegistryValues.h"
+#include "Engine/Utils/System/SaturatingCast.h"
 #include "Platform/Win32/Keyboard.h"
 #include "Platform/Windows/Input.h"
 #include "Platform/Windows/Messages.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -50,10 +52,7 @@ int SettingInt(Node& settings, const char* name)
 // A viewport length truncated toward zero and kept within 0 .. limit.
 DWORD FitInside(float length, DWORD limit)
 {
-    const double truncated = std::trunc(static_cast<double>(length));
-    if (!(truncated > 0.0))
-        return 0;
-    return truncated >= static_cast<double>(limit) ? limit : static_cast<DWORD>(truncated);
+    return std::min(SaturatingCast<DWORD>(length), limit);
 }
 
 bool ReadMakerValue(const char* name, std::string& text)

@@ -3,6 +3,7 @@
 #include "Engine/D3DApplication/ScreensaverApp.h"
 
 #include "Engine/D3DApplication/MessageList.h"
+#include "Engine/Utils/System/SaturatingCast.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr int kAspectFromDisplayMode = 4;
 
 int ColorChannel(const float* value)
 {
-    return value != nullptr ? static_cast<int>(*value) & 255 : 0;
+    return value != nullptr ? SaturatingCast<int>(*value) & 255 : 0;
 }
 
 } // namespace

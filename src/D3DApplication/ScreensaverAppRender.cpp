@@ -9,6 +9,7 @@
 #include "Engine/Graphics/CachedTextCanvas.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "Engine/Utils/System/SaturatingCast.h"
 
 #include <array>
 #include <cstdio>
@@ -164,12 +165,12 @@ void CScreensaverApp::DrawTuningEditor()
     layout.enableBackground = ValueOf(m_Tuning.GetValuePtr(names.enableBackground)) > 0.5f;
     layout.backgroundDisplX = ValueOf(m_Tuning.GetValuePtr(names.backgroundDisplX));
     layout.backgroundDisplY = ValueOf(m_Tuning.GetValuePtr(names.backgroundDisplY));
-    layout.tabShift = TruncateTuningValue(ValueOf(m_Tuning.GetValuePtr(names.tabShift)));
+    layout.tabShift = SaturatingCast<int32_t>(ValueOf(m_Tuning.GetValuePtr(names.tabShift)));
     layout.fontScale = m_fDefaultTextScale * ValueOf(m_Tuning.GetValue(names.fontScale, 1.0f));
     layout.posX = ValueOf(m_Tuning.GetValuePtr(names.posX));
     layout.posY = ValueOf(m_Tuning.GetValuePtr(names.posY));
     layout.showedParametersDispl =
-        TruncateTuningValue(ValueOf(m_Tuning.GetValuePtr(names.showedParametersDispl)));
+        SaturatingCast<int32_t>(ValueOf(m_Tuning.GetValuePtr(names.showedParametersDispl)));
     Tuning::CCachedTextCanvas canvas(m_Text);
     m_Tuning.Draw(canvas, layout);
 }
@@ -180,7 +181,7 @@ void CScreensaverApp::DrawFrameRate()
         m_FrameOnce.logoColorRead = true;
         const char* names[3] = {"LogoColorR", "LogoColorG", "LogoColorB"};
         for (int i = 0; i < 3; ++i)
-            m_FrameOnce.logoColor[i] = TruncateTuningValue(ValueOf(m_Tuning.GetValuePtr(names[i])));
+            m_FrameOnce.logoColor[i] = SaturatingCast<int32_t>(ValueOf(m_Tuning.GetValuePtr(names[i])));
     }
     const float shiftX = m_FrameOnce.shadowShiftX * m_fWidthScale;
     const float shiftY = m_FrameOnce.shadowShiftY * m_fHeightScale;

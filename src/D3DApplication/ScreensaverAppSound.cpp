@@ -7,6 +7,7 @@
 #include "Engine/Sound/DirectSoundDevice.h"
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "Engine/Utils/System/SaturatingCast.h"
 
 #include <cmath>
 #include <string_view>
@@ -133,8 +134,8 @@ SoundObject* CScreensaverApp::LoadSound(const std::string& name, bool is3D, bool
 void CScreensaverApp::SetSoundsVolume(int32_t percent, bool only3D)
 {
     const int volume =
-        static_cast<int>(static_cast<double>(percent) / 100.0 *
-                         static_cast<double>(SettingInt(m_Settings, "SoundsVolumePercentage")));
+        SaturatingCast<int>(static_cast<double>(percent) / 100.0 *
+                            static_cast<double>(SettingInt(m_Settings, "SoundsVolumePercentage")));
     for (SoundObject* sound : m_Sounds)
         if (sound != nullptr && (!only3D || sound->Is3D()))
             sound->SetVolume(volume);

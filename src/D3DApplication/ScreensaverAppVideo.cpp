@@ -7,6 +7,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/System/FormatString.h"
+#include "Engine/Utils/System/SaturatingCast.h"
 
 #include <algorithm>
 #include <array>
@@ -45,7 +46,7 @@ HRESULT CScreensaverApp::PrepareVideoSettings()
     ReadSettings();
     if (m_Settings.Has("GraphicsQuality", NodeValue::KIND_INT))
         LogPrintf("Setting graphics quality: %i\n", m_Settings.Get("GraphicsQuality").GetInt());
-    m_bWindowed = static_cast<BOOL>(*m_Tuning.GetValue("Windowed", 0.0f));
+    m_bWindowed = SaturatingCast<BOOL>(*m_Tuning.GetValue("Windowed", 0.0f));
     if (m_bWallpaperMode) {
         LogPrintf("Switching to windowed mode\n");
         m_bWindowed = TRUE;
@@ -136,7 +137,7 @@ void CScreensaverApp::SetTextureFiltering()
     manager->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
     manager->SetRenderState(D3DRS_ALPHAREF, 0);
 
-    const UINT mipLevels = static_cast<UINT>(static_cast<int>(*m_Tuning.GetValue("MipMapNumber", 0.0f)));
+    const UINT mipLevels = static_cast<UINT>(SaturatingCast<int>(*m_Tuning.GetValue("MipMapNumber", 0.0f)));
     g_MipLevelCounts.fill(mipLevels);
 }
 

@@ -4,6 +4,7 @@
 #include "Engine/Graphics/BrillianceSelector.h"
 #include "Engine/Graphics/DXUtil.h"
 #include "Engine/Graphics/ManagedTexture.h"
+#include "Engine/Utils/System/ColorChannels.h"
 
 #include <algorithm>
 
@@ -11,11 +12,6 @@ namespace {
 
 constexpr DWORD kOpaque = 255;
 constexpr D3DCOLOR kWhite = 0xFFFFFFFF;
-
-DWORD ColorByte(float value)
-{
-    return static_cast<DWORD>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
 
 // DrawRect puts alpha into the top byte of the texture factor: keep it a byte.
 DWORD AlphaByte(int alpha)
@@ -118,7 +114,7 @@ HRESULT CBlurRender::Render(float r, float g, float b, float a)
 {
     if (!m_bUsable)
         return E_FAIL;
-    const D3DCOLOR color = (ColorByte(a) << 24) | (ColorByte(r) << 16) | (ColorByte(g) << 8) | ColorByte(b);
+    const D3DCOLOR color = PackColorChannels(a, r, g, b);
     const RECT base = {0, 0, GetGlowWidth() - 1, GetGlowHeight() - 1};
 
     if (const HRESULT hr = SwitchTarget(m_pDownsampledTexture); FAILED(hr))

@@ -7,6 +7,7 @@
 #include "Engine/Graphics/ManagedTexture.h"
 #include "Engine/Graphics/TexelUtils.h"
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "Engine/Utils/System/ColorChannels.h"
 #include "Platform/Win32/ErrorNames.h"
 
 #include <algorithm>
@@ -21,10 +22,7 @@ constexpr float kSubtractBias = 0.5f;
 
 D3DCOLOR ColorFromFloats(const float rgba[4])
 {
-    auto channel = [](float value) {
-        return static_cast<DWORD>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
-    };
-    return (channel(rgba[3]) << 24) | (channel(rgba[0]) << 16) | (channel(rgba[1]) << 8) | channel(rgba[2]);
+    return PackColorChannels(rgba[3], rgba[0], rgba[1], rgba[2]);
 }
 
 void LogTargetFailure(HRESULT hr)

@@ -1,5 +1,6 @@
 // DXUtil: the gamma ramp derived from the ramp the device had at the first call.
 #include "Engine/Graphics/DXUtil.h"
+#include "Engine/Utils/System/SaturatingCast.h"
 
 #include <cmath>
 
@@ -60,12 +61,12 @@ void ApplyGammaRamp(IDirect3DDevice9* device, TGammaCallback callback, double pa
 
 DWORD GammaScale(DWORD entry, double factor)
 {
-    return static_cast<DWORD>(static_cast<double>(entry) * factor);
+    return SaturatingCast<DWORD>(static_cast<double>(entry) * factor);
 }
 
 DWORD GammaPower(DWORD entry, double gamma)
 {
-    return static_cast<DWORD>(65535.0 * std::pow(static_cast<double>(entry) / 65535.0, 1.0 / gamma));
+    return SaturatingCast<DWORD>(65535.0 * std::pow(static_cast<double>(entry) / 65535.0, 1.0 / gamma));
 }
 
 void ForgetSavedGammaRamp()

@@ -5,6 +5,7 @@
 #include "Engine/Graphics/ManagedTexture.h"
 #include "Engine/Graphics/RandomBlur.h"
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "Engine/Utils/System/ColorChannels.h"
 #include "RandomBlurOffsets.h"
 
 #include <algorithm>
@@ -32,11 +33,6 @@ std::array<TCorner, 6> QuadCorners(const RECT& rect)
     const TCorner bottomRight{right, bottom, 1.0f, 1.0f};
     const TCorner bottomLeft{left, bottom, 0.0f, 1.0f};
     return {topLeft, topRight, bottomRight, topLeft, bottomRight, bottomLeft};
-}
-
-DWORD WeightByte(float weight)
-{
-    return static_cast<DWORD>(std::clamp(weight, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
 void SetCopyStates(CDeviceManager& states)
@@ -149,7 +145,7 @@ void CRandomBlur::DrawCopy(const TOffset& offset, float weight, IDirect3DTexture
     states.SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
     states.SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR);
     states.SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-    const DWORD w8 = WeightByte(weight);
+    const DWORD w8 = ColorChannelByte(weight);
     states.SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF000000 | (w8 << 16) | (w8 << 8) | w8);
     states.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     states.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
@@ -189,7 +185,7 @@ HRESULT CRandomBlur::DrawCopies(int first, int count, int iteration, IDirect3DTe
     CDeviceManager& states = *CDeviceManager::GetInstance();
     states.PushStates();
     SetCopyStates(states);
-    const DWORD w8 = WeightByte(weight);
+    const DWORD w8 = ColorChannelByte(weight);
     states.SetRenderState(D3DRS_TEXTUREFACTOR, (w8 << 24) | (w8 << 16) | (w8 << 8) | w8);
     for (int stage = 0; stage < count; ++stage) {
         const DWORD s = static_cast<DWORD>(stage);

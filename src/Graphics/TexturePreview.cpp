@@ -1,6 +1,7 @@
 #include "Engine/Graphics/TexturePreview.h"
 
 #include "Engine/Graphics/DXUtil.h"
+#include "Engine/Utils/System/SaturatingCast.h"
 #include "Engine/Utils/TuningControl/TuningControl.h"
 
 namespace {
@@ -18,7 +19,7 @@ constexpr PreviewValue kAlpha{"Alpha", 255.0f};
 
 int ReadInteger(TuningControl& control, const std::string& base, const PreviewValue& value)
 {
-    return static_cast<int>(*control.GetValue(base + value.suffix, value.defaultValue));
+    return SaturatingCast<int>(*control.GetValue(base + value.suffix, value.defaultValue));
 }
 
 } // namespace
@@ -37,7 +38,9 @@ void DrawTexturePreview(TuningControl& control, IDirect3DBaseTexture9* texture, 
     const int width = ReadInteger(control, base, kWidth);
     const int height = ReadInteger(control, base, kHeight);
     const int alpha = ReadInteger(control, base, kAlpha);
-    const RECT rect{x, y, x + width, y + height};
+    // The far edges are summed in double: each term may be at the end of its range.
+    const RECT rect{x, y, SaturatingCast<LONG>(static_cast<double>(x) + width),
+                    SaturatingCast<LONG>(static_cast<double>(y) + height)};
     DXUtil::DrawRect(device, rect, texture, static_cast<DWORD>(alpha), D3DBLEND_SRCALPHA,
                      D3DBLEND_INVSRCALPHA, true, 0xFFFFFFFF);
     device->Release();

@@ -104,7 +104,9 @@ int32_t Scene::ParseSceneFile(const std::string& path)
     if (file == nullptr)
         return 0;
     auto message = std::make_unique<ScenePack::Scene>();
-    if (!ParseScenePack(file, message.get()))
+    // An empty file reads as a scene of nothing, but a pack truncated to nothing is no
+    // pack: without the message it would load as an empty scene without a word.
+    if (!ParseScenePack(file, message.get()) || file->GetSize() <= 0)
         LogPrintf("FAILED to parse scene file: %s\n", path.c_str());
     storage->Close(file);
     m_ItemCount = message->textureimage_size() + message->material_size() + message->geomobject_size() +

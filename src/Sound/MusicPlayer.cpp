@@ -4,6 +4,7 @@
 #include "Engine/Sound/Playlist.h"
 #include "Engine/Sound/SoundRead.h"
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "Engine/Utils/System/SaturatingCast.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
 
 #include <cstring>
@@ -323,16 +324,16 @@ void CMusicPlayer::UpdateWaitingState()
         const auto t = static_cast<float>(m_fadeInTimer.GetTime());
         const float f = t / m_fadeInTime;
         if (t < m_fadeInTime)
-            active->SetVolume(static_cast<int>(static_cast<float>(m_lowLevel) * (1.0f - f) +
-                                               static_cast<float>(m_fullLevel) * f));
+            active->SetVolume(SaturatingCast<int>(static_cast<float>(m_lowLevel) * (1.0f - f) +
+                                                  static_cast<float>(m_fullLevel) * f));
         else
             m_state = kTakeNext;
     } else if (m_state == kFadeOut && active != nullptr) {
         const auto t = static_cast<float>(m_fadeOutTimer.GetTime());
         const float f = 1.0f - t / m_fadeOutTime;
         if (t < m_fadeOutTime)
-            active->SetVolume(static_cast<int>(static_cast<float>(m_lowLevel) * (1.0f - f) +
-                                               static_cast<float>(m_fullLevel) * f));
+            active->SetVolume(SaturatingCast<int>(static_cast<float>(m_lowLevel) * (1.0f - f) +
+                                                  static_cast<float>(m_fullLevel) * f));
         else
             m_state = kTakeNext;
     }

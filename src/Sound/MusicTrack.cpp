@@ -1,6 +1,7 @@
 #include "Engine/Sound/MusicTrack.h"
 
 #include "BassLibrary.h"
+#include "Engine/Utils/System/SaturatingCast.h"
 
 void CMusicTrack::Play(bool looped)
 {
@@ -32,9 +33,9 @@ void CMusicTrack::Stop()
 void CMusicTrack::SetVolume(int volume)
 {
     if (m_volumeLow != 0 || m_volumeHigh != 100)
-        volume = static_cast<int>(static_cast<float>(m_volumeHigh - m_volumeLow) *
-                                      (static_cast<float>(volume) * 0.01f) +
-                                  static_cast<float>(m_volumeLow));
+        volume = SaturatingCast<int>(static_cast<float>(m_volumeHigh - m_volumeLow) *
+                                         (static_cast<float>(volume) * 0.01f) +
+                                     static_cast<float>(m_volumeLow));
     m_volume = volume;
     if (m_pSound) {
         m_pSound->SetVolume(volume);

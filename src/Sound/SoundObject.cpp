@@ -5,6 +5,7 @@
 #include "Engine/Sound/SoundVolume.h"
 #include "Engine/Sound/WaveSoundRead.h"
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "Engine/Utils/System/SaturatingCast.h"
 #include "Platform/Win32.h"
 
 #include <algorithm>
@@ -316,9 +317,9 @@ HRESULT SoundObject::SetVolume(int volume)
     if (m_pBuffer == nullptr)
         return E_FAIL;
     if (m_volumeLow != 0 || m_volumeHigh != 100)
-        volume = static_cast<int>(static_cast<float>(volume) * 0.01f *
-                                      static_cast<float>(m_volumeHigh - m_volumeLow) +
-                                  static_cast<float>(m_volumeLow));
+        volume = SaturatingCast<int>(static_cast<float>(volume) * 0.01f *
+                                         static_cast<float>(m_volumeHigh - m_volumeLow) +
+                                     static_cast<float>(m_volumeLow));
     if (m_muted)
         return E_FAIL; // the buffer keeps its silence until the unmute
     const HRESULT hr = m_pBuffer->SetVolume(PercentToMillibels(volume));

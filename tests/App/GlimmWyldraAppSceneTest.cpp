@@ -201,4 +201,24 @@ TEST_F(GlimmWyldraAppSceneTest, BadLineOfAListIsLoggedAndNamesNothing)
               std::string::npos);
 }
 
+TEST_F(GlimmWyldraAppSceneTest, OverlongLinesOfAListAreLoggedAndTheLongestAllowedStillCompiles)
+{
+    app->InitScene();
+    // A megabyte of alternatives, the first of which would name Stars01.
+    std::string huge = "Stars01";
+    while (huge.size() < 1024 * 1024)
+        huge += "|a";
+    // Groups nested as deep as 1,024 characters allow, around a name of the scene.
+    const std::string nested = std::string(508, '(') + "Bug01" + std::string(508, ')');
+    ASSERT_LE(nested.size(), 1024u);
+    WriteList("long_list.txt", huge + "\n" + nested + "\n");
+    const std::vector<GeomObject*> found = FindObjectsByNameList("long_list.txt", MainScene());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->GetName(), "Bug01");
+    EXPECT_NE(
+        NewLogText().find("Error: a line of 1048577 characters in \"long_list.txt\" is longer than 1024; "
+                          "it names nothing.\n"),
+        std::string::npos);
+}
+
 } // namespace

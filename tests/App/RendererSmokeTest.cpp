@@ -1,6 +1,7 @@
 // The built renderer as a child process: headless on the GL backend, in testing mode,
 // with a settings store, log folder and working folder of its own.
 #include "Platform/Codecs/ImageCodecs.h"
+#include "RendererChild.h"
 #include "support/TestData.h"
 #include "support/TestSandbox.h"
 
@@ -21,38 +22,6 @@ namespace fs = std::filesystem;
 // A shot of the scene, not of a cleared screen.
 constexpr double kMinLuminanceDeviation = 10.0;
 constexpr size_t kMinColours = 500;
-
-fs::path RendererProgram()
-{
-    return TestSupport::BuildFolder() / ".." / "bin" / "Glimm Wyldra 3D Screensaver.exe";
-}
-
-// A folder or value text in the store's file form.
-std::string StoreText(const std::string& text)
-{
-    std::string stored;
-    for (const char c : text) {
-        if (c == ' ' || c == '%')
-            stored += c == ' ' ? "%20" : "%25";
-        else
-            stored += c;
-    }
-    return stored;
-}
-
-// The maker's flags with the log in `logs`, and the product's settings: the desktop's
-// resolution at graphics quality 3, in the store's file form.
-void WriteRegistry(const fs::path& registry, const fs::path& logs)
-{
-    fs::create_directories(registry);
-    std::ofstream store(registry / "HKEY_LOCAL_MACHINE.reg");
-    const std::string product = "=" + StoreText("Glimm Wyldra 3D Screensaver");
-    store << "glimm-registry 1\nkey\nkey =Software\nkey =Software =Tarnwick\n"
-          << "value 1 =LogsRootDir =" << StoreText(logs.string()) << "\n"
-          << "key =Software =Tarnwick " << product << "\n"
-          << "value 1 =UseDesktopRes =" << StoreText("2: 1") << "\n"
-          << "value 1 =GraphicsQuality =" << StoreText("2: 3") << "\n";
-}
 
 std::string Quoted(const fs::path& path)
 {
@@ -107,21 +76,21 @@ void KeepForInspection(const fs::path& file)
 
 TEST(RendererSmoke, TestingModeRunEndsCleanlyWithShotsOfTheScene)
 {
-    ASSERT_TRUE(fs::exists(RendererProgram()));
+    ASSERT_TRUE(fs::exists(RendererChild::Program()));
     TestSupport::TempDir folder;
     const fs::path work = folder.Path() / "work";
     const fs::path logs = folder.Path() / "logs";
     fs::create_directories(work);
     fs::create_directories(logs);
     fs::create_directories(folder.Path() / "objects");
-    WriteRegistry(folder.Path() / "registry", logs);
+    RendererChild::WriteRegistry(folder.Path() / "registry", logs);
     for (const char* font : {"NewFont.fnt", "SmallFont.fnt"})
-        fs::copy_file(RendererProgram().parent_path() / font, work / font);
+        fs::copy_file(RendererChild::Program().parent_path() / font, work / font);
 
     const std::string command =
         "cd " + Quoted(work) + " && env -u DISPLAY GLIMM_RENDER_BACKEND=gl" +
         " GLIMM_MONITORS=640x360@60 GLIMM_REGISTRY_DIR=" + Quoted(folder.Path() / "registry") +
-        " GLIMM_OBJECTS_DIR=" + Quoted(folder.Path() / "objects") + " " + Quoted(RendererProgram()) +
+        " GLIMM_OBJECTS_DIR=" + Quoted(folder.Path() / "objects") + " " + Quoted(RendererChild::Program()) +
         " /TESTINGMODE=3,2,2";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));

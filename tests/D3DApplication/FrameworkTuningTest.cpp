@@ -12,7 +12,6 @@
 #include <bit>
 #include <cmath>
 #include <filesystem>
-#include <limits>
 
 namespace {
 
@@ -48,24 +47,6 @@ protected:
     TuningControl tuning;
     std::unique_ptr<CDebugInfo> debugInfo;
 };
-
-TEST(TruncateTuningValueTest, TowardZeroWithinThe32BitRange)
-{
-    const struct {
-        float value;
-        int32_t expected;
-    } cases[] = {
-        {12.9f, 12},
-        {-3.7f, -3},
-        {0.99f, 0},
-        {-0.99f, 0},
-        {1e10f, std::numeric_limits<int32_t>::max()},
-        {-1e10f, std::numeric_limits<int32_t>::lowest()},
-        {std::numeric_limits<float>::quiet_NaN(), 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(TruncateTuningValue(c.value), c.expected) << c.value;
-}
 
 TEST_F(FrameworkTuningTest, TheConsoleTakesTruncatedValuesAndItsLineGoesBackToY)
 {

@@ -4,11 +4,16 @@
 
 #include "Platform/ChildProcessHelper.h"
 #include "Platform/Files/FileSystem.h"
+#include "Platform/Files/Paths.h"
+#include "Platform/Files/Resources.h"
 #include "Platform/Files/SystemFolders.h"
 #include "Platform/Kernel/KernelObjects.h"
 #include "Platform/Win32/TestClock.h"
 #include "Platform/Windows/MessageBox.h"
 #include "Platform/Windows/Messages.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -116,6 +121,47 @@ TEST_F(ScreensaverCreateTest, StartUpWritesTheHeaderAndHandsTheSettingsToTheBase
     EXPECT_EQ(shell.m_uReloadMessage, RegisterWindowMessageA("TarnwickReloadRegInfoMessage"));
     EXPECT_NE(shell.m_hQuitEvent, nullptr);
     EXPECT_TRUE(shell.m_Tuning.HasParameter("Windowed")) << "the built-in tuning defaults are loaded";
+}
+
+TEST_F(ScreensaverCreateTest, DefaultsThatStopAtABadLineNameItInTheLog)
+{
+    struct OverrideScope {
+        ~OverrideScope() { Platform::ClearResourceOverrides(); }
+    } scope;
+    // A value no number reads as: the defaults stop there, as a failed load does.
+    Platform::OverrideResource(TuningControl::kControlFileType, TuningControl::kDefaultsResourceId,
+                               "Ambient.r 0.07\r\nAmbient.g NaN\r\nAmbient.b 0.35\r\n");
+    auto& shell = NewShell();
+    D3DAppTest::LogWatch log;
+    ASSERT_EQ(shell.Create(nullptr), 0);
+    EXPECT_NE(log.NewText().find("ERROR: Tuning defaults (resource CONTROLFILE 108), line 2 cannot be read, "
+                                 "the lines after it are not loaded: 'Ambient.g NaN'\n"),
+              std::string::npos);
+    EXPECT_TRUE(shell.m_Tuning.HasParameter("Ambient.r"));
+    EXPECT_FALSE(shell.m_Tuning.HasParameter("Ambient.b"));
+}
+
+TEST_F(ScreensaverCreateTest, AMissingSystemFolderIsMadeForTheLogAndAnUnwritableLogIsSaidOnStderr)
+{
+    // No settings store: the log goes to the system folder, which a fresh machine lacks.
+    std::filesystem::remove_all(Platform::NativePath("C:\\Windows"));
+    {
+        auto& shell = NewShell();
+        ASSERT_EQ(shell.Create(nullptr), 0);
+        EXPECT_TRUE(std::filesystem::exists(Platform::NativePath("C:\\Windows\\System32\\Simple.log")));
+        EXPECT_NE(GetProgramLog().GetName().find("Simple.log"), std::string::npos);
+        TearDown();
+    }
+    // A log folder below a file can never be made.
+    std::ofstream(Platform::NativePath("C:\\") / "notes.txt") << "a file";
+    SetMakerFlag("LogsRootDir", "C:\\notes.txt\\logs");
+    testing::internal::CaptureStderr();
+    auto& shell = NewShell();
+    ASSERT_EQ(shell.Create(nullptr), 0);
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find(
+            "Log: \"C:\\notes.txt\\logs\\Simple.log\" cannot be written; the log is kept in memory only\n"),
+        std::string::npos);
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "Engine/D3DApplication/D3DFormatLog.h"
 #include "Engine/Effects/MapLoadSettings.h"
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using D3DAppTest::LogWatch;
@@ -177,6 +180,26 @@ TEST_F(ScreensaverFilteringTest, MipCountsComeFromTuningAndSmallQualityHalvesTex
     *shell.m_Tuning.GetValuePtr("MipMapNumber") = 0.0f;
     shell.SetTextureFiltering();
     EXPECT_EQ(g_MipLevelCounts, (std::array<UINT, 4>{0, 0, 0, 0}));
+    g_MipLevelCounts.fill(1);
+
+    // Values a hand-edited tuning file can hold: whole numbers at the ends of the range.
+    const struct {
+        float value;
+        UINT mipLevels;
+    } extremes[] = {
+        {1e20f, 2147483647u},
+        {-1e20f, 0x80000000u},
+        {std::numeric_limits<float>::infinity(), 2147483647u},
+        {std::numeric_limits<float>::quiet_NaN(), 0u},
+    };
+    for (const auto& extreme : extremes) {
+        *shell.m_Tuning.GetValuePtr("MipMapNumber") = extreme.value;
+        shell.SetTextureFiltering();
+        EXPECT_EQ(g_MipLevelCounts[0], extreme.mipLevels) << extreme.value;
+        *shell.m_Tuning.GetValuePtr("Windowed") = extreme.value;
+        shell.PrepareVideoSettings();
+        EXPECT_EQ(shell.m_bWindowed != FALSE, !std::isnan(extreme.value)) << extreme.value;
+    }
     g_MipLevelCounts.fill(1);
 
     UINT width = 512, height = 256;

@@ -188,8 +188,10 @@ TEST_F(SceneLoadingTest, BrokenPacksAreLoggedAndWhatWasReadIsBuilt)
         const char* pack;
         const char* builtItem; // an object or material the readable part holds; null for none
     };
-    const Case cases[] = {
-        {"truncated.sss", "Bark"}, {"missing_required.sss", "AfterFault"}, {"garbage.sss", nullptr}};
+    const Case cases[] = {{"truncated.sss", "Bark"},
+                          {"missing_required.sss", "AfterFault"},
+                          {"garbage.sss", nullptr},
+                          {"empty.sss", nullptr}};
     for (const Case& c : cases) {
         Scene broken(device);
         const std::string path = Pack(c.pack, c.pack);

@@ -1,5 +1,7 @@
 // The tuning file: the line parser with its messages, the written lines, and saving
 // with backups.
+#include "Platform/ChildProcessHelper.h"
+#include "Platform/Files/FileCallHook.h"
 #include "TuningTestSupport.h"
 #include "support/TestSandbox.h"
 
@@ -7,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -352,6 +355,49 @@ TEST_F(TuningSave, AFailedFinalRenameWithoutEarlierFilesLeavesNone)
 TEST_F(TuningSave, AFolderThatDoesNotExistFailsAtOnce)
 {
     EXPECT_FALSE(tuning.Save(dir / "missing/values.txt"));
+}
+
+// The child half of the crash test: saves a tree of one value to the file the parent
+// names and dies, as kill -9 would end it, just before the file call the parent names.
+const TestSupport::ChildProcessBody kSaveCrashChild("TuningSaveCrash", [] {
+    const std::string path = ChildProcessTest::Setting("GLIMM_SAVE_PATH");
+    const int crashAt = std::stoi(ChildProcessTest::Setting("GLIMM_SAVE_CRASH_AT"));
+    TuningControl tuning;
+    ASSERT_TRUE(ParseLines(tuning, {"A 2"}));
+    int calls = 0;
+    Platform::SetFileCallHook([&calls, crashAt](const char*, const char*) {
+        if (++calls == crashAt)
+            _exit(9);
+    });
+    ASSERT_TRUE(tuning.Save(path));
+});
+
+TEST_F(TuningSave, ASaveThatDiesAtAnyStepLeavesTheOldOrTheNewFileUnderItsName)
+{
+    const std::string before = "Before 1\n";
+    const std::string saved = "#A 2.0000000000\n";
+    bool finished = false;
+    for (int crashAt = 1; !finished && crashAt < 50; ++crashAt) {
+        std::filesystem::remove_all(dir.Path());
+        std::filesystem::create_directories(dir.Path());
+        TestSupport::WriteFile(path, before);
+        for (int n = 1; n <= 5; ++n)
+            TestSupport::WriteFile(path + ".bak" + std::to_string(n), "backup " + std::to_string(n));
+        PROCESS_INFORMATION child = ChildProcessTest::StartChild(
+            "TuningSaveCrash", {{"GLIMM_SAVE_PATH", path}, {"GLIMM_SAVE_CRASH_AT", std::to_string(crashAt)}});
+        const DWORD exitCode = ChildProcessTest::FinishChild(child);
+        ASSERT_TRUE(exitCode == 0 || exitCode == 9) << exitCode;
+        finished = exitCode == 0;
+        ASSERT_TRUE(Exists("")) << "died before file call " << crashAt;
+        const std::string text = Read();
+        EXPECT_TRUE(text == before || text == saved) << "died before file call " << crashAt << ": " << text;
+        if (finished) {
+            EXPECT_EQ(text, saved);
+            EXPECT_EQ(Read(".bak1"), before);
+            EXPECT_EQ(Read(".bak5"), "backup 4");
+        }
+    }
+    EXPECT_TRUE(finished);
 }
 
 } // namespace

@@ -134,6 +134,11 @@ public:
         const bool final = from.size() > 4 && from.compare(from.size() - 4, 4, ".tmp") == 0;
         return !(m_failing == Step::FinalRename && final) && CRuntimeFileSystem::Rename(from, to);
     }
+    // The new file taking the old one's place: the save's final step.
+    bool Replace(const std::string& from, const std::string& to) override
+    {
+        return m_failing != Step::FinalRename && CRuntimeFileSystem::Replace(from, to);
+    }
 
 private:
     Step m_failing;

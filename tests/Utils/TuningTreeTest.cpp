@@ -141,7 +141,8 @@ TEST_F(TuningTree, TextsOfValues)
     EXPECT_EQ(named.GetPlainText(), "1.2500000000");
     named.AppendChar('7');
     EXPECT_EQ(named.GetText(), "7");
-    EXPECT_EQ(Add({"Huge"}, Info(Tuning::TYPE_INT), {1e20f}).GetFirstValue().GetText(), "-2147483648");
+    EXPECT_EQ(Add({"Huge"}, Info(Tuning::TYPE_INT), {1e20f}).GetFirstValue().GetText(), "2147483647");
+    EXPECT_EQ(Add({"Low"}, Info(Tuning::TYPE_INT), {-1e20f}).GetFirstValue().GetText(), "-2147483648");
 }
 
 TEST_F(TuningTree, TypedTextAppliesTheLeadingNumber)

@@ -6,18 +6,12 @@
 
 #include "Engine/Utils/TuningControl/Handlers.h"
 
-#include <cstdint>
-
 class CDebugInfo;
 class CTimer;
 class TuningControl;
 
 // What "MultipassDepthBias" starts at when the tuning file does not give it.
 inline constexpr float kDefaultMultipassDepthBias = -0.00001f;
-
-// A tuning value as a whole number: truncated toward zero; NaN gives 0 and values
-// beyond the 32-bit range give its ends.
-int32_t TruncateTuningValue(float value);
 
 // "Debug.Console.x", "Debug.Console.y", "Debug.Console.LineHeight": each value
 // truncated, handed to the overlay's console, whose line position goes back to y.

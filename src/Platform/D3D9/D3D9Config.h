@@ -73,7 +73,8 @@ struct ReferenceDeviceConfig {
     // size.
     std::function<bool(HWND window, UINT& width, UINT& height)> windowClientSize;
     // What executes the draws of devices made from now on; the default comes from
-    // GLIMM_RENDER_BACKEND ("null", "gl"), else gl when a context can be made.
+    // GLIMM_RENDER_BACKEND ("null", "gl"), else gl. Without a GL context a hardware
+    // device cannot be created (D3DERR_NOTAVAILABLE); only "null" draws nothing.
     RenderBackendKind renderBackend = RenderBackendKind::Automatic;
 
     static ReferenceDeviceConfig Default();

@@ -39,6 +39,10 @@ HRESULT ReferenceDevice::Create(const CreateInfo& info, D3DPRESENT_PARAMETERS* p
     if ((info.behaviorFlags & D3DCREATE_ADAPTERGROUP_DEVICE) != 0 && info.caps.AdapterOrdinalInGroup != 0)
         return D3DERR_INVALIDCALL;
     auto* created = new ReferenceDevice(info);
+    if (created->m_backend == nullptr) {
+        created->Release();
+        return D3DERR_NOTAVAILABLE;
+    }
     if (const HRESULT hr = created->BuildSwapChains(params); FAILED(hr)) {
         created->Release();
         return hr;
@@ -59,7 +63,7 @@ ReferenceDevice::ReferenceDevice(const CreateInfo& info)
                                  ? m_caps.MaxVertexShaderConst
                                  : std::max(m_caps.MaxVertexShaderConst, kSoftwareVertexShaderConsts);
     m_state.vertexShaderFloats.assign(static_cast<size_t>(floatConsts) * 4, 0.0f);
-    m_backend = CreateRenderBackend(m_direct3D->Config().renderBackend);
+    m_backend = CreateRenderBackend(m_direct3D->Config().renderBackend, info.deviceType);
 }
 
 ReferenceDevice::~ReferenceDevice()

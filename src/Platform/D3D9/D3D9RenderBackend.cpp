@@ -40,19 +40,23 @@ RenderBackendKind RenderBackendFromEnvironment()
     return RenderBackendKind::Automatic;
 }
 
-std::unique_ptr<RenderBackend> CreateRenderBackend(RenderBackendKind requested)
+std::unique_ptr<RenderBackend> CreateRenderBackend(RenderBackendKind requested, D3DDEVTYPE deviceType)
 {
     if (requested == RenderBackendKind::Null)
         return CreateNullRenderBackend();
     if (auto gl = CreateGLBackend())
         return gl;
+    // A silent fallback would draw nothing and look like a good run.
+    const bool hardware = deviceType == D3DDEVTYPE_HAL;
     static bool reported = false;
     if (!reported) {
         reported = true;
-        std::fprintf(stderr, "Render backend: no OpenGL 4.5 context (%s); drawing with the null backend\n",
-                     GLBackendFailureReason());
+        std::fprintf(stderr, "Render backend: no OpenGL 4.5 context (%s); %s\n", GLBackendFailureReason(),
+                     hardware ? "no hardware device can be created (GLIMM_RENDER_BACKEND=null chooses a "
+                                "backend that draws nothing)"
+                              : "drawing with the null backend");
     }
-    return CreateNullRenderBackend();
+    return hardware ? nullptr : CreateNullRenderBackend();
 }
 
 } // namespace Platform

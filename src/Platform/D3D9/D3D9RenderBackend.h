@@ -20,7 +20,7 @@ class SwapChain;
 struct D3D9DeviceStats;
 
 enum class RenderBackendKind {
-    Automatic, // gl when a context can be made, else null
+    Automatic, // gl; without a context no hardware device (see CreateRenderBackend)
     Null,
     GL,
 };
@@ -78,9 +78,11 @@ public:
     virtual void Present(ReferenceDevice& device, SwapChain& chain) = 0;
 };
 
-// The backend a new device uses for `requested` (Automatic: gl when a context can
-// be made, else null with one line on stderr).
-std::unique_ptr<RenderBackend> CreateRenderBackend(RenderBackendKind requested);
+// The backend a new device of `deviceType` uses for `requested`. Null is only ever
+// chosen: when gl (asked for, or Automatic) cannot start, a hardware device gets none,
+// so its creation fails as on a machine without acceleration, and other device types
+// draw with the null backend. Either way the cause goes to stderr once.
+std::unique_ptr<RenderBackend> CreateRenderBackend(RenderBackendKind requested, D3DDEVTYPE deviceType);
 std::unique_ptr<RenderBackend> CreateNullRenderBackend();
 // The backend named by GLIMM_RENDER_BACKEND ("null", "gl"); Automatic otherwise.
 RenderBackendKind RenderBackendFromEnvironment();

@@ -1,5 +1,6 @@
 #include "Platform/Files/CrtFiles.h"
 
+#include "Platform/Files/FileCallHook.h"
 #include "Platform/Files/FileOperations.h"
 #include "Platform/Files/Paths.h"
 
@@ -96,6 +97,8 @@ FILE* fopen(const char* filename, const char* mode)
         errno = EINVAL;
         return nullptr;
     }
+    if (posixMode[0] != 'r' || posixMode.find('+') != std::string::npos)
+        Platform::RunFileCallHook("fopen", filename);
     FILE* file = ::fopen(Platform::NativePath(filename).c_str(), posixMode.c_str());
     // Reading in text mode (no "b", no "+"): line ends arrive as LF.
     if (posixMode == "r")
@@ -120,6 +123,7 @@ int _stat(const char* path, struct _stat* buffer)
 
 int remove(const char* path)
 {
+    Platform::RunFileCallHook("remove", path);
     if (path == nullptr)
         return FailWith(EINVAL);
     const fs::path native = Platform::NativePath(path);
@@ -130,6 +134,7 @@ int remove(const char* path)
 
 int rename(const char* oldName, const char* newName)
 {
+    Platform::RunFileCallHook("rename", oldName);
     if (oldName == nullptr || newName == nullptr)
         return FailWith(EINVAL);
     const int error = Platform::RenameNoReplace(Platform::NativePath(oldName), Platform::NativePath(newName));
@@ -141,6 +146,19 @@ int _mkdir(const char* path)
     if (path == nullptr)
         return FailWith(EINVAL);
     return ::mkdir(Platform::NativePath(path).c_str(), 0777) == 0 ? 0 : -1;
+}
+
+int _fileno(FILE* stream)
+{
+    if (stream == nullptr)
+        return FailWith(EINVAL);
+    return ::fileno(stream);
+}
+
+int _commit(int descriptor)
+{
+    Platform::RunFileCallHook("_commit", nullptr);
+    return ::fsync(descriptor) == 0 ? 0 : -1;
 }
 
 int _access(const char* path, int mode)

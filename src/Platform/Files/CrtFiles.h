@@ -38,6 +38,10 @@ int remove(const char* path);
 // Never replaces an existing target: fails with EEXIST and leaves both files.
 int rename(const char* oldName, const char* newName);
 int _mkdir(const char* path);
+// The descriptor of an open stream, and the runtime library's way of putting what
+// was written to it on the disk (after fflush): 0, or -1 with errno set.
+int _fileno(FILE* stream);
+int _commit(int descriptor);
 // mode: 0 exists, 2 writable, 4 readable, 6 both; anything else is EINVAL.
 int _access(const char* path, int mode);
 

@@ -1,11 +1,13 @@
 // Attributes and the create/delete/copy/move functions of the Win32 file API.
 #include "Platform/Files/FileSystem.h"
 
+#include "Platform/Files/FileCallHook.h"
 #include "Platform/Files/FileOperations.h"
 #include "Platform/Win32/LastError.h"
 #include "Platform/Files/Paths.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +83,7 @@ BOOL DeleteFileA(LPCSTR lpFileName)
 
 BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists)
 {
+    Platform::RunFileCallHook("CopyFileA", lpExistingFileName);
     if (lpExistingFileName == nullptr || lpNewFileName == nullptr)
         return Fail(ERROR_INVALID_PARAMETER);
     const fs::path from = Platform::NativePath(lpExistingFileName);
@@ -106,5 +109,33 @@ BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName)
     const fs::path to = Platform::NativePath(lpNewFileName);
     if (const int error = Platform::RenameNoReplace(from, to); error != 0)
         return FailFromErrno(error, error == ENOENT && ::access(from.c_str(), F_OK) == 0 ? to : from);
+    return TRUE;
+}
+
+BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
+{
+    Platform::RunFileCallHook("MoveFileExA", lpExistingFileName);
+    if (lpExistingFileName == nullptr || lpNewFileName == nullptr || (dwFlags & MOVEFILE_COPY_ALLOWED) != 0)
+        return Fail(ERROR_INVALID_PARAMETER);
+    if ((dwFlags & MOVEFILE_REPLACE_EXISTING) == 0 && !MoveFileA(lpExistingFileName, lpNewFileName))
+        return FALSE;
+    const fs::path from = Platform::NativePath(lpExistingFileName);
+    const fs::path to = Platform::NativePath(lpNewFileName);
+    if ((dwFlags & MOVEFILE_REPLACE_EXISTING) != 0) {
+        if (IsFolder(to))
+            return Fail(ERROR_ACCESS_DENIED);
+        if (::rename(from.c_str(), to.c_str()) != 0)
+            return FailFromErrno(errno, ::access(from.c_str(), F_OK) == 0 ? to : from);
+    }
+    if ((dwFlags & MOVEFILE_WRITE_THROUGH) != 0) {
+        // The folder's entry is what moved: syncing the folder puts the move on the disk.
+        const int folder =
+            ::open(to.parent_path().empty() ? "." : to.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+        const bool synced = folder >= 0 && ::fsync(folder) == 0;
+        if (folder >= 0)
+            ::close(folder);
+        if (!synced)
+            return FailFromErrno(errno, to);
+    }
     return TRUE;
 }

@@ -62,6 +62,15 @@ BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExis
 // Never replaces an existing file: fails with ERROR_ALREADY_EXISTS instead.
 BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
 
+inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
+inline constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x00000002;
+inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
+// MoveFileA that, with MOVEFILE_REPLACE_EXISTING, replaces an existing file in one
+// step: the target name holds either the old or the new file at every moment. With
+// MOVEFILE_WRITE_THROUGH it returns once the move is on the disk. Within one file
+// system only (MOVEFILE_COPY_ALLOWED is not supported).
+BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
+
 // The running program's file, whatever module is asked for. A buffer too small
 // receives the truncated path; the result is then nSize with
 // ERROR_INSUFFICIENT_BUFFER.

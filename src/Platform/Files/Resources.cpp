@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <list>
 #include <optional>
 #include <span>
 #include <strings.h>
@@ -58,7 +59,59 @@ bool SameType(const ResourceEntry& a, const ResourceEntry& b)
     return std::strcmp(a.typeName, b.typeName) == 0;
 }
 
+// A resource a test put in place of the embedded one; its entry points into it.
+struct OverriddenResource {
+    std::string typeName;
+    std::string bytes;
+    ResourceEntry entry{};
+};
+
+std::list<OverriddenResource>& Overrides()
+{
+    static std::list<OverriddenResource> overrides;
+    return overrides;
+}
+
+const ResourceEntry* FindOverride(const ResourceKey& name, const ResourceKey& type)
+{
+    for (const OverriddenResource& resource : Overrides())
+        if (Matches(type, resource.entry.typeName, resource.entry.typeId) &&
+            Matches(name, resource.entry.name, resource.entry.nameId))
+            return &resource.entry;
+    return nullptr;
+}
+
 } // namespace
+
+namespace Platform {
+
+void OverrideResource(LPCSTR type, WORD id, std::string bytes)
+{
+    const ResourceKey typeKey = ParseKey(type);
+    const ResourceKey nameKey{id, nullptr};
+    Overrides().remove_if([&](const OverriddenResource& resource) {
+        return Matches(typeKey, resource.entry.typeName, resource.entry.typeId) &&
+               Matches(nameKey, resource.entry.name, resource.entry.nameId);
+    });
+    OverriddenResource& resource = Overrides().emplace_front();
+    resource.bytes = std::move(bytes);
+    resource.entry.nameId = id;
+    if (typeKey.id) {
+        resource.entry.typeId = *typeKey.id;
+    } else {
+        resource.typeName = typeKey.text;
+        resource.entry.typeName = resource.typeName.c_str();
+    }
+    resource.entry.data = reinterpret_cast<const unsigned char*>(resource.bytes.c_str());
+    resource.entry.size = static_cast<DWORD>(resource.bytes.size());
+}
+
+void ClearResourceOverrides()
+{
+    Overrides().clear();
+}
+
+} // namespace Platform
 
 HRSRC FindResourceA(HMODULE, LPCSTR lpName, LPCSTR lpType)
 {
@@ -68,6 +121,8 @@ HRSRC FindResourceA(HMODULE, LPCSTR lpName, LPCSTR lpType)
     }
     const ResourceKey name = ParseKey(lpName);
     const ResourceKey type = ParseKey(lpType);
+    if (const ResourceEntry* overridden = FindOverride(name, type))
+        return reinterpret_cast<HRSRC>(const_cast<ResourceEntry*>(overridden));
     bool typeFound = false;
     for (const ResourceEntry& entry : Entries()) {
         if (!Matches(type, entry.typeName, entry.typeId))
@@ -90,7 +145,10 @@ HGLOBAL LoadResource(HMODULE, HRSRC hResInfo)
     return const_cast<unsigned char*>(entry->data);
 }
 
-LPVOID LockResource(HGLOBAL hResData) { return hResData; }
+LPVOID LockResource(HGLOBAL hResData)
+{
+    return hResData;
+}
 
 DWORD SizeofResource(HMODULE, HRSRC hResInfo)
 {
@@ -100,7 +158,10 @@ DWORD SizeofResource(HMODULE, HRSRC hResInfo)
 }
 
 // Embedded resources live as long as the executable; there is nothing to free.
-BOOL FreeResource(HGLOBAL) { return FALSE; }
+BOOL FreeResource(HGLOBAL)
+{
+    return FALSE;
+}
 
 BOOL EnumResourceTypesA(HMODULE hModule, ENUMRESTYPEPROCA lpEnumFunc, LONG_PTR lParam)
 {

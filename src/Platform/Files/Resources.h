@@ -3,6 +3,8 @@
 
 #include "Platform/Types.h"
 
+#include <string>
+
 // An integer resource id passed where a name is expected, as MAKEINTRESOURCE does.
 inline LPSTR MAKEINTRESOURCEA(WORD id) { return reinterpret_cast<LPSTR>(static_cast<uintptr_t>(id)); }
 inline LPSTR MAKEINTRESOURCE(WORD id) { return MAKEINTRESOURCEA(id); }
@@ -36,3 +38,11 @@ DWORD SizeofResource(HMODULE hModule, HRSRC hResInfo);
 BOOL FreeResource(HGLOBAL hResData);
 BOOL EnumResourceTypesA(HMODULE hModule, ENUMRESTYPEPROCA lpEnumFunc, LONG_PTR lParam);
 BOOL EnumResourceNamesA(HMODULE hModule, LPCSTR lpType, ENUMRESNAMEPROCA lpEnumFunc, LONG_PTR lParam);
+
+namespace Platform {
+// Tests and fuzz targets: FindResourceA finds the resource of `type` (a text, or an
+// integer type such as RT_RCDATA) and integer id `id` with these bytes instead of
+// what the build embedded, until the overrides are cleared. Enumeration is unchanged.
+void OverrideResource(LPCSTR type, WORD id, std::string bytes);
+void ClearResourceOverrides();
+} // namespace Platform

@@ -1,5 +1,6 @@
 #include "Engine/Utils/TuningControl/EditorLayout.h"
 
+#include "Engine/Utils/System/SaturatingCast.h"
 #include "Engine/Utils/TuningControl/TuningControl.h"
 #include "ValueText.h"
 
@@ -36,11 +37,11 @@ void CEditorLayout::Load(TuningControl& tuning, const std::string& prefix)
     enableBackground = Read(tuning, prefix + ".EnableBackground") != 0.0f;
     backgroundDisplX = Read(tuning, prefix + ".BackgroundDispl.x");
     backgroundDisplY = Read(tuning, prefix + ".BackgroundDispl.y");
-    tabShift = TruncateToInt(Read(tuning, prefix + ".TabShift"));
+    tabShift = SaturatingCast<int32_t>(Read(tuning, prefix + ".TabShift"));
     fontScale = *tuning.GetValue(prefix + ".FontScale", 1.0f);
     posX = Read(tuning, prefix + ".Pos.x");
     posY = Read(tuning, prefix + ".Pos.y");
-    showedParametersDispl = TruncateToInt(Read(tuning, prefix + ".ShowedParametersDispl"));
+    showedParametersDispl = SaturatingCast<int32_t>(Read(tuning, prefix + ".ShowedParametersDispl"));
 }
 
 } // namespace Tuning

@@ -49,11 +49,20 @@ std::vector<std::string> SplitAtLineFeeds(const std::string& text)
 
 bool TuningControl::ParseLinesUntilFailure(const std::vector<std::string>& lines, int mode)
 {
-    for (const std::string& line : lines) {
-        if (!m_loader->ParseLine(line, mode))
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!ParseOrRecordFailure(lines[i], static_cast<int>(i) + 1, mode))
             return false;
     }
     return true;
+}
+
+bool TuningControl::ParseOrRecordFailure(const std::string& line, int number, int mode)
+{
+    if (m_loader->ParseLine(line, mode))
+        return true;
+    m_failedLine.number = number;
+    m_failedLine.text = line;
+    return false;
 }
 
 bool TuningControl::FinishLoad(bool result)
@@ -65,6 +74,7 @@ bool TuningControl::FinishLoad(bool result)
 
 bool TuningControl::LoadDefaults()
 {
+    m_failedLine = {};
     std::string text;
     const bool result = ReadControlResource(kDefaultsResourceId, text) &&
                         ParseLinesUntilFailure(SplitAtLineFeeds(text), LOAD_MARK_UNUSED);
@@ -78,8 +88,8 @@ bool TuningControl::LoadResourceLines(int resourceId, int mode)
         return false;
     std::istringstream stream(text);
     char line[kResourceLineBuffer];
-    while (stream.getline(line, kResourceLineBuffer)) {
-        if (!m_loader->ParseLine(line, mode))
+    for (int number = 1; stream.getline(line, kResourceLineBuffer); ++number) {
+        if (!ParseOrRecordFailure(line, number, mode))
             return false;
     }
     return true;
@@ -87,13 +97,14 @@ bool TuningControl::LoadResourceLines(int resourceId, int mode)
 
 bool TuningControl::LoadFile(const std::string& path, int resourceId, int mode)
 {
+    m_failedLine = {};
     FILE* file = crt::fopen(path.c_str(), "rb");
     if (file == nullptr)
         return FinishLoad(LoadResourceLines(resourceId, mode));
     bool result = true;
     char line[kFileLineBuffer];
-    while (std::fgets(line, kFileLineBuffer, file) != nullptr) {
-        if (!m_loader->ParseLine(line, mode)) {
+    for (int number = 1; std::fgets(line, kFileLineBuffer, file) != nullptr; ++number) {
+        if (!ParseOrRecordFailure(line, number, mode)) {
             result = false;
             break;
         }
@@ -125,5 +136,6 @@ bool TuningControl::LoadValuesFile(const std::string& path, int mode)
 
 bool TuningControl::LoadStorageFile(const std::string& path, int mode)
 {
+    m_failedLine = {};
     return FinishLoad(ParseLinesUntilFailure(LoadStringsFile(path.c_str()), mode));
 }

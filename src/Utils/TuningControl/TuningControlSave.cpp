@@ -1,6 +1,7 @@
 // Writing the tree to the tuning file: through a ".tmp" file, keeping five backups.
 #include "Engine/Utils/TuningControl/TuningControl.h"
 
+#include "Platform/Files/CrtFiles.h"
 #include "ValueText.h"
 
 #include <utility>
@@ -50,13 +51,17 @@ bool TuningControl::WriteTemporaryFile(const std::string& path)
     return false;
 }
 
-// Drops the oldest backup, shifts the others up by one, makes the old file the newest
-// backup and puts the new file in its place. Only the five backup names are touched. When
-// the new file cannot take its place, the shifts are undone so the old file and backups 1
-// to 4 are back where they were; the dropped oldest backup is gone either way.
+// Drops the oldest backup, shifts the others up by one, copies the old file to the newest
+// backup and puts the new file in its place in one step, so the file's name holds the old
+// or the new text at every moment, also when the program dies on the way (the new text
+// is on the disk before any of this). Only the five backup names are touched. When the
+// old file cannot be copied or the new one cannot take its place, the copy and the shifts
+// are undone so the old file and backups 1 to 4 are where they were; the dropped oldest
+// backup is gone either way.
 bool TuningControl::ReplaceWithBackups(const std::string& path)
 {
     const std::string temporary = path + ".tmp";
+    const std::string newestBackup = BackupName(path, 1);
     std::vector<std::pair<std::string, std::string>> renamed;
     const auto move = [&](const std::string& from, const std::string& to) {
         if (m_fileSystem->Rename(from, to))
@@ -66,10 +71,13 @@ bool TuningControl::ReplaceWithBackups(const std::string& path)
     m_fileSystem->Remove(BackupName(path, kBackupCount));
     for (int n = kBackupCount; n >= 2; --n)
         move(BackupName(path, n - 1), BackupName(path, n));
-    move(path, BackupName(path, 1));
-
-    if (m_fileSystem->Rename(temporary, path))
+    const bool copied = m_fileSystem->Copy(path, newestBackup);
+    // Without an old file there is nothing to keep; an old file that could not be copied
+    // would be lost by the replacement.
+    if ((copied || crt::_access(path.c_str(), 0) != 0) && m_fileSystem->Replace(temporary, path))
         return true;
+    if (copied)
+        m_fileSystem->Remove(newestBackup);
     for (auto step = renamed.rbegin(); step != renamed.rend(); ++step)
         m_fileSystem->Rename(step->second, step->first);
     m_fileSystem->Remove(temporary);

@@ -2,6 +2,7 @@
 // filter, then the tree's lines around the selection.
 #include "Engine/Utils/TuningControl/TuningControl.h"
 
+#include "Engine/Utils/System/SaturatingCast.h"
 #include "Engine/Utils/TuningControl/TuningTreeDrawing.h"
 #include "ValueText.h"
 
@@ -9,10 +10,10 @@
 void TuningControl::DrawHeader(Tuning::ITextCanvas& text, const CEditorLayout& layout)
 {
     const int32_t lineHeight = text.GetLineHeight();
-    const float x = static_cast<float>(Tuning::TruncateToInt(layout.posX));
+    const float x = static_cast<float>(SaturatingCast<int32_t>(layout.posX));
     const long long offset = static_cast<long long>(-2 - layout.showedParametersDispl) * lineHeight;
     const float y = static_cast<float>(
-        Tuning::TruncateToInt(static_cast<float>(offset) * layout.fontScale + layout.posY));
+        SaturatingCast<int32_t>(static_cast<float>(offset) * layout.fontScale + layout.posY));
     const int32_t pathWidth = text.AddText(m_selectedPath, x, y, layout.path, layout.fontScale);
     int32_t filterWidth = 0;
     if (!m_filter.GetText().empty()) {
@@ -22,11 +23,11 @@ void TuningControl::DrawHeader(Tuning::ITextCanvas& text, const CEditorLayout& l
     }
     if (layout.enableBackground) {
         const float bottom = y + static_cast<float>(lineHeight) * layout.fontScale;
-        text.DrawRect(
-            Tuning::TruncateToInt(x - layout.backgroundDisplX),
-            Tuning::TruncateToInt(y - layout.backgroundDisplY),
-            Tuning::TruncateToInt(x + static_cast<float>(pathWidth + filterWidth) + layout.backgroundDisplX),
-            Tuning::TruncateToInt(bottom + layout.backgroundDisplY), layout.background);
+        text.DrawRect(SaturatingCast<int32_t>(x - layout.backgroundDisplX),
+                      SaturatingCast<int32_t>(y - layout.backgroundDisplY),
+                      SaturatingCast<int32_t>(x + static_cast<float>(pathWidth + filterWidth) +
+                                              layout.backgroundDisplX),
+                      SaturatingCast<int32_t>(bottom + layout.backgroundDisplY), layout.background);
     }
 }
 

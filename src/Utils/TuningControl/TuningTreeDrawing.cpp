@@ -3,6 +3,7 @@
 // one line per element.
 #include "Engine/Utils/TuningControl/TuningTreeDrawing.h"
 
+#include "Engine/Utils/System/SaturatingCast.h"
 #include "Engine/Utils/TuningControl/Branch.h"
 #include "Engine/Utils/TuningControl/Leaf.h"
 #include "ValueText.h"
@@ -96,7 +97,7 @@ void DrawArrayElements(const CLeaf& leaf, ITextCanvas& text, const CEditorLayout
     int y = GetLineY(text, layout, line, selectedLine);
     const CValueList& values = leaf.PeekValues();
     for (int i = 0; i < static_cast<int>(values.size()); ++i) {
-        y = TruncateToInt(static_cast<float>(y) + lineHeight);
+        y = SaturatingCast<int32_t>(static_cast<float>(y) + lineHeight);
         const int elementLine = line + 1 + i;
         if (!IsLineInWindow(layout, elementLine, selectedLine))
             continue;
@@ -138,13 +139,13 @@ bool IsLineInWindow(const CEditorLayout& layout, int line, int selectedLine)
 
 int GetLineX(const CEditorLayout& layout, int depth)
 {
-    return TruncateToInt(layout.posX + static_cast<float>(layout.tabShift * depth));
+    return SaturatingCast<int32_t>(layout.posX + static_cast<float>(layout.tabShift * depth));
 }
 
 int GetLineY(const ITextCanvas& text, const CEditorLayout& layout, int line, int selectedLine)
 {
     const long long offset = (static_cast<long long>(line) - selectedLine) * text.GetLineHeight();
-    return TruncateToInt(layout.posY + static_cast<float>(offset) * layout.fontScale);
+    return SaturatingCast<int32_t>(layout.posY + static_cast<float>(offset) * layout.fontScale);
 }
 
 void DrawLineBackground(ITextCanvas& text, const CEditorLayout& layout, float left, float top, float right)
@@ -152,9 +153,10 @@ void DrawLineBackground(ITextCanvas& text, const CEditorLayout& layout, float le
     if (!layout.enableBackground)
         return;
     const float bottom = top + GetLineHeight(text, layout);
-    text.DrawRect(TruncateToInt(left - layout.backgroundDisplX), TruncateToInt(top - layout.backgroundDisplY),
-                  TruncateToInt(right + layout.backgroundDisplX),
-                  TruncateToInt(bottom + layout.backgroundDisplY), layout.background);
+    text.DrawRect(SaturatingCast<int32_t>(left - layout.backgroundDisplX),
+                  SaturatingCast<int32_t>(top - layout.backgroundDisplY),
+                  SaturatingCast<int32_t>(right + layout.backgroundDisplX),
+                  SaturatingCast<int32_t>(bottom + layout.backgroundDisplY), layout.background);
 }
 
 int DrawNameLine(ITextCanvas& text, const CEditorLayout& layout, int line, int depth, std::string_view prefix,
@@ -168,7 +170,7 @@ int DrawNameLine(ITextCanvas& text, const CEditorLayout& layout, int line, int d
         writer.Add(prefix, colour);
     writer.Add(name, colour);
     DrawLineBackground(text, layout, x, y, writer.End());
-    return TruncateToInt(writer.End() - x);
+    return SaturatingCast<int32_t>(writer.End() - x);
 }
 
 void CBranch::Draw(ITextCanvas& text, const CEditorLayout& layout, int line, int depth,
@@ -242,7 +244,7 @@ int CLeaf::DrawDetails(ITextCanvas& text, const CEditorLayout& layout, float x, 
         }
     }
     writer.Add(")", colour);
-    return TruncateToInt(writer.End() - x);
+    return SaturatingCast<int32_t>(writer.End() - x);
 }
 
 } // namespace Tuning

@@ -1,6 +1,7 @@
 #include "Engine/Utils/TuningControl/Value.h"
 
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "Engine/Utils/System/SaturatingCast.h"
 #include "LineScanner.h"
 #include "ValueText.h"
 
@@ -54,7 +55,7 @@ void CValue::Clamp()
 
 int32_t CValue::AsInt() const
 {
-    return TruncateToInt(m_value);
+    return SaturatingCast<int32_t>(m_value);
 }
 
 bool CValue::AsBool() const

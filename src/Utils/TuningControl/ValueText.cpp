@@ -1,6 +1,5 @@
 #include "ValueText.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -10,14 +9,6 @@ namespace Tuning {
 float PowerOfTen(int32_t exponent)
 {
     return std::pow(10.0f, static_cast<float>(exponent));
-}
-
-int32_t TruncateToInt(float value)
-{
-    const float truncated = std::trunc(value);
-    if (!(truncated >= static_cast<float>(INT_MIN) && truncated < -static_cast<float>(INT_MIN)))
-        return INT_MIN;
-    return static_cast<int32_t>(truncated);
 }
 
 std::optional<std::string> FormatArgs(const char* format, va_list args)

@@ -10,8 +10,6 @@ namespace Tuning {
 
 // 10 to the power exponent, computed in float as the editor steps and the file shows it.
 float PowerOfTen(int32_t exponent);
-// value truncated toward zero; INT_MIN when it does not fit (as the x86 conversion gives).
-int32_t TruncateToInt(float value);
 // printf into a string.
 [[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...);
 // The printf text of a va_list; nothing when the format cannot be applied.

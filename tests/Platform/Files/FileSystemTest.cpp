@@ -1,5 +1,6 @@
 #include "Platform/Files/FileSystem.h"
 
+#include "Platform/Files/FileCallHook.h"
 #include "Platform/Files/FileTestSupport.h"
 #include "Platform/Win32/LastError.h"
 #include "support/TestSandbox.h"
@@ -261,6 +262,34 @@ TEST_F(FileSystemTest, MoveFileNeverReplacesTheTarget)
 
     EXPECT_FALSE(MoveFileA(Path("missing").c_str(), Path("x").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(FileSystemTest, MoveFileExReplacesOnlyWhenAskedAndTellsTheFileCallHook)
+{
+    std::vector<std::string> calls;
+    Platform::SetFileCallHook([&calls](const char* function, const char*) { calls.emplace_back(function); });
+    Write("new.txt", "new");
+    Write("old.txt", "old");
+    EXPECT_FALSE(MoveFileExA(Path("new.txt").c_str(), Path("old.txt").c_str(), 0));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(MoveFileExA(Path("NEW.TXT").c_str(), Path("old.txt").c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    EXPECT_EQ(Read("old.txt"), "new");
+    EXPECT_FALSE(fs::exists(Native("new.txt")));
+    EXPECT_TRUE(MoveFileExA(Path("old.txt").c_str(), Path("fresh.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(Read("fresh.txt"), "new");
+
+    fs::create_directories(Native("Folder"));
+    EXPECT_FALSE(MoveFileExA(Path("fresh.txt").c_str(), Path("folder").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(MoveFileExA(Path("missing").c_str(), Path("x").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(MoveFileExA(Path("fresh.txt").c_str(), Path("y").c_str(), MOVEFILE_COPY_ALLOWED));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    Platform::SetFileCallHook(nullptr);
+    EXPECT_EQ(calls.size(), 6u);
+    EXPECT_TRUE(
+        std::all_of(calls.begin(), calls.end(), [](const std::string& c) { return c == "MoveFileExA"; }));
 }
 
 TEST_F(FileSystemTest, MoveFileCrossesFileSystemsWithoutReplacing)

@@ -96,6 +96,25 @@ TEST(Resources, CustomTypeIsFoundByTextAndNotAsRcdata)
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_TYPE_NOT_FOUND);
 }
 
+TEST(Resources, AnOverrideIsFoundInsteadOfTheEmbeddedResourceUntilCleared)
+{
+    const auto text = [](HRSRC found) {
+        return std::string(static_cast<const char*>(LockResource(LoadResource(nullptr, found))),
+                           SizeofResource(nullptr, found));
+    };
+    const std::string embedded = text(FindResourceA(nullptr, MAKEINTRESOURCEA(108), "CONTROLFILE"));
+    Platform::OverrideResource("controlfile", 108, "A 1\n");
+    Platform::OverrideResource(RT_RCDATA, 4242, "");
+    EXPECT_EQ(text(FindResourceA(nullptr, MAKEINTRESOURCEA(108), "CONTROLFILE")), "A 1\n");
+    EXPECT_EQ(text(FindResourceA(nullptr, "#4242", RT_RCDATA)), "");
+    EXPECT_EQ(FindResourceA(nullptr, MAKEINTRESOURCEA(4242), "CONTROLFILE"), nullptr);
+    Platform::OverrideResource("CONTROLFILE", 108, "B 2\n");
+    EXPECT_EQ(text(FindResourceA(nullptr, MAKEINTRESOURCEA(108), "CONTROLFILE")), "B 2\n");
+    Platform::ClearResourceOverrides();
+    EXPECT_EQ(text(FindResourceA(nullptr, MAKEINTRESOURCEA(108), "CONTROLFILE")), embedded);
+    EXPECT_EQ(FindResourceA(nullptr, MAKEINTRESOURCEA(4242), RT_RCDATA), nullptr);
+}
+
 TEST(Resources, EnumeratesEveryTypeAndNamesInWindowsOrder)
 {
     std::vector<std::string> types;

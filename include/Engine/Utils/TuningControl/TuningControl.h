@@ -113,6 +113,14 @@ public:
 
     bool HasChanges() const { return m_root.HasChanges(); }
     bool LoadDefaults();
+    // The line at which the last load that stops at a failing line (the defaults, a
+    // file with the resource fallback, a file of the main storage) stopped: its number,
+    // counted from 1, and its text. Number 0 when every line parsed or nothing was read.
+    struct CFailedLine {
+        int number = 0;
+        std::string text;
+    };
+    const CFailedLine& GetFailedLine() const { return m_failedLine; }
     bool LoadFile(const std::string& path, int resourceId, int mode);
     bool LoadValuesFile(const std::string& path, int mode);
     bool LoadStorageFile(const std::string& path, int mode);
@@ -172,6 +180,8 @@ private:
     void AddMultiHandler(Registry<Record>& registry, Record record, const void* owner);
     void CallMultiHandlersUnder(const std::string& name);
     bool ParseLinesUntilFailure(const std::vector<std::string>& lines, int mode);
+    // Parses line number `number`; a failure is kept as the failed line.
+    bool ParseOrRecordFailure(const std::string& line, int number, int mode);
     bool LoadResourceLines(int resourceId, int mode);
     bool FinishLoad(bool result);
     bool WriteTemporaryFile(const std::string& path);
@@ -208,4 +218,5 @@ private:
     Registry<CHandler5> m_handlers5;
     std::vector<CLinkRule> m_linkRules;
     Tuning::IFileSystem* m_fileSystem;
+    CFailedLine m_failedLine;
 };
