@@ -13,8 +13,8 @@ public:
     ~BulletDebugDraw() override = default;
 
     void drawLine(const btVector3& from, const btVector3& to, const btVector3& color) override;
-    void drawContactPoint(const btVector3& /*pointOnB*/, const btVector3& /*normalOnB*/, btScalar /*distance*/,
-                          int /*lifeTime*/, const btVector3& /*color*/) override
+    void drawContactPoint(const btVector3& /*pointOnB*/, const btVector3& /*normalOnB*/,
+                          btScalar /*distance*/, int /*lifeTime*/, const btVector3& /*color*/) override
     {
     }
     void reportErrorWarning(const char* /*warning*/) override {}

@@ -137,7 +137,8 @@ void CameraControl::StartTour()
 {
     std::vector<CameraRecord*> candidates;
     for (CameraRecord& record : m_Cameras)
-        if (std::find(m_StartupCameras.begin(), m_StartupCameras.end(), record.camera) != m_StartupCameras.end())
+        if (std::find(m_StartupCameras.begin(), m_StartupCameras.end(), record.camera) !=
+            m_StartupCameras.end())
             candidates.push_back(&record);
     m_pNext = nullptr;
     m_bFreeMode = false;
@@ -200,7 +201,8 @@ void CameraControl::UpdateWaitAtStart(Camera& camera)
         if (m_bFreeMode && m_fMoveSpeed > 0.0f)
             speed *= m_fFreeCameraMoveSpeed / m_fMoveSpeed;
         camera.StartAnimation(static_cast<uint32_t>(camera.GetAnimationTimeStart()),
-                              static_cast<uint32_t>(camera.GetAnimationTimeEnd()), 0.0f, speed, 1, true, false);
+                              static_cast<uint32_t>(camera.GetAnimationTimeEnd()), 0.0f, speed, 1, true,
+                              false);
     }
     m_PhaseTimer.SetSpeed(1.0f);
     m_PhaseTimer.SetTime(0.0f);

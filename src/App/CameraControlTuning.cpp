@@ -64,10 +64,11 @@ void CameraControl::RegisterNoiseTuning(TuningControl& tuning, const std::string
 {
     Declare(tuning, p + "Noise.FadeTime", Defaults::kFadeTime);
     Declare(tuning, p + "Noise.MinNoiseLevel", Defaults::kMinNoiseLevel);
-    tuning.AddHandler2(p + "Noise.FadeTime", p + "Noise.MinNoiseLevel", [this](float fadeTime, float minLevel) {
-        m_fFadeTime = fadeTime;
-        m_fMinNoiseLevel = minLevel;
-    });
+    tuning.AddHandler2(p + "Noise.FadeTime", p + "Noise.MinNoiseLevel",
+                       [this](float fadeTime, float minLevel) {
+                           m_fFadeTime = fadeTime;
+                           m_fMinNoiseLevel = minLevel;
+                       });
     Declare(tuning, p + "Noise.TimeMin", Defaults::kTimeMin);
     Declare(tuning, p + "Noise.TimeMax", Defaults::kTimeMax);
     tuning.AddHandler2(p + "Noise.TimeMin", p + "Noise.TimeMax", [this](float minWait, float maxWait) {

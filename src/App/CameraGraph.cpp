@@ -138,7 +138,8 @@ void CameraControl::RebuildCameraGraph()
 
 void CameraControl::AddSuccessors(CameraRecord& record)
 {
-    const D3DXVECTOR3 from = CameraTrack::KeyPosition(*record.camera, CameraTrack::LastKeyIndex(*record.camera));
+    const D3DXVECTOR3 from =
+        CameraTrack::KeyPosition(*record.camera, CameraTrack::LastKeyIndex(*record.camera));
     for (CameraRecord& other : m_Cameras) {
         if (other.camera == record.camera || (other.group == record.group && record.group != 0))
             continue;

@@ -66,7 +66,8 @@ void CGlimmWyldraApp::PrepareSceneCameras()
         camera->SetNearPlane(*m_Tuning.GetValuePtr(kNearPlaneName));
         camera->SetFarPlane(*m_Tuning.GetValuePtr(kFarPlaneName));
         std::smatch match;
-        if (camera->GetName() != kTrackCameraName && std::regex_match(camera->GetName(), match, kTourCameraName))
+        if (camera->GetName() != kTrackCameraName &&
+            std::regex_match(camera->GetName(), match, kTourCameraName))
             m_CameraControl.AddCamera(camera, GroupNumber(match[1].str()));
         camera->SetAspectRatio(m_fMonitorAspect);
     }

@@ -76,7 +76,8 @@ private:
         int32_t least = INT_MAX;
         for (size_t i = 0; i < m_UseCounts.size(); ++i) {
             const auto index = static_cast<int32_t>(i);
-            if (std::find(m_ExcludedIndices.begin(), m_ExcludedIndices.end(), index) != m_ExcludedIndices.end())
+            if (std::find(m_ExcludedIndices.begin(), m_ExcludedIndices.end(), index) !=
+                m_ExcludedIndices.end())
                 continue;
             if (m_UseCounts[i] < least) {
                 least = m_UseCounts[i];

@@ -117,7 +117,8 @@ TEST_F(CameraGraphTest, SameGroupNeverFollowsGroupZeroFollowsAny)
     control->RebuildCameraGraph();
     EXPECT_EQ(Successors("Camera01_01"), (std::vector<std::string>{"Camera00_01", "Camera00_02"}));
     EXPECT_EQ(Successors("Camera01_02"), (std::vector<std::string>{"Camera00_01", "Camera00_02"}));
-    EXPECT_EQ(Successors("Camera00_01"), (std::vector<std::string>{"Camera01_01", "Camera01_02", "Camera00_02"}));
+    EXPECT_EQ(Successors("Camera00_01"),
+              (std::vector<std::string>{"Camera01_01", "Camera01_02", "Camera00_02"}));
 }
 
 TEST_F(CameraGraphTest, ARotatedBoxBlocksWhereItIsDrawn)

@@ -42,7 +42,8 @@ TEST_F(CameraSetUpTest, TourCamerasJoinByNameWithTheirGroupAndEveryCameraTakesPl
         joined.emplace_back(input.camera->GetName(), input.group);
     EXPECT_EQ(joined, (std::vector<std::pair<std::string, int32_t>>{{"Camera01_01", 1}, {"Camera03_02", 3}}))
         << "not Camera01, Camera3, CameraT01_01 nor Camera_track01";
-    for (const char* name : {"Camera01", "Camera01_01", "Camera03_02", "Camera3", "CameraT01_01", "Camera_track01"}) {
+    for (const char* name :
+         {"Camera01", "Camera01_01", "Camera03_02", "Camera3", "CameraT01_01", "Camera_track01"}) {
         SCOPED_TRACE(name);
         const Camera* camera = MainScene().GetCamera(name);
         ASSERT_NE(camera, nullptr);

@@ -77,10 +77,10 @@ inline ScenePack::GeomObject BoxRecord(const std::string& name, const D3DXVECTOR
 {
     std::vector<MeshTest::Vertex112> vertices;
     for (int corner = 0; corner < 8; ++corner)
-        vertices.push_back({{corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y,
-                             corner & 4 ? half.z : -half.z},
-                            {0, 0, 1},
-                            {0, 0}});
+        vertices.push_back(
+            {{corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y, corner & 4 ? half.z : -half.z},
+             {0, 0, 1},
+             {0, 0}});
     ScenePack::GeomObject record;
     record.mutable_object()->set_name(name);
     AddMatrix(record.mutable_object()->add_matrixframe()->mutable_matrix(), placement);

@@ -324,7 +324,7 @@ TEST_F(CameraTourTest, PauseFreezesThePhaseTimerAndTheRideAndResumeContinues)
 TEST_F(CameraTourTest, TuningOfNoneOrLessGivesNoNaN)
 {
     const std::pair<const char*, float> cases[] = {
-        {"MoveSpeed", 0.0f},  {"MoveSpeed", -5.0f},      {"MaxAngleSpeed", 0.0f},
+        {"MoveSpeed", 0.0f},      {"MoveSpeed", -5.0f},     {"MaxAngleSpeed", 0.0f},
         {"MaxAngleSpeed", -1.0f}, {"Noise.FadeTime", 0.0f}, {"Noise.FadeTime", -2.0f},
     };
     for (const auto& [name, value] : cases) {
