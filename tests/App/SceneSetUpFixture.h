@@ -28,9 +28,9 @@ protected:
         packs.SetRoot((TestSupport::BuildFolder() / "app_packs").string().c_str());
         lists.SetRoot((TestSupport::DataFolder() / "app").string().c_str());
         // The test's own folder first, so its lists stand in for the shipped ones.
-        for (Storage::IStorage* storage :
-             {static_cast<Storage::IStorage*>(&lists), static_cast<Storage::IStorage*>(&packs),
-              static_cast<Storage::IStorage*>(&own)})
+        for (Storage::IStorage* storage : {static_cast<Storage::IStorage*>(&lists),
+                                           static_cast<Storage::IStorage*>(&packs),
+                                           static_cast<Storage::IStorage*>(&own)})
             Storage::GetMainStorage()->AddStorage(storage, true);
         CResourceManager::SetInstance(nullptr);
         EffectManager::DestroyInstance();
@@ -47,9 +47,9 @@ protected:
         app->m_pd3dDevice = nullptr;
         app.reset();
         EffectManager::DestroyInstance();
-        for (Storage::IStorage* storage :
-             {static_cast<Storage::IStorage*>(&own), static_cast<Storage::IStorage*>(&packs),
-              static_cast<Storage::IStorage*>(&lists)})
+        for (Storage::IStorage* storage : {static_cast<Storage::IStorage*>(&own),
+                                           static_cast<Storage::IStorage*>(&packs),
+                                           static_cast<Storage::IStorage*>(&lists)})
             Storage::GetMainStorage()->RemoveStorage(storage);
         GraphicsTest::DeviceLayerTest::TearDown();
     }
