@@ -19,6 +19,9 @@ public:
         m_Items.push_back(item);
         m_UseCounts.push_back(0);
         m_nCurrentIndex = -1;
+        // Room for what a draw collects, so that drawing never allocates.
+        m_LeastUsed.reserve(m_Items.size());
+        m_ExcludedIndices.reserve(kExclusionRoom);
     }
 
     // The indices a draw chooses among: the least-used items that are neither excluded
@@ -68,6 +71,9 @@ public:
     std::vector<int32_t>& GetExcludedIndices() { return m_ExcludedIndices; }
 
 private:
+    // The index drawn last while a draw collects, and the tour's one exclusion.
+    static constexpr size_t kExclusionRoom = 2;
+
     void CollectLeastUsed(std::vector<int32_t>& indices)
     {
         // The item drawn last counts as excluded while the list is collected.
