@@ -109,10 +109,17 @@ void CameraControl::AddNoiseModifiers(Camera& camera)
 
 void CameraControl::BuildCameraRecords()
 {
-    m_RotationNoise.SetOffset(RandomNoiseOffset(), kNoiseAxisOffsetY + RandomNoiseOffset(),
-                              kNoiseAxisOffsetZ + RandomNoiseOffset());
-    m_TranslationNoise.SetOffset(RandomNoiseOffset(), kNoiseAxisOffsetY + RandomNoiseOffset(),
-                                 kNoiseAxisOffsetZ + RandomNoiseOffset());
+    for (CNoiseCoord* noise :
+         {static_cast<CNoiseCoord*>(&m_RotationNoise), static_cast<CNoiseCoord*>(&m_TranslationNoise)}) {
+        // Drawn x, y, z in this order, so that a seed gives the same tour everywhere.
+        const float x = RandomNoiseOffset();
+        const float y = kNoiseAxisOffsetY + RandomNoiseOffset();
+        const float z = kNoiseAxisOffsetZ + RandomNoiseOffset();
+        noise->SetOffset(x, y, z);
+    }
+    // A ride in progress ends with the tour it belongs to.
+    if (m_pCurrent != nullptr && m_pCurrent->camera->IsAnimationStarted(true))
+        m_pCurrent->camera->StopAnimation(true, false);
     m_pCurrent = nullptr;
     m_pNext = nullptr;
     m_Cameras.clear();

@@ -321,6 +321,21 @@ TEST_F(CameraTourTest, PauseFreezesThePhaseTimerAndTheRideAndResumeContinues)
     EXPECT_GT(rider->GetLocalMatrix()._41, x + 1.0f);
 }
 
+TEST_F(CameraTourTest, ARebuildDuringARideStopsItAndWaitsAtTheFirstKey)
+{
+    SetTuning(tuning, "MoveSpeed", 2.0f);
+    Camera* rider = Add("Camera01_01", 1, {{0, At(0, 0, 0)}, {10000, At(20, 0, 0)}}, true);
+    Add("Camera02_01", 2, {{0, At(0, 50, 0)}});
+    Start();
+    while (control->GetPhase() != CameraControl::kRide || control->GetPhaseTime() < 2.0f)
+        Frame();
+    control->RebuildCameraGraph();
+    EXPECT_FALSE(rider->IsAnimationStarted(true));
+    EXPECT_EQ(control->GetPhase(), CameraControl::kWaitAtStart);
+    Frame();
+    EXPECT_EQ(rider->GetLocalMatrix()._41, 0.0f) << "waiting at its first key, not riding on";
+}
+
 TEST_F(CameraTourTest, TuningOfNoneOrLessGivesNoNaN)
 {
     const std::pair<const char*, float> cases[] = {
