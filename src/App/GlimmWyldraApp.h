@@ -1,9 +1,11 @@
 // CGlimmWyldraApp: the scene application of the renderer. It turns the screensaver
 // shell into the animated nature scene: it picks what the graphics quality switches
-// on, loads the scene packs, prepares the scene's objects (culling tree, ambient
-// colours, fog exclusion, triangle order) and updates and draws the scene every frame.
+// on, loads the scene packs, prepares the scene's objects (culling tree, camera tour,
+// ambient colours, fog exclusion, triangle order) and updates and draws the scene every
+// frame.
 #pragma once
 
+#include "App/CameraControl.h"
 #include "Engine/D3DApplication/ScreensaverApp.h"
 
 #include <array>
@@ -31,14 +33,17 @@ public:
     HRESULT FrameMove() override;
     // The one-time scene set-up, each step in its fixed order. Always 0.
     HRESULT InitScene() override;
-    // The scene application frees nothing before the main scene goes.
-    void CleanupScene() override {}
+    // The camera tour lets go of the scene before the main scene goes.
+    void CleanupScene() override;
     // The frame's scene update and draw.
     void RenderScene() override;
     // The shell's defaults, then a quality, full-screen mode and sound levels for the adapter.
     void SetDefaultSettings() override;
 
     // ---- Set-up steps ----
+    // The scene's cameras take the near and far planes and the aspect ratio; the tour
+    // gets its cameras, start-up cameras and obstacles and starts.
+    void InitCameras();
     // Objects whose first material asks for its own ambient colour take "Ambient.R/G/B".
     void InitAmbient();
     // The objects of "custom_ambient_objects.txt" take "Ambient.r/g/b".
@@ -46,6 +51,7 @@ public:
 
     // ---- Members (in their place of the application's member table) ----
     int32_t m_nGraphicsQuality = 0; // 0..4, from "GraphicsQuality"
+    CameraControl m_CameraControl;
     bool m_bBrillianceBlurEnabled = true;
     int32_t m_nWaterLevel = 0; // 0 off, 1, 2
     bool m_bSparksEnabled = true;
@@ -56,7 +62,9 @@ private:
     void ChooseQualitySwitches();
     void LoadScenePacks();
     void BuildStaticObjectTree();
-    void ChooseStartCamera();
+    // InitCameras' steps.
+    void PrepareSceneCameras();
+    void AddTourObstacles();
     void RegisterBackgroundColor();
     void ExcludeFogObjects();
     void SortWyldraTriangles();
@@ -67,5 +75,6 @@ private:
 
     // RenderScene's steps.
     void ApplyLodBiasAndAmbient();
+    void StepCameraTour();
     void ApplyCurrentCamera();
 };

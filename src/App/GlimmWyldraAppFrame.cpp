@@ -15,6 +15,7 @@ namespace {
 
 // The screen, sounds and music rise from nothing over the first seconds.
 constexpr double kFadeInSeconds = 1.5;
+constexpr double kTourFadesAfterSeconds = 5.0;
 // Samplers 0-7 take the tuned level-of-detail bias.
 constexpr DWORD kBiasedSamplers = 8;
 
@@ -27,7 +28,8 @@ const std::string kAmbientNames[3] = {"Ambient.r", "Ambient.g", "Ambient.b"};
 HRESULT CGlimmWyldraApp::FrameMove()
 {
     const double t = m_RunTimer.GetTime();
-    m_fFadeLevel = 1.0f;
+    // Once the start is over, the screen follows the tour's fades to black and back.
+    m_fFadeLevel = t > kTourFadesAfterSeconds ? m_CameraControl.GetBrightness() : 1.0f;
     if (t <= kFadeInSeconds) {
         const double e = t / kFadeInSeconds;
         m_fFadeLevel = static_cast<float>(std::sin(e * std::numbers::pi / 2.0));
@@ -41,6 +43,7 @@ void CGlimmWyldraApp::RenderScene()
     if (m_pMainScene == nullptr)
         return;
     ApplyLodBiasAndAmbient();
+    StepCameraTour();
     m_pMainScene->GetRoot()->UpdateHierarchy();
     ApplyCurrentCamera();
     // The water is drawn without the fixed-function fog, the rest of the scene with it.
@@ -61,6 +64,14 @@ void CGlimmWyldraApp::ApplyLodBiasAndAmbient()
     for (int channel = 0; channel < 3; ++channel)
         ambient[channel] = *m_Tuning.GetValue(kAmbientNames[channel], 0.0f);
     deviceManager->SetRenderState(D3DRS_AMBIENT, OpaqueColor(ambient[0], ambient[1], ambient[2]));
+}
+
+void CGlimmWyldraApp::StepCameraTour()
+{
+    m_CameraControl.Update();
+    // An idle tour (no tour camera in the scene) leaves the scene its own camera.
+    if (Camera* camera = m_CameraControl.GetCurrentCamera())
+        m_pMainScene->SetCurrentCamera(camera);
 }
 
 void CGlimmWyldraApp::ApplyCurrentCamera()

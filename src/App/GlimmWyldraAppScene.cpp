@@ -43,17 +43,6 @@ int32_t WaterLevel(int32_t quality, DWORD pixelShaderVersion)
     }
 }
 
-// The first camera of the scene in name order; null when it has none.
-Camera* FirstCamera(const Scene& scene)
-{
-    Camera* first = nullptr;
-    scene.ForEachObject(".*", [&first](Object* object) {
-        if (first == nullptr && object != nullptr && object->GetType() == Object::kTypeCamera)
-            first = static_cast<Camera*>(object);
-    });
-    return first;
-}
-
 } // namespace
 
 HRESULT CGlimmWyldraApp::InitScene()
@@ -65,7 +54,8 @@ HRESULT CGlimmWyldraApp::InitScene()
     LoadScenePacks();
     BuildStaticObjectTree();
     m_pMainScene->RegisterTuning(&m_Tuning, kScenePrefix);
-    ChooseStartCamera();
+    LogPrintf("Init cameras\n");
+    InitCameras();
     InitAmbient();
     m_pMainScene->RegisterTuning(&m_Tuning, kScenePrefix);
     RegisterBackgroundColor();
@@ -105,12 +95,6 @@ void CGlimmWyldraApp::BuildStaticObjectTree()
     m_pMainScene->GetRoot()->UpdateHierarchy();
     // Collects the static objects, updates their bounding points and builds the tree.
     m_pMainScene->BuildOctree();
-}
-
-void CGlimmWyldraApp::ChooseStartCamera()
-{
-    // The scene's own first camera is the view until the camera tour chooses one.
-    m_pMainScene->SetCurrentCamera(FirstCamera(*m_pMainScene));
 }
 
 void CGlimmWyldraApp::RegisterBackgroundColor()

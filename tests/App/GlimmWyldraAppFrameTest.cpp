@@ -2,6 +2,7 @@
 #include "SceneSetUpFixture.h"
 
 #include "Engine/Scene/Camera.h"
+#include "Engine/Utils/Timers/GlobalTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -78,8 +79,21 @@ TEST_F(GlimmWyldraAppFrameTest, FogIsSwitchedOffThenOnBeforeTheSceneDraws)
     EXPECT_EQ(fogValues[1], DWORD(TRUE));
 }
 
-TEST_F(GlimmWyldraAppFrameTest, FrameAppliesTheCurrentCamera)
+TEST_F(GlimmWyldraAppFrameTest, FrameAppliesTheToursCurrentCamera)
 {
+    MainScene().SetCurrentCamera(MainScene().GetCamera("Camera01"));
+    RenderFrame();
+    ASSERT_NE(app->m_pCurrentCamera, nullptr);
+    EXPECT_EQ(app->m_pCurrentCamera, app->m_CameraControl.GetCurrentCamera());
+    EXPECT_EQ(app->m_pCurrentCamera->GetName(), "Camera01_01");
+    EXPECT_EQ(Camera::GetAppliedCamera(), app->m_pCurrentCamera);
+    EXPECT_EQ(MainScene().GetCurrentCamera(), app->m_pCurrentCamera);
+}
+
+TEST_F(GlimmWyldraAppFrameTest, AnIdleTourLeavesTheScenesOwnCamera)
+{
+    app->m_CameraControl.Reset();
+    MainScene().SetCurrentCamera(MainScene().GetCamera("Camera01"));
     RenderFrame();
     ASSERT_NE(app->m_pCurrentCamera, nullptr);
     EXPECT_EQ(app->m_pCurrentCamera->GetName(), "Camera01");
@@ -87,11 +101,57 @@ TEST_F(GlimmWyldraAppFrameTest, FrameAppliesTheCurrentCamera)
 
 TEST_F(GlimmWyldraAppFrameTest, AFrameWithoutCurrentCameraUpdatesTheTreeAndAppliesNoCamera)
 {
+    app->m_CameraControl.Reset();
     MainScene().SetCurrentCamera(nullptr);
     RenderFrame();
     RenderFrame();
     EXPECT_EQ(app->m_pCurrentCamera, nullptr);
     EXPECT_EQ(MainScene().GetCurrentCamera(), nullptr);
+}
+
+// The tour on the debug frame timer, with the fixture's free camera admitted by hand.
+class GlimmWyldraAppTourFadeTest : public SceneSetUpFixture {
+protected:
+    void SetUp() override
+    {
+        SetDebugTimerMode();
+        GetGlobalTimer()->SetTime(0.0f);
+        SceneSetUpFixture::SetUp();
+        *app->m_Tuning.GetValue("Camera.Control.FreeCameraTime", 0.0f) = 0.0f;
+        *app->m_Tuning.GetValue("Camera.Control.BlackTime", 2.0f) = 2.0f;
+        app->InitScene();
+    }
+
+    void TearDown() override
+    {
+        SceneSetUpFixture::TearDown();
+        ResetTimerModeForTests();
+    }
+};
+
+TEST_F(GlimmWyldraAppTourFadeTest, AfterFiveSecondsTheScreenFollowsTheToursFadeToBlack)
+{
+    CameraControl& tour = app->m_CameraControl;
+    tour.AddCamera(MainScene().GetCamera("CameraT01_01"), 0);
+    tour.RebuildCameraGraph();
+    // The first move goes to the free camera: half way through it the screen is about half dark.
+    float clock = 0.0f;
+    while (tour.GetPhase() != CameraControl::kMove || tour.GetPhaseTime() < 1.0f) {
+        clock += 0.05f;
+        GetGlobalTimer()->SetTime(clock);
+        tour.Update();
+        ASSERT_LT(clock, 30.0f);
+    }
+    ASSERT_TRUE(tour.IsFreeMode());
+    ASSERT_NEAR(tour.GetBrightness(), 0.5f, 0.1f);
+
+    app->m_RunTimer.SetSpeed(0.0f);
+    app->m_RunTimer.SetTime(6.0f);
+    app->FrameMove();
+    EXPECT_EQ(app->m_fFadeLevel, tour.GetBrightness());
+    app->m_RunTimer.SetTime(4.0f);
+    app->FrameMove();
+    EXPECT_EQ(app->m_fFadeLevel, 1.0f) << "the tour's fades count after five seconds";
 }
 
 } // namespace

@@ -34,15 +34,14 @@ int32_t PackItemCount(IDirect3DDevice9* device)
 TEST_F(GlimmWyldraAppSceneTest, LoadingTotalIsThePacksItemsPlusTheSoundShareUnlessSoundIsOff)
 {
     const int32_t items = PackItemCount(device);
-    EXPECT_EQ(items, 15) << "8 + 2 + 3 + 2 items in the fixture packs";
+    EXPECT_EQ(items, 25) << "18 + 2 + 3 + 2 items in the fixture packs";
     app->InitScene();
     EXPECT_EQ(app->m_nLoadingTotal, items);
     for (const char* name : {"Wyldra01", "Moth01", "Glimm02", "Bug01"})
         EXPECT_NE(MainScene().GetGeomObject(name), nullptr) << name << ": every pack loads into the one scene";
     EXPECT_EQ(MainScene().GetName(), "MainScene");
 
-    delete app->m_pMainScene;
-    app->m_pMainScene = nullptr;
+    DeleteMainScene();
     app->m_Settings.Get("DisableSound") = NodeValue(0);
     app->InitScene();
     EXPECT_EQ(app->m_nLoadingTotal, items + CGlimmWyldraApp::kSoundLoadingItems);
@@ -69,8 +68,7 @@ TEST_F(GlimmWyldraAppSceneTest, GraphicsQualitySwitchesTexturesGlowSparksAndWate
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "quality " << c.quality << ", ps " << std::hex << c.pixelShader);
-        delete app->m_pMainScene;
-        app->m_pMainScene = nullptr;
+        DeleteMainScene();
         SetQuality(c.quality, c.pixelShader);
         app->InitScene();
         EXPECT_EQ(app->m_bFullSizeTextures != FALSE, c.fullSize);
@@ -86,10 +84,13 @@ TEST_F(GlimmWyldraAppSceneTest, StepsAreAnnouncedInOrder)
     app->InitScene();
     const std::string log = NewLogText();
     const size_t loading = log.find("Loading scene...\n");
+    const size_t cameras = log.find("Init cameras\n");
     const size_t fog = log.find("Init fog objects\n");
     ASSERT_NE(loading, std::string::npos);
+    ASSERT_NE(cameras, std::string::npos);
     ASSERT_NE(fog, std::string::npos);
-    EXPECT_LT(loading, fog);
+    EXPECT_LT(loading, cameras);
+    EXPECT_LT(cameras, fog);
 }
 
 TEST_F(GlimmWyldraAppSceneTest, BackgroundColourFollowsItsTuningValues)
@@ -105,11 +106,11 @@ TEST_F(GlimmWyldraAppSceneTest, BackgroundColourFollowsItsTuningValues)
     EXPECT_EQ(app->m_ClearColor, 0xFFFF80FFu);
 }
 
-TEST_F(GlimmWyldraAppSceneTest, StartCameraAndWyldraTrianglesFarthestFirst)
+TEST_F(GlimmWyldraAppSceneTest, TourStartCameraAndWyldraTrianglesFarthestFirst)
 {
     app->InitScene();
     ASSERT_NE(MainScene().GetCurrentCamera(), nullptr);
-    EXPECT_EQ(MainScene().GetCurrentCamera()->GetName(), "Camera01");
+    EXPECT_EQ(MainScene().GetCurrentCamera()->GetName(), "Camera01_01") << "the tour's only start-up camera";
 
     // Stored near (y -5), far (y 10), middle (y 0) from the camera at y -10; the drawn
     // index range is sorted, the mesh's own indices stay.

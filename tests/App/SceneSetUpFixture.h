@@ -43,8 +43,7 @@ protected:
 
     void TearDown() override
     {
-        delete app->m_pMainScene;
-        app->m_pMainScene = nullptr;
+        DeleteMainScene();
         app->m_pd3dDevice = nullptr;
         app.reset();
         EffectManager::DestroyInstance();
@@ -68,6 +67,14 @@ protected:
     }
 
     Scene& MainScene() { return *app->m_pMainScene; }
+
+    // As the shell's clean-up does it: the application lets go of the scene first.
+    void DeleteMainScene()
+    {
+        app->CleanupScene();
+        delete app->m_pMainScene;
+        app->m_pMainScene = nullptr;
+    }
 
     TestSupport::TempDir folder;
     Storage::CDiskStorage own;
