@@ -127,7 +127,9 @@ in_root() {
 for command in "make run" "make test"; do
     echo "== $command (JOBS=$JOBS)"
     start=$(date +%s)
-    in_root "$command"
+    # In the background, so that a signal to this script is handled at once.
+    in_root "$command" &
+    wait $!
     echo "== $command passed in $(elapsed "$start")"
 done
 echo "== both commands passed on a fresh Debian 12 root"
