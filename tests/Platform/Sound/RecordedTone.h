@@ -64,27 +64,29 @@ inline Stretch LongestGapFreeStretch(const std::vector<int16_t>& interleaved, in
     return longest;
 }
 
-// Cycles per second over the stretch, from the first to the last rising zero
-// crossing, each placed between its two samples; 0 with fewer than two crossings.
+// Cycles per second over the stretch: the sample rate over the median time between
+// rising zero crossings, each placed between its two samples, so that a jump of the
+// wave (samples lost without a silence) changes one period and not the measure; 0
+// with fewer than two crossings.
 inline double ToneFrequency(const std::vector<int16_t>& interleaved, int channel, Stretch stretch)
 {
-    double firstCrossing = -1.0;
+    std::vector<double> periods;
     double lastCrossing = -1.0;
-    int cycles = -1;
     for (size_t frame = stretch.first + 1; frame < stretch.end; ++frame) {
         const double before = Sample(interleaved, channel, frame - 1);
         const double after = Sample(interleaved, channel, frame);
         if (before < 0.0 && after >= 0.0) {
             const double crossing = static_cast<double>(frame - 1) + before / (before - after);
-            if (firstCrossing < 0.0)
-                firstCrossing = crossing;
+            if (lastCrossing >= 0.0)
+                periods.push_back(crossing - lastCrossing);
             lastCrossing = crossing;
-            ++cycles;
         }
     }
-    if (cycles < 1)
+    if (periods.empty())
         return 0.0;
-    return cycles * kRecordedRate / (lastCrossing - firstCrossing);
+    const auto middle = periods.begin() + static_cast<std::ptrdiff_t>(periods.size() / 2);
+    std::nth_element(periods.begin(), middle, periods.end());
+    return kRecordedRate / *middle;
 }
 
 // The largest magnitude of the channel over the stretch.

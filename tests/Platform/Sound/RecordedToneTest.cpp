@@ -1,6 +1,6 @@
 // The measure the real-time recording tests rely on, on recordings made up here: gaps
-// of silence leave the tone's frequency as it is, and a wrong tone, silence or a
-// wrong channel still show.
+// of silence and jumps of the wave leave the tone's frequency as it is, and a wrong
+// tone, silence or a wrong channel still show.
 #include "Platform/Sound/RecordedTone.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ std::vector<int16_t> Recording(const std::vector<Part>& parts)
             samples.push_back(part.right ? value : 0);
             phase += 2.0 * std::numbers::pi * part.hertz / kRecordedRate;
         }
-        phase += 1.0; // the stream resumes out of phase after a gap
+        phase += 1.0; // each part starts out of phase with the one before
     }
     return samples;
 }
@@ -54,6 +54,10 @@ TEST(RecordedTone, MeasuresTheLongestGapFreeStretchOfAChannel)
           {0, 40, false, false},
           {1000, 2000, true, true}},
          9000,
+         1000.0},
+        {"a jump of the wave without a silence",
+         {{1000, 1000, true, true}, {1000, 1000, true, true}},
+         2000,
          1000.0},
         {"a wrong tone", {{0, 500, false, false}, {880, 20000, true, true}}, 20000, 880.0},
         {"silence", {{0, 44100, false, false}}, 0, 0.0},
