@@ -68,6 +68,19 @@ function(glimm_include_direction_tests)
     PASS_REGULAR_EXPRESSION "src/Utils/UpwardInclude.cpp: Utils includes \"Engine/Scene/Camera.h\" of Scene")
 endfunction()
 
+# glimm_dependency_tests(): ctest checks that every package the sources include from
+# and the build links is one tools/setup.sh installs, and that the check names the
+# package of a planted include of an unlisted package's header.
+function(glimm_dependency_tests)
+  set(script ${CMAKE_SOURCE_DIR}/tools/check_dependencies.sh)
+  add_test(NAME DependenciesListed COMMAND bash ${script} ${CMAKE_BINARY_DIR})
+  add_test(NAME DependenciesFindUnlistedPackage
+    COMMAND bash ${script} --sources ${CMAKE_SOURCE_DIR}/tests/data/structure/unlisted-package)
+  set_tests_properties(DependenciesListed DependenciesFindUnlistedPackage PROPERTIES LABELS Structure)
+  set_tests_properties(DependenciesFindUnlistedPackage PROPERTIES
+    PASS_REGULAR_EXPRESSION "<xcb/xcb.h> \\(/usr/include/xcb/xcb.h\\) belongs to libxcb1-dev, which tools/setup.sh does not list")
+endfunction()
+
 # glimm_resources(<target> <manifest.rc>): embeds every file the manifest lists into
 # <target> and gives it the resource table the layer's FindResourceA reads.
 # Every executable of the project calls this exactly once, with its own manifest.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs that is not yet installed.
 # Does nothing when all are present; runs apt-get update only when it must install.
+#
+#   tools/setup.sh [--list]
 set -euo pipefail
 
 packages=(
@@ -13,12 +15,18 @@ packages=(
   libjpeg62-turbo-dev libpng-dev libstb-dev glslang-dev glslang-tools
   libfreetype-dev fonts-dejavu-core clang
   libegl-dev libopengl-dev libgl1-mesa-dri
-  libx11-dev xvfb
+  libx11-dev x11proto-dev libgl-dev xvfb
   ccache
   libpulse-dev pulseaudio libsndfile1-dev
-  libspirv-cross-c-shared-dev
+  libspirv-cross-c-shared-dev spirv-tools zlib1g-dev
   libclang-rt-14-dev llvm-14 libc6-dbg
 )
+
+# --list: print the packages and install nothing (for tools/check_dependencies.sh).
+if [ "${1:-}" = --list ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

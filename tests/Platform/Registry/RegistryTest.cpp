@@ -62,6 +62,10 @@ protected:
 };
 
 constexpr LONG kSuccess = static_cast<LONG>(ERROR_SUCCESS);
+// The two writers hand the store's lock to each other 400 times; on a machine with a
+// deep run queue every hand-over waits for the other process to be scheduled, so
+// they get far longer than a child's usual minute.
+constexpr DWORD kWritersCapMilliseconds = 200000;
 
 std::string Upper(std::string text)
 {
@@ -380,8 +384,8 @@ TEST(RegistryBetweenProcesses, TwoProcessesWritingAtOnceLoseNoValue)
     PROCESS_INFORMATION second =
         ChildProcessTest::StartChild("WriteManyValues", {{"GLIMM_TEST_PREFIX", "second"}});
     ASSERT_TRUE(SetEvent(start));
-    EXPECT_EQ(ChildProcessTest::FinishChild(first), 0u);
-    EXPECT_EQ(ChildProcessTest::FinishChild(second), 0u);
+    EXPECT_EQ(ChildProcessTest::FinishChild(first, kWritersCapMilliseconds), 0u);
+    EXPECT_EQ(ChildProcessTest::FinishChild(second, kWritersCapMilliseconds), 0u);
     CloseHandle(start);
 
     HKEY key = CreateSharedKey("Many");

@@ -1,10 +1,12 @@
 // The sound-server sink against a private server started in the sandbox: a null sink
 // whose monitor the test records.
+#include "Platform/Sound/RecordedTone.h"
 #include "Platform/Sound/SoundTestDevice.h"
 
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
+#include <pulse/error.h>
 #include <pulse/simple.h>
 
 #include <chrono>
@@ -113,20 +115,32 @@ private:
     pid_t m_pid = 0;
 };
 
-// Zero crossings per second of the left channel over the part that carries sound.
-double ToneFrequency(const std::vector<int16_t>& samples)
+// Recorded in quarter seconds until the tone has sounded this long without a gap, for
+// at most the cap; the measure needs at least the minimum.
+constexpr size_t kRecordStepFrames = 44100 / 4;
+constexpr size_t kEnoughToneFrames = 44100 / 4;
+constexpr size_t kMinimumToneFrames = 44100 / 20;
+constexpr size_t kRecordCapFrames = 44100 * 5;
+constexpr int kLeft = 0;
+constexpr int kRight = 1;
+
+// Reads the monitor until the left channel holds enough tone without a gap.
+std::vector<int16_t> RecordTone(pa_simple* recorder)
 {
-    size_t first = 0;
-    while (first * 2 < samples.size() && std::abs(samples[first * 2]) < 1000)
-        ++first;
-    const size_t frames = samples.size() / 2;
-    if (first + 4410 > frames)
-        return 0.0;
-    const size_t last = std::min(frames - 1, first + 11025); // a quarter of a second
-    int crossings = 0;
-    for (size_t frame = first; frame < last; ++frame)
-        crossings += (samples[2 * frame] < 0) != (samples[2 * frame + 2] < 0);
-    return crossings / 2.0 / ((last - first) / 44100.0);
+    std::vector<int16_t> recorded;
+    while (SoundTest::FrameCount(recorded) < kRecordCapFrames) {
+        const size_t start = recorded.size();
+        recorded.resize(start + kRecordStepFrames * SoundTest::kRecordedChannels);
+        int error = 0;
+        if (pa_simple_read(recorder, recorded.data() + start,
+                           kRecordStepFrames * SoundTest::kRecordedChannels * sizeof(int16_t), &error) < 0) {
+            ADD_FAILURE() << "reading the monitor failed: " << pa_strerror(error);
+            break;
+        }
+        if (SoundTest::LongestGapFreeStretch(recorded, kLeft).Frames() >= kEnoughToneFrames)
+            break;
+    }
+    return recorded;
 }
 
 // The sink named explicitly, and left to the choice that takes a server when one answers.
@@ -146,23 +160,29 @@ TEST_P(PulseSoundSinkTest, ToneIsRecordedBackFromTheSinksMonitor)
 
     pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, 44100, 2};
     int error = 0;
-    pa_simple* recorder = pa_simple_new(server.Server().c_str(), "recorder", PA_STREAM_RECORD,
-                                        "glimmtest.monitor", "monitor", &sampleFormat, nullptr, nullptr, &error);
+    pa_simple* recorder =
+        pa_simple_new(server.Server().c_str(), "recorder", PA_STREAM_RECORD, "glimmtest.monitor", "monitor",
+                      &sampleFormat, nullptr, nullptr, &error);
     ASSERT_NE(recorder, nullptr) << error;
 
+    // Panned to the left, so that a sink that swaps or mixes up the channels fails.
     OpenDevice();
-    IDirectSoundBuffer* tone = MakeBuffer(DSBCAPS_GETCURRENTPOSITION2, 44100 * 2, Pcm(1));
+    IDirectSoundBuffer* tone = MakeBuffer(DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_CTRLPAN, 44100 * 2, Pcm(1));
     Fill(tone, SoundTest::Tone(1000, 44100, 1));
+    ASSERT_EQ(tone->SetPan(DSBPAN_LEFT), DS_OK);
     ASSERT_EQ(tone->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
 
-    // A second of the monitor holds the start of playback and enough tone after it.
-    std::vector<int16_t> recorded(44100 * 2);
-    ASSERT_EQ(pa_simple_read(recorder, recorded.data(), recorded.size() * sizeof(int16_t), &error), 0)
-        << error;
+    const std::vector<int16_t> recorded = RecordTone(recorder);
     pa_simple_free(recorder);
     ReleaseAll();
 
-    EXPECT_NEAR(ToneFrequency(recorded), 1000.0, 20.0);
+    const SoundTest::Stretch stretch = SoundTest::LongestGapFreeStretch(recorded, kLeft);
+    ASSERT_GE(stretch.Frames(), kMinimumToneFrames)
+        << "the left channel never sounded 50 ms without a gap in " << SoundTest::FrameCount(recorded)
+        << " frames";
+    EXPECT_NEAR(SoundTest::ToneFrequency(recorded, kLeft, stretch), 1000.0, 5.0);
+    EXPECT_LT(SoundTest::PeakLevel(recorded, kRight, stretch), SoundTest::kSoundingLevel)
+        << "the right channel is silent while the left one sounds";
 }
 
 INSTANTIATE_TEST_SUITE_P(NamedOrChosen, PulseSoundSinkTest,
