@@ -153,4 +153,23 @@ TEST(OggStreamLoop, TheWrapLeavesNoGap)
     EXPECT_LE(longestQuiet, 3u) << "a 1,000 Hz tone is quiet only at its crossings";
 }
 
+TEST(OggStreamNeverOpened, ContinueWakesNoWorkerAndSaysSoOnce)
+{
+    Platform::TestClock::Scope clock;
+    ASSERT_EQ(InitDirectSound(nullptr), S_OK);
+    const size_t start = GetProgramLog().GetText().size();
+    {
+        COggStream never;
+        EXPECT_FALSE(never.Continue());
+        EXPECT_FALSE(never.Continue());
+        Platform::TestClock::Advance(100);
+        EXPECT_FALSE(never.IsPlaying());
+    }
+    ReleaseDirectSound();
+    const std::string logged = GetProgramLog().GetText().substr(start);
+    const std::string line = "COggStream::Continue: the stream was never opened\n";
+    ASSERT_NE(logged.find(line), std::string::npos) << logged;
+    EXPECT_EQ(logged.find(line, logged.find(line) + 1), std::string::npos) << "once";
+}
+
 } // namespace
