@@ -172,7 +172,7 @@ TEST_F(GeomObjectTest, ARemovedMeshTakesItsPartOutOfTheSceneQueue)
 
     rock->RemoveMesh(rock->GetMesh(0));
     ASSERT_EQ(rock->GetMeshCount(), 1);
-    ASSERT_EQ(queue.GetCount(), 1) << "one part a mesh";
+    EXPECT_EQ(queue.GetCount(), 1) << "one part a mesh";
     EXPECT_EQ(queue.GetPart(0), rock->GetPart(0));
 
     // The owner's way out: nothing of the deleted object may stay queued.

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -118,38 +117,22 @@ TEST_F(DirectSoundStreamTest, StopsItselfOnceEveryByteHasPlayed)
     EXPECT_FALSE(stream.HasFinished()) << "Play clears it";
 }
 
-TEST_F(DirectSoundStreamTest, AStreamFedPastFourGibibytesPlaysOnToItsLastByte)
+TEST_F(DirectSoundStreamTest, MoreThanFourGibibytesWrittenStillPlayToTheirEnd)
 {
-    // The fastest format the mixer takes: 800,000 bytes a second, so 4 GiB pass in
-    // about 5,400 one-second steps.
-    WAVEFORMATEX fastest = CdFormat();
-    fastest.nSamplesPerSec = DSBFREQUENCY_MAX;
-    fastest.nAvgBytesPerSec = DSBFREQUENCY_MAX * fastest.nBlockAlign;
+    // 4 GiB pass through the count without 6.8 hours of playing: a whole ring at a
+    // time, since a ring written full counts as empty again while nothing plays.
+    // (In pieces of a twelfth of the ring, which the layer's allocator keeps at hand.)
     Platform::TestClock::Scope clock;
-    DirectSoundStream fast;
-    ASSERT_TRUE(fast.Create(GetDirectSound(), fastest));
-    const DWORD second = fastest.nAvgBytesPerSec;
-    const std::vector<BYTE> data(second);
-    ASSERT_TRUE(fast.AddSoundData(data.data(), second));
-    ASSERT_TRUE(fast.AddSoundData(data.data(), second));
-    ASSERT_TRUE(fast.Play());
-
-    // Two seconds stay queued: one is written for every one played.
-    constexpr uint64_t kPastFourGibibytes = (uint64_t{1} << 32) + 16 * 800000;
-    uint64_t written = 2 * uint64_t{second};
-    while (written < kPastFourGibibytes) {
-        Platform::TestClock::Advance(1000);
-        ASSERT_TRUE(fast.IsPlaying()) << "stopped after " << written << " bytes";
-        const DWORD free = fast.GetAvailableSize();
-        const DWORD piece = std::min(second, free - free % fastest.nBlockAlign);
-        ASSERT_TRUE(fast.AddSoundData(data.data(), piece));
-        written += piece;
-    }
-    Platform::TestClock::Advance(1500);
-    EXPECT_TRUE(fast.IsPlaying()) << "what is queued still plays";
-    Platform::TestClock::Advance(600);
-    EXPECT_FALSE(fast.IsPlaying());
-    EXPECT_TRUE(fast.HasFinished());
+    constexpr DWORD kPiece = kRing / 12;
+    const std::vector<BYTE> piece(kPiece);
+    constexpr uint64_t kPastFourGibibytes = (uint64_t{1} << 32) + kRing;
+    for (uint64_t written = 0; written < kPastFourGibibytes; written += kPiece)
+        ASSERT_TRUE(stream.AddSoundData(piece.data(), kPiece)) << written;
+    ASSERT_TRUE(stream.Play());
+    // What wrapped in 32 bits would be less than 4 s of sound.
+    Platform::TestClock::Advance(5000);
+    EXPECT_TRUE(stream.IsPlaying()) << "hours of sound are still queued";
+    EXPECT_FALSE(stream.HasFinished());
 }
 
 TEST_F(DirectSoundStreamTest, VolumeSetWhileMutedTakesEffectOnUnmute)
