@@ -91,7 +91,7 @@ bool DirectShowObject::LoadFile(const char* path)
 
 bool DirectShowObject::Play(bool looped)
 {
-    if (m_pMediaControl == nullptr)
+    if (m_pMediaControl == nullptr || m_bWorkerGaveUp)
         return false;
     if (m_state == kPlaying)
         Stop();
@@ -103,7 +103,7 @@ bool DirectShowObject::Play(bool looped)
     m_looped = looped;
     m_state = kPlaying;
     Resume();
-    return true;
+    return !StoppedForAWorkerThatGaveUp();
 }
 
 bool DirectShowObject::Stop()
@@ -138,7 +138,7 @@ bool DirectShowObject::Pause()
 
 bool DirectShowObject::Continue()
 {
-    if (m_pMediaControl == nullptr)
+    if (m_pMediaControl == nullptr || m_bWorkerGaveUp)
         return false;
     const HRESULT hr = m_pMediaControl->Run();
     if (FAILED(hr)) {
@@ -147,7 +147,27 @@ bool DirectShowObject::Continue()
     }
     m_state = kPlaying;
     Resume();
+    return !StoppedForAWorkerThatGaveUp();
+}
+
+// A worker that gave up between the check and the state change saw the object not yet
+// playing; the caller stops what it started.
+bool DirectShowObject::StoppedForAWorkerThatGaveUp()
+{
+    if (!m_bWorkerGaveUp)
+        return false;
+    StopGraph();
     return true;
+}
+
+// What a track played once does at its end, also when nothing is left to notice it.
+void DirectShowObject::StopGraph()
+{
+    const HRESULT stopped = m_pMediaControl->Stop();
+    if (FAILED(stopped))
+        LogFailure("m_pMediaControl->Stop FAILED: %x\n", stopped);
+    Rewind();
+    m_state = kStopped;
 }
 
 bool DirectShowObject::Rewind()
@@ -245,6 +265,19 @@ DWORD DirectShowObject::Run()
 {
     if (m_pMediaEvent == nullptr)
         return 1;
+    const DWORD exitCode = WatchForEnds();
+    // Nothing notices the end of playback any more: a track left playing would keep
+    // the music player waiting for it for good. It stops, and plays no more.
+    if (!IsTerminating()) {
+        m_bWorkerGaveUp = true;
+        if (m_pMediaControl != nullptr && (m_state == kPlaying || m_state == kPaused))
+            StopGraph();
+    }
+    return exitCode;
+}
+
+DWORD DirectShowObject::WatchForEnds()
+{
     while (!IsTerminating()) {
         if (m_state != kPlaying) {
             Suspend();

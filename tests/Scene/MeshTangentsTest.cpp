@@ -177,9 +177,11 @@ TEST_F(MeshTangentsTest, AMorphMovesEverySplitCopyWithTheVertexItCameFrom)
         const uint32_t source = mesh->GetOriginalVertexIndex(v);
         const auto morphed = Values<float>(range + size_t{v} * 32, 6);
         for (int axis = 0; axis < 3; ++axis) {
-            EXPECT_FLOAT_EQ(morphed[axis], a[source].position[axis] * 0.75f + b[source].position[axis] * 0.25f)
+            EXPECT_FLOAT_EQ(morphed[axis],
+                            a[source].position[axis] * 0.75f + b[source].position[axis] * 0.25f)
                 << "vertex " << v << " from " << source << " axis " << axis;
-            EXPECT_FLOAT_EQ(morphed[3 + axis], a[source].normal[axis] * 0.75f + b[source].normal[axis] * 0.25f)
+            EXPECT_FLOAT_EQ(morphed[3 + axis],
+                            a[source].normal[axis] * 0.75f + b[source].normal[axis] * 0.25f)
                 << "vertex " << v << " from " << source << " axis " << axis;
         }
     }

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -162,6 +164,8 @@ TEST(OggStreamNeverOpened, ContinueWakesNoWorkerAndSaysSoOnce)
         COggStream never;
         EXPECT_FALSE(never.Continue());
         EXPECT_FALSE(never.Continue());
+        // Real time for a worker, had one been woken, to reach the ring that is not there.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         Platform::TestClock::Advance(100);
         EXPECT_FALSE(never.IsPlaying());
     }

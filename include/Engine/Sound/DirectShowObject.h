@@ -32,10 +32,15 @@ public:
     void ToggleMute();
     void Release();
 
-    // The worker thread.
+    // The worker thread. Once it has ended (a failed wait, an aborted graph) the object
+    // is stopped and refuses Play and Continue: nothing would notice their end.
     DWORD Run();
 
 private:
+    DWORD WatchForEnds();
+    void StopGraph();
+    bool StoppedForAWorkerThatGaveUp();
+
     IGraphBuilder* m_pGraphBuilder = nullptr;
     IMediaControl* m_pMediaControl = nullptr;
     IMediaPosition* m_pMediaPosition = nullptr;
@@ -45,4 +50,5 @@ private:
     bool m_muted = false;
     std::atomic<bool> m_looped{false};
     std::atomic<int> m_state{kNoGraph};
+    std::atomic<bool> m_bWorkerGaveUp{false};
 };
