@@ -188,7 +188,8 @@ TEST_F(ScreensaverCleanupTest, AMultiHeadDeviceRecoversFromALostDeviceInBothForm
 
         ASSERT_EQ(shell.m_wNumAdditionalSwapChains, chains);
         if (groupRefused)
-            EXPECT_EQ(shell.m_pAdditionalSwapChains[0]->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+            EXPECT_EQ(shell.m_pAdditionalSwapChains[0]->Present(nullptr, nullptr, nullptr, nullptr, 0),
+                      D3D_OK);
         IDirect3DSurface9* depth = nullptr;
         ASSERT_EQ(shell.m_pd3dDevice->GetDepthStencilSurface(&depth), D3D_OK) << "the heads' depth surface";
         depth->Release();
