@@ -91,7 +91,7 @@ bool DirectShowObject::LoadFile(const char* path)
 
 bool DirectShowObject::Play(bool looped)
 {
-    if (m_pMediaControl == nullptr || m_bWorkerGaveUp)
+    if (m_pMediaControl == nullptr || m_workerGaveUp)
         return false;
     if (m_state == kPlaying)
         Stop();
@@ -138,7 +138,7 @@ bool DirectShowObject::Pause()
 
 bool DirectShowObject::Continue()
 {
-    if (m_pMediaControl == nullptr || m_bWorkerGaveUp)
+    if (m_pMediaControl == nullptr || m_workerGaveUp)
         return false;
     const HRESULT hr = m_pMediaControl->Run();
     if (FAILED(hr)) {
@@ -154,7 +154,7 @@ bool DirectShowObject::Continue()
 // playing; the caller stops what it started.
 bool DirectShowObject::StoppedForAWorkerThatGaveUp()
 {
-    if (!m_bWorkerGaveUp)
+    if (!m_workerGaveUp)
         return false;
     StopGraph();
     return true;
@@ -269,7 +269,7 @@ DWORD DirectShowObject::Run()
     // Nothing notices the end of playback any more: a track left playing would keep
     // the music player waiting for it for good. It stops, and plays no more.
     if (!IsTerminating()) {
-        m_bWorkerGaveUp = true;
+        m_workerGaveUp = true;
         if (m_pMediaControl != nullptr && (m_state == kPlaying || m_state == kPaused))
             StopGraph();
     }

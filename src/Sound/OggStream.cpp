@@ -157,9 +157,9 @@ bool COggStream::Continue()
     std::lock_guard lock(m_lock);
     // Without a track and a ring the worker would have nothing to fill from or into.
     if (m_pStream == nullptr || m_pReader == nullptr) {
-        if (!m_bToldNeverOpened)
+        if (!m_toldNeverOpened)
             LogPrintf("COggStream::Continue: the stream was never opened\n");
-        m_bToldNeverOpened = true;
+        m_toldNeverOpened = true;
         return false;
     }
     m_state = m_state == kPausedLooped ? kPlayingLooped : kPlayingOnce;

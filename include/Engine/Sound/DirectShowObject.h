@@ -50,5 +50,5 @@ private:
     bool m_muted = false;
     std::atomic<bool> m_looped{false};
     std::atomic<int> m_state{kNoGraph};
-    std::atomic<bool> m_bWorkerGaveUp{false};
+    std::atomic<bool> m_workerGaveUp{false};
 };

@@ -64,5 +64,5 @@ private:
     // Set when the worker gave up after kMaxFails failed fills.
     std::atomic<bool> m_gaveUp{false};
     // Continue on a stream that was never opened has been logged (under the lock).
-    bool m_bToldNeverOpened = false;
+    bool m_toldNeverOpened = false;
 };
