@@ -91,7 +91,10 @@ bool DirectShowObject::LoadFile(const char* path)
 
 bool DirectShowObject::Play(bool looped)
 {
-    if (m_pMediaControl == nullptr || m_workerGaveUp)
+    if (m_pMediaControl == nullptr)
+        return false;
+    std::lock_guard lock(m_workerEndLock);
+    if (m_workerGaveUp)
         return false;
     if (m_state == kPlaying)
         Stop();
@@ -103,7 +106,7 @@ bool DirectShowObject::Play(bool looped)
     m_looped = looped;
     m_state = kPlaying;
     Resume();
-    return !StoppedForAWorkerThatGaveUp();
+    return true;
 }
 
 bool DirectShowObject::Stop()
@@ -138,7 +141,10 @@ bool DirectShowObject::Pause()
 
 bool DirectShowObject::Continue()
 {
-    if (m_pMediaControl == nullptr || m_workerGaveUp)
+    if (m_pMediaControl == nullptr)
+        return false;
+    std::lock_guard lock(m_workerEndLock);
+    if (m_workerGaveUp)
         return false;
     const HRESULT hr = m_pMediaControl->Run();
     if (FAILED(hr)) {
@@ -147,16 +153,6 @@ bool DirectShowObject::Continue()
     }
     m_state = kPlaying;
     Resume();
-    return !StoppedForAWorkerThatGaveUp();
-}
-
-// A worker that gave up between the check and the state change saw the object not yet
-// playing; the caller stops what it started.
-bool DirectShowObject::StoppedForAWorkerThatGaveUp()
-{
-    if (!m_workerGaveUp)
-        return false;
-    StopGraph();
     return true;
 }
 
@@ -269,6 +265,7 @@ DWORD DirectShowObject::Run()
     // Nothing notices the end of playback any more: a track left playing would keep
     // the music player waiting for it for good. It stops, and plays no more.
     if (!IsTerminating()) {
+        std::lock_guard lock(m_workerEndLock);
         m_workerGaveUp = true;
         if (m_pMediaControl != nullptr && (m_state == kPlaying || m_state == kPaused))
             StopGraph();

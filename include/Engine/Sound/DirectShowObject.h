@@ -8,6 +8,7 @@
 #include "Platform/DirectShow.h"
 
 #include <atomic>
+#include <mutex>
 
 class DirectShowObject : public CThreadImpl<DirectShowObject> {
 public:
@@ -39,7 +40,6 @@ public:
 private:
     DWORD WatchForEnds();
     void StopGraph();
-    bool StoppedForAWorkerThatGaveUp();
 
     IGraphBuilder* m_pGraphBuilder = nullptr;
     IMediaControl* m_pMediaControl = nullptr;
@@ -50,5 +50,8 @@ private:
     bool m_muted = false;
     std::atomic<bool> m_looped{false};
     std::atomic<int> m_state{kNoGraph};
-    std::atomic<bool> m_workerGaveUp{false};
+    // Play and Continue against the worker's end: a play either starts before it, and
+    // the ending worker stops it, or is refused after it.
+    std::mutex m_workerEndLock;
+    bool m_workerGaveUp = false;
 };
