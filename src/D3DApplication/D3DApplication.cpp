@@ -5,6 +5,7 @@
 #include "Platform/Kernel/Handles.h"
 #include "Platform/Kernel/KernelObjects.h"
 #include "Platform/Win32/Time.h"
+#include "Platform/Windows/Power.h"
 #include "Platform/Windows/Window.h"
 
 #include <charconv>
@@ -111,6 +112,10 @@ CD3DApplication::~CD3DApplication()
     CloseIfOpen(m_hMonitorPowerTimerStartEvent);
     CloseIfOpen(m_hMonitorPowerTimerRestartEvent);
     CloseIfOpen(m_hMonitorPowerOffEvent);
+    if (m_hPowerNotify != nullptr) {
+        UnregisterPowerSettingNotification(m_hPowerNotify);
+        m_hPowerNotify = nullptr;
+    }
     if (m_hMonitorDevice != nullptr && m_hMonitorDevice != INVALID_HANDLE_VALUE) {
         CloseHandle(m_hMonitorDevice);
         m_hMonitorDevice = INVALID_HANDLE_VALUE;

@@ -34,13 +34,18 @@ void CD3DApplication::FillMainPresentParameters()
         m_d3dpp.BackBufferFormat = mode.Format;
     }
     m_d3dpp.BackBufferCount = 1;
-    m_d3dpp.MultiSampleType = m_bAntialiasing ? D3DMULTISAMPLE_NONMASKABLE : D3DMULTISAMPLE_NONE;
     if (m_bAntialiasing) {
         DWORD levels = 0;
-        m_pD3D->CheckDeviceMultiSampleType(m_dwCurrentMonitor, device.DeviceType, adapter.d3ddmDesktop.Format,
-                                           m_bWindowed, D3DMULTISAMPLE_NONMASKABLE, &levels);
-        // The highest quality is one below the number of levels.
-        m_d3dpp.MultiSampleQuality = std::min<DWORD>(m_dwMultisampleQuality, levels - 1);
+        if (FAILED(m_pD3D->CheckDeviceMultiSampleType(m_dwCurrentMonitor, device.DeviceType,
+                                                      adapter.d3ddmDesktop.Format, m_bWindowed,
+                                                      D3DMULTISAMPLE_NONMASKABLE, &levels)))
+            levels = 0;
+        // The highest quality is one below the number of levels; an adapter that
+        // offers none gets no multisampling rather than a device it refuses.
+        if (levels > 0) {
+            m_d3dpp.MultiSampleType = D3DMULTISAMPLE_NONMASKABLE;
+            m_d3dpp.MultiSampleQuality = std::min<DWORD>(m_dwMultisampleQuality, levels - 1);
+        }
     }
     m_d3dpp.SwapEffect = D3DSWAPEFFECT_DISCARD;
     m_d3dpp.hDeviceWindow = m_hWnd;

@@ -96,8 +96,14 @@ HRESULT CD3DApplication::CreateWithAdditionalSwapChains(D3DDEVTYPE type, DWORD b
         m_pD3D->CreateDevice(m_dwCurrentMonitor, type, m_hWndFocus, behavior, &m_d3dpp, &m_pd3dDevice);
     if (FAILED(hr))
         return hr;
+    return CreateAdditionalSwapChains();
+}
+
+HRESULT CD3DApplication::CreateAdditionalSwapChains()
+{
     // Only the group's adapters have a parameter set, and the table holds nine
     // chains.
+    HRESULT hr = D3D_OK;
     m_wNumAdditionalSwapChains = 0;
     for (UINT i = 0; i < m_nHeadPresentParameters && m_wNumAdditionalSwapChains < kMaxAdditionalSwapChains;
          ++i) {
@@ -150,6 +156,9 @@ HRESULT CD3DApplication::CreateSingleHeadDevice(UINT adapter, D3DDEVTYPE type, D
     m_d3dpp.BackBufferHeight = kFallbackHeight;
     m_d3dpp.BackBufferFormat = kFallbackFormat;
     m_d3dpp.SwapEffect = D3DSWAPEFFECT_COPY;
+    // Direct3D multisamples only a discarded back buffer.
+    m_d3dpp.MultiSampleType = D3DMULTISAMPLE_NONE;
+    m_d3dpp.MultiSampleQuality = 0;
     const HRESULT hr =
         m_pD3D->CreateDevice(m_dwCurrentMonitor, mainDevice.DeviceType, m_hWndFocus,
                              mainDevice.modes[mainDevice.dwCurrentMode].dwBehavior, &m_d3dpp, &m_pd3dDevice);

@@ -75,7 +75,7 @@ HRESULT CD3DApplication::FinishDeviceCreation(D3DDEVTYPE type, DWORD behavior)
 
     m_pd3dDevice->GetDeviceCaps(&m_d3dCaps);
     m_dwCreateFlags = behavior;
-    const D3DPRESENT_PARAMETERS& mainSet = m_pPresentParameters != nullptr ? *m_pPresentParameters : m_d3dpp;
+    const D3DPRESENT_PARAMETERS& mainSet = *GetPresentParameterSet();
     m_fWidthScale = static_cast<float>(mainSet.BackBufferWidth) / kLayoutWidth;
     m_fHeightScale = static_cast<float>(mainSet.BackBufferHeight) / kLayoutHeight;
 
@@ -125,24 +125,31 @@ HRESULT CD3DApplication::FinishDeviceCreation(D3DDEVTYPE type, DWORD behavior)
 // other than adapter 0 draws into its own chain's back buffer.
 void CD3DApplication::SetUpMultiHeadTargets(const D3DModeInfo& mode)
 {
-    if (m_bUseDepthBuffer) {
-        const int mainMonitor = FindMonitorByAdapter(static_cast<int>(m_dwCurrentMonitor));
-        const RECT rect = mainMonitor >= 0 ? m_Monitors[mainMonitor].rcMonitor : m_rcWindow;
-        const D3DPRESENT_PARAMETERS& mainSet = *m_pPresentParameters;
-        IDirect3DSurface9* depth = nullptr;
-        HRESULT hr = m_pd3dDevice->CreateDepthStencilSurface(
-            static_cast<UINT>(rect.right - rect.left), static_cast<UINT>(rect.bottom - rect.top),
-            mode.DepthStencilFormat, mainSet.MultiSampleType, mainSet.MultiSampleQuality, TRUE, &depth,
-            nullptr);
-        if (SUCCEEDED(hr)) {
-            hr = m_pd3dDevice->SetDepthStencilSurface(depth);
-            depth->Release();
-        }
-        if (FAILED(hr)) {
-            LogPrintf("ERROR: Failed to create depth stencil surface: %s\n", DXGetErrorStringA(hr));
-            ExitProcess(0);
-        }
+    if (m_bUseDepthBuffer && FAILED(BindHeadsDepthSurface(mode)))
+        ExitProcess(0);
+    BindMainChainTarget();
+}
+
+HRESULT CD3DApplication::BindHeadsDepthSurface(const D3DModeInfo& mode)
+{
+    const int mainMonitor = FindMonitorByAdapter(static_cast<int>(m_dwCurrentMonitor));
+    const RECT rect = mainMonitor >= 0 ? m_Monitors[mainMonitor].rcMonitor : m_rcWindow;
+    const D3DPRESENT_PARAMETERS& mainSet = *GetPresentParameterSet();
+    IDirect3DSurface9* depth = nullptr;
+    HRESULT hr = m_pd3dDevice->CreateDepthStencilSurface(
+        static_cast<UINT>(rect.right - rect.left), static_cast<UINT>(rect.bottom - rect.top),
+        mode.DepthStencilFormat, mainSet.MultiSampleType, mainSet.MultiSampleQuality, TRUE, &depth, nullptr);
+    if (SUCCEEDED(hr)) {
+        hr = m_pd3dDevice->SetDepthStencilSurface(depth);
+        depth->Release();
     }
+    if (FAILED(hr))
+        LogPrintf("ERROR: Failed to create depth stencil surface: %s\n", DXGetErrorStringA(hr));
+    return hr;
+}
+
+void CD3DApplication::BindMainChainTarget()
+{
     if (m_dwCurrentMonitor == 0)
         return;
     IDirect3DSwapChain9* chain = nullptr;

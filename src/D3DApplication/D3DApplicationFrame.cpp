@@ -91,7 +91,7 @@ void CD3DApplication::DrawFadeOverlay(float fadeLevel)
         m_pd3dDevice->EndScene();
         return;
     }
-    const D3DPRESENT_PARAMETERS& mainSet = m_pPresentParameters != nullptr ? *m_pPresentParameters : m_d3dpp;
+    const D3DPRESENT_PARAMETERS& mainSet = *GetPresentParameterSet();
     DrawColorQuad(m_pd3dDevice, m_FadeColor, static_cast<float>(mainSet.BackBufferWidth),
                   static_cast<float>(mainSet.BackBufferHeight));
 }

@@ -135,8 +135,15 @@ LRESULT CD3DApplication::OnPowerBroadcast(HWND window, WPARAM wParam, LPARAM lPa
     return DefWindowProcA(window, WM_POWERBROADCAST, wParam, lParam);
 }
 
-// Windows turned the monitor off or on: the scene stands still while it is dark.
+// Windows reported the monitor off or on; the subclass hears of it.
 void CD3DApplication::OnMonitorPowerReported(bool on)
+{
+    FollowMonitorPower(on);
+    OnMonitorPowerChanged(on);
+}
+
+// The scene stands still while the monitor is dark.
+void CD3DApplication::FollowMonitorPower(bool on)
 {
     m_bMonitorOn = on;
     if (on) {
@@ -147,7 +154,6 @@ void CD3DApplication::OnMonitorPowerReported(bool on)
         m_pFrameTimer->Pause();
     }
     m_bActive = on ? TRUE : FALSE;
-    OnMonitorPowerChanged(on);
 }
 
 void CD3DApplication::OnUserActivity(HWND window)
@@ -184,11 +190,12 @@ void CD3DApplication::PollMonitorPower()
     BOOL deviceOn = FALSE;
     if (!GetDevicePowerState(m_hMonitorDevice, &deviceOn))
         return;
+    // The poll only follows the state; it calls no power hook.
     if (deviceOn && !m_bMonitorOn) {
-        OnMonitorPowerReported(true);
+        FollowMonitorPower(true);
         LogPrintf("GetDevicePowerState: Monitor On\n");
     } else if (!deviceOn && m_bMonitorOn) {
-        OnMonitorPowerReported(false);
+        FollowMonitorPower(false);
         LogPrintf("GetDevicePowerState: Monitor Off\n");
     }
 }

@@ -160,6 +160,9 @@ bool CD3DApplication::IsFrameDue()
         m_FrameLimiter.SetTime(0.0f);
         m_bFrameLimiterStarted = true;
     }
+    // No limit: a frame time of 1/0 would never be reached.
+    if (m_fFrameRateLimit <= 0.0f)
+        return true;
     const double elapsed = m_FrameLimiter.GetTime();
     const double frameTime = 1.0 / m_fFrameRateLimit;
     if (elapsed < frameTime)

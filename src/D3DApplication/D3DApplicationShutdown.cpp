@@ -23,13 +23,13 @@ HRESULT CD3DApplication::FinalCleanup()
     if (m_pd3dDevice != nullptr) {
         InvalidateDeviceObjects();
         DeleteDeviceObjects();
+        // The other heads' chains hold the device, and a reset refuses them; they go first.
+        ReleaseAdditionalSwapChains();
         if (m_bResetBeforeExit)
-            m_pd3dDevice->Reset(m_pPresentParameters != nullptr ? m_pPresentParameters : &m_d3dpp);
+            m_pd3dDevice->Reset(GetPresentParameterSet());
         ShowWindow(m_hWnd, SW_HIDE);
         UpdateWindow(m_hWnd);
         LogPrintf("Release m_pd3dDevice\n");
-        // The other heads' chains hold the device; they go with it.
-        ReleaseAdditionalSwapChains();
         m_pd3dDevice->Release();
         m_pd3dDevice = nullptr;
         LogPrintf("Release m_pD3D\n");
@@ -44,8 +44,10 @@ HRESULT CD3DApplication::FinalCleanup()
 
 void CD3DApplication::Cleanup3DEnvironment()
 {
-    if (m_pd3dDevice != nullptr && m_bResetBeforeExit)
-        m_pd3dDevice->Reset(m_pPresentParameters != nullptr ? m_pPresentParameters : &m_d3dpp);
+    if (m_pd3dDevice != nullptr && m_bResetBeforeExit) {
+        ReleaseAdditionalSwapChains();
+        m_pd3dDevice->Reset(GetPresentParameterSet());
+    }
     ShowWindow(m_hWnd, SW_HIDE);
     UpdateWindow(m_hWnd);
     if (m_bEmbeddedRoute)

@@ -17,7 +17,10 @@
 HRESULT CScreensaverApp::ResetDevice()
 {
     CDeviceManager* manager = CDeviceManager::GetInstance();
-    if (manager->ResetDevice(&m_d3dpp) && m_pFrameTimer != nullptr)
+    ReleaseAdditionalSwapChains();
+    const bool reset = manager->ResetDevice(GetPresentParameterSet());
+    RestoreHeadsAfterReset(reset);
+    if (reset && m_pFrameTimer != nullptr)
         m_pFrameTimer->Resume();
     // Also after a failed reset: the frame loop tries again later from these states.
     SetTextureFiltering();

@@ -37,6 +37,8 @@ constexpr int kAspect4To3 = 1;
 constexpr int kAspectFromDisplayMode = 4;
 constexpr int kNeutralGamma = 50;
 constexpr int kFullSizeQuality = 2;
+// The frame rate "CustomFPSLimit" 0 asks for on a display that reports no refresh rate.
+constexpr float kUnknownDisplayFrameRate = 60.0f;
 // The font's line height that the text scale is measured against, at 768 lines.
 constexpr float kReferenceLineHeight = 15.0f;
 constexpr float kReferenceScreenHeight = 768.0f;
@@ -230,7 +232,10 @@ void CScreensaverApp::ReadFrameRateLimit()
     const std::optional<int32_t> limit = ParseFrameRateLimit(text);
     if (!limit)
         return;
-    m_fFrameRateLimit = *limit > 0 ? static_cast<float>(*limit) : m_fRefreshRate;
+    if (*limit > 0)
+        m_fFrameRateLimit = static_cast<float>(*limit);
+    else // the display's rate; a display that reports none gets the common one
+        m_fFrameRateLimit = m_fRefreshRate > 0.0f ? m_fRefreshRate : kUnknownDisplayFrameRate;
 }
 
 void CScreensaverApp::CreateSplashTarget()

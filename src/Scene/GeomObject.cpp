@@ -5,6 +5,7 @@
 #include "Engine/Scene/Mesh.h"
 #include "Engine/Scene/OccluderManager.h"
 #include "Engine/Scene/OctreeManager.h"
+#include "Engine/Scene/RenderQueue.h"
 #include "Engine/Scene/SoftwareMesh.h"
 
 #include "Scene.pb.h"
@@ -103,8 +104,16 @@ void GeomObject::RemoveMesh(Mesh* mesh)
     const auto found = std::find(m_Meshes.begin(), m_Meshes.end(), mesh);
     if (found == m_Meshes.end())
         return;
+    // The queue finds the parts by the mesh count: they leave it while the removed mesh
+    // still counts, and come back one a mesh. The parts stay the object's (a part
+    // draws the mesh at its place, and none beyond the last).
+    RenderQueue* queue = m_pRenderQueue;
+    if (queue != nullptr)
+        queue->Remove(*this);
     m_Meshes.erase(found);
     mesh->Release();
+    if (queue != nullptr)
+        queue->Add(*this);
 }
 
 bool GeomObject::IsTransparent()

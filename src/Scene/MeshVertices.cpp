@@ -103,14 +103,20 @@ void Mesh::Morph(const SoftwareMesh& a, const SoftwareMesh& b, float t)
         return;
     BYTE* range = m_VertexBuffer->GetData(true);
     const uint32_t inRange = m_VertexBuffer->GetSize() / m_VertexSize;
-    const uint32_t count = std::min({m_VertexCount, a.GetVertexCount(), b.GetVertexCount(), inRange});
+    const uint32_t count = std::min(m_VertexCount, inRange);
+    const uint32_t frameVertices = std::min(a.GetVertexCount(), b.GetVertexCount());
     const SoftwareMesh::Vertex* from = a.GetVertices();
     const SoftwareMesh::Vertex* to = b.GetVertices();
     const float keep = 1.0f - t;
+    // The frames hold the vertices as loaded; after the tangent generator split them,
+    // every copy follows the vertex it was made from, so split edges stay closed.
     for (uint32_t v = 0; v < count; ++v) {
+        const uint32_t source = GetOriginalVertexIndex(v);
+        if (source >= frameVertices)
+            continue;
         SoftwareMesh::Vertex blended;
-        blended.position = from[v].position * keep + to[v].position * t;
-        blended.normal = from[v].normal * keep + to[v].normal * t;
+        blended.position = from[source].position * keep + to[source].position * t;
+        blended.normal = from[source].normal * keep + to[source].normal * t;
         std::memcpy(range + size_t{v} * m_VertexSize, &blended, sizeof(blended));
     }
 }

@@ -109,6 +109,7 @@ void Scene::AddObject(Object* object)
 void Scene::AddGeometry(GeomObject* geometry)
 {
     m_RenderQueue.Add(*geometry);
+    geometry->SetRenderQueue(&m_RenderQueue);
     for (int i = 0; i < geometry->GetMeshCount(); ++i)
         geometry->GetMesh(i)->SetOccluders(m_pOccluders.get());
     // An occluder is never drawn and never tested against the occluders.
@@ -137,8 +138,11 @@ void Scene::RemoveObject(Object* object)
                                     [object](const auto& entry) { return entry.second == object; });
     if (found != m_Objects.end())
         m_Objects.erase(found);
-    if (object->GetType() == Object::kTypeGeomObject)
-        m_RenderQueue.Remove(*static_cast<GeomObject*>(object));
+    if (object->GetType() == Object::kTypeGeomObject) {
+        auto* geometry = static_cast<GeomObject*>(object);
+        m_RenderQueue.Remove(*geometry);
+        geometry->SetRenderQueue(nullptr);
+    }
 }
 
 Object* Scene::GetObject(const std::string& name, int type) const

@@ -93,6 +93,9 @@ bool DirectShowObject::Play(bool looped)
 {
     if (m_pMediaControl == nullptr)
         return false;
+    std::lock_guard lock(m_workerEndLock);
+    if (m_workerGaveUp)
+        return false;
     if (m_state == kPlaying)
         Stop();
     const HRESULT hr = m_pMediaControl->Run();
@@ -140,6 +143,9 @@ bool DirectShowObject::Continue()
 {
     if (m_pMediaControl == nullptr)
         return false;
+    std::lock_guard lock(m_workerEndLock);
+    if (m_workerGaveUp)
+        return false;
     const HRESULT hr = m_pMediaControl->Run();
     if (FAILED(hr)) {
         LogFailure("m_pMediaControl->Run FAILED: %x\n", hr);
@@ -148,6 +154,16 @@ bool DirectShowObject::Continue()
     m_state = kPlaying;
     Resume();
     return true;
+}
+
+// What a track played once does at its end, also when nothing is left to notice it.
+void DirectShowObject::StopGraph()
+{
+    const HRESULT stopped = m_pMediaControl->Stop();
+    if (FAILED(stopped))
+        LogFailure("m_pMediaControl->Stop FAILED: %x\n", stopped);
+    Rewind();
+    m_state = kStopped;
 }
 
 bool DirectShowObject::Rewind()
@@ -245,6 +261,20 @@ DWORD DirectShowObject::Run()
 {
     if (m_pMediaEvent == nullptr)
         return 1;
+    const DWORD exitCode = WatchForEnds();
+    // Nothing notices the end of playback any more: a track left playing would keep
+    // the music player waiting for it for good. It stops, and plays no more.
+    if (!IsTerminating()) {
+        std::lock_guard lock(m_workerEndLock);
+        m_workerGaveUp = true;
+        if (m_pMediaControl != nullptr && (m_state == kPlaying || m_state == kPaused))
+            StopGraph();
+    }
+    return exitCode;
+}
+
+DWORD DirectShowObject::WatchForEnds()
+{
     while (!IsTerminating()) {
         if (m_state != kPlaying) {
             Suspend();

@@ -259,9 +259,10 @@ DWORD DirectSoundStream::Run()
         {
             std::lock_guard lock(m_lock);
             if (m_state == 2) {
-                const float elapsed = static_cast<float>(timeGetTime() - m_playStart) * 0.001f;
+                // In 64 bits, as the count it is compared with.
+                const double elapsed = static_cast<double>(timeGetTime() - m_playStart) * 0.001;
                 const auto played =
-                    static_cast<DWORD>(static_cast<float>(m_format.nAvgBytesPerSec) * elapsed);
+                    static_cast<uint64_t>(static_cast<double>(m_format.nAvgBytesPerSec) * elapsed);
                 if (!m_finished && played >= m_totalWritten) {
                     m_finished = true;
                     StopLocked();

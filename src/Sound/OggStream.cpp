@@ -155,13 +155,18 @@ bool COggStream::Pause()
 bool COggStream::Continue()
 {
     std::lock_guard lock(m_lock);
-    m_state = m_state == kPausedLooped ? kPlayingLooped : kPlayingOnce;
-    if (m_pStream != nullptr && m_pReader != nullptr) {
-        // The pause emptied the ring: refill it before the stream plays on.
-        Fill();
-        Fill();
-        m_pStream->Play();
+    // Without a track and a ring the worker would have nothing to fill from or into.
+    if (m_pStream == nullptr || m_pReader == nullptr) {
+        if (!m_toldNeverOpened)
+            LogPrintf("COggStream::Continue: the stream was never opened\n");
+        m_toldNeverOpened = true;
+        return false;
     }
+    m_state = m_state == kPausedLooped ? kPlayingLooped : kPlayingOnce;
+    // The pause emptied the ring: refill it before the stream plays on.
+    Fill();
+    Fill();
+    m_pStream->Play();
     Resume();
     return true;
 }

@@ -178,6 +178,43 @@ TEST_F(DeviceCreationTest, TheMultisampleQualityStaysBelowTheDevicesLevels)
     EXPECT_EQ(application.m_d3dpp.MultiSampleQuality, 3u);
 }
 
+TEST_F(DeviceCreationTest, AnAdapterWithoutQualityLevelsGetsNoMultisampling)
+{
+    // Levels reported as none, and the check refused outright.
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "check refused" : "no levels");
+        auto& levels = Config().adapters[0].multiSampleQualityLevels;
+        if (refused)
+            levels.erase(D3DMULTISAMPLE_NONMASKABLE);
+        else
+            levels[D3DMULTISAMPLE_NONMASKABLE] = 0;
+        StartupApp& application = NewApp();
+        application.m_bAntialiasing = true;
+        application.m_dwMultisampleQuality = 1;
+        ASSERT_EQ(application.Create(nullptr), 0);
+        EXPECT_EQ(application.m_d3dpp.MultiSampleType, D3DMULTISAMPLE_NONE);
+        EXPECT_EQ(application.m_d3dpp.MultiSampleQuality, 0u);
+        EXPECT_EQ(CreateDeviceCalls().size(), 1u) << "the first form is taken";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(DeviceCreationTest, TheLastResortDropsMultisampling)
+{
+    Config().adapters[0].modes.push_back({640, 480, 60, D3DFMT_R5G6B5});
+    Platform::GetD3D9TestHooks().FailNext(D3D9Call::CreateDevice, D3DERR_NOTAVAILABLE, 2);
+    StartupApp& application = NewApp();
+    application.windowed = FALSE;
+    application.m_bAntialiasing = true;
+    application.m_dwMultisampleQuality = 2;
+    ASSERT_EQ(application.Create(nullptr), 0);
+    EXPECT_EQ(CreateDeviceCalls().size(), 3u);
+    EXPECT_EQ(application.m_d3dpp.SwapEffect, D3DSWAPEFFECT_COPY);
+    EXPECT_EQ(application.m_d3dpp.MultiSampleType, D3DMULTISAMPLE_NONE) << "copying refuses multisampling";
+    EXPECT_EQ(application.m_d3dpp.MultiSampleQuality, 0u);
+}
+
 TEST_F(DeviceCreationTest, TheDescriptionNamesTypeProcessingAndAdapter)
 {
     StartupApp& application = NewApp();

@@ -210,9 +210,33 @@ TEST_F(MessagesTest, AWallpaperWithoutNotificationsPollsTheMonitorDevice)
     EXPECT_FALSE(application.m_bActive);
     Platform::Power::SetMonitorOn(true);
     application.PollMonitorPower();
-    EXPECT_EQ(application.powerChanges, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(application.m_bMonitorOn);
+    EXPECT_TRUE(application.m_bActive);
+    EXPECT_TRUE(application.powerChanges.empty()) << "the poll calls no power hook";
     EXPECT_NE(log.NewText().find("GetDevicePowerState: Monitor Off\n"), std::string::npos);
     EXPECT_NE(log.NewText().find("GetDevicePowerState: Monitor On\n"), std::string::npos);
+}
+
+TEST_F(MessagesTest, TheApplicationUnregistersItsMonitorPowerNotification)
+{
+    DwmEnableComposition(DWM_EC_DISABLECOMPOSITION);
+    auto created = std::make_unique<MessageApp>();
+    MessageApp& application = *created;
+    app = std::move(created);
+    application.m_bWallpaperMode = true;
+    ASSERT_EQ(application.Create(nullptr), 0);
+    const HPOWERNOTIFY registration = application.m_hPowerNotify;
+    ASSERT_NE(registration, nullptr);
+
+    application.m_pd3dDevice->Release();
+    application.m_pd3dDevice = nullptr;
+    application.m_pD3D->Release();
+    application.m_pD3D = nullptr;
+    for (D3DMonitorInfo& monitor : application.m_Monitors)
+        if (monitor.hWnd != nullptr)
+            DestroyWindow(monitor.hWnd), monitor.hWnd = nullptr;
+    app.reset();
+    EXPECT_FALSE(UnregisterPowerSettingNotification(registration)) << "unregistered already";
 }
 
 } // namespace

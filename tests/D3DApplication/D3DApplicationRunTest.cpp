@@ -113,6 +113,16 @@ TEST_F(RunTest, TheLimiterKeepsThePhaseOfAStalledFrame)
     EXPECT_TRUE(application.IsFrameDue()) << "the next one 0.02 s later, not 0.04 s";
 }
 
+TEST_F(RunTest, ALimitOfZeroLimitsNothing)
+{
+    LoopApp& application = StartedApp();
+    application.m_fFrameRateLimit = 0.0f;
+    EXPECT_TRUE(application.IsFrameDue());
+    EXPECT_TRUE(application.IsFrameDue()) << "every frame is due at once";
+    Platform::TestClock::Advance(5);
+    EXPECT_TRUE(application.IsFrameDue());
+}
+
 TEST_F(RunTest, AFailedFrameClosesTheProgramAndTheLoopRunsOnUntilQuit)
 {
     LoopApp& application = StartedApp();

@@ -150,6 +150,57 @@ TEST_F(ScreensaverCleanupTest, AFailedResetKeepsTheFrameTimerPausedAndStillResto
     EXPECT_GT(shell.m_pFrameTimer->GetTime(), pausedAt) << "resumed after the reset";
 }
 
+TEST_F(ScreensaverCleanupTest, AMultiHeadDeviceRecoversFromALostDeviceInBothForms)
+{
+    // Two monitors on one card whose group drives both; multi-head is on by default.
+    // Refusing the adapter-group device leaves one device with an additional chain.
+    for (const bool groupRefused : {false, true}) {
+        SCOPED_TRACE(groupRefused ? "additional swap chain" : "adapter group");
+        UseMonitors({D3DAppTest::Monitor(0), D3DAppTest::Monitor(1280, 60, 1024, 768)});
+        for (UINT i = 0; i < 2; ++i) {
+            D3DCAPS9& caps = Config().adapters[i].caps;
+            caps.AdapterOrdinalInGroup = i;
+            caps.NumberOfAdaptersInGroup = 2;
+        }
+        SetSetting("UseDesktopRes", "2: 1");
+        auto& hooks = Platform::GetD3D9TestHooks();
+        if (groupRefused)
+            hooks.FailNext(D3D9Call::CreateDevice, D3DERR_NOTAVAILABLE);
+        TestShell& shell = NewShell();
+        ASSERT_EQ(shell.Create(nullptr), 0);
+        ASSERT_TRUE(shell.m_bMultiHead);
+        const WORD chains = groupRefused ? 1 : 0;
+        ASSERT_EQ(shell.m_wNumAdditionalSwapChains, chains);
+
+        Platform::SimulateDeviceLoss(shell.m_pd3dDevice, 1);
+        EXPECT_EQ(shell.RenderFrame(), 0) << "lost";
+        const double pausedAt = shell.m_pFrameTimer->GetTime();
+        if (groupRefused) {
+            hooks.FailNext(D3D9Call::Reset, D3DERR_DEVICELOST);
+            EXPECT_EQ(shell.RenderFrame(), 0) << "a failed reset";
+            EXPECT_EQ(shell.m_wNumAdditionalSwapChains, chains) << "made again after a failed reset too";
+        }
+        EXPECT_EQ(shell.RenderFrame(), 0) << "reset";
+        ASSERT_EQ(shell.m_pd3dDevice->TestCooperativeLevel(), D3D_OK) << "the reset took";
+        Platform::TestClock::Advance(1000);
+        shell.m_pFrameTimer->Update();
+        EXPECT_GT(shell.m_pFrameTimer->GetTime(), pausedAt) << "the frame timer runs again";
+
+        ASSERT_EQ(shell.m_wNumAdditionalSwapChains, chains);
+        if (groupRefused)
+            EXPECT_EQ(shell.m_pAdditionalSwapChains[0]->Present(nullptr, nullptr, nullptr, nullptr, 0),
+                      D3D_OK);
+        IDirect3DSurface9* depth = nullptr;
+        ASSERT_EQ(shell.m_pd3dDevice->GetDepthStencilSurface(&depth), D3D_OK) << "the heads' depth surface";
+        depth->Release();
+        EXPECT_EQ(shell.RenderFrame(), 0);
+        EXPECT_EQ(shell.PresentFrame(), 0);
+        ShellTest::CloseShellObjects(shell);
+        TearDown();
+        SetUp();
+    }
+}
+
 // A scene application that closes its window after three frames.
 class ThreeFrameShell : public TestShell {
 public:

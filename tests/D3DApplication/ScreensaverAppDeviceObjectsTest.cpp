@@ -7,6 +7,7 @@
 #include "Engine/Graphics/DXUtil.h"
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Platform/Win32/Keyboard.h"
+#include "Platform/Win32/TestClock.h"
 #include "Platform/Windows/Messages.h"
 
 #include <cmath>
@@ -163,6 +164,23 @@ TEST_F(ScreensaverDeviceObjectsTest, CustomFrameRateLimitTakesALeadingNumberAndI
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(ScreensaverDeviceObjectsTest, ARefreshRateLimitOnADisplayOfUnknownRateShowsFrames)
+{
+    // A display that reports 0 Hz: "0" asks for its rate, which is not known.
+    SetMakerFlag("CustomFPSLimit", "0");
+    UseMonitors({D3DAppTest::Monitor(0, 0, 1280, 720)});
+    SetSetting("UseDesktopRes", "2: 1");
+    TestShell& shell = NewShell();
+    shell.startDeviceObjects = true;
+    ASSERT_EQ(shell.Create(nullptr), 0);
+    ASSERT_EQ(shell.m_fRefreshRate, 0.0f);
+    EXPECT_FLOAT_EQ(shell.m_fFrameRateLimit, 60.0f);
+    Platform::TestClock::Scope clock;
+    EXPECT_FALSE(shell.IsFrameDue()) << "the limiter starts now";
+    Platform::TestClock::Advance(17);
+    EXPECT_TRUE(shell.IsFrameDue()) << "a frame every 1/60 s";
 }
 
 TEST_F(ScreensaverDeviceObjectsTest, WallpaperModeReadsNoFrameRateLimitAndHasNoSettingsKey)

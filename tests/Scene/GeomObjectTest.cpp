@@ -6,6 +6,8 @@
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/Light.h"
 #include "Engine/Scene/Mesh.h"
+#include "Engine/Scene/RenderQueue.h"
+#include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SoftwareMesh.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
 #include "MeshTestSupport.h"
@@ -159,6 +161,25 @@ TEST_F(GeomObjectTest, FramesWithFewerSoftwareMeshesMorphOnlyThoseTheyHave)
     flag->UpdateAnimation();
     EXPECT_NEAR(RangeZ(*flag->GetMesh(0), 0), 0.5f, 1e-5f);
     EXPECT_EQ(RangeZ(*flag->GetMesh(1), 0), 0.0f);
+}
+
+TEST_F(GeomObjectTest, ARemovedMeshTakesItsPartOutOfTheSceneQueue)
+{
+    GeomObject* rock = new GeomObject(GeomRecord("Rock01", {0}, 2), scene.get());
+    scene->AddObject(rock);
+    RenderQueue& queue = scene->GetRenderQueue();
+    ASSERT_EQ(queue.GetCount(), 2);
+
+    rock->RemoveMesh(rock->GetMesh(0));
+    ASSERT_EQ(rock->GetMeshCount(), 1);
+    EXPECT_EQ(queue.GetCount(), 1) << "one part a mesh";
+    EXPECT_EQ(queue.GetPart(0), rock->GetPart(0));
+
+    // The owner's way out: nothing of the deleted object may stay queued.
+    scene->RemoveObject(rock);
+    delete rock;
+    EXPECT_EQ(queue.GetCount(), 0);
+    queue.Render();
 }
 
 TEST_F(GeomObjectTest, CopiesShareMeshDataAndClonesShareSuffixedMaterials)

@@ -5,6 +5,7 @@
 #include "Engine/Effects/Pass.h"
 #include "Engine/Effects/Technique.h"
 #include "Engine/Scene/Mesh.h"
+#include "Engine/Scene/SoftwareMesh.h"
 #include "Engine/Utils/Storage/MainStorage.h"
 #include "MeshTestSupport.h"
 #include "support/TestSandbox.h"
@@ -150,6 +151,40 @@ TEST_F(MeshTangentsTest, CubeSplitsWhereFacesDisagreeAndTheRangesAgree)
     // Built once: the next draw binds the same stream.
     mesh->Render(device);
     EXPECT_EQ(mesh->GetVertexCount(), count);
+}
+
+TEST_F(MeshTangentsTest, AMorphMovesEverySplitCopyWithTheVertexItCameFrom)
+{
+    // Frame b: the cube doubled, lifted and with its normals turned round.
+    const std::vector<Vertex112> a = CubeCorners();
+    std::vector<Vertex112> b = a;
+    for (Vertex112& vertex : b)
+        for (int axis = 0; axis < 3; ++axis) {
+            vertex.position[axis] = vertex.position[axis] * 2.0f + (axis == 2 ? 3.0f : 0.0f);
+            vertex.normal[axis] = -vertex.normal[axis];
+        }
+    Mesh* mesh = Build(a, kCubeTriangles);
+    NeedTangents();
+    mesh->Render(device);
+    const uint32_t count = mesh->GetVertexCount();
+    ASSERT_GT(count, 8u) << "split";
+
+    const SoftwareMesh* from = Hold(new SoftwareMesh(Record112(a, kCubeTriangles)));
+    const SoftwareMesh* to = Hold(new SoftwareMesh(Record112(b, kCubeTriangles)));
+    mesh->Morph(*from, *to, 0.25f);
+    const BYTE* range = mesh->GetVertexRange()->GetData(false);
+    for (uint32_t v = 0; v < count; ++v) {
+        const uint32_t source = mesh->GetOriginalVertexIndex(v);
+        const auto morphed = Values<float>(range + size_t{v} * 32, 6);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_FLOAT_EQ(morphed[axis],
+                            a[source].position[axis] * 0.75f + b[source].position[axis] * 0.25f)
+                << "vertex " << v << " from " << source << " axis " << axis;
+            EXPECT_FLOAT_EQ(morphed[3 + axis],
+                            a[source].normal[axis] * 0.75f + b[source].normal[axis] * 0.25f)
+                << "vertex " << v << " from " << source << " axis " << axis;
+        }
+    }
 }
 
 TEST_F(MeshTangentsTest, ZeroNormalEntersTheGeneratorAsPlusZ)

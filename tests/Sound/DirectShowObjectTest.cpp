@@ -106,10 +106,15 @@ TEST_F(DirectShowObjectTest, AFailedWaitEndsTheWorkerWithItsLogLine)
     ASSERT_TRUE(music.Play(false));
     Platform::TestClock::Advance(700);
     EXPECT_NE(LogSince(start).find("m_pMediaEvent->WaitForCompletion FAILED: 8000ffff\n"), std::string::npos);
-    EXPECT_TRUE(music.IsPlaying()) << "the end goes unnoticed once the worker has ended";
+    EXPECT_FALSE(music.IsPlaying()) << "a worker that ends leaves the object stopped";
+    EXPECT_EQ(music.GetState(), DirectShowObject::kStopped);
     DWORD exitCode = 0;
     ASSERT_TRUE(GetExitCodeThread(music.GetHandle(), &exitCode));
     EXPECT_EQ(exitCode, 1u);
+    // Nothing would notice the end of another play: the object refuses it.
+    EXPECT_FALSE(music.Play(false));
+    EXPECT_FALSE(music.Continue());
+    EXPECT_FALSE(music.IsPlaying());
 }
 
 TEST_F(DirectShowObjectTest, AnUndecodableFileFailsToLoad)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -114,6 +115,24 @@ TEST_F(DirectSoundStreamTest, StopsItselfOnceEveryByteHasPlayed)
     ASSERT_TRUE(Add(1000));
     ASSERT_TRUE(stream.Play());
     EXPECT_FALSE(stream.HasFinished()) << "Play clears it";
+}
+
+TEST_F(DirectSoundStreamTest, MoreThanFourGibibytesWrittenStillPlayToTheirEnd)
+{
+    // 4 GiB pass through the count without 6.8 hours of playing: a whole ring at a
+    // time, since a ring written full counts as empty again while nothing plays.
+    // (In pieces of a twelfth of the ring, which the layer's allocator keeps at hand.)
+    Platform::TestClock::Scope clock;
+    constexpr DWORD kPiece = kRing / 12;
+    const std::vector<BYTE> piece(kPiece);
+    constexpr uint64_t kPastFourGibibytes = (uint64_t{1} << 32) + kRing;
+    for (uint64_t written = 0; written < kPastFourGibibytes; written += kPiece)
+        ASSERT_TRUE(stream.AddSoundData(piece.data(), kPiece)) << written;
+    ASSERT_TRUE(stream.Play());
+    // What wrapped in 32 bits would be less than 4 s of sound.
+    Platform::TestClock::Advance(5000);
+    EXPECT_TRUE(stream.IsPlaying()) << "hours of sound are still queued";
+    EXPECT_FALSE(stream.HasFinished());
 }
 
 TEST_F(DirectSoundStreamTest, VolumeSetWhileMutedTakesEffectOnUnmute)

@@ -3,6 +3,7 @@
 #include "Engine/Sound/DirectSoundDevice.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
+#include "Platform/DirectShow/DirectShowTestHooks.h"
 #include "Platform/Sound/SoundTestHooks.h"
 #include "Platform/Win32/TestClock.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -121,6 +123,29 @@ TEST_F(MusicPlayerTest, AFadedTrackPlayedOnceFadesInOutAndStartsAgain)
     EXPECT_EQ(player.GetActiveTrack(), 0);
     EXPECT_LT(volumes[64 * 4 + 20], 40) << "faded in again";
     EXPECT_GT(volumes[64 * 4 + 20], 0);
+}
+
+TEST_F(MusicPlayerTest, ATrackWhoseWorkerFailedEndsAndThePlaylistGoesOn)
+{
+    P player;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(player.AddTrack((folder / "MUSIC_HALF.WAV").c_str(), 0, P::kDirectShow, 0, 100));
+    Platform::DirectShowTestHooks::FailNext("WaitForCompletion", E_UNEXPECTED);
+    player.Play(false, false);
+    ASSERT_EQ(player.GetActiveTrack(), 0);
+    // Half-second tracks over three seconds: the first one's worker gave up at once,
+    // so the second plays every time round.
+    std::vector<int> started;
+    int active = player.GetActiveTrack();
+    for (int frame = 1; frame <= 64 * 3; ++frame) {
+        Frame(player);
+        if (player.GetActiveTrack() != active && player.GetActiveTrack() >= 0)
+            started.push_back(player.GetActiveTrack());
+        active = player.GetActiveTrack();
+    }
+    EXPECT_GE(std::count(started.begin(), started.end(), 1), 4) << "the playlist goes round";
+    EXPECT_FALSE(player.GetTrack(0)->IsPlaying()) << "the failed track reports its end";
+    Platform::DirectShowTestHooks::Reset();
 }
 
 TEST_F(MusicPlayerTest, PlayNextSkipsAtOnceOrAfterAFade)

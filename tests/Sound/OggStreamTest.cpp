@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -151,6 +153,27 @@ TEST(OggStreamLoop, TheWrapLeavesNoGap)
         longestQuiet = std::max(longestQuiet, quietRun);
     }
     EXPECT_LE(longestQuiet, 3u) << "a 1,000 Hz tone is quiet only at its crossings";
+}
+
+TEST(OggStreamNeverOpened, ContinueWakesNoWorkerAndSaysSoOnce)
+{
+    Platform::TestClock::Scope clock;
+    ASSERT_EQ(InitDirectSound(nullptr), S_OK);
+    const size_t start = GetProgramLog().GetText().size();
+    {
+        COggStream never;
+        EXPECT_FALSE(never.Continue());
+        EXPECT_FALSE(never.Continue());
+        // Real time for a worker, had one been woken, to reach the ring that is not there.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Platform::TestClock::Advance(100);
+        EXPECT_FALSE(never.IsPlaying());
+    }
+    ReleaseDirectSound();
+    const std::string logged = GetProgramLog().GetText().substr(start);
+    const std::string line = "COggStream::Continue: the stream was never opened\n";
+    ASSERT_NE(logged.find(line), std::string::npos) << logged;
+    EXPECT_EQ(logged.find(line, logged.find(line) + 1), std::string::npos) << "once";
 }
 
 } // namespace

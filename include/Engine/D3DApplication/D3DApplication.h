@@ -139,6 +139,15 @@ public:
     // from 0 to 1), alpha blended.
     void DrawColorQuad(IDirect3DDevice9* device, const float color[4], float width, float height);
 
+    // Around a reset of the device. The parameters go as the device was created with
+    // them: one set, or one per head of an adapter-group device. The additional swap
+    // chains hold back buffers, which a reset refuses: they are released before it and
+    // made again after it, also after a failed one. A successful reset drops the
+    // multi-head depth surface and main target, which are bound again.
+    D3DPRESENT_PARAMETERS* GetPresentParameterSet();
+    void ReleaseAdditionalSwapChains();
+    void RestoreHeadsAfterReset(bool resetSucceeded);
+
     // Releases the device objects, the device and Direct3D when the program closes.
     HRESULT FinalCleanup();
     // The program entry's last steps after Run: releases what is left, hides and
@@ -279,6 +288,7 @@ private:
     LRESULT OnSystemCommand(HWND window, WPARAM wParam, LPARAM lParam);
     LRESULT OnPowerBroadcast(HWND window, WPARAM wParam, LPARAM lParam);
     void OnMonitorPowerReported(bool on);
+    void FollowMonitorPower(bool on);
     void OnUserActivity(HWND window);
     LRESULT CloseSequence(HWND window);
 
@@ -310,10 +320,13 @@ private:
     void PrepareHeadParameterSets();
     HRESULT CreateMultiHeadDevice(UINT adapter, D3DDEVTYPE type, DWORD behavior, HRESULT failure);
     HRESULT CreateWithAdditionalSwapChains(D3DDEVTYPE type, DWORD behavior);
-    void ReleaseAdditionalSwapChains();
+    HRESULT CreateAdditionalSwapChains();
+    bool UsesAdditionalSwapChains() const;
     HRESULT CreateSingleHeadDevice(UINT adapter, D3DDEVTYPE type, DWORD behavior, HRESULT failure);
     HRESULT FinishDeviceCreation(D3DDEVTYPE type, DWORD behavior);
     void SetUpMultiHeadTargets(const D3DModeInfo& mode);
+    HRESULT BindHeadsDepthSurface(const D3DModeInfo& mode);
+    void BindMainChainTarget();
     void ParseTestingMode(const char* commandLine);
     void OpenManagerEvents();
     void ListAdapter(UINT ordinal);

@@ -26,6 +26,7 @@ class GeomObjectPart;
 class Light;
 class Material;
 class Mesh;
+class RenderQueue;
 class Scene;
 class SoftwareMesh;
 
@@ -91,7 +92,10 @@ public:
     int GetMeshCount() const { return static_cast<int>(m_Meshes.size()); }
     Mesh* GetMesh(int index) const { return m_Meshes[index]; }
     // Drops the object's reference; nothing when the mesh is not one of its meshes.
+    // The scene's render queue then holds one part for each mesh left.
     void RemoveMesh(Mesh* mesh);
+    // The scene's queue that holds the object's parts; null while it holds none.
+    void SetRenderQueue(RenderQueue* queue) { m_pRenderQueue = queue; }
 
     // A copy named name + suffix (meshes with own vertices when asked), with copies of
     // the materials under suffixed names when asked (shared by clones of one suffix),
@@ -283,6 +287,7 @@ protected:
     D3DXVECTOR3 m_LocalBoundsMin;
     D3DXVECTOR3 m_LocalBoundsMax;
     std::vector<std::shared_ptr<GeomObjectPart>> m_Parts;
+    RenderQueue* m_pRenderQueue = nullptr; // not copied: a copy is queued on its own
     bool m_bLightRangeTest = true;
     bool m_bFogDensity = false;
     float m_fFogDensity = 0.0f;

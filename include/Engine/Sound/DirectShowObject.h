@@ -8,6 +8,7 @@
 #include "Platform/DirectShow.h"
 
 #include <atomic>
+#include <mutex>
 
 class DirectShowObject : public CThreadImpl<DirectShowObject> {
 public:
@@ -32,10 +33,14 @@ public:
     void ToggleMute();
     void Release();
 
-    // The worker thread.
+    // The worker thread. Once it has ended (a failed wait, an aborted graph) the object
+    // is stopped and refuses Play and Continue: nothing would notice their end.
     DWORD Run();
 
 private:
+    DWORD WatchForEnds();
+    void StopGraph();
+
     IGraphBuilder* m_pGraphBuilder = nullptr;
     IMediaControl* m_pMediaControl = nullptr;
     IMediaPosition* m_pMediaPosition = nullptr;
@@ -45,4 +50,8 @@ private:
     bool m_muted = false;
     std::atomic<bool> m_looped{false};
     std::atomic<int> m_state{kNoGraph};
+    // Play and Continue against the worker's end: a play either starts before it, and
+    // the ending worker stops it, or is refused after it.
+    std::mutex m_workerEndLock;
+    bool m_workerGaveUp = false;
 };

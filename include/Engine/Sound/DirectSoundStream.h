@@ -9,6 +9,7 @@
 #include "Engine/Sound/Thread.h"
 #include "Platform/DirectSound.h"
 
+#include <cstdint>
 #include <mutex>
 
 class DirectSoundStream : public CThreadImpl<DirectSoundStream> {
@@ -53,7 +54,9 @@ private:
     // play start, state and finished.
     std::mutex m_lock;
     DWORD m_writeOffset = 0;
-    DWORD m_totalWritten = 0;
+    // Bytes written since creation or the last Stop. 32 bits would wrap after 4 GiB,
+    // under seven hours of 44.1 kHz stereo, and end a stream still fed.
+    uint64_t m_totalWritten = 0;
     DWORD m_playStart = 0;
     int m_state = 0; // 0 none, 1 created (stopped), 2 playing
     bool m_finished = false;

@@ -63,4 +63,6 @@ private:
     std::atomic<int> m_state{0};
     // Set when the worker gave up after kMaxFails failed fills.
     std::atomic<bool> m_gaveUp{false};
+    // Continue on a stream that was never opened has been logged (under the lock).
+    bool m_toldNeverOpened = false;
 };
