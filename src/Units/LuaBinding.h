@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
 #include <type_traits>
 
@@ -98,17 +99,20 @@ public:
     {
         if (lua_gettop(state) > 0)
             lua_remove(state, 1);
-        // The userdata comes first, so that a failing allocation of Lua's leaks no object.
-        Record* record = PushRecord(state, ELuaObjectOwner::Script);
+        std::unique_ptr<T> object;
         bool failed = false;
         try {
-            record->object = Construct(state);
+            object.reset(Construct(state));
         } catch (const std::exception& error) {
             lua_pushstring(state, error.what());
             failed = true;
         }
         if (failed)
             return lua_error(state);
+        // A Lua memory error while the userdata is made unwinds through here and the
+        // handle deletes the object.
+        Record* record = PushRecord(state, ELuaObjectOwner::Script);
+        record->object = object.release();
         return 1;
     }
 
