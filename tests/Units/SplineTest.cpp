@@ -2,6 +2,8 @@
 
 #include "UnitsTestSupport.h"
 
+#include "Engine/Graphics/DebugInfo.h"
+
 using namespace UnitsTest;
 
 namespace {
@@ -210,6 +212,32 @@ TEST(Spline, ChordIntersectionClampsRoundedSines)
 
     const D3DXVECTOR3 fromCentre = IntersectChordWithSphere(centre, 0.0f, {2, 0, 0}, 2.0f, centre, 1.5f);
     ExpectNear(fromCentre, D3DXVECTOR3(1.5f, 0, 0), 1e-6f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Spline, DebugDrawTracesTheCurveAndMarksThePoints)
+{
+    CSpline spline = MakeSpline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+    CDebugInfo* info = CDebugInfo::GetInstance();
+    info->Reset();
+    spline.DebugDraw(D3DXCOLOR(0, 1, 0, 1));
+    constexpr size_t kTraceLines = 1000;
+    constexpr size_t kOctahedronLines = 12;
+    const SimpleMesh& lines = info->GetLines();
+    EXPECT_EQ(lines.GetIndexCount(), 2 * (kTraceLines + 3 * kOctahedronLines));
+    // The trace starts at the first point and ends a thousandth of the length short of the last.
+    ASSERT_GE(lines.GetVertices().size(), 2 * kTraceLines);
+    const auto& last = lines.GetVertices()[2 * kTraceLines - 1];
+    EXPECT_LT(Distance(D3DXVECTOR3(last.x, last.y, last.z), D3DXVECTOR3(10, 10, 0)),
+              spline.GetLength() * 0.0011f);
+    info->Reset();
+
+    CSpline empty;
+    empty.DebugDraw(D3DXCOLOR(0, 1, 0, 1));
+    EXPECT_EQ(info->GetLines().GetIndexCount(), 0u);
 }
 
 } // namespace
