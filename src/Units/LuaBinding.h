@@ -178,7 +178,9 @@ public:
 
     // The dispatch of every method: checks and removes the receiver, then calls the row
     // of the first upvalue. No C++ exception crosses into Lua; Lua errors raised by the
-    // method (luaL_checkudata) pass through, destroying its locals.
+    // method (luaL_checkudata) pass through, destroying its locals. Only std::exception
+    // is caught: a catch-all would also stop Lua's own errors, which unwind as foreign
+    // exceptions.
     static int Thunk(lua_State* state)
     {
         T* object = Check(state, 1);
