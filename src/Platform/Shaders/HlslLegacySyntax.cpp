@@ -71,6 +71,13 @@ bool IsLaterModelKeyword(std::string_view word)
     return words.count(word) != 0;
 }
 
+// Of those, the ones Direct3D 9's compiler also takes as interpolation modifiers.
+bool IsInterpolationModifier(std::string_view word)
+{
+    return word == "centroid" || word == "linear" || word == "noperspective" || word == "nointerpolation" ||
+           word == "sample";
+}
+
 struct NumericType {
     std::string scalar; // float, half, int, uint, bool, double
     int components = 1; // vector size, or rows x columns
@@ -108,7 +115,8 @@ public:
         for (size_t i = 0; i < m_tokens.size(); ++i) {
             if (TryArrayCast(i) || TryArrayToVectorCast(i) || TryFlattenedInitialiser(i))
                 continue;
-            if (m_tokens[i].kind == TokenKind::Identifier && IsLaterModelKeyword(m_tokens[i].text))
+            if (m_tokens[i].kind == TokenKind::Identifier && IsLaterModelKeyword(m_tokens[i].text) &&
+                !StandsAsModifier(i))
                 m_edits.push_back({m_tokens[i].end, m_tokens[i].end, std::string(kRenameSuffix)});
         }
         LegacyRewrite result;
@@ -123,6 +131,16 @@ private:
     {
         static const Token none{TokenKind::Punctuation, 0, 0, {}};
         return i < m_tokens.size() ? m_tokens[i] : none;
+    }
+
+    // An interpolation modifier before a declaration: a name is never followed by two
+    // more names (`centroid float4 t`, `linear centroid float2 uv`), nor by a templated
+    // type (`sample vector<float, 4> v`); a type's name is followed by one at most.
+    bool StandsAsModifier(size_t i) const
+    {
+        if (!IsInterpolationModifier(At(i).text) || At(i + 1).kind != TokenKind::Identifier)
+            return false;
+        return At(i + 2).kind == TokenKind::Identifier || IsToken(At(i + 2), "<");
     }
 
     // Names declared as one-dimensional arrays of a numeric type, and their length.

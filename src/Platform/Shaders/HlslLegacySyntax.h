@@ -1,7 +1,9 @@
 // Direct3D 9 HLSL that glslang's front end (which follows the later shader models)
 // reads differently, rewritten into forms it takes:
 // - words that are keywords only in later models (ConstantBuffer, line, sample, ...)
-//   used as names get a suffix, which the constant table takes off again;
+//   used as names get a suffix, which the constant table takes off again; the
+//   interpolation modifiers among them (centroid, linear, noperspective,
+//   nointerpolation, sample) stay keywords where they stand before a declaration;
 // - a flattened array initialiser, float4 v[2] = { 0, 1, 2, 3, 4, 5, 6, 7 }, is
 //   grouped into its elements;
 // - casts between vectors and arrays, (float[3]) v and (float3) a, become calls of

@@ -383,7 +383,8 @@ TEST(HlslCompiler, TextNestedDeeperThanAnyShaderIsRefusedWithoutRecursion)
     // Brackets that do not pair (glslang crashes on this one) are refused too.
     Compiled crossed("double e() { const float p[}\nfloat4 main() : COLOR { return 1; }\n", "ps_2_0");
     EXPECT_LT(crossed.hr, 0);
-    EXPECT_EQ(crossed.ErrorText().rfind("(1,28): error: '}' does not close '['", 0), 0u) << crossed.ErrorText();
+    EXPECT_EQ(crossed.ErrorText().rfind("(1,28): error: '}' does not close '['", 0), 0u)
+        << crossed.ErrorText();
 }
 
 TEST(HlslCompiler, GlobalsDeclaredAgainWithAnotherTypeAreRefused)
@@ -415,6 +416,53 @@ TEST(HlslCompiler, EffectFileErrorsKeepTheFileLines)
     Compiled include("#include \"other.fxh\"\nfloat4 main() : COLOR { return 1; }\n", "ps_2_0");
     EXPECT_LT(include.hr, 0);
     EXPECT_EQ(include.ErrorText().rfind("(1,", 0), 0u) << include.ErrorText();
+}
+
+} // namespace
+
+namespace {
+
+// How many OpDecorate instructions of the SPIR-V give `decoration` (a decoration's number).
+int DecorationCount(const std::vector<uint32_t>& spirv, uint32_t decoration)
+{
+    constexpr uint32_t kHeaderWords = 5, kOpDecorate = 71;
+    int count = 0;
+    for (size_t at = kHeaderWords; at < spirv.size();) {
+        const uint32_t words = spirv[at] >> 16;
+        if ((spirv[at] & 0xFFFF) == kOpDecorate && words >= 3 && at + 2 < spirv.size() &&
+            spirv[at + 2] == decoration)
+            ++count;
+        at += std::max<uint32_t>(1, words);
+    }
+    return count;
+}
+
+TEST(HlslCompiler, InterpolationModifiersDecorateTheInputsTheyStandBefore)
+{
+    constexpr uint32_t kNoPerspective = 13, kFlat = 14, kCentroid = 16, kSample = 17;
+    const std::string source = ReadShaderFixture("interpolation-modifiers.fx");
+    ASSERT_FALSE(source.empty());
+    struct ModifierCase {
+        const char* entry;
+        std::vector<std::pair<uint32_t, int>> decorations; // decoration, how many inputs have it
+    };
+    const ModifierCase cases[] = {
+        {"CentroidParameter", {{kCentroid, 1}, {kNoPerspective, 0}}},
+        {"CentroidMembers", {{kCentroid, 2}, {kFlat, 0}}},
+        {"OtherModifiers", {{kNoPerspective, 1}, {kFlat, 1}, {kSample, 1}, {kCentroid, 0}}},
+    };
+    for (const ModifierCase& c : cases) {
+        SCOPED_TRACE(c.entry);
+        Compiled shader(source, "ps_3_0", c.entry);
+        ASSERT_EQ(shader.hr, S_OK) << shader.ErrorText();
+        const std::vector<uint32_t> spirv = Platform::FindShaderSpirv(shader.Tokens(), shader.TokenCount());
+        for (const auto& [decoration, count] : c.decorations)
+            EXPECT_EQ(DecorationCount(spirv, decoration), count) << "decoration " << decoration;
+    }
+    // Where they are not modifiers they stay names: a constant and a local.
+    Compiled names(source, "ps_3_0", "OtherModifiers");
+    ASSERT_EQ(names.hr, S_OK);
+    EXPECT_EQ(ConstantNames(names.table.p), (std::vector<std::string>{"sample"}));
 }
 
 } // namespace
