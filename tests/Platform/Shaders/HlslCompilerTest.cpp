@@ -1,6 +1,7 @@
 // D3DXCompileShader: code layout, constant table, profiles, entry points and messages.
 #include "Platform/Shaders/HlslCompiler.h"
 #include "Platform/D3DX9Shader.h"
+#include "Platform/Shaders/HlslTranslation.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <set>
 #include <string>
 
 namespace {
@@ -463,6 +465,86 @@ TEST(HlslCompiler, InterpolationModifiersDecorateTheInputsTheyStandBefore)
     Compiled names(source, "ps_3_0", "OtherModifiers");
     ASSERT_EQ(names.hr, S_OK);
     EXPECT_EQ(ConstantNames(names.table.p), (std::vector<std::string>{"sample"}));
+}
+
+} // namespace
+
+namespace {
+
+// Register ranges (first, count) of every numeric constant a table places, structures
+// by their members, arrays of structures element by element.
+void LeafRegisters(const Platform::ShaderConstant& c, std::set<std::pair<UINT, UINT>>& out)
+{
+    if (c.members.empty()) {
+        if (c.registerSet == D3DXRS_FLOAT4)
+            out.insert({c.registerIndex, c.registerCount});
+        return;
+    }
+    const UINT perElement = Platform::RegistersPerElement(c);
+    for (UINT e = 0; e < c.elements; ++e)
+        for (Platform::ShaderConstant member : c.members) {
+            member.registerIndex += e * perElement;
+            LeafRegisters(member, out);
+        }
+}
+
+TEST(HlslCompiler, StructureConstantsAreListedWithTheirMembersRegisters)
+{
+    const std::string source = ReadShaderFixture("struct-constants.fx");
+    ASSERT_FALSE(source.empty());
+    Compiled shader(source, "ps_3_0");
+    ASSERT_EQ(shader.hr, S_OK) << shader.ErrorText();
+    ID3DXConstantTable* table = shader.table.p;
+    EXPECT_EQ(ConstantNames(table), (std::vector<std::string>{"Ambient", "Sun", "Lamps", "Settings"}));
+
+    const D3DXCONSTANT_DESC sun = Describe(table, "Sun");
+    EXPECT_EQ(sun.Class, D3DXPC_STRUCT);
+    EXPECT_EQ(sun.Type, D3DXPT_VOID);
+    EXPECT_EQ(sun.RegisterIndex, 1u);
+    EXPECT_EQ(sun.RegisterCount, 6u); // direction, colour, four columns of transform
+    EXPECT_EQ(sun.StructMembers, 3u);
+    EXPECT_EQ(sun.Columns, 3u + 4u + 16u);
+    struct MemberCase {
+        const char* path;
+        const char* name;
+        UINT registerIndex, registerCount;
+    };
+    const MemberCase members[] = {
+        {"Sun.direction", "direction", 1, 1}, {"Sun.transform", "transform", 3, 4},
+        {"Lamps[0].colour", "colour", 8, 1},  {"Lamps[1].transform", "transform", 15, 4},
+        {"Settings.scale", "scale", 19, 1},   {"Settings.bias", "bias", 20, 1},
+    };
+    for (const MemberCase& m : members) {
+        SCOPED_TRACE(m.path);
+        const D3DXCONSTANT_DESC desc = Describe(table, m.path);
+        EXPECT_STREQ(desc.Name, m.name);
+        EXPECT_EQ(desc.RegisterIndex, m.registerIndex);
+        EXPECT_EQ(desc.RegisterCount, m.registerCount);
+    }
+    // The same members through their structure's handle.
+    const D3DXHANDLE lamp = table->GetConstantElement(table->GetConstantByName(nullptr, "Lamps"), 1);
+    EXPECT_EQ(table->GetConstant(lamp, 1), table->GetConstantByName(nullptr, "Lamps[1].colour"));
+    EXPECT_EQ(table->GetConstantByName(lamp, "colour"), table->GetConstant(lamp, 1));
+    EXPECT_EQ(table->GetConstant(lamp, 3), nullptr);
+
+    // The registers the compiled shader reads are those the table gives, no more.
+    const auto written = Platform::FindConstantTable(shader.Tokens(), shader.TokenCount());
+    ASSERT_TRUE(written.has_value());
+    std::set<std::pair<UINT, UINT>> listed;
+    for (const Platform::ShaderConstant& c : written->constants)
+        LeafRegisters(c, listed);
+    const Platform::HlslTranslation translation = Platform::TranslateHlsl(
+        Platform::FindShaderSpirv(shader.Tokens(), shader.TokenCount()), *written, true, {});
+    ASSERT_TRUE(translation.translation.ok) << translation.translation.error;
+    std::set<std::pair<UINT, UINT>> read;
+    std::set<uint32_t> offsets;
+    for (const Platform::HlslConstantCopy& copy : translation.copies) {
+        read.insert({copy.registerIndex, copy.registerCount});
+        EXPECT_TRUE(offsets.insert(copy.offset).second) << "two copies into byte " << copy.offset;
+        EXPECT_LT(copy.offset, translation.blockSize);
+    }
+    EXPECT_EQ(read, listed);
+    EXPECT_EQ(listed.size(), 12u);
 }
 
 } // namespace
