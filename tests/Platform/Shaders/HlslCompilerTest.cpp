@@ -1,6 +1,7 @@
 // D3DXCompileShader: code layout, constant table, profiles, entry points and messages.
 #include "Platform/Shaders/HlslCompiler.h"
 #include "Platform/D3DX9Shader.h"
+#include "Platform/Shaders/HlslLegacySyntax.h"
 #include "Platform/Shaders/HlslTranslation.h"
 #include "support/TestData.h"
 
@@ -545,6 +546,35 @@ TEST(HlslCompiler, StructureConstantsAreListedWithTheirMembersRegisters)
     }
     EXPECT_EQ(read, listed);
     EXPECT_EQ(listed.size(), 12u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HlslCompiler, ConstructorsAsAssignmentTargetsAssignTheComponentsInOrder)
+{
+    const std::string source = ReadShaderFixture("constructor-target.fx");
+    ASSERT_FALSE(source.empty());
+    Compiled shader(source, "ps_3_0");
+    ASSERT_EQ(shader.hr, S_OK) << shader.ErrorText();
+    EXPECT_EQ(ConstantNames(shader.table.p), (std::vector<std::string>{"TextureSize"}));
+
+    // Each target becomes a call of the overload whose out parameters fit its arguments.
+    const Platform::Hlsl::LegacyRewrite rewrite = Platform::Hlsl::RewriteLegacySyntax(source);
+    EXPECT_NE(rewrite.text.find("glimm_split_float_4_2(dxSize, dx, ddx(float4(uv * TextureSize, uv)));"),
+              std::string::npos)
+        << rewrite.text;
+    EXPECT_NE(rewrite.text.find("glimm_split_float_4_2(first, rest, float4(1, 2, 3, 4));"),
+              std::string::npos);
+    EXPECT_NE(rewrite.text.find("float2(first, rest.x) == float2(1, 2)"), std::string::npos);
+    for (const char* overload :
+         {"void glimm_split_float_4_2(out float2 a0, out float2 a1, float4 v) { a0 = v.xy; a1 = v.zw; }",
+          "void glimm_split_float_4_2(out float a0, out float3 a1, float4 v) { a0 = v.x; a1 = v.yzw; }"})
+        EXPECT_NE(rewrite.preamble.find(overload), std::string::npos) << overload;
+    // Lines stay where they were: errors after a target keep their line.
+    Compiled broken(source + "float4 Broken() : COLOR { return missing; }\n", "ps_3_0", "Broken");
+    EXPECT_EQ(broken.ErrorText().rfind("(16,", 0), 0u) << broken.ErrorText();
 }
 
 } // namespace
