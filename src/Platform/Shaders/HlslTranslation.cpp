@@ -239,9 +239,9 @@ private:
         }
     }
 
-    // A structure's members start at registers of their own, as the table places them:
-    // each at the 16-byte boundary after the one before.
-    // An array of them steps by whole registers too.
+    // A structure inside the block takes GL's std140 layout, which the copies follow
+    // (glslang's HLSL packing of it may not be expressible in GLSL); arrays of it step
+    // by its size in whole 16-byte units.
     void LayOutMember(const spirv_cross::SPIRType& parent, uint32_t index)
     {
         const spirv_cross::SPIRType& type = m_compiler.get_type(parent.member_types[index]);
@@ -250,12 +250,17 @@ private:
         uint32_t offset = 0;
         for (uint32_t i = 0; i < type.member_types.size(); ++i) {
             LayOutMember(type, i);
+            const spirv_cross::SPIRType& member = m_compiler.get_type(type.member_types[i]);
+            const bool wide = member.basetype == spirv_cross::SPIRType::Struct || !member.array.empty() ||
+                              member.columns > 1 || member.vecsize > 2;
+            const uint32_t alignment = wide ? 16 : 4 * member.vecsize;
+            offset = (offset + alignment - 1) / alignment * alignment;
             m_compiler.set_member_decoration(type.self, i, spv::DecorationOffset, offset);
-            const auto size = static_cast<uint32_t>(m_compiler.get_declared_struct_member_size(type, i));
-            offset += (size + 15) / 16 * 16;
+            offset += static_cast<uint32_t>(m_compiler.get_declared_struct_member_size(type, i));
         }
         if (!type.array.empty())
-            m_compiler.set_decoration(parent.member_types[index], spv::DecorationArrayStride, offset);
+            m_compiler.set_decoration(parent.member_types[index], spv::DecorationArrayStride,
+                                      (offset + 15) / 16 * 16);
     }
 
     // The copies of a structure's members, element by element, `base` bytes into the block.

@@ -514,6 +514,7 @@ TEST(HlslCompiler, StructureConstantsAreListedWithTheirMembersRegisters)
         {"Sun.direction", "direction", 1, 1}, {"Sun.transform", "transform", 3, 4},
         {"Lamps[0].colour", "colour", 8, 1},  {"Lamps[1].transform", "transform", 15, 4},
         {"Settings.scale", "scale", 19, 1},   {"Settings.bias", "bias", 20, 1},
+        {"Settings.gain", "gain", 21, 1},
     };
     for (const MemberCase& m : members) {
         SCOPED_TRACE(m.path);
@@ -545,7 +546,7 @@ TEST(HlslCompiler, StructureConstantsAreListedWithTheirMembersRegisters)
         EXPECT_LT(copy.offset, translation.blockSize);
     }
     EXPECT_EQ(read, listed);
-    EXPECT_EQ(listed.size(), 12u);
+    EXPECT_EQ(listed.size(), 13u);
 }
 
 } // namespace

@@ -9,6 +9,7 @@ struct Light {
 struct ConstantBuffer {
     float4 scale;
     float bias;
+    float gain; // a register of its own, not beside bias
 };
 
 float4 Ambient;
@@ -21,5 +22,5 @@ float4 main(float3 normal : TEXCOORD0) : COLOR
     float4 lit = Ambient + Sun.colour * saturate(dot(normal, Sun.direction));
     for (int i = 0; i < 2; ++i)
         lit += Lamps[i].colour * mul(float4(normal, 1), Lamps[i].transform).x;
-    return lit * Settings.scale + Settings.bias;
+    return lit * Settings.scale * Settings.gain + Settings.bias;
 }
