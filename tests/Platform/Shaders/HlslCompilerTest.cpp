@@ -408,6 +408,32 @@ TEST(HlslCompiler, GlobalsDeclaredAgainWithAnotherTypeAreRefused)
     EXPECT_EQ(same.hr, S_OK) << same.ErrorText();
 }
 
+TEST(HlslCompiler, EntryPointParametersWithoutANameAreRefused)
+{
+    // Each of these entry points crashes glslang itself.
+    const char* const unnamed[] = {"float4 main(float3 : TEXCOORD0) : COLOR { return 1; }\n",
+                                   "float4 main(float2 uv : TEXCOORD0, in float4) : COLOR { return 1; }\n",
+                                   "float4 main(float4[2] : TEXCOORD0) : COLOR { return 1; }\n"};
+    for (const char* source : unnamed) {
+        SCOPED_TRACE(source);
+        Compiled shader(source, "ps_3_0");
+        EXPECT_LT(shader.hr, 0);
+        EXPECT_NE(shader.ErrorText().find("error: a parameter of 'main' has no name"), std::string::npos)
+            << shader.ErrorText();
+    }
+    // Named ones, void, and an unnamed parameter of another function are taken.
+    const char* const named[] = {
+        "float4 main(void) : COLOR { return 1; }\n",
+        "float4 main(float4 t[2] : TEXCOORD0, uniform float4 k, vector<float, 4> v : COLOR0) : COLOR "
+        "{ return t[1] * k * v; }\n",
+        "float4 f(float4) { return 1; }\nfloat4 main() : COLOR { return f(0); }\n"};
+    for (const char* source : named) {
+        SCOPED_TRACE(source);
+        Compiled shader(source, "ps_3_0");
+        EXPECT_EQ(shader.ErrorText().find("has no name"), std::string::npos) << shader.ErrorText();
+    }
+}
+
 TEST(HlslCompiler, EffectFileErrorsKeepTheFileLines)
 {
     const std::string source =
