@@ -1,4 +1,4 @@
-// Windows bitmaps: uncompressed 1, 4, 8, 16, 24 and 32-bit pixels, with bit-field
+// Windows and OS/2 bitmaps: uncompressed 1, 2, 4, 8, 16, 24 and 32-bit pixels, with bit-field
 // masks for 16 and 32 bits, bottom-up or top-down; run-length coded 4 and 8-bit
 // pixels (ImageCodecsBmpRle.cpp); and the 24/32-bit writer.
 #include "Platform/Codecs/ImageCodecs.h"
@@ -14,6 +14,10 @@ bool ExpandBmpRunLength(const BYTE* data, size_t size, UINT bits, UINT width, UI
 namespace {
 
 constexpr size_t kFileHeaderBytes = 14;
+// Header sizes: OS/2 core, the shortest second OS/2 header (up to the bit depth),
+// the Windows info header; and where the optional fields end.
+constexpr DWORD kCoreHeader = 12, kShortestInfoHeader = 16, kWindowsInfoHeader = 40;
+constexpr DWORD kCompressionEnd = 20, kPaletteCountEnd = 36;
 constexpr DWORD BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6;
 
 DWORD Dword(const BYTE* p)
@@ -72,22 +76,30 @@ bool ParseInfo(const BYTE* data, size_t size, BmpInfo& info, std::string& error)
     info.pixelOffset = Dword(data + 10);
     const BYTE* dib = data + kFileHeaderBytes;
     const DWORD dibSize = Dword(dib);
-    if (dibSize < 12 || dibSize > size - kFileHeaderBytes)
+    if (dibSize < kCoreHeader || dibSize > size - kFileHeaderBytes)
         return Fail(error, "BMP: truncated header");
     int64_t height;
-    if (dibSize == 12) { // OS/2 core header: 16-bit sizes, 3-byte palette entries
+    if (dibSize == kCoreHeader) { // OS/2 core header: 16-bit sizes, 3-byte palette entries
         info.width = Word(dib + 4);
         height = Word(dib + 6);
         info.bits = Word(dib + 10);
         info.paletteEntryBytes = 3;
     } else {
-        if (dibSize < 40)
+        if (dibSize < kShortestInfoHeader)
             return Fail(error, "BMP: unknown header");
+        // The second OS/2 header may stop after any field from the bit depth on; the
+        // fields it leaves out are zero. Its first 40 bytes are laid out as the Windows one.
         info.width = static_cast<UINT>(std::max<int32_t>(0, static_cast<int32_t>(Dword(dib + 4))));
         height = static_cast<int32_t>(Dword(dib + 8));
         info.bits = Word(dib + 14);
-        info.compression = Dword(dib + 16);
-        info.paletteEntries = Dword(dib + 32);
+        if (dibSize >= kCompressionEnd)
+            info.compression = Dword(dib + 16);
+        if (dibSize >= kPaletteCountEnd)
+            info.paletteEntries = Dword(dib + 32);
+        // Below the Windows size, compression 3 is the OS/2 Huffman coding, not bit fields.
+        if (dibSize < kWindowsInfoHeader && info.compression != BI_RGB && info.compression != BI_RLE8 &&
+            info.compression != BI_RLE4)
+            return Fail(error, "BMP: compressed bitmaps are not supported");
     }
     info.topDown = height < 0;
     const int64_t rows = height < 0 ? -height : height;
@@ -98,10 +110,10 @@ bool ParseInfo(const BYTE* data, size_t size, BmpInfo& info, std::string& error)
     if (info.compression == BI_BITFIELDS || info.compression == BI_ALPHABITFIELDS) {
         const UINT maskCount = info.compression == BI_ALPHABITFIELDS ? 4 : 3;
         // Masks follow a 40-byte header, or sit inside a larger (V4/V5) one.
-        if (kFileHeaderBytes + 40 + 4 * maskCount > size)
+        if (kFileHeaderBytes + kWindowsInfoHeader + 4 * maskCount > size)
             return Fail(error, "BMP: truncated masks");
         for (UINT i = 0; i < maskCount; ++i)
-            info.masks[i] = Dword(dib + 40 + 4 * i);
+            info.masks[i] = Dword(dib + kWindowsInfoHeader + 4 * i);
         if (dibSize >= 56)
             info.masks[3] = Dword(dib + 52);
         if (info.bits != 16 && info.bits != 32)
@@ -119,6 +131,7 @@ bool ParseInfo(const BYTE* data, size_t size, BmpInfo& info, std::string& error)
 
     switch (info.bits) {
     case 1:
+    case 2:
     case 4:
     case 8: {
         const UINT maxEntries = 1u << info.bits;
@@ -158,6 +171,7 @@ void DecodePixel(const BmpInfo& info, const BYTE* data, const BYTE* row, UINT x,
 {
     switch (info.bits) {
     case 1:
+    case 2:
     case 4:
     case 8: {
         const size_t bit = static_cast<size_t>(x) * info.bits;

@@ -11,21 +11,6 @@
 namespace Platform {
 namespace {
 
-UINT RegistersPerElement(const ShaderConstant& c)
-{
-    switch (c.parameterClass) {
-    case D3DXPC_SCALAR:
-    case D3DXPC_VECTOR:
-        return 1;
-    case D3DXPC_MATRIX_ROWS:
-        return c.rows;
-    case D3DXPC_MATRIX_COLUMNS:
-        return c.columns;
-    default:
-        return 0;
-    }
-}
-
 bool IsPixelShaderVersion(DWORD version)
 {
     return (version & 0xFFFF0000u) == 0xFFFF0000u;
@@ -41,24 +26,20 @@ std::vector<float> MatrixPart(const D3DMATRIX& m, UINT rows, UINT columns, bool 
     return values;
 }
 
+void ShiftRegisters(ShaderConstant& c, UINT by)
+{
+    c.registerIndex += by;
+    for (ShaderConstant& member : c.members)
+        ShiftRegisters(member, by);
+}
+
 class ConstantTable final : public RefCounted<ID3DXConstantTable> {
 public:
     explicit ConstantTable(const ShaderConstantTableData& table)
         : m_table(table), m_blob(WriteConstantTable(table))
     {
-        for (const ShaderConstant& c : table.constants) {
-            m_entries.push_back({c, true});
-            const UINT perElement = RegistersPerElement(c);
-            for (UINT e = 0; c.elements > 1 && e < c.elements; ++e) {
-                ShaderConstant element = c;
-                element.name = c.name + "[" + std::to_string(e) + "]";
-                element.elements = 1;
-                element.registerIndex = c.registerIndex + e * perElement;
-                element.registerCount =
-                    std::min(perElement, c.registerCount - std::min(c.registerCount, e * perElement));
-                m_entries.push_back({element, false});
-            }
-        }
+        for (const ShaderConstant& c : table.constants)
+            AddEntry(c, c.name, c.name, true);
     }
 
     HRESULT QueryInterface(REFIID riid, void** ppvObject) override
@@ -85,7 +66,7 @@ public:
             return D3DERR_INVALIDCALL;
         if (pConstantDesc != nullptr) {
             const ShaderConstant& c = entry->constant;
-            *pConstantDesc = D3DXCONSTANT_DESC{c.name.c_str(),
+            *pConstantDesc = D3DXCONSTANT_DESC{entry->shortName.c_str(),
                                                c.registerSet,
                                                c.registerIndex,
                                                c.registerCount,
@@ -94,7 +75,7 @@ public:
                                                c.rows,
                                                c.columns,
                                                c.elements,
-                                               0,
+                                               static_cast<UINT>(c.members.size()),
                                                c.rows * c.columns * c.elements * 4,
                                                nullptr};
         }
@@ -113,19 +94,30 @@ public:
 
     D3DXHANDLE GetConstant(D3DXHANDLE hConstant, UINT Index) override
     {
-        if (hConstant != nullptr)
-            return nullptr; // no structures
+        if (hConstant != nullptr) {
+            const Entry* parent = Resolve(hConstant);
+            if (parent == nullptr || Index >= parent->members.size())
+                return nullptr;
+            return m_entries[parent->members[Index]].constant.name.c_str();
+        }
         for (const Entry& entry : m_entries)
             if (entry.topLevel && Index-- == 0)
                 return entry.constant.name.c_str();
         return nullptr;
     }
 
+    // Names may be paths ("light.colour", "lights[1].colour"); under a structure's
+    // handle they name its members.
     D3DXHANDLE GetConstantByName(D3DXHANDLE hConstant, LPCSTR pName) override
     {
-        if (hConstant != nullptr || pName == nullptr)
+        if (pName == nullptr)
             return nullptr;
-        const Entry* entry = FindByName(pName);
+        const Entry* entry = nullptr;
+        if (hConstant == nullptr) {
+            entry = FindByName(pName);
+        } else if (const Entry* parent = Resolve(hConstant); parent != nullptr && !parent->members.empty()) {
+            entry = FindByName((parent->constant.name + "." + pName).c_str());
+        }
         return entry != nullptr ? entry->constant.name.c_str() : nullptr;
     }
 
@@ -136,7 +128,7 @@ public:
             return nullptr;
         if (entry->constant.elements == 1)
             return entry->constant.name.c_str();
-        return entry[1 + Index].constant.name.c_str();
+        return m_entries[entry->elements[Index]].constant.name.c_str();
     }
 
     HRESULT SetDefaults(IDirect3DDevice9* pDevice) override
@@ -204,10 +196,58 @@ public:
     }
 
 private:
+    // A constant, an element of an array or a member of a structure; `constant.name`
+    // is its whole path, the handle handed out.
     struct Entry {
         ShaderConstant constant;
-        bool topLevel;
+        std::string shortName; // the name its description gives
+        bool topLevel = false;
+        std::vector<size_t> elements; // entries of the elements of an array
+        std::vector<size_t> members;  // entries of the members of a structure
     };
+
+    size_t AddEntry(const ShaderConstant& c, const std::string& path, const std::string& shortName,
+                    bool topLevel)
+    {
+        const size_t index = m_entries.size();
+        Entry entry;
+        entry.constant = c;
+        entry.constant.name = path;
+        entry.shortName = shortName;
+        entry.topLevel = topLevel;
+        m_entries.push_back(std::move(entry));
+        const UINT perElement = RegistersPerElement(c);
+        if (c.elements > 1) {
+            for (UINT e = 0; e < c.elements; ++e) {
+                ShaderConstant element = c;
+                element.elements = 1;
+                ShiftRegisters(element, e * perElement);
+                element.registerCount =
+                    std::min(perElement, c.registerCount - std::min(c.registerCount, e * perElement));
+                const std::string elementPath = path + "[" + std::to_string(e) + "]";
+                const size_t child =
+                    AddEntry(element, elementPath, shortName + "[" + std::to_string(e) + "]", false);
+                m_entries[index].elements.push_back(child);
+            }
+            return index;
+        }
+        for (const ShaderConstant& member : c.members) {
+            const size_t child = AddEntry(member, path + "." + member.name, member.name, false);
+            m_entries[index].members.push_back(child);
+        }
+        return index;
+    }
+
+    // The numeric constants a value for `entry` fills, in order.
+    void CollectLeaves(const Entry& entry, std::vector<const Entry*>& leaves) const
+    {
+        if (entry.constant.parameterClass != D3DXPC_STRUCT) {
+            leaves.push_back(&entry);
+            return;
+        }
+        for (size_t child : entry.elements.empty() ? entry.members : entry.elements)
+            CollectLeaves(m_entries[child], leaves);
+    }
 
     const Entry* FindByName(const char* name) const
     {
@@ -244,17 +284,31 @@ private:
         return Set(device, handle, values);
     }
 
+    // A structure's values fill its members one after another, each its whole size.
     HRESULT Set(IDirect3DDevice9* device, D3DXHANDLE handle, const std::vector<float>& values)
     {
         const Entry* entry = Resolve(handle);
         if (device == nullptr || entry == nullptr || entry->constant.registerSet == D3DXRS_SAMPLER)
             return D3DERR_INVALIDCALL;
-        const std::vector<float> registers =
-            PackConstantRegisters(entry->constant, values.data(), values.size());
-        if (registers.empty())
-            return S_OK;
-        return UploadShaderConstants(device, IsPixelShaderVersion(m_table.version),
-                                     entry->constant.registerSet, entry->constant.registerIndex, registers);
+        std::vector<const Entry*> leaves;
+        CollectLeaves(*entry, leaves);
+        size_t used = 0;
+        for (const Entry* leaf : leaves) {
+            if (used >= values.size())
+                break;
+            const ShaderConstant& c = leaf->constant;
+            const size_t size =
+                std::min<size_t>(static_cast<size_t>(c.rows) * c.columns * c.elements, values.size() - used);
+            const std::vector<float> registers = PackConstantRegisters(c, values.data() + used, size);
+            used += size;
+            if (registers.empty())
+                continue;
+            const HRESULT hr = UploadShaderConstants(device, IsPixelShaderVersion(m_table.version),
+                                                     c.registerSet, c.registerIndex, registers);
+            if (FAILED(hr))
+                return hr;
+        }
+        return S_OK;
     }
 
     ShaderConstantTableData m_table;
@@ -263,6 +317,27 @@ private:
 };
 
 } // namespace
+
+UINT RegistersPerElement(const ShaderConstant& c)
+{
+    switch (c.parameterClass) {
+    case D3DXPC_SCALAR:
+    case D3DXPC_VECTOR:
+        return 1;
+    case D3DXPC_MATRIX_ROWS:
+        return c.rows;
+    case D3DXPC_MATRIX_COLUMNS:
+        return c.columns;
+    case D3DXPC_STRUCT: {
+        UINT total = 0;
+        for (const ShaderConstant& member : c.members)
+            total += RegistersPerElement(member) * member.elements;
+        return total;
+    }
+    default:
+        return 0;
+    }
+}
 
 std::vector<float> PackConstantRegisters(const ShaderConstant& constant, const float* values, size_t count)
 {
@@ -275,7 +350,8 @@ void PackConstantRegisters(const ShaderConstant& constant, const float* values, 
                            std::vector<float>& registers)
 {
     registers.clear();
-    const UINT perElement = RegistersPerElement(constant);
+    // A structure's members are packed one by one (their registers need not follow).
+    const UINT perElement = constant.parameterClass == D3DXPC_STRUCT ? 0 : RegistersPerElement(constant);
     const size_t valuesPerElement = static_cast<size_t>(constant.rows) * constant.columns;
     if (perElement == 0 || valuesPerElement == 0 || values == nullptr)
         return;

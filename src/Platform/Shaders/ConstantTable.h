@@ -6,7 +6,8 @@
 //   info     Name, RegisterSet:16, RegisterIndex:16, RegisterCount:16, Reserved:16,
 //            TypeInfo, DefaultValue (always 0)
 //   type     Class:16, Type:16, Rows:16, Columns:16, Elements:16, StructMembers:16,
-//            StructMemberInfo (always 0)
+//            StructMemberInfo (0 unless a structure)
+//   member   Name, TypeInfo (StructMembers of them at StructMemberInfo)
 //   strings  zero-terminated, padded to whole DWORDs
 #pragma once
 
@@ -28,7 +29,15 @@ struct ShaderConstant {
     UINT rows = 1;
     UINT columns = 4;
     UINT elements = 1;
+    // A structure (D3DXPC_STRUCT, D3DXPT_VOID, one row, its members' values as columns):
+    // its members in order, each at the registers after the one before, those of the
+    // first element; a later element's follow the element before.
+    std::vector<ShaderConstant> members;
 };
+
+// The registers one element of `constant` takes: a register a vector, row or column;
+// a structure's members' together.
+UINT RegistersPerElement(const ShaderConstant& constant);
 
 struct ShaderConstantTableData {
     std::string creator;

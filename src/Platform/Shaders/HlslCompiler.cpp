@@ -101,6 +101,10 @@ CompiledHlsl CompileHlsl(std::string_view source, const std::vector<ShaderMacro>
     const Hlsl::LegacyRewrite rewrite = Hlsl::RewriteLegacySyntax(BlankEffectSyntax(source));
     const std::string preamble = Preamble(macros) + rewrite.preamble;
     const std::string& text = rewrite.text;
+    if (auto error = Hlsl::UnnamedEntryParameter(text, entryPoint)) {
+        result.errors.push_back(*error);
+        return result;
+    }
     if (auto error = Hlsl::RedeclaredGlobal(text)) {
         result.errors.push_back(*error);
         return result;

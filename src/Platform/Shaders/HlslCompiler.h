@@ -19,7 +19,8 @@
 // lowest registers left free: a scalar or vector one register, a matrix one register a
 // column (a row when declared row_major), arrays that times their length, so float4x4
 // takes 4 and float4x3 takes 3. Integers and booleans sit in float registers like the
-// rest; structures are left out of the table.
+// rest; a structure takes its members' registers one after another, each member from a
+// register of its own.
 //
 // The source may be a whole effect file (HlslEffectSyntax.h) and may use Direct3D 9
 // forms that the later models read differently (HlslLegacySyntax.h).

@@ -51,9 +51,61 @@ D3DXPARAMETER_TYPE SamplerType(const glslang::TSampler& sampler)
     }
 }
 
+bool IsNumeric(glslang::TBasicType basic)
+{
+    return basic == glslang::EbtFloat || basic == glslang::EbtFloat16 || basic == glslang::EbtDouble ||
+           ScalarType(basic) != D3DXPT_FLOAT;
+}
+
 UINT ElementCount(const glslang::TType& type)
 {
     return type.isArray() ? static_cast<UINT>(std::max(1, type.getCumulativeArraySize())) : 1;
+}
+
+std::optional<Declared> NumericConstant(const glslang::TType& type, const char* name,
+                                        const glslang::TSourceLoc& loc);
+
+// A structure of numeric members (nested structures too): its members take registers
+// one after another, each from a register of its own. Structures holding samplers or
+// anything else stay out of the table.
+std::optional<Declared> StructConstant(const glslang::TType& type, const char* name,
+                                       const glslang::TSourceLoc& loc)
+{
+    Declared declared;
+    ShaderConstant& c = declared.constant;
+    c.name = name;
+    c.registerSet = D3DXRS_FLOAT4;
+    c.parameterClass = D3DXPC_STRUCT;
+    c.type = D3DXPT_VOID;
+    c.rows = 1;
+    c.columns = 0;
+    c.elements = ElementCount(type);
+    UINT next = 0;
+    for (const glslang::TTypeLoc& field : *type.getStruct()) {
+        auto member = NumericConstant(*field.type, field.type->getFieldName().c_str(), field.loc);
+        if (!member)
+            return std::nullopt;
+        ShaderConstant& m = member->constant;
+        m.name = OriginalName(m.name);
+        m.registerIndex = next;
+        next += m.registerCount;
+        c.columns += m.rows * m.columns * m.elements;
+        c.members.push_back(std::move(m));
+    }
+    c.registerCount = next * c.elements;
+    if (type.getQualifier().hasOffset())
+        declared.givenRegister = static_cast<UINT>(type.getQualifier().layoutOffset) / 16;
+    declared.location = loc;
+    return declared;
+}
+
+// Members' registers count from their structure's first register.
+void PlaceMembers(ShaderConstant& c)
+{
+    for (ShaderConstant& member : c.members) {
+        member.registerIndex += c.registerIndex;
+        PlaceMembers(member);
+    }
 }
 
 // A numeric constant. glslang keeps an HLSL RxC matrix with R as its column count and a
@@ -61,8 +113,10 @@ UINT ElementCount(const glslang::TType& type)
 std::optional<Declared> NumericConstant(const glslang::TType& type, const char* name,
                                         const glslang::TSourceLoc& loc)
 {
-    if (type.getBasicType() == glslang::EbtStruct || type.getBasicType() == glslang::EbtBlock)
-        return std::nullopt;
+    if (type.getBasicType() == glslang::EbtStruct)
+        return StructConstant(type, name, loc);
+    if (!IsNumeric(type.getBasicType()))
+        return std::nullopt; // samplers, textures, strings, blocks
     Declared declared;
     ShaderConstant& c = declared.constant;
     c.name = name;
@@ -196,6 +250,7 @@ std::vector<std::string> BuildConstantTable(const glslang::TIntermediate& interm
             d.constant.registerIndex = fileOf(d).FirstFree(d.constant.registerCount);
             fileOf(d).Take(d.constant.registerIndex, d.constant.registerCount);
         }
+        PlaceMembers(d.constant);
         const bool sampler = d.constant.registerSet == D3DXRS_SAMPLER;
         const UINT limit = sampler ? limits.samplers : limits.floatRegisters;
         if (d.constant.registerIndex + d.constant.registerCount > limit)

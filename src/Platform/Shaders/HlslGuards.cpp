@@ -4,6 +4,7 @@
 #include "Platform/Shaders/ShaderAssembler.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <vector>
 
@@ -186,6 +187,72 @@ std::optional<std::string> BadNesting(std::string_view source)
 std::optional<std::string> RedeclaredGlobal(std::string_view source)
 {
     return GlobalScan(source).Run();
+}
+
+namespace {
+
+// A built-in type's name: a numeric scalar, vector or matrix, or an object type.
+bool IsTypeWord(std::string_view word)
+{
+    for (std::string_view prefix : {"float", "half", "double", "int", "uint", "bool", "dword", "min16",
+                                    "vector", "matrix", "sampler", "texture", "Texture"})
+        if (word.substr(0, prefix.size()) == prefix) {
+            const std::string_view rest = word.substr(prefix.size());
+            return std::all_of(rest.begin(), rest.end(),
+                               [](char c) { return std::isdigit(c) || c == 'x'; }) ||
+                   prefix == "sampler" || prefix == "texture" || prefix == "Texture";
+        }
+    return false;
+}
+
+// Whether the parameter in tokens [first, last) names itself: the last word before its
+// semantic or default value (array sizes aside) follows another word and is no type.
+bool NamedParameter(const std::vector<Token>& tokens, size_t first, size_t last)
+{
+    size_t end = first;
+    while (end < last && !IsToken(tokens[end], ":") && !IsToken(tokens[end], "="))
+        ++end;
+    while (end > first && IsToken(tokens[end - 1], "]")) {
+        size_t open = end - 1;
+        while (open > first && !IsToken(tokens[open], "["))
+            --open;
+        end = open;
+    }
+    if (end - first == 1 && IsToken(tokens[first], "void") && end == last)
+        return true;
+    if (end - first < 2 || tokens[end - 1].kind != TokenKind::Identifier || IsTypeWord(tokens[end - 1].text))
+        return false;
+    return tokens[end - 2].kind == TokenKind::Identifier || IsToken(tokens[end - 2], ">");
+}
+
+} // namespace
+
+std::optional<std::string> UnnamedEntryParameter(std::string_view source, std::string_view entryPoint)
+{
+    const std::vector<Token> tokens = Tokenize(source);
+    for (size_t i = 1; i + 1 < tokens.size(); ++i) {
+        if (tokens[i].text != entryPoint || !IsToken(tokens[i + 1], "(") ||
+            tokens[i - 1].kind != TokenKind::Identifier)
+            continue;
+        const size_t close = MatchingClose(tokens, i + 1);
+        if (close >= tokens.size() || close == i + 2)
+            continue;
+        size_t first = i + 2;
+        for (size_t k = first; k <= close; ++k) {
+            if (k < close &&
+                (IsToken(tokens[k], "(") || IsToken(tokens[k], "[") || IsToken(tokens[k], "<"))) {
+                k = std::min(MatchingClose(tokens, k), close - 1);
+                continue;
+            }
+            if (k < close && !IsToken(tokens[k], ","))
+                continue;
+            if (!NamedParameter(tokens, first, k))
+                return ErrorAt(source, tokens[first < k ? first : k].begin,
+                               "a parameter of '" + std::string(entryPoint) + "' has no name");
+            first = k + 1;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace Platform::Hlsl

@@ -17,4 +17,7 @@ std::optional<std::string> BadNesting(std::string_view source);
 // take it and crashes.
 std::optional<std::string> RedeclaredGlobal(std::string_view source);
 
+// A parameter of the entry point without a name: glslang crashes placing its input.
+std::optional<std::string> UnnamedEntryParameter(std::string_view source, std::string_view entryPoint);
+
 } // namespace Platform::Hlsl

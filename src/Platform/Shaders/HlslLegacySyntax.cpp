@@ -3,9 +3,11 @@
 #include "Platform/Shaders/HlslLexer.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 
 namespace Platform::Hlsl {
 namespace {
@@ -71,6 +73,13 @@ bool IsLaterModelKeyword(std::string_view word)
     return words.count(word) != 0;
 }
 
+// Of those, the ones Direct3D 9's compiler also takes as interpolation modifiers.
+bool IsInterpolationModifier(std::string_view word)
+{
+    return word == "centroid" || word == "linear" || word == "noperspective" || word == "nointerpolation" ||
+           word == "sample";
+}
+
 struct NumericType {
     std::string scalar; // float, half, int, uint, bool, double
     int components = 1; // vector size, or rows x columns
@@ -108,13 +117,17 @@ public:
         for (size_t i = 0; i < m_tokens.size(); ++i) {
             if (TryArrayCast(i) || TryArrayToVectorCast(i) || TryFlattenedInitialiser(i))
                 continue;
-            if (m_tokens[i].kind == TokenKind::Identifier && IsLaterModelKeyword(m_tokens[i].text))
+            TryConstructorTarget(i);
+            if (m_tokens[i].kind == TokenKind::Identifier && IsLaterModelKeyword(m_tokens[i].text) &&
+                !StandsAsModifier(i))
                 m_edits.push_back({m_tokens[i].end, m_tokens[i].end, std::string(kRenameSuffix)});
         }
         LegacyRewrite result;
         result.text = Apply();
         for (const auto& [type, count] : m_arrayCasts)
             result.preamble += CastHelpers(type, count);
+        for (const auto& [scalar, size, parts] : m_splits)
+            result.preamble += SplitHelpers(scalar, size, parts);
         return result;
     }
 
@@ -123,6 +136,16 @@ private:
     {
         static const Token none{TokenKind::Punctuation, 0, 0, {}};
         return i < m_tokens.size() ? m_tokens[i] : none;
+    }
+
+    // An interpolation modifier before a declaration: a name is never followed by two
+    // more names (`centroid float4 t`, `linear centroid float2 uv`), nor by a templated
+    // type (`sample vector<float, 4> v`); a type's name is followed by one at most.
+    bool StandsAsModifier(size_t i) const
+    {
+        if (!IsInterpolationModifier(At(i).text) || At(i + 1).kind != TokenKind::Identifier)
+            return false;
+        return At(i + 2).kind == TokenKind::Identifier || IsToken(At(i + 2), "<");
     }
 
     // Names declared as one-dimensional arrays of a numeric type, and their length.
@@ -227,6 +250,86 @@ private:
         return false; // the tokens inside still get their other rewrites
     }
 
+    // A statement `floatN(a, b, ...) = value;` assigns the value's components to the
+    // arguments in order  ->  glimm_split_float_N_count(a, b, ..., value);
+    void TryConstructorTarget(size_t i)
+    {
+        const auto type = ParseNumericType(At(i).text);
+        const bool statementStart =
+            i == 0 || IsToken(At(i - 1), ";") || IsToken(At(i - 1), "{") || IsToken(At(i - 1), "}");
+        const std::string_view name = At(i).text;
+        const bool matrix = name.size() > 2 && name[name.size() - 2] == 'x';
+        if (!type || type->components < 2 || matrix || !statementStart || !IsToken(At(i + 1), "("))
+            return;
+        const size_t close = MatchingClose(m_tokens, i + 1);
+        if (close >= m_tokens.size() || !IsToken(At(close + 1), "=") ||
+            (IsToken(At(close + 2), "=") && At(close + 2).begin == At(close + 1).end))
+            return;
+        int arguments = 1;
+        for (size_t k = i + 2; k < close; ++k) {
+            if (IsToken(At(k), "(") || IsToken(At(k), "["))
+                k = MatchingClose(m_tokens, k);
+            else if (IsToken(At(k), ","))
+                ++arguments;
+        }
+        const size_t end = StatementEnd(close + 2);
+        if (close == i + 2 || arguments > type->components || end >= m_tokens.size())
+            return;
+        const std::string helper = "glimm_split_" + type->scalar + "_" + std::to_string(type->components) +
+                                   "_" + std::to_string(arguments);
+        m_edits.push_back({At(i).begin, At(i + 1).end, helper + "("});
+        m_edits.push_back({At(close).begin, At(close + 1).end, ","});
+        m_edits.push_back({At(end).begin, At(end).begin, ")"});
+        m_splits.insert({type->scalar, type->components, arguments});
+    }
+
+    // The ';' that ends the expression starting at `i`, outside any brackets.
+    size_t StatementEnd(size_t i) const
+    {
+        for (; i < m_tokens.size(); ++i) {
+            if (IsToken(At(i), "(") || IsToken(At(i), "["))
+                i = MatchingClose(m_tokens, i);
+            else if (IsToken(At(i), ";"))
+                return i;
+            else if (IsToken(At(i), "{") || IsToken(At(i), "}"))
+                break;
+        }
+        return m_tokens.size();
+    }
+
+    // One overload for every way of splitting `size` components into `parts` arguments;
+    // overloading picks the one whose out parameters match the arguments' types.
+    static std::string SplitHelpers(const std::string& scalar, int size, int parts)
+    {
+        std::string text;
+        std::vector<int> sizes;
+        const auto typeOf = [&](int n) { return n == 1 ? scalar : scalar + std::to_string(n); };
+        const std::function<void(int)> split = [&](int left) {
+            if (static_cast<int>(sizes.size()) == parts) {
+                if (left != 0)
+                    return;
+                std::string parameters, body;
+                int first = 0;
+                for (size_t a = 0; a < sizes.size(); ++a) {
+                    const std::string name = "a" + std::to_string(a);
+                    parameters += "out " + typeOf(sizes[a]) + " " + name + ", ";
+                    body += name + " = v." + std::string("xyzw").substr(first, sizes[a]) + "; ";
+                    first += sizes[a];
+                }
+                text += "void glimm_split_" + scalar + "_" + std::to_string(size) + "_" +
+                        std::to_string(parts) + "(" + parameters + typeOf(size) + " v) { " + body + "}\n";
+                return;
+            }
+            for (int n = 1; n <= left; ++n) {
+                sizes.push_back(n);
+                split(left - n);
+                sizes.pop_back();
+            }
+        };
+        split(size);
+        return text;
+    }
+
     static std::string CastHelpers(const std::string& scalar, int count)
     {
         const std::string array = "glimm_" + scalar + "_array" + std::to_string(count);
@@ -268,6 +371,7 @@ private:
     std::vector<Edit> m_edits;
     std::map<std::string, int> m_arrays;
     std::set<std::pair<std::string, int>> m_arrayCasts;
+    std::set<std::tuple<std::string, int, int>> m_splits; // scalar, size, arguments
 };
 
 } // namespace

@@ -228,29 +228,78 @@ private:
             // increasing offsets. Each member gets registers of its own, in order.
             uint32_t offset = 0;
             for (uint32_t i = 0; i < type.member_types.size(); ++i) {
+                LayOutMember(type, i);
                 const auto size = static_cast<uint32_t>(m_compiler.get_declared_struct_member_size(type, i));
                 m_compiler.set_member_decoration(type.self, i, spv::DecorationOffset, offset);
-                Member(type, i);
+                const ShaderConstant* constant = FindConstant(m_compiler.get_member_name(type.self, i));
+                if (constant != nullptr)
+                    Member(type, i, *constant, 0);
                 offset += (size + 15) / 16 * 16;
             }
             m_result.blockSize = offset;
         }
     }
 
-    void Member(const spirv_cross::SPIRType& block, uint32_t index)
+    // A structure inside the block takes GL's std140 layout, which the copies follow
+    // (glslang's HLSL packing of it may not be expressible in GLSL); arrays of it step
+    // by its size in whole 16-byte units.
+    void LayOutMember(const spirv_cross::SPIRType& parent, uint32_t index)
     {
-        const ShaderConstant* constant = FindConstant(m_compiler.get_member_name(block.self, index));
-        if (constant == nullptr || constant->registerCount == 0)
+        const spirv_cross::SPIRType& type = m_compiler.get_type(parent.member_types[index]);
+        if (type.basetype != spirv_cross::SPIRType::Struct)
+            return;
+        uint32_t offset = 0;
+        for (uint32_t i = 0; i < type.member_types.size(); ++i) {
+            LayOutMember(type, i);
+            const spirv_cross::SPIRType& member = m_compiler.get_type(type.member_types[i]);
+            const bool wide = member.basetype == spirv_cross::SPIRType::Struct || !member.array.empty() ||
+                              member.columns > 1 || member.vecsize > 2;
+            const uint32_t alignment = wide ? 16 : 4 * member.vecsize;
+            offset = (offset + alignment - 1) / alignment * alignment;
+            m_compiler.set_member_decoration(type.self, i, spv::DecorationOffset, offset);
+            offset += static_cast<uint32_t>(m_compiler.get_declared_struct_member_size(type, i));
+        }
+        if (!type.array.empty())
+            m_compiler.set_decoration(parent.member_types[index], spv::DecorationArrayStride,
+                                      (offset + 15) / 16 * 16);
+    }
+
+    // The copies of a structure's members, element by element, `base` bytes into the block.
+    void StructureMembers(const spirv_cross::SPIRType& type, const ShaderConstant& constant, uint32_t base,
+                          uint32_t stride)
+    {
+        const uint32_t elements = std::max<uint32_t>(1, constant.elements);
+        const UINT perElement = RegistersPerElement(constant);
+        const uint32_t members = std::min<uint32_t>(static_cast<uint32_t>(type.member_types.size()),
+                                                    static_cast<uint32_t>(constant.members.size()));
+        for (uint32_t e = 0; e < elements; ++e)
+            for (uint32_t i = 0; i < members; ++i) {
+                ShaderConstant member = constant.members[i];
+                member.registerIndex += e * perElement;
+                Member(type, i, member, base + e * stride);
+            }
+    }
+
+    void Member(const spirv_cross::SPIRType& block, uint32_t index, const ShaderConstant& constant,
+                uint32_t base)
+    {
+        if (constant.registerCount == 0)
             return;
         const spirv_cross::SPIRType& type = m_compiler.get_type(block.member_types[index]);
+        if (type.basetype == spirv_cross::SPIRType::Struct) {
+            StructureMembers(type, constant, base + m_compiler.type_struct_member_offset(block, index),
+                             type.array.empty() ? 0
+                                                : m_compiler.type_struct_member_array_stride(block, index));
+            return;
+        }
         HlslConstantCopy copy;
-        copy.offset = m_compiler.type_struct_member_offset(block, index);
-        copy.set = constant->registerSet;
-        copy.registerIndex = constant->registerIndex;
-        copy.registerCount = constant->registerCount;
+        copy.offset = base + m_compiler.type_struct_member_offset(block, index);
+        copy.set = constant.registerSet;
+        copy.registerIndex = constant.registerIndex;
+        copy.registerCount = constant.registerCount;
         copy.integer = type.basetype != spirv_cross::SPIRType::Float;
         const uint32_t elements = type.array.empty() ? 1 : std::max<uint32_t>(1, type.array[0]);
-        copy.perElement = std::max<uint32_t>(1, constant->registerCount / elements);
+        copy.perElement = std::max<uint32_t>(1, constant.registerCount / elements);
         if (!type.array.empty())
             copy.elementStride = m_compiler.type_struct_member_array_stride(block, index);
         if (type.columns > 1) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <vector>
 
@@ -78,6 +79,48 @@ TEST(ConstantTableData, RefusesTruncatedOrLyingData)
     lying = bytes;
     lying[28 + 12] = 0xF0; // type information outside the data
     EXPECT_FALSE(Platform::ReadConstantTable(lying.data(), lying.size()).has_value());
+}
+
+// struct { float3 direction; float4x4 transform; } Lights[2] at c10.
+ShaderConstant LightArray()
+{
+    ShaderConstant lights = Constant("Lights", D3DXPC_STRUCT, 1, 19, 2, 10, 10);
+    lights.type = D3DXPT_VOID;
+    lights.members.push_back(Constant("direction", D3DXPC_VECTOR, 1, 3, 1, 10, 1));
+    lights.members.push_back(Constant("transform", D3DXPC_MATRIX_COLUMNS, 4, 4, 1, 11, 4));
+    return lights;
+}
+
+TEST(ConstantTableData, StructuresRoundTripWithTheirMembersRegisters)
+{
+    Platform::ShaderConstantTableData table = SampleTable();
+    table.constants.push_back(LightArray());
+    const std::vector<BYTE> bytes = Platform::WriteConstantTable(table);
+    const auto read = Platform::ReadConstantTable(bytes.data(), bytes.size());
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->constants.size(), 4u);
+    const ShaderConstant& lights = read->constants[3];
+    EXPECT_EQ(lights.parameterClass, D3DXPC_STRUCT);
+    EXPECT_EQ(lights.elements, 2u);
+    ASSERT_EQ(lights.members.size(), 2u);
+    EXPECT_EQ(lights.members[1].name, "transform");
+    EXPECT_EQ(lights.members[1].registerIndex, 11u); // after the first member's register
+    EXPECT_EQ(lights.members[1].registerCount, 4u);
+    EXPECT_EQ(Platform::RegistersPerElement(lights), 5u);
+
+    // A member whose type is its own structure, and members beyond the data, are refused.
+    const size_t typeInfo = 28 + 3 * 20 + 12; // the fourth constant's TypeInfo
+    DWORD structType = 0;
+    std::memcpy(&structType, &bytes[typeInfo], 4);
+    DWORD members = 0;
+    std::memcpy(&members, &bytes[structType + 12], 4);
+    std::vector<BYTE> cycle = bytes;
+    std::memcpy(&cycle[members + 4], &structType, 4);
+    EXPECT_FALSE(Platform::ReadConstantTable(cycle.data(), cycle.size()).has_value());
+    std::vector<BYTE> many = bytes;
+    many[structType + 10] = 0xFF;
+    many[structType + 11] = 0xFF;
+    EXPECT_FALSE(Platform::ReadConstantTable(many.data(), many.size()).has_value());
 }
 
 TEST(ConstantTableObject, HandlesNamesAndElements)

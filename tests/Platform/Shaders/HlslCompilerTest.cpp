@@ -1,6 +1,8 @@
 // D3DXCompileShader: code layout, constant table, profiles, entry points and messages.
 #include "Platform/Shaders/HlslCompiler.h"
 #include "Platform/D3DX9Shader.h"
+#include "Platform/Shaders/HlslLegacySyntax.h"
+#include "Platform/Shaders/HlslTranslation.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <set>
 #include <string>
 
 namespace {
@@ -383,7 +386,8 @@ TEST(HlslCompiler, TextNestedDeeperThanAnyShaderIsRefusedWithoutRecursion)
     // Brackets that do not pair (glslang crashes on this one) are refused too.
     Compiled crossed("double e() { const float p[}\nfloat4 main() : COLOR { return 1; }\n", "ps_2_0");
     EXPECT_LT(crossed.hr, 0);
-    EXPECT_EQ(crossed.ErrorText().rfind("(1,28): error: '}' does not close '['", 0), 0u) << crossed.ErrorText();
+    EXPECT_EQ(crossed.ErrorText().rfind("(1,28): error: '}' does not close '['", 0), 0u)
+        << crossed.ErrorText();
 }
 
 TEST(HlslCompiler, GlobalsDeclaredAgainWithAnotherTypeAreRefused)
@@ -404,6 +408,32 @@ TEST(HlslCompiler, GlobalsDeclaredAgainWithAnotherTypeAreRefused)
     EXPECT_EQ(same.hr, S_OK) << same.ErrorText();
 }
 
+TEST(HlslCompiler, EntryPointParametersWithoutANameAreRefused)
+{
+    // Each of these entry points crashes glslang itself.
+    const char* const unnamed[] = {"float4 main(float3 : TEXCOORD0) : COLOR { return 1; }\n",
+                                   "float4 main(float2 uv : TEXCOORD0, in float4) : COLOR { return 1; }\n",
+                                   "float4 main(float4[2] : TEXCOORD0) : COLOR { return 1; }\n"};
+    for (const char* source : unnamed) {
+        SCOPED_TRACE(source);
+        Compiled shader(source, "ps_3_0");
+        EXPECT_LT(shader.hr, 0);
+        EXPECT_NE(shader.ErrorText().find("error: a parameter of 'main' has no name"), std::string::npos)
+            << shader.ErrorText();
+    }
+    // Named ones, void, and an unnamed parameter of another function are taken.
+    const char* const named[] = {
+        "float4 main(void) : COLOR { return 1; }\n",
+        "float4 main(float4 t[2] : TEXCOORD0, uniform float4 k, vector<float, 4> v : COLOR0) : COLOR "
+        "{ return t[1] * k * v; }\n",
+        "float4 f(float4) { return 1; }\nfloat4 main() : COLOR { return f(0); }\n"};
+    for (const char* source : named) {
+        SCOPED_TRACE(source);
+        Compiled shader(source, "ps_3_0");
+        EXPECT_EQ(shader.ErrorText().find("has no name"), std::string::npos) << shader.ErrorText();
+    }
+}
+
 TEST(HlslCompiler, EffectFileErrorsKeepTheFileLines)
 {
     const std::string source =
@@ -415,6 +445,163 @@ TEST(HlslCompiler, EffectFileErrorsKeepTheFileLines)
     Compiled include("#include \"other.fxh\"\nfloat4 main() : COLOR { return 1; }\n", "ps_2_0");
     EXPECT_LT(include.hr, 0);
     EXPECT_EQ(include.ErrorText().rfind("(1,", 0), 0u) << include.ErrorText();
+}
+
+} // namespace
+
+namespace {
+
+// How many OpDecorate instructions of the SPIR-V give `decoration` (a decoration's number).
+int DecorationCount(const std::vector<uint32_t>& spirv, uint32_t decoration)
+{
+    constexpr uint32_t kHeaderWords = 5, kOpDecorate = 71;
+    int count = 0;
+    for (size_t at = kHeaderWords; at < spirv.size();) {
+        const uint32_t words = spirv[at] >> 16;
+        if ((spirv[at] & 0xFFFF) == kOpDecorate && words >= 3 && at + 2 < spirv.size() &&
+            spirv[at + 2] == decoration)
+            ++count;
+        at += std::max<uint32_t>(1, words);
+    }
+    return count;
+}
+
+TEST(HlslCompiler, InterpolationModifiersDecorateTheInputsTheyStandBefore)
+{
+    constexpr uint32_t kNoPerspective = 13, kFlat = 14, kCentroid = 16, kSample = 17;
+    const std::string source = ReadShaderFixture("interpolation-modifiers.fx");
+    ASSERT_FALSE(source.empty());
+    struct ModifierCase {
+        const char* entry;
+        std::vector<std::pair<uint32_t, int>> decorations; // decoration, how many inputs have it
+    };
+    const ModifierCase cases[] = {
+        {"CentroidParameter", {{kCentroid, 1}, {kNoPerspective, 0}}},
+        {"CentroidMembers", {{kCentroid, 2}, {kFlat, 0}}},
+        {"OtherModifiers", {{kNoPerspective, 1}, {kFlat, 1}, {kSample, 1}, {kCentroid, 0}}},
+    };
+    for (const ModifierCase& c : cases) {
+        SCOPED_TRACE(c.entry);
+        Compiled shader(source, "ps_3_0", c.entry);
+        ASSERT_EQ(shader.hr, S_OK) << shader.ErrorText();
+        const std::vector<uint32_t> spirv = Platform::FindShaderSpirv(shader.Tokens(), shader.TokenCount());
+        for (const auto& [decoration, count] : c.decorations)
+            EXPECT_EQ(DecorationCount(spirv, decoration), count) << "decoration " << decoration;
+    }
+    // Where they are not modifiers they stay names: a constant and a local.
+    Compiled names(source, "ps_3_0", "OtherModifiers");
+    ASSERT_EQ(names.hr, S_OK);
+    EXPECT_EQ(ConstantNames(names.table.p), (std::vector<std::string>{"sample"}));
+}
+
+} // namespace
+
+namespace {
+
+// Register ranges (first, count) of every numeric constant a table places, structures
+// by their members, arrays of structures element by element.
+void LeafRegisters(const Platform::ShaderConstant& c, std::set<std::pair<UINT, UINT>>& out)
+{
+    if (c.members.empty()) {
+        if (c.registerSet == D3DXRS_FLOAT4)
+            out.insert({c.registerIndex, c.registerCount});
+        return;
+    }
+    const UINT perElement = Platform::RegistersPerElement(c);
+    for (UINT e = 0; e < c.elements; ++e)
+        for (Platform::ShaderConstant member : c.members) {
+            member.registerIndex += e * perElement;
+            LeafRegisters(member, out);
+        }
+}
+
+TEST(HlslCompiler, StructureConstantsAreListedWithTheirMembersRegisters)
+{
+    const std::string source = ReadShaderFixture("struct-constants.fx");
+    ASSERT_FALSE(source.empty());
+    Compiled shader(source, "ps_3_0");
+    ASSERT_EQ(shader.hr, S_OK) << shader.ErrorText();
+    ID3DXConstantTable* table = shader.table.p;
+    EXPECT_EQ(ConstantNames(table), (std::vector<std::string>{"Ambient", "Sun", "Lamps", "Settings"}));
+
+    const D3DXCONSTANT_DESC sun = Describe(table, "Sun");
+    EXPECT_EQ(sun.Class, D3DXPC_STRUCT);
+    EXPECT_EQ(sun.Type, D3DXPT_VOID);
+    EXPECT_EQ(sun.RegisterIndex, 1u);
+    EXPECT_EQ(sun.RegisterCount, 6u); // direction, colour, four columns of transform
+    EXPECT_EQ(sun.StructMembers, 3u);
+    EXPECT_EQ(sun.Columns, 3u + 4u + 16u);
+    struct MemberCase {
+        const char* path;
+        const char* name;
+        UINT registerIndex, registerCount;
+    };
+    const MemberCase members[] = {
+        {"Sun.direction", "direction", 1, 1}, {"Sun.transform", "transform", 3, 4},
+        {"Lamps[0].colour", "colour", 8, 1},  {"Lamps[1].transform", "transform", 15, 4},
+        {"Settings.scale", "scale", 19, 1},   {"Settings.bias", "bias", 20, 1},
+        {"Settings.gain", "gain", 21, 1},
+    };
+    for (const MemberCase& m : members) {
+        SCOPED_TRACE(m.path);
+        const D3DXCONSTANT_DESC desc = Describe(table, m.path);
+        EXPECT_STREQ(desc.Name, m.name);
+        EXPECT_EQ(desc.RegisterIndex, m.registerIndex);
+        EXPECT_EQ(desc.RegisterCount, m.registerCount);
+    }
+    // The same members through their structure's handle.
+    const D3DXHANDLE lamp = table->GetConstantElement(table->GetConstantByName(nullptr, "Lamps"), 1);
+    EXPECT_EQ(table->GetConstant(lamp, 1), table->GetConstantByName(nullptr, "Lamps[1].colour"));
+    EXPECT_EQ(table->GetConstantByName(lamp, "colour"), table->GetConstant(lamp, 1));
+    EXPECT_EQ(table->GetConstant(lamp, 3), nullptr);
+
+    // The registers the compiled shader reads are those the table gives, no more.
+    const auto written = Platform::FindConstantTable(shader.Tokens(), shader.TokenCount());
+    ASSERT_TRUE(written.has_value());
+    std::set<std::pair<UINT, UINT>> listed;
+    for (const Platform::ShaderConstant& c : written->constants)
+        LeafRegisters(c, listed);
+    const Platform::HlslTranslation translation = Platform::TranslateHlsl(
+        Platform::FindShaderSpirv(shader.Tokens(), shader.TokenCount()), *written, true, {});
+    ASSERT_TRUE(translation.translation.ok) << translation.translation.error;
+    std::set<std::pair<UINT, UINT>> read;
+    std::set<uint32_t> offsets;
+    for (const Platform::HlslConstantCopy& copy : translation.copies) {
+        read.insert({copy.registerIndex, copy.registerCount});
+        EXPECT_TRUE(offsets.insert(copy.offset).second) << "two copies into byte " << copy.offset;
+        EXPECT_LT(copy.offset, translation.blockSize);
+    }
+    EXPECT_EQ(read, listed);
+    EXPECT_EQ(listed.size(), 13u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HlslCompiler, ConstructorsAsAssignmentTargetsAssignTheComponentsInOrder)
+{
+    const std::string source = ReadShaderFixture("constructor-target.fx");
+    ASSERT_FALSE(source.empty());
+    Compiled shader(source, "ps_3_0");
+    ASSERT_EQ(shader.hr, S_OK) << shader.ErrorText();
+    EXPECT_EQ(ConstantNames(shader.table.p), (std::vector<std::string>{"TextureSize"}));
+
+    // Each target becomes a call of the overload whose out parameters fit its arguments.
+    const Platform::Hlsl::LegacyRewrite rewrite = Platform::Hlsl::RewriteLegacySyntax(source);
+    EXPECT_NE(rewrite.text.find("glimm_split_float_4_2(dxSize, dx, ddx(float4(uv * TextureSize, uv)));"),
+              std::string::npos)
+        << rewrite.text;
+    EXPECT_NE(rewrite.text.find("glimm_split_float_4_2(first, rest, float4(1, 2, 3, 4));"),
+              std::string::npos);
+    EXPECT_NE(rewrite.text.find("float2(first, rest.x) == float2(1, 2)"), std::string::npos);
+    for (const char* overload :
+         {"void glimm_split_float_4_2(out float2 a0, out float2 a1, float4 v) { a0 = v.xy; a1 = v.zw; }",
+          "void glimm_split_float_4_2(out float a0, out float3 a1, float4 v) { a0 = v.x; a1 = v.yzw; }"})
+        EXPECT_NE(rewrite.preamble.find(overload), std::string::npos) << overload;
+    // Lines stay where they were: errors after a target keep their line.
+    Compiled broken(source + "float4 Broken() : COLOR { return missing; }\n", "ps_3_0", "Broken");
+    EXPECT_EQ(broken.ErrorText().rfind("(16,", 0), 0u) << broken.ErrorText();
 }
 
 } // namespace

@@ -120,4 +120,31 @@ TEST_F(ShaderDevice, PixelShaderTablesWritePixelConstants)
     EXPECT_EQ(table->SetFloat(device.get(), "Missing", 1.0f), D3DERR_INVALIDCALL);
 }
 
+TEST_F(ShaderDevice, StructureValuesFillTheirMembersRegisters)
+{
+    Com<ID3DXConstantTable> table;
+    ASSERT_TRUE(Build("struct Light { float3 direction; float4 colour; float2x2 turn; };\n"
+                      "float4 Ambient;\nLight Lamps[2];\n"
+                      "float4 main(float3 n : TEXCOORD0) : COLOR {\n"
+                      "  float4 c = Ambient;\n"
+                      "  for (int i = 0; i < 2; ++i) c += Lamps[i].colour * dot(n, Lamps[i].direction)\n"
+                      "                                   + mul(n.xy, Lamps[i].turn).xyxy;\n"
+                      "  return c; }",
+                      "ps_3_0", &table));
+    // Lamps at c1: each element direction, colour, then the matrix one column a register.
+    std::array<float, 2 * (3 + 4 + 4)> values{};
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<float>(i + 1);
+    ASSERT_EQ(table->SetValue(device.get(), "Lamps", values.data(), sizeof(values)), D3D_OK);
+    std::array<float, 4 * 8> registers{};
+    ASSERT_EQ(device->GetPixelShaderConstantF(1, registers.data(), 8), D3D_OK);
+    EXPECT_EQ(registers, (std::array<float, 32>{1,  2,  3,  0, 4,  5,  6,  7,  8,  10, 0, 0, 9,  11, 0, 0,
+                                                12, 13, 14, 0, 15, 16, 17, 18, 19, 21, 0, 0, 20, 22, 0, 0}));
+    const std::array<float, 4> colour{0.5f, 0.25f, 0.125f, 1};
+    ASSERT_EQ(table->SetFloatArray(device.get(), "Lamps[1].colour", colour.data(), 4), D3D_OK);
+    std::array<float, 4> c6{};
+    ASSERT_EQ(device->GetPixelShaderConstantF(6, c6.data(), 1), D3D_OK);
+    EXPECT_EQ(c6, colour);
+}
+
 } // namespace

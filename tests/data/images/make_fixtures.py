@@ -60,6 +60,26 @@ def bmp_file(bits, compression, width, height, palette, pixel_bytes):
 PALETTE = [(0, 0, 0), (255, 0, 0), (0, 255, 0), (0, 0, 255)]
 
 
+def two_bit_bmp():
+    # 5x2, 2 bits a pixel (4 to a byte, rows padded to 4 bytes). Bottom row: red, green,
+    # blue, black, red; top row the same reversed.
+    rows = [bytes([0b01101100, 0b01000000, 0, 0]), bytes([0b01001110, 0b01000000, 0, 0])]
+    return bmp_file(2, 0, 5, 2, PALETTE, b"".join(rows))
+
+
+def os2_short_header_bmp():
+    # 3x2, 4 bits a pixel, behind the second OS/2 header cut to its first 16 bytes
+    # (size, width, height, planes, bits): no compression field, a full 16-entry palette
+    # of 4-byte entries. Bottom row: blue, green, red; top row: red, black, blue.
+    info = struct.pack("<IiiHH", 16, 3, 2, 1, 4)
+    palette = PALETTE + [(255, 255, 255)] * 12
+    table = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
+    pixels = bytes([0x32, 0x10, 0, 0, 0x10, 0x30, 0, 0])
+    offset = 14 + len(info) + len(table)
+    header = b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset)
+    return header + info + table + pixels
+
+
 def rle8_bmp():
     # 6x3, bottom row first. Row 0: run of 4 red, literal [green, blue]. Row 1: 2 blue,
     # then a delta right 3 and up 1 (row 1's last 4 and row 2's first 5 keep index 0),
@@ -108,6 +128,8 @@ FIXTURES = {
     "gamma-one.png": gamma_one_png(),
     "rle8.bmp": rle8_bmp(),
     "rle4.bmp": rle4_bmp(),
+    "two-bit.bmp": two_bit_bmp(),
+    "os2-short-header.bmp": os2_short_header_bmp(),
     "dxt1-13x7.dds": dxt1_13x7(),
     "luminance-alpha.dds": luminance_alpha_dds(),
 }
