@@ -29,6 +29,8 @@ constexpr float kPairMinHeight = 30.0f;
 constexpr float kPairGrassPerCell = 3.0f;
 constexpr float kDefaultSubAreas = 3.0f;
 constexpr float kDefaultCells = 10.0f;
+// Qualities 1..3 lie at quarters of the way from quality 0 to quality 4.
+constexpr float kInterpolationStep = 1.0f / GrassController::kMaxQuality;
 
 } // namespace
 
@@ -226,7 +228,7 @@ void GrassController::InterpolateQualityParameters(const std::string& pairName)
 {
     const float low = ReadParameter(QualityPrefix(0, pairName) + ".GrassPerCell", 1.0f);
     const float high = ReadParameter(QualityPrefix(kMaxQuality, pairName) + ".GrassPerCell", 1.0f);
-    const float step = (high - low) * 0.25f;
+    const float step = (high - low) * kInterpolationStep;
     static const char* const kCopied[] = {".MinHeight", ".TotalScale", ".MaxScaleDelta", ".UseSoftGrass"};
     for (int q = 1; q < kMaxQuality; ++q) {
         *m_pTuning->GetValue(QualityPrefix(q, pairName) + ".GrassPerCell", 0.0f) =
