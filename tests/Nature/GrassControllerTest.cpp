@@ -114,7 +114,8 @@ TEST_F(GrassControllerTest, ANegativeQualityReadsItsOwnParameters)
     EXPECT_EQ(controller->GetQuality(), -1);
     // 10 x 10 cells at half a group per cell.
     EXPECT_EQ(controller->GetArea(0)->GetTotalVertices(), 50 * kSampleVertices);
-    EXPECT_EQ(Value("Grass.Generation.Quality-1.Grass_Surface01_01.MinHeight"), 30.0f) << "the pair-area default";
+    EXPECT_EQ(Value("Grass.Generation.Quality-1.Grass_Surface01_01.MinHeight"), 30.0f)
+        << "the pair-area default";
 }
 
 TEST_F(GrassControllerTest, AreasOnOneSurfaceShareItsNet)
