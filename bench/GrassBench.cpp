@@ -66,8 +66,12 @@ void BM_GenerateGrass(benchmark::State& state)
 {
     GrassBenchScene bench;
     TuningControl tuning;
-    if (bench.scene->GetGeomObject("Grass_Surface01") == nullptr || !tuning.LoadDefaults()) {
-        state.SkipWithError("the grass pack or the built-in tuning values are missing");
+    if (bench.scene->GetGeomObject("Grass_Surface01") == nullptr) {
+        state.SkipWithError("the grass pack was not built");
+        return;
+    }
+    if (!tuning.LoadDefaults()) {
+        state.SkipWithError("the built-in tuning values are missing");
         return;
     }
     GrassController controller(bench.scene.get(), &bench.caps, &tuning, "Grass", kQuality, "Ambient.Grass");
