@@ -3,7 +3,6 @@
 #include "Engine/Utils/System/RegistryValues.h"
 #include "Platform/Files/FileSystem.h"
 #include "Platform/Files/SpecialFolders.h"
-#include "Platform/Kernel/Modules.h"
 
 #include <array>
 #include <vector>
@@ -13,14 +12,6 @@ namespace {
 constexpr DWORD kModuleNameLength = 260;
 constexpr DWORD kCurrentFolderLength = 2048;
 constexpr const char* kUninstallRoot = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
-std::string RegistryText(const std::string& key, const char* value, bool use64BitView)
-{
-    std::string text;
-    if (FAILED(ReadRegistryString(HKEY_LOCAL_MACHINE, key.c_str(), value, text, use64BitView)))
-        return std::string();
-    return text;
-}
 
 void AddInFolder(std::vector<std::string>& candidates, const std::string& folder, const std::string& fileName)
 {
@@ -60,9 +51,10 @@ std::vector<std::string> Candidates(const std::string& fileName)
     const std::string programFolder = ProgramFolder();
     if (!programFolder.empty())
         candidates.push_back(programFolder + fileName);
-    AddInFolder(candidates, RegistryText(kProductKey, "AppPath", true), fileName);
-    AddInFolder(candidates, RegistryText(UninstallKey(kUninstallSuffix), "InstallLocation", false), fileName);
-    AddInFolder(candidates, RegistryText(UninstallKey(kBundleUninstallSuffix), "InstallLocation", false),
+    AddInFolder(candidates, ReadMachineText(kProductKey, "AppPath", true), fileName);
+    AddInFolder(candidates, ReadMachineText(UninstallKey(kUninstallSuffix), "InstallLocation", false),
+                fileName);
+    AddInFolder(candidates, ReadMachineText(UninstallKey(kBundleUninstallSuffix), "InstallLocation", false),
                 fileName);
     const std::string programFiles = ProgramFilesFolder();
     if (!programFiles.empty())
@@ -79,6 +71,14 @@ bool IsExistingFile(const std::string& path)
 }
 
 } // namespace
+
+std::string ReadMachineText(const std::string& key, const char* value, bool use64BitView)
+{
+    std::string text;
+    if (FAILED(ReadRegistryString(HKEY_LOCAL_MACHINE, key.c_str(), value, text, use64BitView)))
+        return std::string();
+    return text;
+}
 
 std::string UninstallKey(const char* suffix)
 {
@@ -101,7 +101,7 @@ std::string GetDirectoryPart(const std::string& path)
 
 std::string ReadLanguageSetting()
 {
-    const std::string setting = RegistryText(kProductKey, "Language", true);
+    const std::string setting = ReadMachineText(kProductKey, "Language", true);
     for (const char* known : {"3: de", "3: fr", "3: ru"})
         if (setting == known)
             return setting.substr(setting.size() - 2);

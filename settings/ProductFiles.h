@@ -15,6 +15,10 @@ std::string UninstallKey(const char* suffix);
 inline constexpr const char* kUninstallSuffix = "_is1";
 inline constexpr const char* kBundleUninstallSuffix = " and Animated Wallpaper_is1";
 
+// A REG_SZ value under HKEY_LOCAL_MACHINE; "" when it is absent, of another type or
+// unreadable.
+std::string ReadMachineText(const std::string& key, const char* value, bool use64BitView);
+
 // The first existing file of that bare name in the program's folder, the recorded
 // installation folders, Program Files and the current folder; "" when none has it.
 std::string FindProductFile(const std::string& fileName);

@@ -5,7 +5,6 @@
 
 #include "Engine/Utils/Localization/Localization.h"
 #include "Engine/Utils/System/FormatString.h"
-#include "Engine/Utils/System/RegistryValues.h"
 #include "Platform/Files/FileSystem.h"
 #include "Platform/Kernel/CommandLine.h"
 #include "Platform/Kernel/KernelObjects.h"
@@ -38,20 +37,12 @@ void ShowError(const std::string& text)
     MessageBoxA(nullptr, text.c_str(), TranslateText("Error!").c_str(), MB_ICONERROR);
 }
 
-std::string RegistryText(const std::string& key, const char* value)
-{
-    std::string text;
-    if (FAILED(ReadRegistryString(HKEY_LOCAL_MACHINE, key.c_str(), value, text, true)))
-        return std::string();
-    return text;
-}
-
 // The recorded installation folder, else the renderer's own.
 std::string WorkingFolder(const std::string& rendererPath)
 {
-    std::string folder = RegistryText(kProductKey, "AppPath");
+    std::string folder = ReadMachineText(kProductKey, "AppPath", true);
     if (folder.empty())
-        folder = RegistryText(UninstallKey(kUninstallSuffix), "InstallLocation");
+        folder = ReadMachineText(UninstallKey(kUninstallSuffix), "InstallLocation", true);
     if (folder.empty())
         folder = GetDirectoryPart(rendererPath);
     return folder;
