@@ -52,7 +52,7 @@ run: setup
 	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	      -DGLIMM_BUILD_TESTS=OFF -DGLIMM_BUILD_BENCH=OFF
-	cmake --build $(RUN_BUILD) -j $(JOBS) --target glimm_renderer
+	cmake --build $(RUN_BUILD) -j $(JOBS) --target glimm_renderer glimm_scr
 	@bash tools/run_renderer.sh $(RUN_BUILD) $(RUN_BUILD)/session
 
 ci-budget: configure-test

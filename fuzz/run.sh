@@ -29,6 +29,7 @@ case $target in
   PlaylistFuzz) sources=("$root"/src/Sound/Playlist.cpp "$root"/src/Platform/Files/CrtFiles.cpp
                          "$root"/src/Platform/Files/FileOperations.cpp "$root"/src/Platform/Files/Paths.cpp
                          "$root"/src/Platform/Files/FileSystem.cpp "$root"/src/Platform/Win32/LastError.cpp) ;;
+  ScreensaverCommandLineFuzz) sources=(-I"$root" "$root"/settings/ScreensaverCommandLine.cpp) ;;
   *) echo "unknown fuzz target '$target'" >&2; exit 2 ;;
 esac
 

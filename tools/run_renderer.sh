@@ -1,8 +1,11 @@
 #!/bin/bash
-# Runs the built renderer with its own settings store, log folder and working folder
-# under the given run folder: in a window (screensaver mode, input ends it) when
+# Runs the built renderer with its own settings store, log folder, working folder and
+# drives under the given run folder: in a window (screensaver mode, input ends it) when
 # DISPLAY is set, else headless on the GL backend with "/TESTINGMODE=4,3,5", after
-# which it prints the paths of the shots.
+# which it prints the paths of the shots. Both programs are linked into the system
+# folder of drive C: there, as Windows installs a screensaver, and the store names the
+# build's bin folder as the installation folder ("AppPath"), so the renderer's S key
+# starts the screensaver entry program and its Run finds the renderer.
 #
 #   tools/run_renderer.sh <build folder> <run folder>
 set -euo pipefail
@@ -10,7 +13,11 @@ set -euo pipefail
 build=$(realpath "$1")
 run=$(realpath -m "$2")
 program="$build/bin/Glimm Wyldra 3D Screensaver.exe"
-mkdir -p "$run/registry" "$run/logs" "$run/work" "$run/objects"
+entry_program="$build/bin/Glimm Wyldra 3D Screensaver.scr"
+system_folder="$run/drives/c/Windows/System32"
+mkdir -p "$run/registry" "$run/logs" "$run/work" "$run/objects" "$system_folder"
+ln -sfn "$program" "$system_folder/$(basename "$program")"
+ln -sfn "$entry_program" "$system_folder/$(basename "$entry_program")"
 
 # A registry token: "=" then the bytes, "%XX" for blanks, unprintable bytes and "%".
 token() {
@@ -25,8 +32,8 @@ token() {
     printf '%s' "$out"
 }
 
-# The maker's flags: the log goes to the run folder. Kept when the store exists, so
-# settings changed in the settings program stay.
+# The maker's flags: the log goes to the run folder; the installation folder. Kept when
+# the store exists, so settings changed in the settings program stay.
 store="$run/registry/HKEY_LOCAL_MACHINE.reg"
 if [ ! -f "$store" ]; then
     {
@@ -35,11 +42,14 @@ if [ ! -f "$store" ]; then
         echo "key $(token Software)"
         echo "key $(token Software) $(token Tarnwick)"
         echo "value 1 $(token LogsRootDir) $(token "$run/logs")"
+        echo "key $(token Software) $(token Tarnwick) $(token "Glimm Wyldra 3D Screensaver")"
+        echo "value 1 $(token AppPath) $(token "${build//\//\\}\\bin")"
     } >"$store"
 fi
 
 export GLIMM_REGISTRY_DIR="$run/registry"
 export GLIMM_OBJECTS_DIR="$run/objects"
+export GLIMM_DRIVE_ROOT="$run/drives"
 cp -f "$build/bin/NewFont.fnt" "$build/bin/SmallFont.fnt" "$run/work/"
 cd "$run/work"
 if [ -n "${DISPLAY:-}" ]; then

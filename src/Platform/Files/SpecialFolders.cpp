@@ -2,6 +2,7 @@
 
 #include "Platform/Files/FileSystem.h"
 #include "Platform/Files/Paths.h"
+#include "Platform/Win32/SystemInfo.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +70,26 @@ std::optional<fs::path> PicturesFromUserDirs()
     return found;
 }
 
+constexpr std::string_view kProgramFiles = "C:\\Program Files";
+constexpr std::string_view kProgramFiles32On64 = "C:\\Program Files (x86)";
+
+std::string_view ProgramFilesFolder()
+{
+    // The pseudo handle of the calling process.
+    const HANDLE self = reinterpret_cast<HANDLE>(~uintptr_t{0});
+    BOOL wow64 = FALSE;
+    return IsWow64Process(self, &wow64) && wow64 ? kProgramFiles32On64 : kProgramFiles;
+}
+
+BOOL CopyFolder(std::string_view text, LPSTR pszPath)
+{
+    if (text.size() >= MAX_PATH)
+        return FALSE;
+    std::memcpy(pszPath, text.data(), text.size());
+    pszPath[text.size()] = '\0';
+    return TRUE;
+}
+
 } // namespace
 
 namespace Platform {
@@ -87,7 +108,11 @@ fs::path PicturesFolder()
 
 BOOL SHGetSpecialFolderPathA(HWND /*hwndOwner*/, LPSTR pszPath, int csidl, BOOL fCreate)
 {
-    if (pszPath == nullptr || csidl != CSIDL_MYPICTURES)
+    if (pszPath == nullptr)
+        return FALSE;
+    if (csidl == CSIDL_PROGRAM_FILES)
+        return CopyFolder(ProgramFilesFolder(), pszPath);
+    if (csidl != CSIDL_MYPICTURES)
         return FALSE;
     const fs::path folder = Platform::PicturesFolder().lexically_normal();
     std::error_code error;
@@ -98,8 +123,5 @@ BOOL SHGetSpecialFolderPathA(HWND /*hwndOwner*/, LPSTR pszPath, int csidl, BOOL 
     std::string text = Platform::WindowsPath(folder);
     while (text.size() > 1 && text.back() == '\\')
         text.pop_back();
-    if (text.size() >= MAX_PATH)
-        return FALSE;
-    std::memcpy(pszPath, text.c_str(), text.size() + 1);
-    return TRUE;
+    return CopyFolder(text, pszPath);
 }

@@ -4,6 +4,7 @@
 
 #include "Platform/Files/FileSystem.h"
 #include "Platform/Files/SpecialFolders.h"
+#include "Platform/Win32/SystemInfo.h"
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +56,21 @@ TEST(SpecialFolders, AMissingPicturesFolderFailsUnlessItIsToBeMade)
     EXPECT_TRUE(fs::is_directory(missing));
 
     char path[MAX_PATH] = {};
-    EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, path, kCsidlPersonal, FALSE)) << "only pictures are known";
+    EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, path, kCsidlPersonal, FALSE)) << "not a known folder";
     EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, nullptr, CSIDL_MYPICTURES, FALSE));
+}
+
+TEST(SpecialFolders, ProgramFilesIsTheFolderOfA32BitProcessAndIsNeverCreated)
+{
+    BOOL wow64 = FALSE;
+    ASSERT_TRUE(IsWow64Process(reinterpret_cast<HANDLE>(~uintptr_t{0}), &wow64));
+    const std::string expected = wow64 ? "C:\\Program Files (x86)" : "C:\\Program Files";
+    for (const BOOL create : {FALSE, TRUE}) {
+        char path[MAX_PATH] = {};
+        ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, path, CSIDL_PROGRAM_FILES, create));
+        EXPECT_EQ(std::string(path), expected);
+    }
+    EXPECT_EQ(GetFileAttributesA(expected.c_str()), INVALID_FILE_ATTRIBUTES) << "answered, not made";
 }
 
 TEST(SpecialFolders, APathLongerThanTheBufferFails)
