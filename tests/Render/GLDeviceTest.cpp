@@ -305,3 +305,79 @@ TEST_F(GLDeviceTest, MultisampledBackBufferIsResolvedAtPresent)
 
 } // namespace
 } // namespace RenderTest
+
+namespace RenderTest {
+namespace {
+
+// Present leaves the frame in GL: the front buffer reaches CPU memory only when it is
+// asked for, and then holds the frame presented, not what was drawn since.
+class GLPresentedFrameTest : public GLDeviceTest {
+public:
+    static constexpr D3DCOLOR kTop = 0xFF123456;
+
+    void PresentFrame(D3DCOLOR top)
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        DrawDiffuseRect(0, 0, 64, 32, top);
+        device->EndScene();
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        device->BeginScene();
+    }
+
+    // What GetFrontBufferData gives in a system-memory surface of the given size.
+    TestSupport::Image FrontBuffer(UINT width, UINT height, D3DPOOL pool = D3DPOOL_SYSTEMMEM)
+    {
+        IDirect3DSurface9* shot = nullptr;
+        EXPECT_EQ(device->CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, pool, &shot, nullptr),
+                  D3D_OK);
+        EXPECT_EQ(device->GetFrontBufferData(0, shot), D3D_OK);
+        TestSupport::Image image = TestSupport::ReadSurface(device, shot);
+        shot->Release();
+        return image;
+    }
+
+    uint64_t ReadBacks() { return Platform::GetDeviceStats(device).readBacks; }
+};
+
+TEST_F(GLPresentedFrameTest, SteadyFramesReadNothingBack)
+{
+    PresentFrame(kTop); // the first frame makes the GL copies
+    const uint64_t before = ReadBacks();
+    for (int frame = 0; frame < 3; ++frame)
+        PresentFrame(kTop);
+    EXPECT_EQ(ReadBacks(), before);
+}
+
+TEST_F(GLPresentedFrameTest, FrontBufferIsTheFramePresentedNotWhatWasDrawnSince)
+{
+    PresentFrame(kTop);
+    DrawDiffuseRect(0, 0, 64, 64, 0xFF00FF00);
+    const uint64_t before = ReadBacks();
+    const TestSupport::Image first = FrontBuffer(kSize, kSize);
+    EXPECT_EQ(ReadBacks(), before + 1); // read once, when asked
+    const TestSupport::Image second = FrontBuffer(kSize, kSize);
+    EXPECT_EQ(ReadBacks(), before + 1); // and kept while no frame is presented
+    for (const TestSupport::Image* image : {&first, &second}) {
+        EXPECT_EQ(image->At(10, 10), kTop);
+        EXPECT_EQ(image->At(10, 40), 0xFF000000u);
+    }
+    PresentFrame(0xFFFF0000);
+    EXPECT_EQ(FrontBuffer(kSize, kSize).At(10, 10), 0xFFFF0000u);
+}
+
+// The screenshot's capture: a scratch surface of the desktop's size, the frame at its
+// top left and black beyond it.
+TEST_F(GLPresentedFrameTest, ScreenshotCaptureAfterPresentHoldsTheFrame)
+{
+    PresentFrame(kTop);
+    D3DDISPLAYMODE mode{};
+    ASSERT_EQ(direct3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), D3D_OK);
+    ASSERT_GT(mode.Width, kSize);
+    const TestSupport::Image shot = FrontBuffer(mode.Width, mode.Height, D3DPOOL_SCRATCH);
+    EXPECT_EQ(shot.At(10, 10), kTop);
+    EXPECT_EQ(shot.At(10, 40), 0xFF000000u);
+    EXPECT_EQ(shot.At(kSize + 10, 10), 0xFF000000u);
+}
+
+} // namespace
+} // namespace RenderTest

@@ -242,7 +242,11 @@ void AllowDeviceReset(IDirect3DDevice9* device)
 D3D9DeviceStats GetDeviceStats(IDirect3DDevice9* device)
 {
     const ReferenceDevice* reference = ToReferenceDevice(device);
-    return reference != nullptr ? reference->Stats() : D3D9DeviceStats{};
+    if (reference == nullptr)
+        return {};
+    D3D9DeviceStats stats = reference->Stats();
+    stats.readBacks = reference->Backend().ReadBackCount();
+    return stats;
 }
 
 std::vector<uint8_t> GetLastUserPointerVertices(IDirect3DDevice9* device)

@@ -10,6 +10,7 @@
 
 #include "Platform/D3D9Types.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace Platform {
@@ -74,6 +75,8 @@ public:
     virtual bool ColorFill(Surface& surface, const RECT& rect, D3DCOLOR color) = 0;
     // Copies the backend's newer pixels of the surface into its CPU memory.
     virtual void ReadBack(Surface& surface) = 0;
+    // How many ReadBack calls copied pixels: a steady frame should make none.
+    virtual uint64_t ReadBackCount() const { return 0; }
     // Shows a swap chain's newly presented frame in its window, if it has one.
     virtual void Present(ReferenceDevice& device, SwapChain& chain) = 0;
 };

@@ -19,6 +19,11 @@ SwapChain::SwapChain(ReferenceDevice* device, const D3DPRESENT_PARAMETERS& param
     for (UINT i = 0; i < params.BackBufferCount; ++i)
         m_backBuffers.push_back(
             std::make_unique<Surface>(device, backBuffer, this, static_cast<IDirect3DSwapChain9*>(this)));
+    // What the window shows is one sample per pixel: a multisampled frame is resolved.
+    Surface::Params front = backBuffer;
+    front.desc.MultiSampleType = D3DMULTISAMPLE_NONE;
+    front.desc.MultiSampleQuality = 0;
+    m_front = std::make_unique<Surface>(device, front, this, static_cast<IDirect3DSwapChain9*>(this));
 }
 
 HRESULT SwapChain::Present(const RECT*, const RECT*, HWND, const void*, DWORD)
@@ -80,11 +85,23 @@ HRESULT SwapChain::GetPresentParameters(D3DPRESENT_PARAMETERS* pPresentationPara
 
 void SwapChain::Flip()
 {
-    const PixelMemory& back = m_backBuffers.front()->Pixels();
-    if (m_front.format != back.format || m_front.width != back.width || m_front.height != back.height)
-        m_front = PixelMemory(back.format, back.width, back.height);
-    std::memcpy(m_front.bytes.get(), back.bytes.get(), back.Size());
+    Surface& back = *m_backBuffers.front();
+    const D3DSURFACE_DESC& desc = back.Desc();
+    const RECT whole{0, 0, static_cast<LONG>(desc.Width), static_cast<LONG>(desc.Height)};
+    // A frame the backend drew stays there; one the CPU holds is copied in memory.
+    if (!back.BackendNewer() ||
+        !OwningDevice()->Backend().StretchRect(back, whole, *m_front, whole, D3DTEXF_NONE)) {
+        const PixelMemory& drawn = back.Pixels();
+        PixelMemory& shown = m_front->WritablePixels();
+        std::memcpy(shown.bytes.get(), drawn.bytes.get(), drawn.Size());
+    }
     ++m_presentCount;
+}
+
+const PixelMemory& SwapChain::FrontBuffer() const
+{
+    static const PixelMemory nothingPresented;
+    return m_presentCount == 0 ? nothingPresented : m_front->Pixels();
 }
 
 } // namespace Platform

@@ -1,4 +1,8 @@
 // Swap chains of the reference device: back buffers and the last presented frame.
+//
+// The front buffer is a surface of its own: Present copies back buffer 0 into it
+// where the pixels are (in the backend when it drew them), so a frame reaches CPU
+// memory only when something reads the front buffer.
 #pragma once
 
 #include "Platform/D3D9/D3D9Surface.h"
@@ -32,14 +36,14 @@ public:
     // Copies back buffer 0 into the front buffer.
     void Flip();
     // The frame presented last, in the back buffer's format; empty before the first.
-    const PixelMemory& FrontBuffer() const { return m_front; }
+    const PixelMemory& FrontBuffer() const;
     uint64_t PresentCount() const { return m_presentCount; }
 
 private:
     D3DPRESENT_PARAMETERS m_params;
     UINT m_adapter;
     std::vector<std::unique_ptr<Surface>> m_backBuffers;
-    PixelMemory m_front;
+    std::unique_ptr<Surface> m_front;
     uint64_t m_presentCount = 0;
 };
 

@@ -117,6 +117,7 @@ struct D3D9DeviceStats {
     uint64_t scenes = 0; // completed BeginScene/EndScene pairs
     uint64_t presents = 0;
     uint64_t resets = 0;
+    uint64_t readBacks = 0; // surfaces the backend copied into CPU memory
 };
 
 // These accept only devices made by the layer's Direct3DCreate9.

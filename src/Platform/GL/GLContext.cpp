@@ -14,6 +14,9 @@ namespace Platform {
 
 namespace {
 
+// The context the layer last made current on this thread.
+thread_local void* t_current = nullptr;
+
 std::string& Failure()
 {
     static std::string reason;
@@ -100,8 +103,13 @@ bool GLContext::Create()
 
 void GLContext::MakeCurrent()
 {
-    if (eglGetCurrentContext() != m_context)
-        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context);
+    if (t_current != m_context && eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context))
+        t_current = m_context;
+}
+
+void GLContext::ForgetCurrent()
+{
+    t_current = nullptr;
 }
 
 } // namespace Platform

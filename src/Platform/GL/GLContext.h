@@ -16,8 +16,12 @@ public:
     static GLContext* Get();
     static const char* FailureReason();
 
-    // Makes the context current on the calling thread when it is not.
+    // Makes the context current on the calling thread when it is not. The thread's
+    // current context is remembered rather than asked of EGL: every draw comes here.
     void MakeCurrent();
+    // Code of the layer that makes another context current (or none) on this thread
+    // says so here, so the next MakeCurrent makes this one current again.
+    static void ForgetCurrent();
 
 private:
     GLContext() = default;

@@ -269,6 +269,7 @@ void GLDevice::ReadBack(Surface& surface)
 {
     GLContext::Get();
     m_resources.ReadBack(surface);
+    ++m_readBacks;
 }
 
 void GLDevice::Present(ReferenceDevice& device, SwapChain& chain)

@@ -25,6 +25,7 @@ public:
                      D3DTEXTUREFILTERTYPE filter) override;
     bool ColorFill(Surface& surface, const RECT& rect, D3DCOLOR color) override;
     void ReadBack(Surface& surface) override;
+    uint64_t ReadBackCount() const override { return m_readBacks; }
     void Present(ReferenceDevice& device, SwapChain& chain) override;
 
 private:
@@ -98,6 +99,7 @@ private:
     FixedFunctionKey m_key{};
     GLuint m_currentProgram = 0;
     std::array<bool, static_cast<size_t>(SkipCause::Count)> m_logged{};
+    uint64_t m_readBacks = 0;
 };
 
 } // namespace Platform

@@ -3,6 +3,7 @@
 #include "Platform/D3D9/D3D9Device.h"
 #include "Platform/D3D9/D3D9FormatInfo.h"
 #include "Platform/GL/GLApi.h"
+#include "Platform/GL/GLContext.h"
 #include "Platform/GL/GLFormats.h"
 #include "Platform/Windows/NativeWindow.h"
 
@@ -149,6 +150,7 @@ bool WindowPresenter::Create(void* xDisplay)
                                         EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                         EGL_NONE};
     m_context = eglCreateContext(m_display, m_config, EGL_NO_CONTEXT, contextAttributes);
+    GLContext::ForgetCurrent();
     if (m_context == EGL_NO_CONTEXT || !eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context))
         return false;
     m_program = CompileProgram();
@@ -210,6 +212,7 @@ void WindowPresenter::Show(unsigned long window, const PixelMemory& frame, const
     if (frame.bytes == nullptr || !format.Known() || format.compressed || format.depth || format.converted)
         return;
     EGLSurface surface = SurfaceOf(window);
+    GLContext::ForgetCurrent();
     if (surface == EGL_NO_SURFACE || !eglMakeCurrent(m_display, surface, surface, m_context))
         return;
     EGLint width = 0, height = 0;

@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Platform::Windowing {
@@ -63,12 +64,13 @@ int IgnoreError(Display*, XErrorEvent*)
 }
 
 // GLIMM_DISPLAY, else DISPLAY; empty for no display.
-std::string WantedDisplay()
+// A view of the environment's own text: asked on every present, so it copies nothing.
+std::string_view WantedDisplay()
 {
     if (const char* configured = std::getenv("GLIMM_DISPLAY"); configured != nullptr && *configured != '\0')
-        return std::strcmp(configured, kNoDisplay) == 0 ? std::string() : std::string(configured);
+        return std::strcmp(configured, kNoDisplay) == 0 ? std::string_view() : std::string_view(configured);
     const char* display = std::getenv("DISPLAY");
-    return display != nullptr ? std::string(display) : std::string();
+    return display != nullptr ? std::string_view(display) : std::string_view();
 }
 
 void Disconnect(Connection& connection)
@@ -87,13 +89,13 @@ void Disconnect(Connection& connection)
 Display* Connected()
 {
     Connection& connection = TheConnection();
-    const std::string wanted = WantedDisplay();
+    const std::string_view wanted = WantedDisplay();
     if (connection.display && connection.name == wanted)
         return connection.display;
     Disconnect(connection);
     if (wanted.empty() || wanted == connection.failedName)
         return nullptr;
-    connection.display = XOpenDisplay(wanted.c_str());
+    connection.display = XOpenDisplay(std::string(wanted).c_str());
     if (!connection.display) {
         connection.failedName = wanted;
         return nullptr;
@@ -121,7 +123,8 @@ struct WantedWindow {
     std::string title;
 };
 
-bool ReadWindow(HWND hwnd, WantedWindow& wanted)
+// Without `withTitle` the title stays as it was: a lookup made every frame copies nothing.
+bool ReadWindow(HWND hwnd, WantedWindow& wanted, bool withTitle = true)
 {
     WindowTable& table = WindowTable::Instance();
     std::lock_guard lock(table.mutex);
@@ -133,7 +136,8 @@ bool ReadWindow(HWND hwnd, WantedWindow& wanted)
     wanted.rect = window->rect;
     wanted.style = window->style;
     wanted.exStyle = window->exStyle;
-    wanted.title = window->text;
+    if (withTitle)
+        wanted.title = window->text;
     return true;
 }
 
@@ -427,7 +431,19 @@ using namespace Windowing;
 
 std::optional<NativeWindow> GetNativeWindow(HWND hwnd)
 {
+    // Presenting asks every frame: the title is read only when the X window is to be made.
     WantedWindow wanted;
+    if (!ReadWindow(hwnd, wanted, false) || !wanted.topLevel)
+        return std::nullopt;
+    {
+        std::lock_guard lock(ConnectionMutex());
+        Display* display = Connected();
+        if (!display)
+            return std::nullopt;
+        const auto& windows = TheConnection().windows;
+        if (auto found = windows.find(hwnd); found != windows.end())
+            return NativeWindow{display, found->second};
+    }
     if (!ReadWindow(hwnd, wanted) || !wanted.topLevel)
         return std::nullopt;
     std::lock_guard lock(ConnectionMutex());
