@@ -94,6 +94,8 @@ TEST(PathsDriveTest, DriveLettersMapToOneFolderPerDriveUnderTheDriveRoot)
     // The drive's folder exists once it has been named, as a drive does.
     EXPECT_EQ(Platform::NativePath("Q:\\x"), Platform::DriveRoot() / "q" / "x");
     EXPECT_TRUE(fs::is_directory(Platform::DriveRoot() / "q"));
+    // Later tests of the same process expect drive Q to be absent.
+    fs::remove_all(Platform::DriveRoot() / "q");
 }
 
 TEST(PathsDriveTest, DriveRootDefaultsToTheUsersDataFolder)
