@@ -4,7 +4,6 @@
 #include "Platform/Kernel/CommandLine.h"
 #include "Platform/Kernel/Modules.h"
 
-#include <cstring>
 
 // For the sanitizer builds. llvmpipe frees a texture the program has deleted only once
 // its rasterizer threads have finished the last frame that drew it; when the program
@@ -17,17 +16,6 @@ extern "C" const char* __lsan_default_suppressions()
 
 int main()
 {
-    // WinMain receives the line without the program's own name.
-    LPSTR line = GetCommandLineA();
-    const char* arguments = line;
-    if (*arguments == '"') {
-        arguments = std::strchr(arguments + 1, '"');
-        arguments = arguments != nullptr ? arguments + 1 : line + std::strlen(line);
-    } else {
-        while (*arguments != '\0' && *arguments != ' ' && *arguments != '\t')
-            ++arguments;
-    }
-    while (*arguments == ' ' || *arguments == '\t')
-        ++arguments;
-    return WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(arguments), SW_SHOWNORMAL);
+    return WinMain(GetModuleHandleA(nullptr), nullptr, Platform::CommandLineTail(GetCommandLineA()),
+                   SW_SHOWNORMAL);
 }

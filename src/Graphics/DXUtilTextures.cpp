@@ -3,6 +3,7 @@
 
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Storage/MainStorage.h"
+#include "Engine/Utils/Storage/ReadWholeFile.h"
 #include "Platform/D3DX9/D3DX9TextureCreate.h"
 
 #include <functional>
@@ -20,14 +21,8 @@ constexpr UINT kLoadExHeight = 256;
 // the storage has no such file.
 bool WithFileBytes(const char* name, const std::function<void(const std::vector<BYTE>&)>& create)
 {
-    Storage::CMainStorage* storage = Storage::GetMainStorage();
-    Storage::IStorageFile* file = storage->Open(name);
-    if (file == nullptr)
-        return false;
-    const int size = file->GetSize();
-    std::vector<BYTE> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-    const bool read = bytes.empty() || file->Read(bytes.data(), size) != 0;
-    storage->Close(file);
+    std::vector<BYTE> bytes;
+    const bool read = Storage::ReadWholeFile(*Storage::GetMainStorage(), name, bytes);
     if (read)
         create(bytes);
     return read;

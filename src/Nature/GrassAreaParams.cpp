@@ -3,6 +3,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Storage/MainStorage.h"
+#include "Engine/Utils/Storage/ReadWholeFile.h"
 #include "Platform/D3DX9Tex.h"
 
 #include <algorithm>
@@ -17,15 +18,7 @@ constexpr uint32_t kByteMask = 0xFFu;
 
 bool ReadStorageFile(const std::string& name, std::vector<uint8_t>& bytes)
 {
-    Storage::CMainStorage* storage = Storage::GetMainStorage();
-    Storage::IStorageFile* file = storage->Open(name.c_str());
-    if (file == nullptr)
-        return false;
-    const int size = file->GetSize();
-    bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
-    const bool read = bytes.empty() || file->Read(bytes.data(), static_cast<int>(bytes.size())) != 0;
-    storage->Close(file);
-    return read;
+    return Storage::ReadWholeFile(*Storage::GetMainStorage(), name.c_str(), bytes);
 }
 
 } // namespace

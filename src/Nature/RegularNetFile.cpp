@@ -1,6 +1,7 @@
 // The net's cache file: read through the main storage, written at a disk path.
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Storage/MainStorage.h"
+#include "Engine/Utils/Storage/ReadWholeFile.h"
 #include "Nature/RegularNet.h"
 #include "Nature/SurfaceCacheFile.h"
 #include "Platform/Files/CrtFiles.h"
@@ -19,15 +20,7 @@ const char* const kOtherObject =
 // has no such file or cannot deliver it.
 bool ReadWholeFile(const char* fileName, std::vector<uint8_t>& bytes)
 {
-    Storage::CMainStorage* storage = Storage::GetMainStorage();
-    Storage::IStorageFile* file = storage->Open(fileName);
-    if (file == nullptr)
-        return false;
-    const int size = file->GetSize();
-    bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
-    const bool read = bytes.empty() || file->Read(bytes.data(), static_cast<int>(bytes.size())) != 0;
-    storage->Close(file);
-    return read;
+    return Storage::ReadWholeFile(*Storage::GetMainStorage(), fileName, bytes);
 }
 
 bool RequiredCountMatches(int required, int32_t stored)

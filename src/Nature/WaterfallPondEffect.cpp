@@ -9,6 +9,7 @@
 #include "Engine/Scene/LightManager.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Storage/MainStorage.h"
+#include "Engine/Utils/Storage/ReadWholeFile.h"
 #include "Platform/Win32/ErrorNames.h"
 
 #include <cmath>
@@ -50,15 +51,7 @@ void CWaterfallPond::BuildMacros(std::vector<D3DXMACRO>& macros) const
 
 bool CWaterfallPond::ReadEffectFile(std::vector<char>& text)
 {
-    Storage::CMainStorage* storage = Storage::GetMainStorage();
-    Storage::IStorageFile* file = storage->Open(m_EffectFileName.c_str());
-    if (file == nullptr)
-        return false;
-    const int size = file->GetSize();
-    text.assign(static_cast<size_t>(std::max(size, 0)), '\0');
-    const bool read = size <= 0 || file->Read(text.data(), size) != 0;
-    storage->Close(file);
-    return read;
+    return Storage::ReadWholeFile(*Storage::GetMainStorage(), m_EffectFileName.c_str(), text);
 }
 
 HRESULT CWaterfallPond::CompileEffect()

@@ -3,6 +3,7 @@
 
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Storage/MainStorage.h"
+#include "Engine/Utils/Storage/ReadWholeFile.h"
 #include "Platform/D3DX9Shader.h"
 #include "Platform/Win32/ErrorNames.h"
 
@@ -30,14 +31,7 @@ bool CSmokeParticleRenderer::ReadShaderText(std::vector<char>& text)
     Storage::IStorage* storage = m_pShaderStorage != nullptr
                                      ? m_pShaderStorage
                                      : static_cast<Storage::IStorage*>(Storage::GetMainStorage());
-    Storage::IStorageFile* file = storage->Open(kShaderFileName);
-    if (file == nullptr)
-        return false;
-    const int size = file->GetSize();
-    text.assign(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    const bool read = text.empty() || file->Read(text.data(), size) != 0;
-    storage->Close(file);
-    return read;
+    return Storage::ReadWholeFile(*storage, kShaderFileName, text);
 }
 
 bool CSmokeParticleRenderer::CreateVertexShader()

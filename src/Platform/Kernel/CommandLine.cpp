@@ -3,6 +3,7 @@
 #include "Platform/Kernel/ProcessesCommandLine.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -51,3 +52,22 @@ LPSTR GetCommandLineA()
     line = given != nullptr ? std::string(given) : Platform::JoinCommandLine(OwnArguments());
     return line.data();
 }
+
+namespace Platform {
+
+LPSTR CommandLineTail(LPSTR line)
+{
+    char* tail = line;
+    if (*tail == '"') {
+        tail = std::strchr(tail + 1, '"');
+        tail = tail != nullptr ? tail + 1 : line + std::strlen(line);
+    } else {
+        while (*tail != '\0' && *tail != ' ' && *tail != '\t')
+            ++tail;
+    }
+    while (*tail == ' ' || *tail == '\t')
+        ++tail;
+    return tail;
+}
+
+} // namespace Platform

@@ -21,4 +21,8 @@ namespace Platform {
 // The line built from arguments as GetCommandLineA builds it without GLIMM_COMMAND_LINE.
 std::string JoinCommandLine(const std::vector<std::string>& arguments);
 
+// What WinMain receives of a command line: the text after the program's own name (quoted
+// or ending at the first blank or tab) and the blanks and tabs that follow it.
+LPSTR CommandLineTail(LPSTR line);
+
 } // namespace Platform

@@ -42,4 +42,22 @@ TEST(CommandLine, OwnArgumentsAreQuotedAsWindowsWritesThem)
         EXPECT_EQ(Platform::JoinCommandLine(c.arguments), c.line);
 }
 
+TEST(CommandLine, TheTailStartsAfterTheProgramNameAndItsBlanks)
+{
+    const struct {
+        const char* line;
+        const char* tail;
+    } cases[] = {
+        {"\"C:\\My Saver\\x.scr\" /p 9", "/p 9"},
+        {"C:\\x.exe\t /w", "/w"},
+        {"x.exe", ""},
+        {"\"unterminated /s", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        std::string line = c.line;
+        EXPECT_STREQ(Platform::CommandLineTail(line.data()), c.tail) << c.line;
+    }
+}
+
 } // namespace
