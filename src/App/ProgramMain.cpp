@@ -1,6 +1,7 @@
 // The renderer program's entry: the command line as Windows gives it, then WinMain.
 #include "App/RendererEntry.h"
 
+#include "Platform/D3D9/D3D9RenderBackend.h"
 #include "Platform/Kernel/CommandLine.h"
 #include "Platform/Kernel/Modules.h"
 
@@ -16,6 +17,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 int main()
 {
+    Platform::PrepareRenderBackend();
     return WinMain(GetModuleHandleA(nullptr), nullptr, Platform::CommandLineTail(GetCommandLineA()),
                    SW_SHOWNORMAL);
 }

@@ -40,6 +40,12 @@ RenderBackendKind RenderBackendFromEnvironment()
     return RenderBackendKind::Automatic;
 }
 
+void PrepareRenderBackend()
+{
+    if (RenderBackendFromEnvironment() != RenderBackendKind::Null)
+        StartGLBackend();
+}
+
 std::unique_ptr<RenderBackend> CreateRenderBackend(RenderBackendKind requested, D3DDEVTYPE deviceType)
 {
     if (requested == RenderBackendKind::Null)

@@ -89,5 +89,9 @@ std::unique_ptr<RenderBackend> CreateRenderBackend(RenderBackendKind requested, 
 std::unique_ptr<RenderBackend> CreateNullRenderBackend();
 // The backend named by GLIMM_RENDER_BACKEND ("null", "gl"); Automatic otherwise.
 RenderBackendKind RenderBackendFromEnvironment();
+// For a program's entry: starts loading the backend its devices will use (the GL
+// driver, on a thread of the layer) while the program reads its settings, so its first
+// CreateDevice waits for less. Nothing for the null backend.
+void PrepareRenderBackend();
 
 } // namespace Platform

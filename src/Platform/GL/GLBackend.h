@@ -11,5 +11,7 @@ namespace Platform {
 std::unique_ptr<RenderBackend> CreateGLBackend();
 // Why the last CreateGLBackend returned null.
 const char* GLBackendFailureReason();
+// Starts making the GL context early, on a thread of its own.
+void StartGLBackend();
 
 } // namespace Platform

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace Platform {
 
@@ -38,13 +39,65 @@ bool DebugRequested()
     return value != nullptr && value[0] == '1';
 }
 
+// The thread StartEarly runs; joined by the first Get, or at exit when nothing drew.
+class EarlyStart {
+public:
+    ~EarlyStart() { Join(); }
+    void Run(void (*work)())
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_started) {
+            m_started = true;
+            m_thread = std::thread(work);
+        }
+    }
+    void Join()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::thread m_thread;
+    bool m_started = false;
+};
+
+EarlyStart& Early()
+{
+    static EarlyStart early;
+    return early;
+}
+
 } // namespace
+
+GLContext* GLContext::Made(bool releaseAfterwards)
+{
+    static std::once_flag once;
+    static GLContext instance;
+    static bool made = false;
+    std::call_once(once, [releaseAfterwards] {
+        made = instance.Create();
+        if (made && releaseAfterwards) {
+            eglMakeCurrent(instance.m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            t_current = nullptr;
+        }
+    });
+    return made ? &instance : nullptr;
+}
+
+void GLContext::StartEarly()
+{
+    Early().Run([] { Made(true); });
+}
 
 GLContext* GLContext::Get()
 {
     static GLContext* context = [] {
-        static GLContext instance;
-        return instance.Create() ? &instance : nullptr;
+        GLContext* made = Made(false);
+        Early().Join();
+        return made;
     }();
     if (context != nullptr)
         context->MakeCurrent();

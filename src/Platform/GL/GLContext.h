@@ -14,6 +14,10 @@ public:
     // The context, made on first use; null when none can be made (the reason is
     // then in FailureReason).
     static GLContext* Get();
+    // Starts making the context on a thread of its own: loading the driver (Mesa and
+    // LLVM) is most of a device creation's time, and this way it overlaps what the
+    // program does before its first device. Get waits for that thread. Once per process.
+    static void StartEarly();
     static const char* FailureReason();
 
     // Makes the context current on the calling thread when it is not. The thread's
@@ -26,6 +30,9 @@ public:
 private:
     GLContext() = default;
     bool Create();
+    // Made once, by whichever thread comes first; the early thread leaves it current
+    // on no thread, so the first Get can take it.
+    static GLContext* Made(bool releaseAfterwards);
 
     void* m_display = nullptr;
     void* m_context = nullptr;

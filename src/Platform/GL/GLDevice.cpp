@@ -40,6 +40,11 @@ const char* GLBackendFailureReason()
     return GLContext::FailureReason();
 }
 
+void StartGLBackend()
+{
+    GLContext::StartEarly();
+}
+
 GLDevice::GLDevice()
 {
     glCreateFramebuffers(1, &m_framebuffer);
@@ -188,6 +193,7 @@ bool GLDevice::StretchRect(Surface& source, const RECT& sourceRect, Surface& tar
     const GLenum point = depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0;
     AttachForCopy(m_copySource, point, from);
     AttachForCopy(m_copyTarget, point, to);
+    ForgetAppliedRasterState();
     glDisable(GL_SCISSOR_TEST); // blits are scissored; draws set it again
     if (!depth)
         glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -228,6 +234,7 @@ bool GLDevice::Clear(ReferenceDevice& device, const ClearCall& call)
     const bool depth = (call.flags & D3DCLEAR_ZBUFFER) != 0 && info.depth;
     const bool stencil = (call.flags & D3DCLEAR_STENCIL) != 0 && info.stencil;
     GLbitfield mask = 0;
+    ForgetAppliedRasterState(); // the masks and the scissor below are the draws' too
     if (color) {
         mask |= GL_COLOR_BUFFER_BIT;
         for (GLuint index = 0; index < 4; ++index)

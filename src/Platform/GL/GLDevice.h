@@ -51,9 +51,8 @@ private:
     void BindStageTextures(ReferenceDevice& device, const FixedFunctionKey& key);
     // False when a stage's texture has no GL form.
     bool FindStageTextures(ReferenceDevice& device);
-    void SetUniforms(const ReferenceDevice& device, const FixedFunctionUniforms& u,
-                     const FixedFunctionKey& key);
-    void SetLightUniforms(const D3D9DeviceState& state, const FixedFunctionUniforms& u);
+    void SetUniforms(const ReferenceDevice& device, GLProgram& program, const FixedFunctionKey& key);
+    void SetLightUniforms(const D3D9DeviceState& state, GLProgram& program);
     bool BindVertexInput(ReferenceDevice& device, const VertexInputLayout& layout, const DrawCall& call);
     // Draws with a vertex or pixel shader bound (GLDeviceShaders.cpp).
     void DrawWithShaders(ReferenceDevice& device, const DrawCall& call, D3D9DeviceStats& stats,
@@ -63,7 +62,7 @@ private:
     // False when a bound texture has no GL form.
     bool FindShaderTextures(ReferenceDevice& device);
     void BindShaderTextures(ReferenceDevice& device, bool pixelUnits);
-    void SetShaderConstants(const D3D9DeviceState& state, const FixedFunctionUniforms& u);
+    void SetShaderConstants(const D3D9DeviceState& state, GLProgram& program);
     // The constant block of a stage compiled from HLSL, from the register files.
     void UploadConstantBlock(const D3D9DeviceState& state, const ShaderConstantBlock& block, bool pixel);
     void Submit(ReferenceDevice& device, const DrawCall& call);
@@ -97,7 +96,6 @@ private:
     std::array<StageTexture, 8> m_stageTextures{};
     std::array<GLTextureMirror*, 8> m_stageMirrors{};
     FixedFunctionKey m_key{};
-    GLuint m_currentProgram = 0;
     std::array<bool, static_cast<size_t>(SkipCause::Count)> m_logged{};
     uint64_t m_readBacks = 0;
 };

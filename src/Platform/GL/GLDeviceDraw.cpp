@@ -25,16 +25,22 @@ void ColorValue(DWORD color, float out[4])
     out[3] = (color >> 24) / 255.0f;
 }
 
-void SetMatrix(GLuint program, GLint location, const D3DMATRIX& matrix)
+void SetMatrix(GLProgram& program, GLint location, const D3DMATRIX& matrix)
 {
     // Direct3D multiplies row vectors; its row-major memory read as GL's column-major
     // matrix makes `M * v` in GLSL the same product.
-    glProgramUniformMatrix4fv(program, location, 1, GL_FALSE, &matrix._11);
+    program.SetMatrices(location, 1, &matrix._11);
 }
 
-void SetColor(GLuint program, GLint location, const D3DCOLORVALUE& color)
+void SetColor(GLProgram& program, GLint location, const D3DCOLORVALUE& color)
 {
-    glProgramUniform4f(program, location, color.r, color.g, color.b, color.a);
+    program.SetFloats4(location, 1, &color.r);
+}
+
+void SetFloats4(GLProgram& program, GLint location, float x, float y, float z, float w)
+{
+    const float values[4] = {x, y, z, w};
+    program.SetFloats4(location, 1, values);
 }
 
 GLenum PrimitiveMode(D3DPRIMITIVETYPE type)
@@ -93,8 +99,9 @@ void GLDevice::BindStageTextures(ReferenceDevice& device, const FixedFunctionKey
     }
 }
 
-void GLDevice::SetLightUniforms(const D3D9DeviceState& state, const FixedFunctionUniforms& u)
+void GLDevice::SetLightUniforms(const D3D9DeviceState& state, GLProgram& program)
 {
+    const FixedFunctionUniforms& u = program.Uniforms();
     std::array<float, 32> diffuse{}, specular{}, ambient{}, position{}, direction{}, attenuation{}, spot{};
     const D3DXMATRIX view(state.transforms[D3DTS_VIEW]);
     UINT count = 0;
@@ -123,28 +130,27 @@ void GLDevice::SetLightUniforms(const D3D9DeviceState& state, const FixedFunctio
     }
     if (count == 0)
         return;
-    const GLuint p = static_cast<GLuint>(m_currentProgram);
     const auto n = static_cast<GLsizei>(count);
-    glProgramUniform4fv(p, u.lightDiffuse, n, diffuse.data());
-    glProgramUniform4fv(p, u.lightSpecular, n, specular.data());
-    glProgramUniform4fv(p, u.lightAmbient, n, ambient.data());
-    glProgramUniform4fv(p, u.lightPosition, n, position.data());
-    glProgramUniform4fv(p, u.lightDirection, n, direction.data());
-    glProgramUniform4fv(p, u.lightAttenuation, n, attenuation.data());
-    glProgramUniform4fv(p, u.lightSpot, n, spot.data());
+    program.SetFloats4(u.lightDiffuse, n, diffuse.data());
+    program.SetFloats4(u.lightSpecular, n, specular.data());
+    program.SetFloats4(u.lightAmbient, n, ambient.data());
+    program.SetFloats4(u.lightPosition, n, position.data());
+    program.SetFloats4(u.lightDirection, n, direction.data());
+    program.SetFloats4(u.lightAttenuation, n, attenuation.data());
+    program.SetFloats4(u.lightSpot, n, spot.data());
 }
 
-void GLDevice::SetUniforms(const ReferenceDevice& device, const FixedFunctionUniforms& u,
-                           const FixedFunctionKey& key)
+void GLDevice::SetUniforms(const ReferenceDevice& device, GLProgram& p, const FixedFunctionKey& key)
 {
     const D3D9DeviceState& state = device.State();
+    const FixedFunctionUniforms& u = p.Uniforms();
     const auto& rs = state.renderStates;
-    const GLuint p = static_cast<GLuint>(m_currentProgram);
     const D3DVIEWPORT9& viewport = state.viewport;
-    glProgramUniform4f(p, u.viewport, static_cast<float>(viewport.X), static_cast<float>(viewport.Y),
-                       static_cast<float>(std::max(1u, viewport.Width)),
-                       static_cast<float>(std::max(1u, viewport.Height)));
-    glProgramUniform2f(p, u.depthRange, viewport.MinZ, viewport.MaxZ);
+    SetFloats4(p, u.viewport, static_cast<float>(viewport.X), static_cast<float>(viewport.Y),
+               static_cast<float>(std::max(1u, viewport.Width)),
+               static_cast<float>(std::max(1u, viewport.Height)));
+    const float depthRange[2] = {viewport.MinZ, viewport.MaxZ};
+    p.SetFloats2(u.depthRange, 1, depthRange);
     if (!key.pretransformed) {
         const D3DXMATRIX world(state.transforms[D3DTS_WORLD]);
         const D3DXMATRIX view(state.transforms[D3DTS_VIEW]);
@@ -158,7 +164,7 @@ void GLDevice::SetUniforms(const ReferenceDevice& device, const FixedFunctionUni
         else
             normal = worldView;
         SetMatrix(p, u.normalMatrix, normal);
-        glProgramUniform4fv(p, u.clipPlane, 6, state.clipPlanes[0].data());
+        p.SetFloats4(u.clipPlane, 6, state.clipPlanes[0].data());
     }
     if (key.lighting) {
         const D3DMATERIAL9& m = state.material;
@@ -166,25 +172,25 @@ void GLDevice::SetUniforms(const ReferenceDevice& device, const FixedFunctionUni
         SetColor(p, u.materialAmbient, m.Ambient);
         SetColor(p, u.materialSpecular, m.Specular);
         SetColor(p, u.materialEmissive, m.Emissive);
-        glProgramUniform1f(p, u.materialPower, m.Power);
+        p.SetFloat(u.materialPower, m.Power);
         float ambient[4];
         ColorValue(rs[D3DRS_AMBIENT], ambient);
-        glProgramUniform4fv(p, u.ambient, 1, ambient);
-        SetLightUniforms(state, u);
+        p.SetFloats4(u.ambient, 1, ambient);
+        SetLightUniforms(state, p);
     }
-    glProgramUniformMatrix4fv(p, u.textureMatrix, 8, GL_FALSE, &state.transforms[D3DTS_TEXTURE0]._11);
-    glProgramUniform4f(p, u.fog, FloatState(rs[D3DRS_FOGSTART]), FloatState(rs[D3DRS_FOGEND]),
-                       FloatState(rs[D3DRS_FOGDENSITY]), 0.0f);
-    glProgramUniform4f(p, u.point, FloatState(rs[D3DRS_POINTSIZE]), FloatState(rs[D3DRS_POINTSIZE_MIN]),
-                       FloatState(rs[D3DRS_POINTSIZE_MAX]), 0.0f);
-    glProgramUniform4f(p, u.pointScale, FloatState(rs[D3DRS_POINTSCALE_A]),
-                       FloatState(rs[D3DRS_POINTSCALE_B]), FloatState(rs[D3DRS_POINTSCALE_C]), 0.0f);
+    p.SetMatrices(u.textureMatrix, 8, &state.transforms[D3DTS_TEXTURE0]._11);
+    SetFloats4(p, u.fog, FloatState(rs[D3DRS_FOGSTART]), FloatState(rs[D3DRS_FOGEND]),
+               FloatState(rs[D3DRS_FOGDENSITY]), 0.0f);
+    SetFloats4(p, u.point, FloatState(rs[D3DRS_POINTSIZE]), FloatState(rs[D3DRS_POINTSIZE_MIN]),
+               FloatState(rs[D3DRS_POINTSIZE_MAX]), 0.0f);
+    SetFloats4(p, u.pointScale, FloatState(rs[D3DRS_POINTSCALE_A]), FloatState(rs[D3DRS_POINTSCALE_B]),
+               FloatState(rs[D3DRS_POINTSCALE_C]), 0.0f);
     float color[4];
     ColorValue(rs[D3DRS_TEXTUREFACTOR], color);
-    glProgramUniform4fv(p, u.textureFactor, 1, color);
+    p.SetFloats4(u.textureFactor, 1, color);
     ColorValue(rs[D3DRS_FOGCOLOR], color);
-    glProgramUniform4fv(p, u.fogColor, 1, color);
-    glProgramUniform1f(p, u.alphaRef, static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
+    p.SetFloats4(u.fogColor, 1, color);
+    p.SetFloat(u.alphaRef, static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
     std::array<float, 32> constants{}, bump{};
     std::array<float, 16> luminance{};
     for (UINT stage = 0; stage < 8; ++stage) {
@@ -197,9 +203,9 @@ void GLDevice::SetUniforms(const ReferenceDevice& device, const FixedFunctionUni
         luminance[stage * 2 + 0] = FloatState(ss[D3DTSS_BUMPENVLSCALE]);
         luminance[stage * 2 + 1] = FloatState(ss[D3DTSS_BUMPENVLOFFSET]);
     }
-    glProgramUniform4fv(p, u.stageConstant, 8, constants.data());
-    glProgramUniform4fv(p, u.bumpEnvMatrix, 8, bump.data());
-    glProgramUniform2fv(p, u.bumpEnvLuminance, 8, luminance.data());
+    p.SetFloats4(u.stageConstant, 8, constants.data());
+    p.SetFloats4(u.bumpEnvMatrix, 8, bump.data());
+    p.SetFloats2(u.bumpEnvLuminance, 8, luminance.data());
 }
 
 bool GLDevice::BindVertexInput(ReferenceDevice& device, const VertexInputLayout& layout, const DrawCall& call)
@@ -299,10 +305,9 @@ void GLDevice::Draw(ReferenceDevice& device, const DrawCall& call, D3D9DeviceSta
         return Skip(SkipCause::Program, stats);
     if (!BindVertexInput(device, layout, call))
         return Skip(SkipCause::VertexFormat, stats);
-    m_currentProgram = program->Name();
     glUseProgram(program->Name());
     glBindVertexArray(m_vertexArray);
-    SetUniforms(device, program->Uniforms(), m_key);
+    SetUniforms(device, *program, m_key);
     BindStageTextures(device, m_key);
     ApplyRasterState(device.State(), targets, layout.pretransformed);
     Submit(device, call);

@@ -111,23 +111,17 @@ void GLDevice::MakeShaderKey(ReferenceDevice& device, const VertexInputLayout& f
     p.alphaFunc = static_cast<uint8_t>(rs[D3DRS_ALPHATESTENABLE] ? rs[D3DRS_ALPHAFUNC] : D3DCMP_ALWAYS);
 }
 
-void GLDevice::SetShaderConstants(const D3D9DeviceState& state, const FixedFunctionUniforms& u)
+void GLDevice::SetShaderConstants(const D3D9DeviceState& state, GLProgram& program)
 {
-    const GLuint p = m_currentProgram;
-    if (u.vsFloat >= 0)
-        glProgramUniform4fv(p, u.vsFloat,
-                            static_cast<GLsizei>(std::min<size_t>(256, state.vertexShaderFloats.size() / 4)),
-                            state.vertexShaderFloats.data());
-    if (u.vsInt >= 0)
-        glProgramUniform4iv(p, u.vsInt, 16, state.vertexShaderInts.data());
-    if (u.vsBool >= 0)
-        glProgramUniform1iv(p, u.vsBool, 16, reinterpret_cast<const GLint*>(state.vertexShaderBools.data()));
-    if (u.psFloat >= 0)
-        glProgramUniform4fv(p, u.psFloat, 224, state.pixelShaderFloats.data());
-    if (u.psInt >= 0)
-        glProgramUniform4iv(p, u.psInt, 16, state.pixelShaderInts.data());
-    if (u.psBool >= 0)
-        glProgramUniform1iv(p, u.psBool, 16, reinterpret_cast<const GLint*>(state.pixelShaderBools.data()));
+    const FixedFunctionUniforms& u = program.Uniforms();
+    program.SetFloats4(u.vsFloat,
+                       static_cast<GLsizei>(std::min<size_t>(256, state.vertexShaderFloats.size() / 4)),
+                       state.vertexShaderFloats.data());
+    program.SetInts4(u.vsInt, 16, state.vertexShaderInts.data());
+    program.SetInts(u.vsBool, 16, reinterpret_cast<const GLint*>(state.vertexShaderBools.data()));
+    program.SetFloats4(u.psFloat, 224, state.pixelShaderFloats.data());
+    program.SetInts4(u.psInt, 16, state.pixelShaderInts.data());
+    program.SetInts(u.psBool, 16, reinterpret_cast<const GLint*>(state.pixelShaderBools.data()));
 }
 
 void GLDevice::UploadConstantBlock(const D3D9DeviceState& state, const ShaderConstantBlock& block, bool pixel)
@@ -204,12 +198,10 @@ void GLDevice::DrawWithShaders(ReferenceDevice& device, const DrawCall& call, D3
                           : fixedLayout;
     if (!layout.supported || !BindVertexInput(device, layout, call))
         return Skip(SkipCause::VertexFormat, stats);
-    m_currentProgram = entry.program->Name();
-    glUseProgram(m_currentProgram);
+    glUseProgram(entry.program->Name());
     glBindVertexArray(m_vertexArray);
-    const FixedFunctionUniforms& u = entry.program->Uniforms();
-    SetUniforms(device, u, m_shaderKey.fixed);
-    SetShaderConstants(device.State(), u);
+    SetUniforms(device, *entry.program, m_shaderKey.fixed);
+    SetShaderConstants(device.State(), *entry.program);
     UploadConstantBlock(device.State(), entry.vertexBlock, false);
     UploadConstantBlock(device.State(), entry.pixelBlock, true);
     if (pixel == nullptr)

@@ -1,6 +1,7 @@
 #include "Platform/GL/GLProgram.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace Platform {
@@ -98,6 +99,57 @@ GLProgram::GLProgram(GLuint program) : m_program(program)
 GLProgram::~GLProgram()
 {
     glDeleteProgram(m_program);
+}
+
+bool GLProgram::Changed(GLint location, const void* values, size_t bytes)
+{
+    if (location < 0)
+        return false;
+    const auto at = static_cast<size_t>(location);
+    if (at >= m_sent.size())
+        m_sent.resize(at + 1);
+    std::vector<std::byte>& sent = m_sent[at];
+    if (sent.size() == bytes && std::memcmp(sent.data(), values, bytes) == 0)
+        return false;
+    const auto* first = static_cast<const std::byte*>(values);
+    sent.assign(first, first + bytes);
+    return true;
+}
+
+void GLProgram::SetFloats4(GLint location, GLsizei count, const float* values)
+{
+    if (Changed(location, values, static_cast<size_t>(count) * 4 * sizeof(float)))
+        glProgramUniform4fv(m_program, location, count, values);
+}
+
+void GLProgram::SetFloats2(GLint location, GLsizei count, const float* values)
+{
+    if (Changed(location, values, static_cast<size_t>(count) * 2 * sizeof(float)))
+        glProgramUniform2fv(m_program, location, count, values);
+}
+
+void GLProgram::SetFloat(GLint location, float value)
+{
+    if (Changed(location, &value, sizeof value))
+        glProgramUniform1f(m_program, location, value);
+}
+
+void GLProgram::SetMatrices(GLint location, GLsizei count, const float* values)
+{
+    if (Changed(location, values, static_cast<size_t>(count) * 16 * sizeof(float)))
+        glProgramUniformMatrix4fv(m_program, location, count, GL_FALSE, values);
+}
+
+void GLProgram::SetInts4(GLint location, GLsizei count, const GLint* values)
+{
+    if (Changed(location, values, static_cast<size_t>(count) * 4 * sizeof(GLint)))
+        glProgramUniform4iv(m_program, location, count, values);
+}
+
+void GLProgram::SetInts(GLint location, GLsizei count, const GLint* values)
+{
+    if (Changed(location, values, static_cast<size_t>(count) * sizeof(GLint)))
+        glProgramUniform1iv(m_program, location, count, values);
 }
 
 GLProgram* GLProgramCache::Find(const FixedFunctionKey& key, uint64_t& compiled)

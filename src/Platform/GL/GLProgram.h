@@ -5,8 +5,10 @@
 #include "Platform/GL/GLApi.h"
 #include "Platform/GL/GLFixedFunction.h"
 
+#include <cstddef>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace Platform {
 
@@ -32,10 +34,25 @@ public:
     GLuint Name() const { return m_program; }
     const FixedFunctionUniforms& Uniforms() const { return m_uniforms; }
 
+    // Uniform uploads that reach GL only when the values differ from those this program
+    // last received: a program keeps its uniforms between draws, and each upload makes
+    // the driver validate and copy the program's constants again. A location of -1 (not
+    // in this program) sends nothing. `count` is the number of array elements.
+    void SetFloats4(GLint location, GLsizei count, const float* values);
+    void SetFloats2(GLint location, GLsizei count, const float* values);
+    void SetFloat(GLint location, float value);
+    void SetMatrices(GLint location, GLsizei count, const float* values);
+    void SetInts4(GLint location, GLsizei count, const GLint* values);
+    void SetInts(GLint location, GLsizei count, const GLint* values);
+
 private:
     explicit GLProgram(GLuint program);
+    // True (and the bytes kept) when they differ from those last sent to `location`.
+    bool Changed(GLint location, const void* values, size_t bytes);
+
     GLuint m_program;
     FixedFunctionUniforms m_uniforms{};
+    std::vector<std::vector<std::byte>> m_sent; // by location; empty: nothing sent yet
 };
 
 // Programs by key. A key whose program failed keeps a null entry, so it is tried once.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 
 namespace Platform {
 
@@ -107,87 +108,187 @@ void SetEnabled(GLenum capability, bool enabled)
         glDisable(capability);
 }
 
-void ApplyCulling(const D3D9DeviceState& state)
+// Every GL raster value a draw sets, resolved from the device's states: two draws
+// with equal values need no GL call in between.
+struct GLRasterState {
+    bool cull = false;
+    GLenum cullFace = GL_BACK;
+    GLenum polygonMode = GL_FILL;
+    bool depthTest = false;
+    GLenum depthFunc = GL_LESS;
+    GLboolean depthMask = GL_FALSE;
+    bool offset = false;
+    float offsetFactor = 0, offsetUnits = 0;
+    bool stencil = false; // the stencil values below count only when it is on
+    GLuint stencilWriteMask = 0;
+    GLint stencilRef = 0;
+    GLuint stencilCompareMask = 0;
+    GLenum frontFunc = GL_ALWAYS, backFunc = GL_ALWAYS;
+    std::array<GLenum, 3> frontOps{}, backOps{}; // fail, depth fail, pass
+    bool blend = false;
+    bool separateAlpha = false;
+    std::array<GLenum, 4> blendFactors{}; // colour source, destination, alpha source, destination
+    std::array<GLenum, 2> blendEquations{};
+    std::array<float, 4> blendColor{};
+    std::array<DWORD, 4> colorMasks{};
+    bool scissor = false;
+    std::array<GLint, 4> scissorBox{};
+    std::array<GLint, 4> viewport{};
+    std::array<float, 2> depthRange{};
+    bool multisample = false;
+    DWORD clipPlanes = 0;
+
+    bool operator==(const GLRasterState&) const = default;
+};
+
+// What the context holds now; empty after code outside the draws changed raster state.
+std::optional<GLRasterState>& AppliedRasterState()
+{
+    // The process has one GL context, so one record.
+    static std::optional<GLRasterState> applied;
+    return applied;
+}
+
+void ResolveCulling(const D3D9DeviceState& state, GLRasterState& out)
 {
     // The upper-left clip origin keeps the screen's sense of turning: front faces
     // are the ones the screen shows clockwise, as for the device's default culling.
     const DWORD cull = state.renderStates[D3DRS_CULLMODE];
-    SetEnabled(GL_CULL_FACE, cull == D3DCULL_CW || cull == D3DCULL_CCW);
-    glFrontFace(GL_CW);
-    glCullFace(cull == D3DCULL_CW ? GL_FRONT : GL_BACK);
+    out.cull = cull == D3DCULL_CW || cull == D3DCULL_CCW;
+    out.cullFace = cull == D3DCULL_CW ? GL_FRONT : GL_BACK;
+    const DWORD fill = state.renderStates[D3DRS_FILLMODE];
+    out.polygonMode = fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL;
 }
 
-void ApplyDepth(const D3D9DeviceState& state, const TargetInfo& targets)
+void ResolveDepth(const D3D9DeviceState& state, const TargetInfo& targets, GLRasterState& out)
 {
     const auto& rs = state.renderStates;
-    const bool test = targets.depth && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
-    SetEnabled(GL_DEPTH_TEST, test);
-    glDepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
-    glDepthMask(test && rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    out.depthTest = targets.depth && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
+    out.depthFunc = CompareFunction(rs[D3DRS_ZFUNC]);
+    out.depthMask = out.depthTest && rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE;
     const float bias = FloatState(rs[D3DRS_DEPTHBIAS]);
     const float slope = FloatState(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
-    const bool offset = bias != 0.0f || slope != 0.0f;
-    SetEnabled(GL_POLYGON_OFFSET_FILL, offset);
-    SetEnabled(GL_POLYGON_OFFSET_LINE, offset);
-    SetEnabled(GL_POLYGON_OFFSET_POINT, offset);
+    out.offset = bias != 0.0f || slope != 0.0f;
     // The bias is in depth-buffer units of a 24-bit buffer.
-    if (offset)
-        glPolygonOffset(slope, bias * 16777216.0f);
+    if (out.offset)
+        out.offsetFactor = slope, out.offsetUnits = bias * 16777216.0f;
 }
 
-void ApplyStencil(const D3D9DeviceState& state, const TargetInfo& targets)
+void ResolveStencil(const D3D9DeviceState& state, const TargetInfo& targets, GLRasterState& out)
 {
     const auto& rs = state.renderStates;
-    const bool enabled = targets.stencil && rs[D3DRS_STENCILENABLE] != FALSE;
-    SetEnabled(GL_STENCIL_TEST, enabled);
-    if (!enabled)
+    out.stencil = targets.stencil && rs[D3DRS_STENCILENABLE] != FALSE;
+    if (!out.stencil)
         return;
     // The reference and the masks wrap to the buffer's bits, where GL would clamp the
     // reference; GL's buffer may have more bits than the format the application chose.
     const DWORD bits = StencilBitMask(targets.stencilBits);
-    const auto ref = static_cast<GLint>(rs[D3DRS_STENCILREF] & bits);
-    const DWORD compareMask = rs[D3DRS_STENCILMASK] & bits;
+    out.stencilRef = static_cast<GLint>(rs[D3DRS_STENCILREF] & bits);
+    out.stencilCompareMask = rs[D3DRS_STENCILMASK] & bits;
+    out.stencilWriteMask = rs[D3DRS_STENCILWRITEMASK] & bits;
+    out.frontFunc = CompareFunction(rs[D3DRS_STENCILFUNC]);
+    out.frontOps = {StencilOperation(rs[D3DRS_STENCILFAIL]), StencilOperation(rs[D3DRS_STENCILZFAIL]),
+                    StencilOperation(rs[D3DRS_STENCILPASS])};
     const bool twoSided = rs[D3DRS_TWOSIDEDSTENCILMODE] != FALSE;
-    glStencilMask(rs[D3DRS_STENCILWRITEMASK] & bits);
-    glStencilFuncSeparate(GL_FRONT, CompareFunction(rs[D3DRS_STENCILFUNC]), ref, compareMask);
-    glStencilOpSeparate(GL_FRONT, StencilOperation(rs[D3DRS_STENCILFAIL]),
-                        StencilOperation(rs[D3DRS_STENCILZFAIL]), StencilOperation(rs[D3DRS_STENCILPASS]));
-    const DWORD backFunc = twoSided ? rs[D3DRS_CCW_STENCILFUNC] : rs[D3DRS_STENCILFUNC];
-    glStencilFuncSeparate(GL_BACK, CompareFunction(backFunc), ref, compareMask);
-    if (twoSided)
-        glStencilOpSeparate(GL_BACK, StencilOperation(rs[D3DRS_CCW_STENCILFAIL]),
-                            StencilOperation(rs[D3DRS_CCW_STENCILZFAIL]),
-                            StencilOperation(rs[D3DRS_CCW_STENCILPASS]));
-    else
-        glStencilOpSeparate(GL_BACK, StencilOperation(rs[D3DRS_STENCILFAIL]),
-                            StencilOperation(rs[D3DRS_STENCILZFAIL]),
-                            StencilOperation(rs[D3DRS_STENCILPASS]));
+    out.backFunc = CompareFunction(twoSided ? rs[D3DRS_CCW_STENCILFUNC] : rs[D3DRS_STENCILFUNC]);
+    out.backOps = twoSided ? std::array<GLenum, 3>{StencilOperation(rs[D3DRS_CCW_STENCILFAIL]),
+                                                   StencilOperation(rs[D3DRS_CCW_STENCILZFAIL]),
+                                                   StencilOperation(rs[D3DRS_CCW_STENCILPASS])}
+                           : out.frontOps;
 }
 
-void ApplyBlending(const D3D9DeviceState& state)
+void ResolveBlending(const D3D9DeviceState& state, GLRasterState& out)
 {
     const auto& rs = state.renderStates;
-    SetEnabled(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != FALSE);
+    out.blend = rs[D3DRS_ALPHABLENDENABLE] != FALSE;
     const DWORD source = rs[D3DRS_SRCBLEND];
     const DWORD destination = rs[D3DRS_DESTBLEND];
-    if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
-        glBlendFuncSeparate(BlendFactor(source), DestinationFactor(source, destination),
-                            BlendFactor(rs[D3DRS_SRCBLENDALPHA]),
-                            DestinationFactor(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA]));
-        glBlendEquationSeparate(BlendEquation(rs[D3DRS_BLENDOP]), BlendEquation(rs[D3DRS_BLENDOPALPHA]));
-    } else {
-        glBlendFunc(BlendFactor(source), DestinationFactor(source, destination));
-        glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
-    }
+    out.separateAlpha = rs[D3DRS_SEPARATEALPHABLENDENABLE] != FALSE;
+    out.blendFactors = {BlendFactor(source), DestinationFactor(source, destination),
+                        BlendFactor(rs[D3DRS_SRCBLENDALPHA]),
+                        DestinationFactor(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA])};
+    out.blendEquations = {BlendEquation(rs[D3DRS_BLENDOP]), BlendEquation(rs[D3DRS_BLENDOPALPHA])};
     const DWORD factor = rs[D3DRS_BLENDFACTOR];
-    glBlendColor(((factor >> 16) & 0xFF) / 255.0f, ((factor >> 8) & 0xFF) / 255.0f, (factor & 0xFF) / 255.0f,
-                 (factor >> 24) / 255.0f);
-    const D3DRENDERSTATETYPE masks[] = {D3DRS_COLORWRITEENABLE, D3DRS_COLORWRITEENABLE1,
-                                        D3DRS_COLORWRITEENABLE2, D3DRS_COLORWRITEENABLE3};
+    out.blendColor = {((factor >> 16) & 0xFF) / 255.0f, ((factor >> 8) & 0xFF) / 255.0f,
+                      (factor & 0xFF) / 255.0f, (factor >> 24) / 255.0f};
+    out.colorMasks = {rs[D3DRS_COLORWRITEENABLE], rs[D3DRS_COLORWRITEENABLE1], rs[D3DRS_COLORWRITEENABLE2],
+                      rs[D3DRS_COLORWRITEENABLE3]};
+}
+
+GLRasterState ResolveRasterState(const D3D9DeviceState& state, const TargetInfo& targets, bool pretransformed)
+{
+    const auto& rs = state.renderStates;
+    GLRasterState out;
+    ResolveCulling(state, out);
+    ResolveDepth(state, targets, out);
+    ResolveStencil(state, targets, out);
+    ResolveBlending(state, out);
+    out.scissor = rs[D3DRS_SCISSORTESTENABLE] != FALSE;
+    const RECT& scissor = state.scissorRect;
+    out.scissorBox = {scissor.left, scissor.top,
+                      static_cast<GLint>(std::max(0L, static_cast<long>(scissor.right - scissor.left))),
+                      static_cast<GLint>(std::max(0L, static_cast<long>(scissor.bottom - scissor.top)))};
+    const D3DVIEWPORT9& viewport = state.viewport;
+    out.viewport = {static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y),
+                    static_cast<GLint>(viewport.Width), static_cast<GLint>(viewport.Height)};
+    out.depthRange = {viewport.MinZ, viewport.MaxZ};
+    out.multisample = rs[D3DRS_MULTISAMPLEANTIALIAS] != FALSE;
+    out.clipPlanes = pretransformed ? 0 : rs[D3DRS_CLIPPLANEENABLE];
+    return out;
+}
+
+void SendStencil(const GLRasterState& s)
+{
+    SetEnabled(GL_STENCIL_TEST, s.stencil);
+    if (!s.stencil)
+        return;
+    glStencilMask(s.stencilWriteMask);
+    glStencilFuncSeparate(GL_FRONT, s.frontFunc, s.stencilRef, s.stencilCompareMask);
+    glStencilOpSeparate(GL_FRONT, s.frontOps[0], s.frontOps[1], s.frontOps[2]);
+    glStencilFuncSeparate(GL_BACK, s.backFunc, s.stencilRef, s.stencilCompareMask);
+    glStencilOpSeparate(GL_BACK, s.backOps[0], s.backOps[1], s.backOps[2]);
+}
+
+void SendBlending(const GLRasterState& s)
+{
+    SetEnabled(GL_BLEND, s.blend);
+    if (s.separateAlpha) {
+        glBlendFuncSeparate(s.blendFactors[0], s.blendFactors[1], s.blendFactors[2], s.blendFactors[3]);
+        glBlendEquationSeparate(s.blendEquations[0], s.blendEquations[1]);
+    } else {
+        glBlendFunc(s.blendFactors[0], s.blendFactors[1]);
+        glBlendEquation(s.blendEquations[0]);
+    }
+    glBlendColor(s.blendColor[0], s.blendColor[1], s.blendColor[2], s.blendColor[3]);
     for (GLuint target = 0; target < 4; ++target) {
-        const DWORD mask = rs[masks[target]];
+        const DWORD mask = s.colorMasks[target];
         glColorMaski(target, (mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
     }
+}
+
+void SendRasterState(const GLRasterState& s)
+{
+    SetEnabled(GL_CULL_FACE, s.cull);
+    glFrontFace(GL_CW);
+    glCullFace(s.cullFace);
+    glPolygonMode(GL_FRONT_AND_BACK, s.polygonMode);
+    SetEnabled(GL_DEPTH_TEST, s.depthTest);
+    glDepthFunc(s.depthFunc);
+    glDepthMask(s.depthMask);
+    SetEnabled(GL_POLYGON_OFFSET_FILL, s.offset);
+    SetEnabled(GL_POLYGON_OFFSET_LINE, s.offset);
+    SetEnabled(GL_POLYGON_OFFSET_POINT, s.offset);
+    if (s.offset)
+        glPolygonOffset(s.offsetFactor, s.offsetUnits);
+    SendStencil(s);
+    SendBlending(s);
+    SetEnabled(GL_SCISSOR_TEST, s.scissor);
+    glScissor(s.scissorBox[0], s.scissorBox[1], s.scissorBox[2], s.scissorBox[3]);
+    glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    glDepthRangef(s.depthRange[0], s.depthRange[1]);
+    SetEnabled(GL_MULTISAMPLE, s.multisample);
+    for (GLenum plane = 0; plane < 6; ++plane)
+        SetEnabled(GL_CLIP_DISTANCE0 + plane, (s.clipPlanes & (1u << plane)) != 0);
 }
 
 GLenum AddressMode(DWORD mode)
@@ -247,27 +348,17 @@ GLenum CompareFunction(DWORD func)
 
 void ApplyRasterState(const D3D9DeviceState& state, const TargetInfo& targets, bool pretransformed)
 {
-    const auto& rs = state.renderStates;
-    ApplyCulling(state);
-    const DWORD fill = rs[D3DRS_FILLMODE];
-    glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT       ? GL_POINT
-                                     : fill == D3DFILL_WIREFRAME ? GL_LINE
-                                                                 : GL_FILL);
-    ApplyDepth(state, targets);
-    ApplyStencil(state, targets);
-    ApplyBlending(state);
-    SetEnabled(GL_SCISSOR_TEST, rs[D3DRS_SCISSORTESTENABLE] != FALSE);
-    const RECT& scissor = state.scissorRect;
-    glScissor(scissor.left, scissor.top, std::max(0L, static_cast<long>(scissor.right - scissor.left)),
-              std::max(0L, static_cast<long>(scissor.bottom - scissor.top)));
-    const D3DVIEWPORT9& viewport = state.viewport;
-    glViewport(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y),
-               static_cast<GLsizei>(viewport.Width), static_cast<GLsizei>(viewport.Height));
-    glDepthRangef(viewport.MinZ, viewport.MaxZ);
-    SetEnabled(GL_MULTISAMPLE, rs[D3DRS_MULTISAMPLEANTIALIAS] != FALSE);
-    const DWORD planes = pretransformed ? 0 : rs[D3DRS_CLIPPLANEENABLE];
-    for (GLenum plane = 0; plane < 6; ++plane)
-        SetEnabled(GL_CLIP_DISTANCE0 + plane, (planes & (1u << plane)) != 0);
+    const GLRasterState wanted = ResolveRasterState(state, targets, pretransformed);
+    std::optional<GLRasterState>& applied = AppliedRasterState();
+    if (applied == wanted)
+        return;
+    SendRasterState(wanted);
+    applied = wanted;
+}
+
+void ForgetAppliedRasterState()
+{
+    AppliedRasterState().reset();
 }
 
 bool WritesSrgb(const D3D9DeviceState& state, const TargetInfo& targets)

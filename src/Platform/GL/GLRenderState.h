@@ -18,9 +18,11 @@ struct TargetInfo {
 // Whether draws to the targets write sRGB-encoded colours.
 bool WritesSrgb(const D3D9DeviceState& state, const TargetInfo& targets);
 
-// Every raster state a draw depends on (the device re-states them all per draw,
-// so a clear in between needs no undoing).
+// Every raster state a draw depends on. GL receives them only when they differ from
+// what the last draw set; code that changes raster state outside the draws (clears,
+// blits) calls ForgetAppliedRasterState, so the next draw sets them all again.
 void ApplyRasterState(const D3D9DeviceState& state, const TargetInfo& targets, bool pretransformed);
+void ForgetAppliedRasterState();
 
 GLenum CompareFunction(DWORD func);
 // The values a stencil buffer of `bits` bits holds, as a mask.

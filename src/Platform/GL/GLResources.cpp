@@ -2,6 +2,7 @@
 
 #include "Platform/D3D9/D3D9PixelConvert.h"
 #include "Platform/GL/GLContext.h"
+#include "Platform/GL/GLRenderState.h"
 
 #include <algorithm>
 #include <atomic>
@@ -105,6 +106,7 @@ void GLResources::Resolve(GLTextureMirror& mirror)
     GLint width = 0, height = 0;
     glGetTextureLevelParameteriv(mirror.Name(), 0, GL_TEXTURE_WIDTH, &width);
     glGetTextureLevelParameteriv(mirror.Name(), 0, GL_TEXTURE_HEIGHT, &height);
+    ForgetAppliedRasterState();
     glDisable(GL_SCISSOR_TEST); // blits are scissored; draws set it again
     if (!mirror.Format().depth)
         glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
