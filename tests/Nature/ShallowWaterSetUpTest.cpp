@@ -190,4 +190,40 @@ TEST_F(ShallowWaterSetUpTest, TheTextureSpaceSwitchAndItsKey)
     EXPECT_EQ(shallow->GetPond().GetProjectionShift(), D3DXVECTOR4(0, 0, 0, 0));
 }
 
+TEST_F(ShallowWaterSetUpTest, ObjectsByNamePatternAreGeometryObjectsMatchedByTheirWholeName)
+{
+    InitAt(ShallowWater::kQualityHigh);
+    TuningTest::LogCapture log;
+    shallow->AddUnderwaterObjects(*scene, "Rock");
+    shallow->AddUnderwaterObjects(*scene, "(");
+    EXPECT_TRUE(shallow->GetUnderwaterCloneSets().empty())
+        << "no whole name, and a pattern that does not compile";
+    EXPECT_FALSE(log.Text().empty());
+    shallow->AddUnderwaterObjects(*scene, "Rock0[0-9]");
+    ASSERT_EQ(shallow->GetUnderwaterCloneSets().size(), 1u);
+    EXPECT_EQ(shallow->GetUnderwaterCloneSets()[0].GetObject(), rock);
+    const int queued = shallow->GetReflectionQueue().GetCount();
+    shallow->AddAboveWaterObjects(*scene, "Post01|Camera|Sun");
+    EXPECT_EQ(shallow->GetReflectionQueue().GetCount(), queued + post->GetPartCount())
+        << "the camera and the light are no geometry";
+    shallow->RemoveReflectionObject(post);
+    EXPECT_EQ(shallow->GetReflectionQueue().GetCount(), queued);
+    shallow->RemoveUnderwaterObject(rock);
+    EXPECT_TRUE(shallow->GetUnderwaterCloneSets().empty());
+}
+
+TEST_F(ShallowWaterSetUpTest, PreviewsFollowTheQualitysPrefix)
+{
+    InitAt(ShallowWater::kQualityLow);
+    shallow->RenderTextures(camera);
+    *tuning.GetValue("Water.Textures.LowQuality.Refraction.Preview.Enable", 0.0f) = 1.0f;
+    const uint64_t draws = Draws();
+    shallow->DrawPreviews(tuning);
+    EXPECT_EQ(Draws(), draws + 1) << "only the refraction preview is enabled";
+    EXPECT_TRUE(tuning.HasParameter("Water.Textures.LowQuality.Depth.Preview.Enable"));
+    EXPECT_FALSE(tuning.HasParameter("Water.Textures.LowQuality.Specular.Preview.Enable"))
+        << "no specular target";
+    EXPECT_FALSE(tuning.HasParameter("Water.Textures.Refraction.Preview.Enable"));
+}
+
 } // namespace
