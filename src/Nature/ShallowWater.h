@@ -149,6 +149,7 @@ private:
     void SetupSpecularSmoothing();
     std::unique_ptr<CRandomBlur> MakeSmoothing(const std::string& prefix, IDirect3DTexture9* source,
                                                bool modulate);
+    void BindSmoothingKeys(const std::string& prefix, std::unique_ptr<CRandomBlur> ShallowWater::*blur);
     IDirect3DTexture9* RenderFirstResults();
     void HandTexturesToPond(IDirect3DTexture9* specular);
     void RegisterKeys();

@@ -132,46 +132,24 @@ std::unique_ptr<CRandomBlur> ShallowWater::MakeSmoothing(const std::string& pref
     return std::make_unique<CRandomBlur>(m_pDevice, source, size, size, 0, modulate);
 }
 
-// Binds the smoothing keys to whichever blur the member holds when a key changes, so
-// that no handler keeps a blur that ReleaseResources deleted.
 void ShallowWater::SetupReflectionSmoothing()
 {
     if (!m_ReflectionTarget.IsInitialised() || m_pTuning == nullptr)
         return;
-    TuningControl& tuning = *m_pTuning;
     const std::string prefix = kReflectionPrefix;
     m_pReflectionBlur = MakeSmoothing(prefix, m_ReflectionTarget.GetTexture(), true);
-    const std::string smooth = prefix + "Smooth" + (m_Quality == kQualityLow ? ".Low." : ".");
     if (m_pReflectionBlur != nullptr) {
-        tuning.GetValue(prefix + "Smooth.ModulateFactor", kDefaultModulateFactor);
-        tuning.AddHandler(
+        m_pTuning->GetValue(prefix + "Smooth.ModulateFactor", kDefaultModulateFactor);
+        m_pTuning->AddHandler(
             prefix + "Smooth.ModulateFactor",
             [this](float factor) {
                 if (m_pReflectionBlur != nullptr)
                     m_pReflectionBlur->m_ModulateFactor = factor;
             },
             this);
-        const bool advanced =
-            *tuning.GetValue(prefix + "Smooth.UseAdvancedSettings", 0.0f) > kSwitchThreshold;
-        if (advanced)
-            tuning.AddHandler3(
-                smooth + "IterNum", smooth + "StepNum", smooth + "Disp",
-                [this](float iterations, float steps, float displacement) {
-                    if (m_pReflectionBlur != nullptr)
-                        m_pReflectionBlur->SetParams(static_cast<int>(iterations), static_cast<int>(steps),
-                                                     displacement);
-                },
-                this);
-        else
-            tuning.AddHandler(
-                smooth + "TotalBlur",
-                [this](float amount) {
-                    if (m_pReflectionBlur != nullptr)
-                        m_pReflectionBlur->SetTotalBlur(static_cast<int>(amount));
-                },
-                this);
+        BindSmoothingKeys(prefix, &ShallowWater::m_pReflectionBlur);
     }
-    tuning.AddHandler3(
+    m_pTuning->AddHandler3(
         prefix + "BackgroundColor.r", prefix + "BackgroundColor.g", prefix + "BackgroundColor.b",
         [this](float r, float g, float b) { m_ReflectionTarget.SetClearColor(D3DXCOLOR(r, g, b, kOpaque)); },
         this);
@@ -181,30 +159,36 @@ void ShallowWater::SetupSpecularSmoothing()
 {
     if (!m_SpecularTarget.IsInitialised() || m_pTuning == nullptr)
         return;
+    m_pSpecularBlur = MakeSmoothing(kSpecularPrefix, m_SpecularTarget.GetTexture(), false);
+    if (m_pSpecularBlur != nullptr)
+        BindSmoothingKeys(kSpecularPrefix, &ShallowWater::m_pSpecularBlur);
+}
+
+// The handlers reach whichever blur the member holds when a key changes, so that none
+// keeps a blur that ReleaseResources deleted.
+void ShallowWater::BindSmoothingKeys(const std::string& prefix,
+                                     std::unique_ptr<CRandomBlur> ShallowWater::*blur)
+{
     TuningControl& tuning = *m_pTuning;
-    const std::string prefix = kSpecularPrefix;
-    m_pSpecularBlur = MakeSmoothing(prefix, m_SpecularTarget.GetTexture(), false);
-    if (m_pSpecularBlur == nullptr)
-        return;
     const std::string smooth = prefix + "Smooth" + (m_Quality == kQualityLow ? ".Low." : ".");
-    const bool advanced = *tuning.GetValue(prefix + "Smooth.UseAdvancedSettings", 0.0f) > kSwitchThreshold;
-    if (advanced)
+    if (*tuning.GetValue(prefix + "Smooth.UseAdvancedSettings", 0.0f) > kSwitchThreshold) {
         tuning.AddHandler3(
             smooth + "IterNum", smooth + "StepNum", smooth + "Disp",
-            [this](float iterations, float steps, float displacement) {
-                if (m_pSpecularBlur != nullptr)
-                    m_pSpecularBlur->SetParams(static_cast<int>(iterations), static_cast<int>(steps),
-                                               displacement);
+            [this, blur](float iterations, float steps, float displacement) {
+                if ((this->*blur) != nullptr)
+                    (this->*blur)
+                        ->SetParams(static_cast<int>(iterations), static_cast<int>(steps), displacement);
             },
             this);
-    else
-        tuning.AddHandler(
-            smooth + "TotalBlur",
-            [this](float amount) {
-                if (m_pSpecularBlur != nullptr)
-                    m_pSpecularBlur->SetTotalBlur(static_cast<int>(amount));
-            },
-            this);
+        return;
+    }
+    tuning.AddHandler(
+        smooth + "TotalBlur",
+        [this, blur](float amount) {
+            if ((this->*blur) != nullptr)
+                (this->*blur)->SetTotalBlur(static_cast<int>(amount));
+        },
+        this);
 }
 
 // The pond needs textures from its first compile on: the first blur results, made in a
