@@ -3,12 +3,22 @@
 // the two effect files, with refraction. Reports ms a frame, the heap allocations a frame
 // after the first (must be 0) and "sets", the effect parameters set a frame (only the
 // per-frame values: matrices, depth texture, bump offsets, eye position).
+//
+// Then the whole water renderer at quality 2 over the nature fixtures' pond
+// (<build>/generated/nature/pond.sss) with the shipped tuning: the reflection (the post
+// mirrored), specular (the lamp under the roof) and refraction (rock and post) passes into
+// 512-pixel targets, the reflection's blur and the pond. Reports ms a frame and the heap
+// allocations a frame after the first (must be 0).
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Graphics/BufferManager.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/GeomObject.h"
+#include "Engine/Scene/Scene.h"
+#include "Engine/Utils/Storage/DiskStorage.h"
 #include "Engine/Utils/Storage/MainStorage.h"
+#include "Engine/Utils/TuningControl/TuningControl.h"
+#include "Nature/ShallowWater.h"
 #include "Nature/WaterfallPond.h"
 
 #include "Scene.pb.h"
@@ -19,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,5 +179,99 @@ void WaterfallPondFrame(benchmark::State& state, const char* effectFile)
 }
 BENCHMARK_CAPTURE(WaterfallPondFrame, water_fx, "water.fx")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WaterfallPondFrame, MarlowenWater_fx, "MarlowenWater.fx")->Unit(benchmark::kMillisecond);
+
+std::filesystem::path GeneratedNature()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "generated" / "nature";
+}
+
+class ShallowWaterBench : public BenchSupport::GLBenchDevice {
+public:
+    ShallowWaterBench() : BenchSupport::GLBenchDevice(kWidth, kHeight)
+    {
+        CDeviceManager::GetInstance()->SetDevice(Device());
+        EffectManager::GetInstance(Storage::GetMainStorage());
+        // The pack is opened by its full path.
+        Storage::GetMainStorage()->AddStorage(&disk, false);
+        scene = std::make_unique<Scene>(Device());
+        scene->Load((GeneratedNature() / "pond.sss").string(), nullptr);
+        camera = scene->GetCamera("Camera");
+        bumps = PatternTexture(Device(), 64);
+    }
+    ~ShallowWaterBench()
+    {
+        water.reset();
+        scene.reset();
+        bumps->Release();
+        Storage::GetMainStorage()->RemoveStorage(&disk);
+        EffectManager::DestroyInstance();
+        CVertexBufferManager::DestroyInstance();
+        CIndexBufferManager::DestroyInstance();
+        CDeviceManager::DestroyInstance();
+    }
+    ShallowWaterBench(const ShallowWaterBench&) = delete;
+    ShallowWaterBench& operator=(const ShallowWaterBench&) = delete;
+
+    // False when the pack or the shipped tuning is missing.
+    bool MakeWater()
+    {
+        GeomObject* surface = scene->GetGeomObject("Water01");
+        GeomObject* lamp = scene->GetGeomObject("Lamp01");
+        if (surface == nullptr || lamp == nullptr || camera == nullptr || !tuning.LoadDefaults())
+            return false;
+        *tuning.GetValue("Water.ReflectionTexture.Smooth.TotalBlur", 0.0f) = 30.0f;
+        water = std::make_unique<ShallowWater>();
+        water->SetWaterObjects(surface, surface);
+        for (int layer = 0; layer < 3; ++layer)
+            water->SetBumpTexture(bumps, layer);
+        water->SetSpecularSource(lamp);
+        water->AddSpecularOccluder(scene->GetGeomObject("Roof01"));
+        water->SetQuality(ShallowWater::kQualityHigh);
+        water->Init(&tuning, "Water", false);
+        water->AddAboveWaterObject(scene->GetGeomObject("Post01"));
+        water->AddUnderwaterObject(scene->GetGeomObject("Rock01"));
+        water->AddUnderwaterObject(scene->GetGeomObject("Post01"));
+        return water->GetQuality() == ShallowWater::kQualityHigh;
+    }
+
+    void Frame()
+    {
+        IDirect3DDevice9* device = Device();
+        device->BeginScene();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040, 1.0f, 0);
+        water->RenderTextures(camera);
+        water->SetFogColor(0.6f, 0.7f, 0.8f);
+        water->Render();
+        device->EndScene();
+        Finish();
+    }
+
+    Storage::CDiskStorage disk;
+    std::unique_ptr<Scene> scene;
+    Camera* camera = nullptr;
+    IDirect3DTexture9* bumps = nullptr;
+    TuningControl tuning;
+    std::unique_ptr<ShallowWater> water;
+};
+
+void ShallowWaterFrame(benchmark::State& state)
+{
+    ShallowWaterBench bench;
+    if (!bench.MakeWater()) {
+        state.SkipWithError("the pond pack, the tuning or the targets are missing");
+        return;
+    }
+    bench.Frame(); // builds the pond: depth target, effect compile
+    if (bench.water->GetPond().GetEffect() == nullptr) {
+        state.SkipWithError("the water effect did not compile");
+        return;
+    }
+    bench.Frame();
+    const uint64_t before = BenchSupport::AllocationCount();
+    for (auto _ : state)
+        bench.Frame();
+    BenchSupport::ReportAllocations(state, before);
+}
+BENCHMARK(ShallowWaterFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -27,6 +27,7 @@
 
 class Camera;
 class CDeviceManager;
+class EffectVariable;
 class GeomObject;
 class LightManager;
 class Material;
@@ -113,6 +114,23 @@ public:
     // Moves the depth pass's clip plane at once.
     void SetClipPlaneShift(float shift);
 
+    // --- froth (a texture projected onto the surface from a projector camera) -----------
+    // Neither is owned. The froth material is made by the next build when both are set.
+    void SetFrothTexture(IDirect3DTexture9* texture) { m_pFrothTexture = texture; }
+    void SetFrothProjector(Camera* projector);
+    // Draws the froth over the surface; meant to follow Render in the same frame.
+    void DrawFroth();
+    Material* GetFrothMaterial() const { return m_pFrothMaterial.get(); }
+    float GetFrothCameraWidth() const { return m_fFrothCameraWidth; }
+    float GetFrothCameraHeight() const { return m_fFrothCameraHeight; }
+    const D3DXVECTOR3& GetFrothProjectorPosition() const { return m_FrothProjectorPosition; }
+
+    // --- simple diffuse water callbacks ----------------------------------------------------
+    // The scrolling, tiled texture transform (translation also in the third row) as TVMatrix.
+    void FillDiffuseTextureTransform(EffectVariable& variable);
+    // The diffuse alpha as the alpha byte of a colour, as TVDWORD.
+    void FillDiffuseAlpha(EffectVariable& variable) const;
+
     // --- tuning ------------------------------------------------------------------------
     // Makes sure the keys under prefix exist and binds them to the pond (each handler
     // runs at once). The pond's earlier handlers are taken away first.
@@ -185,8 +203,12 @@ private:
     void DrawDepthObject(GeomObject& object, bool worldPerMesh);
     IDirect3DBaseTexture9* DepthDiffuseTexture(Material* material) const;
 
+    // Froth.
+    void CreateFrothMaterial();
+
     // Tuning groups.
     void RegisterBumpTuning();
+    void RegisterFrothTuning();
     void RegisterFogTuning();
     void RegisterDiffuseTuning();
     void RegisterRefractionTuning();
@@ -290,4 +312,12 @@ private:
     LightManager* m_pLightSystem = nullptr;
     bool m_bFogTuning = true;
     uint32_t m_ParameterSetCount = 0;
+    IDirect3DTexture9* m_pFrothTexture = nullptr;
+    Camera* m_pFrothProjector = nullptr;
+    D3DXVECTOR3 m_FrothProjectorPosition{0.0f, 0.0f, 0.0f};
+    float m_fFrothCameraWidth = 512.0f;
+    float m_fFrothCameraHeight = 512.0f;
+    float m_fFrothCameraShiftX = 0.0f;
+    float m_fFrothCameraShiftY = 0.0f;
+    std::shared_ptr<Material> m_pFrothMaterial;
 };

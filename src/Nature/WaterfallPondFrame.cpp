@@ -25,6 +25,7 @@ void CWaterfallPond::Build()
         InitReflectionDepthTexture();
     if (m_DepthTarget.IsInitialised() || m_ReflectionDepthTarget.IsInitialised())
         SetupDepthEffect();
+    CreateFrothMaterial();
     if (m_pReflectionTexture == nullptr)
         m_bPlanarReflection = false;
     if (!m_TuningPrefix.empty() && m_pTuning != nullptr)

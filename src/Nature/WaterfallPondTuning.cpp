@@ -30,6 +30,8 @@ constexpr float kDefaultProjection = 1.0f;
 constexpr float kDefaultSpecularPower = 40.0f;
 constexpr float kDefaultSpecularLevel = 2.0f;
 constexpr float kDefaultSpecularIntensity = 1.0f;
+constexpr float kDefaultFrothCameraSize = 512.0f;
+constexpr float kDefaultFrothCameraShift = 0.0f;
 constexpr float kOpaque = 1.0f;
 constexpr float kWireframeThreshold = 0.5f;
 
@@ -63,6 +65,8 @@ void CWaterfallPond::RegisterTuning(const std::string& prefix, TuningControl* tu
     m_bFogTuning = withFog;
     if (withFog)
         RegisterFogTuning();
+    if (m_pFrothTexture != nullptr && m_pFrothProjector != nullptr)
+        RegisterFrothTuning();
     tuning->AddHandler(
         m_TuningPrefix + ".WireframeMode",
         [this](float value) { m_bWireframe = value > kWireframeThreshold; }, this);
@@ -132,6 +136,29 @@ void CWaterfallPond::RegisterFogTuning()
     tuning.AddHandler3(
         colour + "R", colour + "G", colour + "B", [this](float r, float g, float b) { SetFogColor(r, g, b); },
         this);
+}
+
+void CWaterfallPond::RegisterFrothTuning()
+{
+    TuningControl& tuning = *m_pTuning;
+    struct FrothKey {
+        const char* name;
+        float defaultValue;
+        float CWaterfallPond::*field;
+    };
+    static constexpr FrothKey kKeys[] = {
+        {"Width", kDefaultFrothCameraSize, &CWaterfallPond::m_fFrothCameraWidth},
+        {"Height", kDefaultFrothCameraSize, &CWaterfallPond::m_fFrothCameraHeight},
+        {"ShiftX", kDefaultFrothCameraShift, &CWaterfallPond::m_fFrothCameraShiftX},
+        {"ShiftY", kDefaultFrothCameraShift, &CWaterfallPond::m_fFrothCameraShiftY},
+    };
+    for (const FrothKey& key : kKeys)
+        tuning.GetValue(Key(".Froth.Camera.", key.name), key.defaultValue);
+    for (const FrothKey& key : kKeys) {
+        float CWaterfallPond::*field = key.field;
+        tuning.AddHandler(
+            Key(".Froth.Camera.", key.name), [this, field](float value) { this->*field = value; }, this);
+    }
 }
 
 void CWaterfallPond::RegisterDiffuseTuning()

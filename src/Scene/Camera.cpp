@@ -125,6 +125,11 @@ void Camera::UpdateProjection()
         D3DXMatrixPerspectiveFovLH(&m_Projection, fieldOfView, m_fAspectRatio, m_fNearPlane, m_fFarPlane);
 }
 
+void Camera::SetProjectionMatrix(const D3DXMATRIX& projection)
+{
+    m_Projection = projection;
+}
+
 void Camera::SetFieldOfView(float radians)
 {
     m_fFieldOfView = radians;

@@ -103,6 +103,16 @@ protected:
         std::ofstream(folder.Path() / name, std::ios::binary) << text;
     }
 
+    // A shipped effect description joins the storage folder; the effect manager is made
+    // again so that its list holds it (materials choose from it on their next update).
+    void AddShippedEffect(const std::string& name)
+    {
+        WriteStorageFile(name,
+                         ReadFile(TestSupport::DataFolder() / ".." / ".." / "resources" / "effects" / name));
+        EffectManager::DestroyInstance();
+        EffectManager::GetInstance(Storage::GetMainStorage());
+    }
+
     // The pond as the water renderer sets it up: the surface, the textures, the depth
     // target and its objects, the flags and the tuning.
     void SetUpPond(const char* effectFile, bool refraction, IDirect3DTexture9* bumps)

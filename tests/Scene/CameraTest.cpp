@@ -261,6 +261,30 @@ TEST_F(CameraDeviceTest, ApplySetsViewAndProjectionAndPublishesTheCamera)
     EXPECT_EQ(Camera::GetAppliedCamera(), nullptr) << "a destroyed camera is not left published";
 }
 
+TEST_F(CameraDeviceTest, AGivenProjectionStaysUntilTheLensIsSetAgain)
+{
+    CameraPtr camera = MakeCamera();
+    camera->GetWorldMatrix() = Translation(0, 0, 50);
+    D3DXMATRIX scaling, given;
+    D3DXMatrixScaling(&scaling, 2.0f, 0.5f, 1.0f);
+    given = camera->GetProjectionMatrix() * scaling;
+    camera->SetProjectionMatrix(given);
+    camera->Apply(device);
+
+    D3DMATRIX projection{};
+    device->GetTransform(D3DTS_PROJECTION, &projection);
+    ExpectMatrixNear(projection, given);
+    ExpectMatrixNear(camera->GetProjectionMatrix(), given);
+    FrustumPlaneSet expected{};
+    ExtractFrustumPlanes(expected, camera->GetViewMatrix() * given);
+    EXPECT_EQ(Camera::GetAppliedFrustumPlanes(), expected);
+    // A view update keeps it; a lens change builds the projection from the lens again.
+    camera->UpdateView();
+    ExpectMatrixNear(camera->GetProjectionMatrix(), given);
+    camera->SetNearPlane(10.0f);
+    ExpectMatrixNear(camera->GetProjectionMatrix(), Perspective(1.5707964f, 1.3333334f, 10, 10000));
+}
+
 TEST_F(CameraDeviceTest, SettingTheLocalMatrixRebuildsTheView)
 {
     CameraPtr camera = MakeCamera();

@@ -44,6 +44,9 @@ public:
     // False then.
     bool SetProjectionFromMatrix(const D3DXMATRIX& projection);
     void UpdateProjection();
+    // Kept until the next UpdateProjection (which every lens setter runs); Apply hands it
+    // to the device and publishes its planes.
+    void SetProjectionMatrix(const D3DXMATRIX& projection);
     void UpdateFieldOfViewFade();
 
     const D3DXMATRIX& GetViewMatrix() const override { return m_View; }
