@@ -129,6 +129,8 @@ public:
     std::string GetSurfaceName() const;
     const D3DXVECTOR3& GetObjectPosition() const { return m_ObjectPosition; }
     const D3DXVECTOR3& GetEyePosition() const { return m_EyePosition; }
+    // The sway's clock; tests run it on a timer of their own.
+    CLocalTimer& GetTimer() { return m_Timer; }
 
 private:
     void RenderFixedFunction();
