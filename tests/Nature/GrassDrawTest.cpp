@@ -100,6 +100,8 @@ protected:
     }
 
     GrassArea* Area(const char* surface) const { return controller->FindArea(surface); }
+    // The fields are out of the scene's object map once the controller hid them.
+    GeomObject& Surface(size_t index) const { return *controller->GetSurfaces()[index]; }
 
     void Set(const std::string& name, float value)
     {
@@ -110,23 +112,28 @@ protected:
     // Renders the areas with a fresh call log; returns the draws' records.
     std::vector<std::vector<uint64_t>> RenderAndLog()
     {
+        for (DWORD stage = 0; stage < kStages; ++stage)
+            for (DWORD type = 0; type < kStageTypes; ++type)
+                stagesBefore[stage][type] =
+                    manager->GetTextureStageState(stage, static_cast<D3DTEXTURESTAGESTATETYPE>(type));
         StartCallLog();
         controller->Render();
         return CallArgs(D3D9Call::DrawIndexedPrimitive);
     }
 
-    // The value a texture stage state had at the first draw of the log: the last logged
-    // set before it, else what the device held before the log began.
-    static std::map<std::pair<uint64_t, uint64_t>, uint64_t> StageStatesAtFirstDraw()
+    // The value a texture stage state had at the first draw of the last RenderAndLog:
+    // the last logged set before the draw, else what the state cache held before.
+    DWORD StageAtFirstDraw(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const
     {
-        std::map<std::pair<uint64_t, uint64_t>, uint64_t> states;
+        DWORD value = stagesBefore[stage][type];
         for (const auto& record : Hooks().CallLog()) {
             if (record.call == D3D9Call::DrawIndexedPrimitive)
                 break;
-            if (record.call == D3D9Call::SetTextureStageState)
-                states[{record.args[0], record.args[1]}] = record.args[2];
+            if (record.call == D3D9Call::SetTextureStageState && record.args[0] == stage &&
+                record.args[1] == type)
+                value = static_cast<DWORD>(record.args[2]);
         }
-        return states;
+        return value;
     }
 
     DWORD SamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type) const
@@ -142,6 +149,9 @@ protected:
     TuningControl tuning;
     std::unique_ptr<GrassController> controller;
     Camera* camera = nullptr;
+    static constexpr DWORD kStages = 8;
+    static constexpr DWORD kStageTypes = 33;
+    DWORD stagesBefore[kStages][kStageTypes]{};
 };
 
 TEST_F(GrassDrawTest, EachFogModeNamesItsTwoShaderFiles)
@@ -254,15 +264,15 @@ TEST_F(GrassDrawTest, AreasAreDrawnFarToNear)
 {
     MakeController();
     // The second field's object stands 200 further away along x.
-    scene->GetGeomObject("Grass_Surface02")->GetWorldMatrix()._41 = 200.0f;
+    Surface(1).GetWorldMatrix()._41 = 200.0f;
     controller->Render();
     EXPECT_EQ(controller->GetArea(0)->GetSurfaceName(), "Grass_Surface02");
     EXPECT_GT(controller->GetArea(0)->GetEyeDistance(), controller->GetArea(1)->GetEyeDistance());
-    scene->GetGeomObject("Grass_Surface02")->GetWorldMatrix()._41 = -0.0f;
-    scene->GetGeomObject("Grass_Surface01")->GetWorldMatrix()._41 = 300.0f;
+    Surface(1).GetWorldMatrix()._41 = -0.0f;
+    Surface(0).GetWorldMatrix()._41 = 300.0f;
     controller->Render();
     EXPECT_EQ(controller->GetArea(0)->GetSurfaceName(), "Grass_Surface01");
-    scene->GetGeomObject("Grass_Surface01")->GetWorldMatrix()._41 = 0.0f;
+    Surface(0).GetWorldMatrix()._41 = 0.0f;
 }
 
 TEST_F(GrassDrawTest, TheShaderRouteDrawsEverySubAreaWithThePlainShader)
@@ -316,12 +326,11 @@ TEST_F(GrassDrawTest, OnePassShadowsUseTheShadowShaderAndTheProjectionMatrix)
     EXPECT_EQ(c27[10], 4.0f);
     EXPECT_EQ(c27[15], 1.0f);
 
-    const auto stages = StageStatesAtFirstDraw();
-    EXPECT_EQ(stages.at({1, D3DTSS_COLOROP}), static_cast<uint64_t>(D3DTOP_SUBTRACT));
-    EXPECT_EQ(stages.at({3, D3DTSS_COLOROP}), static_cast<uint64_t>(D3DTOP_MODULATE2X));
-    EXPECT_EQ(stages.at({4, D3DTSS_COLOROP}), static_cast<uint64_t>(D3DTOP_MODULATE4X));
-    EXPECT_EQ(stages.at({4, D3DTSS_COLORARG2}), static_cast<uint64_t>(D3DTA_DIFFUSE));
-    EXPECT_EQ(stages.at({5, D3DTSS_COLOROP}), static_cast<uint64_t>(D3DTOP_DISABLE));
+    EXPECT_EQ(StageAtFirstDraw(1, D3DTSS_COLOROP), static_cast<DWORD>(D3DTOP_SUBTRACT));
+    EXPECT_EQ(StageAtFirstDraw(3, D3DTSS_COLOROP), static_cast<DWORD>(D3DTOP_MODULATE2X));
+    EXPECT_EQ(StageAtFirstDraw(4, D3DTSS_COLOROP), static_cast<DWORD>(D3DTOP_MODULATE4X));
+    EXPECT_EQ(StageAtFirstDraw(4, D3DTSS_COLORARG2), static_cast<DWORD>(D3DTA_DIFFUSE));
+    EXPECT_EQ(StageAtFirstDraw(5, D3DTSS_COLOROP), static_cast<DWORD>(D3DTOP_DISABLE));
     for (DWORD stage = 0; stage < 6; ++stage)
         EXPECT_EQ(manager->GetTextureStageState(stage, D3DTSS_COLOROP),
                   stage == 0 ? static_cast<DWORD>(D3DTOP_MODULATE) : static_cast<DWORD>(D3DTOP_DISABLE))
@@ -408,10 +417,10 @@ TEST_F(GrassDrawTest, ConstantsHoldTheTablesValues)
     MakeController();
     controller->SetFog(TFogRecord{kFogColor, 3, 0, 0.25f, 100.0f, 300.0f});
     Set("Grass.MaxDrawDistance", 2500.0f);
-    Area("Grass_Surface02")->SetMaxDrawDistance(0.0f);
     controller->Render();
-    // The constants of the last drawn area remain: draw only the first field.
+    // The constants of the area drawn last remain.
     GrassArea* area = Area("Grass_Surface01");
+    area->Render(0);
     float c[39 * 4]{};
     ASSERT_EQ(device->GetVertexShaderConstantF(0, c, 39), D3D_OK);
     auto reg = [&c](int r) { return std::vector<float>(c + r * 4, c + r * 4 + 4); };
@@ -425,8 +434,7 @@ TEST_F(GrassDrawTest, ConstantsHoldTheTablesValues)
     EXPECT_EQ(reg(37), (std::vector<float>{1500.0f, 0.001f, 2500.0f, 2500.0f}));
     EXPECT_EQ(reg(0), (std::vector<float>{0.0f, 0.5f, 1.0f, 2.0f}));
 
-    D3DXMATRIX worldView =
-        scene->GetGeomObject("Grass_Surface01")->GetWorldMatrix() * *manager->GetTransform(D3DTS_VIEW);
+    D3DXMATRIX worldView = Surface(0).GetWorldMatrix() * *manager->GetTransform(D3DTS_VIEW);
     D3DXMATRIX worldViewProjection = worldView * *manager->GetTransform(D3DTS_PROJECTION);
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column) {
@@ -441,13 +449,12 @@ TEST_F(GrassDrawTest, TheShaderRouteSetsItsStagesAndPopStatesRestoresThem)
     const DWORD blendBefore = manager->GetRenderState(D3DRS_ALPHABLENDENABLE);
     const DWORD lightingBefore = manager->GetRenderState(D3DRS_LIGHTING);
     RenderAndLog();
-    const auto stages = StageStatesAtFirstDraw();
-    EXPECT_EQ(stages.at({0, D3DTSS_COLOROP}), static_cast<uint64_t>(D3DTOP_MODULATE4X));
-    EXPECT_EQ(stages.at({1, D3DTSS_COLOROP}), static_cast<uint64_t>(D3DTOP_MODULATE2X));
-    EXPECT_EQ(stages.at({1, D3DTSS_COLORARG1}), static_cast<uint64_t>(D3DTA_CURRENT));
-    EXPECT_EQ(stages.at({1, D3DTSS_COLORARG2}), static_cast<uint64_t>(D3DTA_TEXTURE));
-    EXPECT_EQ(stages.at({2, D3DTSS_COLOROP}), static_cast<uint64_t>(D3DTOP_DISABLE));
-    EXPECT_EQ(stages.at({3, D3DTSS_TEXCOORDINDEX}), 3u);
+    EXPECT_EQ(StageAtFirstDraw(0, D3DTSS_COLOROP), static_cast<DWORD>(D3DTOP_MODULATE4X));
+    EXPECT_EQ(StageAtFirstDraw(1, D3DTSS_COLOROP), static_cast<DWORD>(D3DTOP_MODULATE2X));
+    EXPECT_EQ(StageAtFirstDraw(1, D3DTSS_COLORARG1), static_cast<DWORD>(D3DTA_CURRENT));
+    EXPECT_EQ(StageAtFirstDraw(1, D3DTSS_COLORARG2), static_cast<DWORD>(D3DTA_TEXTURE));
+    EXPECT_EQ(StageAtFirstDraw(2, D3DTSS_COLOROP), static_cast<DWORD>(D3DTOP_DISABLE));
+    EXPECT_EQ(StageAtFirstDraw(3, D3DTSS_TEXCOORDINDEX), 3u);
     EXPECT_EQ(manager->GetRenderState(D3DRS_ALPHABLENDENABLE), blendBefore);
     EXPECT_EQ(manager->GetRenderState(D3DRS_LIGHTING), lightingBefore);
     EXPECT_EQ(manager->GetTextureStageState(1, D3DTSS_COLOROP), static_cast<DWORD>(D3DTOP_DISABLE));
