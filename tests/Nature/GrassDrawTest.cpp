@@ -1,5 +1,6 @@
 // The controller's shaders by fog mode and its declaration, and the draw routes of the
 // areas over the fixture scene as the reference device's call log shows them.
+#include "Engine/Graphics/DebugInfo.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Utils/Storage/ReadWholeFile.h"
 #include "GrassTestSupport.h"
@@ -9,6 +10,8 @@
 #include "Platform/Win32/Random.h"
 
 #include <algorithm>
+#include <array>
+#include <cfloat>
 #include <fstream>
 #include <map>
 
@@ -460,6 +463,76 @@ TEST_F(GrassDrawTest, TheShaderRouteSetsItsStagesAndPopStatesRestoresThem)
     EXPECT_EQ(manager->GetTextureStageState(1, D3DTSS_COLOROP), static_cast<DWORD>(D3DTOP_DISABLE));
     EXPECT_EQ(manager->GetTextureStageState(3, D3DTSS_TEXCOORDINDEX), 3u);
     EXPECT_EQ(SamplerState(1, D3DSAMP_ADDRESSU), static_cast<DWORD>(D3DTADDRESS_WRAP));
+}
+
+TEST_F(GrassDrawTest, DebugInfoDrawsNetsBoxesAndTheDrawnCounts)
+{
+    MakeController();
+    controller->Render();
+    CDebugInfo* overlay = CDebugInfo::GetInstance();
+    const size_t start = overlay->GetLines().GetVertexCount();
+    controller->DrawDebugInfo();
+    size_t expected = 0;
+    constexpr size_t kBoxLineVertices = 24;
+    for (int i = 0; i < controller->GetAreaCount(); ++i) {
+        const GrassArea& area = *controller->GetArea(i);
+        const RegularNet& net = area.GetSurface()->GetNet();
+        size_t links = 0;
+        for (int node = 0; node < net.GetFlatNodeCount(); ++node)
+            links += static_cast<size_t>(net.GetFlatNode(node)->GetLinkCount());
+        // The controller and the area each draw the net.
+        expected += 2 * 2 * links + kBoxLineVertices * (1 + static_cast<size_t>(area.GetSubAreaCount()));
+    }
+    EXPECT_EQ(overlay->GetLines().GetVertexCount() - start, expected);
+    const auto& texts = overlay->GetMainText().GetTexts();
+    for (int i = 0; i < controller->GetAreaCount(); ++i) {
+        const GrassArea& area = *controller->GetArea(i);
+        const std::string line =
+            area.GetSurfaceName() + " Rendered sub areas: " + std::to_string(area.GetDrawnCount());
+        // The text cache puts positions on pixel centres.
+        const float y = 100.5f + 20.0f * static_cast<float>(i);
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const auto& entry) {
+            return entry.text == line && entry.x == 400.5f && entry.y == y;
+        })) << line;
+    }
+}
+
+TEST_F(GrassDrawTest, SortTrianglesOrdersEachSubAreaByDistance)
+{
+    MakeController();
+    GrassArea* area = Area("Grass_Surface01");
+    ASSERT_EQ(area->GetIndexSize(), 2);
+    const std::vector<uint32_t> before = Indices(*area);
+    const D3DXVECTOR3 point(-100.0f, -100.0f, 0.0f);
+    controller->SortTriangles(point, true);
+    const std::vector<uint32_t> after = Indices(*area);
+    const std::vector<BladeVertex> vertices = Vertices(*area);
+    const D3DXMATRIX& world = area->GetParams().grassSurface->GetWorldMatrix();
+    auto distance = [&](uint32_t index) {
+        D3DXVECTOR3 position(vertices[index].x, vertices[index].y, vertices[index].z);
+        D3DXVec3TransformCoord(&position, &position, &world);
+        const D3DXVECTOR3 between = position - point;
+        return D3DXVec3Length(&between);
+    };
+    size_t first = 0;
+    for (int s = 0; s < area->GetSubAreaCount(); ++s) {
+        const size_t count =
+            static_cast<size_t>(area->GetSubArea(s)->GetBladeCount() * area->GetIndicesPerBladeGroup());
+        std::vector<std::array<uint32_t, 3>> was, now;
+        float last = FLT_MAX;
+        for (size_t i = first; i < first + count; i += 3) {
+            was.push_back({before[i], before[i + 1], before[i + 2]});
+            now.push_back({after[i], after[i + 1], after[i + 2]});
+            const float key = (distance(after[i]) + distance(after[i + 1]) + distance(after[i + 2])) / 3.0f;
+            EXPECT_LE(key, last + 1e-3f) << s;
+            last = key;
+        }
+        std::sort(was.begin(), was.end());
+        std::sort(now.begin(), now.end());
+        EXPECT_EQ(was, now) << "the same triangles in sub area " << s;
+        first += count;
+    }
+    EXPECT_FALSE(area->GetIndexRange()->IsUploaded()) << "marked for upload";
 }
 
 class GrassWithoutShadersTest : public GrassDrawTest {
