@@ -119,24 +119,40 @@ protected:
             for (DWORD type = 0; type < kStageTypes; ++type)
                 stagesBefore[stage][type] =
                     manager->GetTextureStageState(stage, static_cast<D3DTEXTURESTAGESTATETYPE>(type));
+        for (D3DRENDERSTATETYPE state : kCheckedRenderStates)
+            renderBefore[state] = manager->GetRenderState(state);
         StartCallLog();
         controller->Render();
         return CallArgs(D3D9Call::DrawIndexedPrimitive);
     }
 
-    // The value a texture stage state had at the first draw of the last RenderAndLog:
-    // the last logged set before the draw, else what the state cache held before.
-    DWORD StageAtFirstDraw(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const
+    // The value a state had at a draw of the last RenderAndLog: the last logged set
+    // before that draw, else what the state cache held before.
+    DWORD StateAtDraw(size_t draw, D3D9Call call, uint64_t key0, uint64_t key1, bool twoKeys,
+                      DWORD before) const
     {
-        DWORD value = stagesBefore[stage][type];
+        DWORD value = before;
+        size_t draws = 0;
         for (const auto& record : Hooks().CallLog()) {
-            if (record.call == D3D9Call::DrawIndexedPrimitive)
+            if (record.call == D3D9Call::DrawIndexedPrimitive && draws++ == draw)
                 break;
-            if (record.call == D3D9Call::SetTextureStageState && record.args[0] == stage &&
-                record.args[1] == type)
-                value = static_cast<DWORD>(record.args[2]);
+            if (record.call == call && record.args[0] == key0 && (!twoKeys || record.args[1] == key1))
+                value = static_cast<DWORD>(record.args[twoKeys ? 2 : 1]);
         }
         return value;
+    }
+    DWORD StageAtDraw(size_t draw, DWORD stage, D3DTEXTURESTAGESTATETYPE type) const
+    {
+        return StateAtDraw(draw, D3D9Call::SetTextureStageState, stage, type, true,
+                           stagesBefore[stage][type]);
+    }
+    DWORD StageAtFirstDraw(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const
+    {
+        return StageAtDraw(0, stage, type);
+    }
+    DWORD RenderStateAtDraw(size_t draw, D3DRENDERSTATETYPE state) const
+    {
+        return StateAtDraw(draw, D3D9Call::SetRenderState, state, 0, false, renderBefore.at(state));
     }
 
     DWORD SamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type) const
@@ -155,6 +171,10 @@ protected:
     static constexpr DWORD kStages = 8;
     static constexpr DWORD kStageTypes = 33;
     DWORD stagesBefore[kStages][kStageTypes]{};
+    static constexpr D3DRENDERSTATETYPE kCheckedRenderStates[] = {
+        D3DRS_ALPHABLENDENABLE, D3DRS_ALPHATESTENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND,
+        D3DRS_CULLMODE,         D3DRS_LIGHTING,        D3DRS_AMBIENT,  D3DRS_ZWRITEENABLE};
+    std::map<D3DRENDERSTATETYPE, DWORD> renderBefore;
 };
 
 TEST_F(GrassDrawTest, EachFogModeNamesItsTwoShaderFiles)
@@ -533,6 +553,66 @@ TEST_F(GrassDrawTest, SortTrianglesOrdersEachSubAreaByDistance)
         first += count;
     }
     EXPECT_FALSE(area->GetIndexRange()->IsUploaded()) << "marked for upload";
+}
+
+TEST_F(GrassDrawTest, TwoPassStatesFollowTheTableAndAreRestored)
+{
+    MakeController();
+    scene->SetAmbient(0xFF405060);
+    Set("Grass.UseProjectionShadows", 1.0f);
+    Set("Grass.UseDoublePassRendering", 1.0f);
+    IDirect3DTexture9* shadow = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &shadow, nullptr), D3D_OK);
+    GrassArea* area = Area("Grass_Surface01");
+    area->SetProjectionTexture(shadow);
+    Area("Grass_Surface02")->SetMaxDrawDistance(0.0f);
+    const auto draws = RenderAndLog();
+    const auto passTwo = static_cast<size_t>(area->GetSubAreaCount());
+    ASSERT_EQ(draws.size(), 2 * passTwo);
+    struct Case {
+        size_t draw;
+        D3DRENDERSTATETYPE state;
+        DWORD value;
+    };
+    const Case states[] = {
+        {0, D3DRS_LIGHTING, TRUE},
+        {0, D3DRS_AMBIENT, 0xFF405060},
+        {0, D3DRS_CULLMODE, D3DCULL_NONE},
+        {0, D3DRS_ALPHATESTENABLE, TRUE},
+        {0, D3DRS_ALPHABLENDENABLE, FALSE},
+        {0, D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+        {0, D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+        {passTwo, D3DRS_ALPHABLENDENABLE, TRUE},
+        {passTwo, D3DRS_SRCBLEND, D3DBLEND_DESTCOLOR},
+        {passTwo, D3DRS_DESTBLEND, D3DBLEND_SRCCOLOR},
+    };
+    for (const Case& c : states)
+        EXPECT_EQ(RenderStateAtDraw(c.draw, c.state), c.value) << c.draw << " state " << c.state;
+    struct StageCase {
+        size_t draw;
+        DWORD stage;
+        D3DTEXTURESTAGESTATETYPE type;
+        DWORD value;
+    };
+    const StageCase stages[] = {
+        {0, 0, D3DTSS_COLOROP, D3DTOP_MODULATE},       {0, 0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+        {0, 1, D3DTSS_COLOROP, D3DTOP_DISABLE},        {passTwo, 0, D3DTSS_COLOROP, D3DTOP_SELECTARG1},
+        {passTwo, 1, D3DTSS_COLOROP, D3DTOP_SUBTRACT}, {passTwo, 2, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+        {passTwo, 2, D3DTSS_COLOROP, D3DTOP_SUBTRACT}, {passTwo, 3, D3DTSS_COLOROP, D3DTOP_SELECTARG1},
+        {passTwo, 3, D3DTSS_COLORARG1, D3DTA_CURRENT}, {passTwo, 4, D3DTSS_COLOROP, D3DTOP_DISABLE},
+    };
+    for (const StageCase& c : stages)
+        EXPECT_EQ(StageAtDraw(c.draw, c.stage, c.type), c.value)
+            << c.draw << " stage " << c.stage << " " << c.type;
+    const auto shaders = CallArgs(D3D9Call::SetVertexShader);
+    ASSERT_GE(shaders.size(), 2u);
+    EXPECT_EQ(shaders[0][0], reinterpret_cast<uintptr_t>(controller->GetVertexShader()));
+    EXPECT_EQ(shaders[1][0], reinterpret_cast<uintptr_t>(controller->GetProjectionShadowsVertexShader()));
+    for (D3DRENDERSTATETYPE state : kCheckedRenderStates)
+        EXPECT_EQ(manager->GetRenderState(state), renderBefore.at(state)) << "restored " << state;
+    EXPECT_EQ(SamplerState(1, D3DSAMP_ADDRESSU), static_cast<DWORD>(D3DTADDRESS_WRAP));
+    area->SetProjectionTexture(nullptr);
+    shadow->Release();
 }
 
 class GrassWithoutShadersTest : public GrassDrawTest {
