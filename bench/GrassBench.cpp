@@ -1,7 +1,13 @@
-// Grass generation over the nature fixtures' grass scene (<build>/generated/nature/
-// grass.sss) with the built-in tuning values: GrassController generating its seven areas
-// of Grass_Surface01 at quality 4, the net loaded from nothing (generated) each time.
-// The counters give the areas' vertex and index bytes.
+// Grass over the nature fixtures' grass scene (<build>/generated/nature/grass.sss) with
+// the built-in tuning values: GrassController generating its seven areas of
+// Grass_Surface01 at quality 4, the net loaded from nothing (generated) each time (the
+// counters give the areas' vertex and index bytes); and the controller drawing the seven
+// areas on the gl backend from the fixture camera (one draw per drawn sub area, nothing
+// allocated per frame).
+#include "Engine/Effects/EffectManager.h"
+#include "Engine/Graphics/BufferManager.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Scene/Camera.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Utils/Storage/DiskStorage.h"
 #include "Engine/Utils/Storage/MainStorage.h"
@@ -9,7 +15,10 @@
 #include "Nature/GrassArea.h"
 #include "Nature/GrassController.h"
 
+#include "Platform/D3D9/D3D9TestHooks.h"
 #include "support/BenchDevice.h"
+#include "support/GLBenchDevice.h"
+#include "support/ReportAllocations.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,8 +37,28 @@ std::filesystem::path GeneratedNature()
     return std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "generated" / "nature";
 }
 
+// The gl device with the device manager over it, as the grass draws.
+class GLManagedDevice : public BenchSupport::GLBenchDevice {
+public:
+    GLManagedDevice() : BenchSupport::GLBenchDevice(kWidth, kHeight)
+    {
+        CDeviceManager::GetInstance()->SetDevice(Device());
+    }
+    ~GLManagedDevice()
+    {
+        CVertexBufferManager::DestroyInstance();
+        CIndexBufferManager::DestroyInstance();
+        CDeviceManager::DestroyInstance();
+    }
+    GLManagedDevice(const GLManagedDevice&) = delete;
+    GLManagedDevice& operator=(const GLManagedDevice&) = delete;
+
+    static constexpr UINT kWidth = 160;
+    static constexpr UINT kHeight = 120;
+};
+
 // The density maps the controller asks for, all white.
-struct GrassBenchScene {
+template <class Device> struct GrassBenchScene {
     GrassBenchScene()
     {
         mapFolder = std::filesystem::temp_directory_path() / "glimm_grass_bench";
@@ -54,7 +83,7 @@ struct GrassBenchScene {
         std::filesystem::remove_all(mapFolder);
     }
 
-    BenchSupport::ManagedDevice device;
+    Device device;
     std::filesystem::path mapFolder;
     Storage::CDiskStorage packs;
     Storage::CDiskStorage maps;
@@ -64,7 +93,7 @@ struct GrassBenchScene {
 
 void BM_GenerateGrass(benchmark::State& state)
 {
-    GrassBenchScene bench;
+    GrassBenchScene<BenchSupport::ManagedDevice> bench;
     TuningControl tuning;
     if (bench.scene->GetGeomObject("Grass_Surface01") == nullptr) {
         state.SkipWithError("the grass pack was not built");
@@ -87,6 +116,59 @@ void BM_GenerateGrass(benchmark::State& state)
     state.counters["indexBytes"] = static_cast<double>(indexBytes);
 }
 
+constexpr D3DCOLOR kFogColor = 0xFF8090C0;
+constexpr int kLinearFog = 3;
+constexpr float kFogStart = 100.0f;
+constexpr float kFogEnd = 400.0f;
+
+int64_t DrawnSubAreas(const GrassController& controller)
+{
+    int64_t drawn = 0;
+    for (int i = 0; i < controller.GetAreaCount(); ++i)
+        drawn += controller.GetArea(i)->GetDrawnCount();
+    return drawn;
+}
+
+void BM_RenderGrass(benchmark::State& state)
+{
+    GrassBenchScene<GLManagedDevice> bench;
+    TuningControl tuning;
+    if (bench.scene->GetGeomObject("Grass_Surface01") == nullptr || !tuning.LoadDefaults()) {
+        state.SkipWithError("the grass pack or the built-in tuning values are missing");
+        return;
+    }
+    EffectManager::GetInstance(Storage::GetMainStorage());
+    IDirect3DDevice9* device = bench.device.Device();
+    GrassController controller(bench.scene.get(), &bench.caps, &tuning, "Grass", kQuality, "Ambient.Grass");
+    Camera* camera = bench.scene->GetCamera("Camera");
+    bench.scene->SetCurrentCamera(camera);
+    camera->Apply(device);
+    controller.SetFog(TFogRecord{kFogColor, kLinearFog, 0, 0.0f, kFogStart, kFogEnd});
+    // The first frame loads the shaders and uploads the buffers.
+    device->BeginScene();
+    controller.Render();
+    bench.device.Finish();
+    const uint64_t drawsBefore = Platform::GetDeviceStats(device).drawCalls;
+    const uint64_t allocationsBefore = BenchSupport::AllocationCount();
+    int64_t drawnSubAreas = 0;
+    for (auto _ : state) {
+        controller.Render();
+        drawnSubAreas += DrawnSubAreas(controller);
+    }
+    BenchSupport::ReportAllocations(state, allocationsBefore);
+    bench.device.Finish();
+    device->EndScene();
+    const uint64_t draws = Platform::GetDeviceStats(device).drawCalls - drawsBefore;
+    state.counters["areas"] = controller.GetAreaCount();
+    state.counters["drawsPerSubArea"] =
+        drawnSubAreas > 0 ? static_cast<double>(draws) / static_cast<double>(drawnSubAreas) : 0.0;
+    state.counters["subAreasPerFrame"] =
+        benchmark::Counter(static_cast<double>(drawnSubAreas), benchmark::Counter::kAvgIterations);
+    EffectManager::DestroyInstance();
+}
+
 } // namespace
 
 BENCHMARK(BM_GenerateGrass)->Unit(benchmark::kMillisecond);
+// Each frame waits for nothing: the GL work queues and the last one is awaited after.
+BENCHMARK(BM_RenderGrass)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/Mesh.h"
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "Engine/Utils/Timers/GlobalTimer.h"
 #include "Nature/GrassController.h"
 #include "Nature/SurfaceNet.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 constexpr int32_t kIndex16Size = 2;
 constexpr int32_t kIndicesPerFace = 3;
+// The sway runs in seconds of the frame clock.
+constexpr float kTimerSpeed = 1.0f;
 
 bool MapHasTexture(const Map& map)
 {
@@ -34,9 +37,11 @@ bool HasLightMap(Material* material)
 
 GrassArea::GrassArea(GrassController* controller, Scene* scene, const D3DCAPS9* caps)
     : m_pController(controller), m_pDeviceManager(CDeviceManager::GetInstance()),
-      m_pDevice(m_pDeviceManager->GetDevice()), m_pCaps(caps), m_pScene(scene)
+      m_pDevice(m_pDeviceManager->GetDevice()), m_pCaps(caps), m_pScene(scene),
+      m_Timer(kTimerSpeed, 0.0, GetGlobalTimer())
 {
     m_AreaCorners.fill(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    D3DXMatrixIdentity(&m_ProjectionMatrix);
 }
 
 GrassArea::~GrassArea()

@@ -40,6 +40,7 @@ GrassController::GrassController(Scene* scene, const D3DCAPS9* caps, TuningContr
       m_pCaps(caps)
 {
     Generate(quality);
+    RegisterRenderTuning();
 }
 
 GrassController::GrassController(Scene* scene, const D3DCAPS9* caps)
@@ -49,6 +50,8 @@ GrassController::GrassController(Scene* scene, const D3DCAPS9* caps)
 
 GrassController::~GrassController()
 {
+    if (m_pTuning != nullptr)
+        m_pTuning->RemoveHandlersOf(this);
     DeleteAreas();
     m_SurfaceCache.clear();
 }
@@ -187,6 +190,7 @@ void GrassController::Regenerate(int quality)
     DeleteAreas();
     m_SurfaceCache.clear();
     Generate(quality);
+    CallRenderHandlers();
 }
 
 SurfaceNet* GrassController::GetSurface(GeomObject* source, int widthCells, int heightCells)

@@ -1,5 +1,7 @@
 #include "Nature/GrassSubArea.h"
 
+#include "Nature/GrassBox.h"
+
 #include <algorithm>
 
 GrassSubArea::GrassSubArea(Scene* scene, GrassArea* area, float minX, float minY, float maxX, float maxY)
@@ -43,4 +45,20 @@ void GrassSubArea::ComputeCorners(float h, float sampleHeight)
         m_Corners[i] = D3DXVECTOR3(xs[i], ys[i], m_MinHeight);
         m_Corners[i + 4] = D3DXVECTOR3(xs[i], ys[i], top);
     }
+}
+
+void GrassSubArea::SetViewPosition(const D3DXVECTOR3& eye)
+{
+    m_EyeDistance = GrassBox::NearestCornerDistance(m_Corners, eye);
+}
+
+bool GrassSubArea::TestFrustum(const FrustumPlaneSet& planes)
+{
+    m_bVisible = m_BladeCount > 0 && GrassBox::IsInFrustum(m_Corners, planes);
+    return m_bVisible;
+}
+
+void GrassSubArea::DebugDraw(CDebugInfo& overlay) const
+{
+    GrassBox::DebugDraw(m_Corners, overlay);
 }

@@ -2,6 +2,7 @@
 // area is made, and the box around them that drawing culls and sorts by.
 #pragma once
 
+#include "Engine/Graphics/FrustumPlanes.h"
 #include "Platform/D3DX9Math.h"
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+class CDebugInfo;
 class GrassArea;
 class Scene;
 
@@ -40,6 +42,11 @@ public:
     const std::array<D3DXVECTOR3, 8>& GetCorners() const { return m_Corners; }
     bool IsVisible() const { return m_bVisible; }
     float GetEyeDistance() const { return m_EyeDistance; }
+    // The eye distance becomes that of the nearest corner.
+    void SetViewPosition(const D3DXVECTOR3& eye);
+    // Runs the frustum test into the visible flag; a cell without blades has no box.
+    bool TestFrustum(const FrustumPlaneSet& planes);
+    void DebugDraw(CDebugInfo& overlay) const;
     Scene* GetScene() const { return m_pScene; }
     GrassArea* GetArea() const { return m_pArea; }
 
