@@ -12,6 +12,9 @@ public:
     NodeCollection(std::string name, RegularNet* owner);
 
     void AddNode(RegularNet::Node* node) { m_Nodes.push_back(node); }
+    // Every node of the owner's flat list within `radius` (3-D) of the centre, in the
+    // list's order; nodes already in the collection are added again.
+    void AddNodes(float radius, const D3DXVECTOR3& centre);
     void RemoveNode(const RegularNet::Node* node);
     // Null when empty, else the entry rand() % count.
     RegularNet::Node* GetRandomNode() const;

@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class CDebugInfo;
+class GeomObject;
 class NodeCollection;
 
 class RegularNet {
@@ -101,8 +103,64 @@ public:
     std::vector<Node*>& GetWorkList(int index) { return index == 0 ? m_WorkList0 : m_WorkList1; }
     bool GetSearchState() const { return m_bSearchState; }
     void SetSearchState(bool state) { m_bSearchState = state; }
-    // The process-wide option of the units' path search.
+    // The process-wide option of the units' path search: slope thinning and the
+    // smallest-mark trace-back. Off unless the units switch it on.
     static bool GetPathSearchOption() { return s_bPathSearchOption; }
+    static void SetPathSearchOption(bool on) { s_bPathSearchOption = on; }
+
+    // --- the units' path search (RegularNetPathSearch.cpp) ---------------------------------
+    // Breadth first over the links from start to target. On success the nodes from start
+    // to target are appended to `path` (thinned when `smooth`); otherwise `path` stays as
+    // it was. False also for a null node or start = target.
+    bool FindPath(Node* start, Node* target, std::vector<Node*>& path, bool smooth);
+    // From the grid corner around `position` that lies towards the target.
+    bool FindPathFromPosition(const D3DXVECTOR3& position, Node* target, std::vector<Node*>& path,
+                              bool smooth);
+    // Marks the unmarked neighbours of the first work list with `mark` into the second;
+    // stops when it reaches the target.
+    void ExpandWave(int32_t mark, const Node* target);
+    // The marked nodes back from target to start, then turned round: start first.
+    void TraceBack(Node* start, Node* target, std::vector<Node*>& path) const;
+    // The node the trace-back steps to from `current`; `current` itself when it is start.
+    Node* ChooseStep(const Node* start, Node* current) const;
+    // Drops every middle node whose neighbours on either side lie closer than the
+    // threshold, keeping the last kept node as anchor; the new count.
+    int SmoothPath(std::vector<Node*>& path, float threshold) const;
+    // One pass of pairwise thinning; whether a node was dropped.
+    bool SmoothPathOnce(std::vector<Node*>& path, float threshold) const;
+    // Keeps the nodes where the slope changes or a straight step would leave the surface.
+    void SmoothPathBySlope(std::vector<Node*>& path);
+    static bool IsShortcut(const Node* from, const Node* to, float threshold);
+
+    // --- positions on the grid (RegularNetQueries.cpp) -------------------------------------
+    // The row and column of a position, truncated; none for a position whose row or
+    // column is not a finite number within the grid's reach (that is outside the grid).
+    struct Cell {
+        int row = 0;
+        int column = 0;
+    };
+    std::optional<Cell> FindCell(float x, float y) const;
+    int GetRowCount() const { return static_cast<int>(m_Rows.size()); }
+    int GetColumnCount() const { return m_Rows.empty() ? 0 : static_cast<int>(m_Rows.front().size()); }
+    // The corner of the position's cell that lies most towards the target.
+    Node* FindNodeTowards(const D3DXVECTOR3& position, const Node* target);
+    Node* FindNearestNode(const D3DXVECTOR3& position);
+    // Whether all four corners of the position's cell exist.
+    bool IsCellComplete(const D3DXVECTOR3& position) const;
+    bool IsSegmentOnSurface(const D3DXVECTOR3& from, const D3DXVECTOR3& to, int steps) const;
+    // Whether a path leads from the first node to every other one; logs when not.
+    bool AllNodeReachable();
+    // A random node whose cell lies between the radii (grid distance) from the centre's cell.
+    Node* GetRandomNodeInRange(float minRadius, float maxRadius, const D3DXVECTOR3& centre);
+
+    // --- named collections (RegularNetCollections.cpp) -------------------------------------
+    NodeCollection* CreateNodeCollection(const std::string& name);
+    NodeCollection* FindNodeCollection(const std::string& name) const;
+    void AddNodeToCollection(const std::string& name, Node* node);
+    void AddNodesToCollectionByPosition(float radius, const std::string& name, const D3DXVECTOR3& centre);
+    // Only the collection is made: adding by a bounding box is not supported.
+    void AddNodesToCollectionByBoundingBox(const std::string& name, const GeomObject* object);
+    Node* GetRandomNodeFromCollection(const std::string& name) const;
 
     float GetOriginX() const { return m_OriginX; }
     float GetOriginY() const { return m_OriginY; }
@@ -144,6 +202,8 @@ private:
     std::vector<Node*> m_WorkList1;
     bool m_bSearchState = false;
     std::vector<std::unique_ptr<NodeCollection>> m_NodeCollections;
+    // The slope thinning's copy of the path, kept so that searches allocate nothing.
+    std::vector<Node*> m_SmoothingCopy;
 
     static inline bool s_bPathSearchOption = false;
 };

@@ -6,6 +6,9 @@
 #include "Nature/RegularNet.h"
 #include "Platform/D3DX9Math.h"
 
+#include <vector>
+
+class CDebugInfo;
 class GeomObject;
 
 class SurfaceNet {
@@ -27,6 +30,25 @@ public:
     // that holds it; false where a corner of the cell is missing or outside the grid.
     // A net that is not built answers true and leaves the point as it was.
     bool GetSurfacePoint(float x, float y, D3DXVECTOR3* point) const;
+
+    // --- the units' searches and look-ups (SurfaceNetUnits.cpp) -------------------------
+    // Each answers false, null or 0 while the net is not built.
+    // The caller has put x and y into the point; on the surface it gets the height. True
+    // when the net is not built, on the surface, or within one cell's width plus height
+    // of the nearest node.
+    bool IsValidPosition(float x, float y, D3DXVECTOR3& point);
+    RegularNet::Node* GetNode(int row, int column) const;
+    // The node at the cell of (x, y), else the first present one around it.
+    RegularNet::Node* FindNodeNear(float x, float y) const;
+    // `path` is emptied first.
+    bool FindPath(RegularNet::Node* start, RegularNet::Node* target, std::vector<RegularNet::Node*>& path,
+                  bool smooth);
+    bool FindPathFromPosition(const D3DXVECTOR3& position, RegularNet::Node* target,
+                              std::vector<RegularNet::Node*>& path, bool smooth);
+    RegularNet::Node* GetRandomNode();
+    RegularNet::Node* GetRandomNodeInRange(float minRadius, float maxRadius, const D3DXVECTOR3& centre);
+    float GetMinHeight() const;
+    void DebugDraw(CDebugInfo& overlay, int option) const;
 
     float GetOriginX() const { return m_Net.GetOriginX(); }
     float GetOriginY() const { return m_Net.GetOriginY(); }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 namespace UnitsTest {
@@ -15,6 +16,12 @@ class LogMark {
 public:
     LogMark() : m_Start(GetProgramLog().GetText().size()) {}
     std::string NewText() const { return GetProgramLog().GetText().substr(m_Start); }
+    // NewText without the time stamp in front of each line.
+    std::string NewMessages() const
+    {
+        static const std::regex stamp("^\\d\\d:\\d\\d:\\d\\d:\\d{4} - ", std::regex::multiline);
+        return std::regex_replace(NewText(), stamp, "");
+    }
     size_t Count(const std::string& line) const
     {
         const std::string text = NewText();

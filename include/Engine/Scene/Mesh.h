@@ -112,6 +112,11 @@ public:
     void ReleaseBuffers();
     IDirect3DVertexBuffer9* GetVertexBuffer() const;
     const std::shared_ptr<CManagedVertexBuffer>& GetVertexRange() const { return m_VertexBuffer; }
+    // Draws from `range` from now on, whose vertices have `format` and `size` bytes; the
+    // mesh gets a system-memory copy of its own with the range's bytes (a copy that
+    // shared the old vertices keeps them), also as its smoothed copy when it has one.
+    void ReplaceVertexRange(const std::shared_ptr<CManagedVertexBuffer>& range, uint32_t format,
+                            uint32_t size);
     const std::shared_ptr<CManagedIndexBuffer>& GetIndexRange() const { return m_IndexBuffer; }
 
     // --- culling -----------------------------------------------------------------------
