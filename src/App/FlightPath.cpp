@@ -138,6 +138,7 @@ void FlightPath::Start()
     const D3DXVECTOR3 start =
         m_Centre + D3DXVECTOR3(inside * std::cos(angle), inside * std::sin(angle), heightOffset);
     // Pointing inwards, height difference included.
+    m_Start = start;
     m_Points.push_back(start);
     m_Tangents.push_back(Normalized(m_Centre - start) * m_fTangentLength);
     m_Lengths.push_back(0.0f);
@@ -222,7 +223,7 @@ bool FlightPath::LeftTheArea() const
 
 void FlightPath::MakeStraightExit()
 {
-    const D3DXVECTOR3 start = m_Points.empty() ? m_Centre : m_Points.front();
+    const D3DXVECTOR3 start = m_Start;
     float dx = m_Centre.x - start.x;
     float dy = m_Centre.y - start.y;
     const float across = std::hypot(dx, dy);

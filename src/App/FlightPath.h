@@ -83,6 +83,8 @@ private:
     std::vector<D3DXVECTOR3> m_Tangents;
     std::vector<float> m_Lengths;
     D3DXVECTOR3 m_Centre{0.0f, 0.0f, 0.0f};
+    // The start of the latest attempt: a straight exit leaves from there.
+    D3DXVECTOR3 m_Start{0.0f, 0.0f, 0.0f};
     float m_fRadius = 0.0f;
     float m_fHeight = 0.0f;
     std::vector<Box> m_Boxes;
