@@ -196,7 +196,8 @@ void BirdFlock::DrawBird(GeomObject& bird, const D3DXCOLOR& fog)
     if (bird.GetMeshCount() == 0)
         return;
     Material* material = bird.GetMesh(0)->GetMaterial();
-    const uint8_t value = material != nullptr ? material->GetEffect().GetDiffuseAlphaMap().GetValue() : kOpaqueByte;
+    const uint8_t value =
+        material != nullptr ? material->GetEffect().GetDiffuseAlphaMap().GetValue() : kOpaqueByte;
     if (value != kOpaqueByte) {
         // While it fades the bird takes the fog colour, weighted by its opacity.
         const float weight = static_cast<float>(value) / 255.0f;

@@ -159,7 +159,8 @@ void Butterflies::Update(float time)
         std::rotate(m_Clones.begin() + static_cast<std::ptrdiff_t>(b),
                     m_Clones.begin() + static_cast<std::ptrdiff_t>(b) + 1, m_Clones.end());
     }
-    if (m_Flights.size() < m_Number && m_Flights.size() < m_Clones.size() && time - m_fLastStart >= m_fNextInterval)
+    if (m_Flights.size() < m_Number && m_Flights.size() < m_Clones.size() &&
+        time - m_fLastStart >= m_fNextInterval)
         StartFlight(time);
 }
 
@@ -216,7 +217,8 @@ void Butterflies::DrawArea()
     const float top = m_Centre.z + m_fHeight / 2.0f;
     auto rim = [this](int step, float z) {
         const float angle = static_cast<float>(step) * kAreaStepAngle;
-        return D3DXVECTOR3(m_Centre.x + m_fRadius * std::cos(angle), m_Centre.y + m_fRadius * std::sin(angle), z);
+        return D3DXVECTOR3(m_Centre.x + m_fRadius * std::cos(angle), m_Centre.y + m_fRadius * std::sin(angle),
+                           z);
     };
     for (int step = 0; step < kAreaSteps; ++step) {
         overlay->DrawLine(rim(step, bottom), rim(step + 1, bottom), kAreaColour);

@@ -66,7 +66,10 @@ public:
     const std::vector<Object*>& GetClones() const { return m_Clones; }
     const std::vector<GeomObject*>& GetGeometryClones() const { return m_GeometryClones; }
     const std::vector<Flight>& GetFlights() const { return m_Flights; }
-    const std::vector<std::unique_ptr<CNoiseTranslation>>& GetNoiseModifiers() const { return m_NoiseModifiers; }
+    const std::vector<std::unique_ptr<CNoiseTranslation>>& GetNoiseModifiers() const
+    {
+        return m_NoiseModifiers;
+    }
     uint32_t GetNumber() const { return m_Number; }
     const D3DXMATRIX& GetScaleMatrix() const { return m_ScaleMatrix; }
     float GetTransparentTime() const { return m_fTransparentTime; }

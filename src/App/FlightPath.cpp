@@ -73,8 +73,8 @@ float SegmentLength(const D3DXVECTOR3& p, const D3DXVECTOR3& t, const D3DXVECTOR
 
 } // namespace
 
-D3DXVECTOR3 HermitePoint(const D3DXVECTOR3& p, const D3DXVECTOR3& t, const D3DXVECTOR3& q, const D3DXVECTOR3& u,
-                         float s)
+D3DXVECTOR3 HermitePoint(const D3DXVECTOR3& p, const D3DXVECTOR3& t, const D3DXVECTOR3& q,
+                         const D3DXVECTOR3& u, float s)
 {
     D3DXVECTOR3 out;
     D3DXVec3Hermite(&out, &p, &t, &q, &u, s);
@@ -243,7 +243,8 @@ void FlightPath::MakeStraightExit()
     LogPrintf("Warning: flight path gave up after %d restarts; straight exit.\n", kMaxRestarts);
 }
 
-void FlightPath::SetControlPoints(const std::vector<D3DXVECTOR3>& points, const std::vector<D3DXVECTOR3>& tangents)
+void FlightPath::SetControlPoints(const std::vector<D3DXVECTOR3>& points,
+                                  const std::vector<D3DXVECTOR3>& tangents)
 {
     m_Points.clear();
     m_Tangents.clear();
@@ -381,8 +382,8 @@ void FlightPath::DebugDraw(const D3DXCOLOR& colour)
     for (size_t i = 0; i + 1 < m_Points.size(); ++i) {
         D3DXVECTOR3 previous = m_Points[i];
         for (float s = kDebugDrawStep; s < 1.0f + kDebugDrawStep / 2.0f; s += kDebugDrawStep) {
-            const D3DXVECTOR3 next = HermitePoint(m_Points[i], m_Tangents[i], m_Points[i + 1], m_Tangents[i + 1],
-                                                  std::min(s, 1.0f));
+            const D3DXVECTOR3 next = HermitePoint(m_Points[i], m_Tangents[i], m_Points[i + 1],
+                                                  m_Tangents[i + 1], std::min(s, 1.0f));
             overlay->DrawLine(previous, next, colour);
             previous = next;
         }

@@ -71,7 +71,8 @@ private:
     void Start();
     bool AddControlPoint();
     D3DXVECTOR3 NextCandidate(const D3DXVECTOR3& point, const D3DXVECTOR3& tangent) const;
-    bool EntersBox(const D3DXVECTOR3& p, const D3DXVECTOR3& t, const D3DXVECTOR3& q, const D3DXVECTOR3& u) const;
+    bool EntersBox(const D3DXVECTOR3& p, const D3DXVECTOR3& t, const D3DXVECTOR3& q,
+                   const D3DXVECTOR3& u) const;
     void Append(const D3DXVECTOR3& point, const D3DXVECTOR3& tangent);
     void RemoveLast(size_t count);
     bool LeftTheArea() const;
@@ -104,5 +105,5 @@ private:
 };
 
 // D3DXVec3Hermite of p (tangent t) to q (tangent u) at s in 0..1.
-D3DXVECTOR3 HermitePoint(const D3DXVECTOR3& p, const D3DXVECTOR3& t, const D3DXVECTOR3& q, const D3DXVECTOR3& u,
-                         float s);
+D3DXVECTOR3 HermitePoint(const D3DXVECTOR3& p, const D3DXVECTOR3& t, const D3DXVECTOR3& q,
+                         const D3DXVECTOR3& u, float s);

@@ -24,9 +24,12 @@ struct AreaMarker {
     const char* name;
     const char* missing;
 };
-constexpr AreaMarker kAreaCentre{"Butterflyarea_center01", "ERROR: Failed to find butterfly area center object\n"};
-constexpr AreaMarker kAreaHeight{"Butterflyarea_height01", "ERROR: Failed to find butterfly area height object\n"};
-constexpr AreaMarker kAreaRadius{"Butterflyarea_radius01", "ERROR: Failed to find butterfly area radius object\n"};
+constexpr AreaMarker kAreaCentre{"Butterflyarea_center01",
+                                 "ERROR: Failed to find butterfly area center object\n"};
+constexpr AreaMarker kAreaHeight{"Butterflyarea_height01",
+                                 "ERROR: Failed to find butterfly area height object\n"};
+constexpr AreaMarker kAreaRadius{"Butterflyarea_radius01",
+                                 "ERROR: Failed to find butterfly area radius object\n"};
 
 constexpr const char* kBugTemplate = "Bug01";
 constexpr const char* kBugDummies = "Dummy_Bugs.*";
@@ -110,7 +113,8 @@ void CGlimmWyldraApp::ConfigureButterflies()
     const Object* centre = m_pMainScene->GetObject(kAreaCentre.name, Object::kTypeObject);
     const Object* height = m_pMainScene->GetObject(kAreaHeight.name, Object::kTypeObject);
     const Object* radius = m_pMainScene->GetObject(kAreaRadius.name, Object::kTypeObject);
-    for (const auto& [marker, found] : {std::pair{kAreaCentre, centre}, {kAreaHeight, height}, {kAreaRadius, radius}})
+    for (const auto& [marker, found] :
+         {std::pair{kAreaCentre, centre}, {kAreaHeight, height}, {kAreaRadius, radius}})
         if (found == nullptr)
             LogPrintf("%s", marker.missing);
     // Without its area no swarm is configured, so none flies.

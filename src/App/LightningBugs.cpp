@@ -21,24 +21,30 @@ struct TuningDefault {
     float value;
 };
 constexpr TuningDefault kDefaults[] = {
-    {".NoiseTranslation.Strength", 150.0f}, {".NoiseTranslation.Freq", 0.2f}, {".NoiseRotation.Strength.x", 3.15f},
-    {".NoiseRotation.Strength.y", 3.15f},   {".NoiseRotation.Strength.z", 3.15f},
-    {".NoiseRotation.Freq.x", 0.2f},        {".NoiseRotation.Freq.y", 0.2f},
-    {".NoiseRotation.Freq.z", 0.2f},        {".Scale", 1.0f},
+    {".NoiseTranslation.Strength", 150.0f},
+    {".NoiseTranslation.Freq", 0.2f},
+    {".NoiseRotation.Strength.x", 3.15f},
+    {".NoiseRotation.Strength.y", 3.15f},
+    {".NoiseRotation.Strength.z", 3.15f},
+    {".NoiseRotation.Freq.x", 0.2f},
+    {".NoiseRotation.Freq.y", 0.2f},
+    {".NoiseRotation.Freq.z", 0.2f},
+    {".Scale", 1.0f},
     {".Count", 10.0f},
 };
 
 // The noise handlers listen to these names whatever the prefix.
 constexpr const char* kTranslationStrength = "Bugs.NoiseTranslation.Strength";
 constexpr const char* kTranslationFreq = "Bugs.NoiseTranslation.Freq";
-constexpr const char* kRotationStrength[3] = {"Bugs.NoiseRotation.Strength.x", "Bugs.NoiseRotation.Strength.y",
-                                              "Bugs.NoiseRotation.Strength.z"};
+constexpr const char* kRotationStrength[3] = {
+    "Bugs.NoiseRotation.Strength.x", "Bugs.NoiseRotation.Strength.y", "Bugs.NoiseRotation.Strength.z"};
 constexpr const char* kRotationFreq[3] = {"Bugs.NoiseRotation.Freq.x", "Bugs.NoiseRotation.Freq.y",
                                           "Bugs.NoiseRotation.Freq.z"};
 
 float RandomOffset()
 {
-    return static_cast<float>(crt::rand()) / static_cast<float>(crt::RAND_MAX_VALUE) * kOffsetRange + kOffsetLow;
+    return static_cast<float>(crt::rand()) / static_cast<float>(crt::RAND_MAX_VALUE) * kOffsetRange +
+           kOffsetLow;
 }
 
 void SetRandomOffset(CNoiseCoord& noise)
@@ -130,8 +136,10 @@ void LightningBugs::RegisterNoise(TuningControl& tuning, ObjectModifier* modifie
 {
     if (modifier->GetName() == "NoiseTranslation") {
         auto* noise = static_cast<CNoiseTranslation*>(modifier);
-        tuning.AddHandler(kTranslationStrength, [noise](float value) { noise->SetAmplitude(value); }, this);
-        tuning.AddHandler(kTranslationFreq, [noise](float value) { noise->SetSpeed(value); }, this);
+        tuning.AddHandler(
+            kTranslationStrength, [noise](float value) { noise->SetAmplitude(value); }, this);
+        tuning.AddHandler(
+            kTranslationFreq, [noise](float value) { noise->SetSpeed(value); }, this);
         return;
     }
     auto* noise = static_cast<CNoiseRotation*>(modifier);

@@ -165,7 +165,8 @@ TEST_F(ButterfliesTest, AMissingTemplateIsLoggedAndItsSwarmNeverFlies)
     scene->RemoveObject(missing);
     app->InitButterflies();
     FlyButterflies(10);
-    EXPECT_NE(NewLogText().find("ERROR: Can't find butterfly object: Dummy_butterfly02\n"), std::string::npos);
+    EXPECT_NE(NewLogText().find("ERROR: Can't find butterfly object: Dummy_butterfly02\n"),
+              std::string::npos);
     EXPECT_TRUE(app->m_ButterflySwarms[1].GetClones().empty());
     EXPECT_TRUE(app->m_ButterflySwarms[1].GetFlights().empty());
     EXPECT_EQ(app->m_ButterflySwarms[0].GetFlights().size(), 7u);

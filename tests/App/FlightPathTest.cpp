@@ -117,8 +117,8 @@ TEST(FlightPathTest, OpacityFadesInAndOutOverTheFadeTime)
     ASSERT_NEAR(path.GetLength() / path.GetSpeed(), 30.0f, 1e-3f);
     const struct {
         float t, opacity;
-    } cases[] = {{0.0f, 0.0f}, {3.5f, 0.5f}, {7.0f, 1.0f}, {15.0f, 1.0f}, {23.0f, 1.0f},
-                 {26.5f, 0.5f}, {30.0f, 0.0f}, {31.0f, 0.0f}};
+    } cases[] = {{0.0f, 0.0f},  {3.5f, 0.5f},  {7.0f, 1.0f},  {15.0f, 1.0f},
+                 {23.0f, 1.0f}, {26.5f, 0.5f}, {30.0f, 0.0f}, {31.0f, 0.0f}};
     for (const auto& c : cases)
         EXPECT_NEAR(path.GetOpacity(c.t, 7.0f), c.opacity, 1e-3f) << "t " << c.t;
     // Without a fade the flyer shows whole until the end.

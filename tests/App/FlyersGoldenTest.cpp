@@ -178,7 +178,8 @@ TEST_F(FlyersGoldenTest, AButterflyAtHalfOpacityIsTheMeanOfGreyAndItsOpaqueSelf)
         ++wingPixels;
         for (int shift : {16, 8, 0}) {
             const int mean = (static_cast<int>((opaque.pixels[i] >> shift) & 0xFF) + 0x80) / 2;
-            EXPECT_NEAR(static_cast<int>((half.pixels[i] >> shift) & 0xFF), mean, kTolerance) << "pixel " << i;
+            EXPECT_NEAR(static_cast<int>((half.pixels[i] >> shift) & 0xFF), mean, kTolerance)
+                << "pixel " << i;
         }
     }
     EXPECT_GT(wingPixels, 300u) << "the wings fill part of the view";

@@ -138,7 +138,8 @@ TEST_F(LightningBugsTest, AMissingTemplateOrOneWithoutAGlowIsLoggedAndMakesNoSwa
     bug->RemoveChild(glow);
     app->InitLightningBugs();
     EXPECT_TRUE(app->m_LightningBugs.empty());
-    EXPECT_NE(NewLogText().find("Error: no glowing bug template \"Bug01\" with a glow.\n"), std::string::npos);
+    EXPECT_NE(NewLogText().find("Error: no glowing bug template \"Bug01\" with a glow.\n"),
+              std::string::npos);
     bug->AddChild(glow);
     // Then missing altogether.
     scene->RemoveObject(bug);

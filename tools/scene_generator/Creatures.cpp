@@ -201,7 +201,9 @@ SceneModel BuildMoths(const json& layout)
         wings.maps = {{"DiffuseAlpha", 0, {material + ".dds"}}};
         model.textures.push_back({material + ".dds", material + ".dds"});
         const std::string dummy = Numbered("Dummy_butterfly%02d", i);
-        model.AddGeom(dummy, Translation({}));
+        // Modelled large (the swarms scale their clones down) and kept out of sight below
+        // the ground: only the clones fly.
+        model.AddGeom(dummy, Translation({0, 0, -1000}));
         GeomDesc& geom = model.AddGeom(Numbered("Butterfly%02d_Wings", i), Translation({}), dummy);
         // One flap over the morph frames: each wing a quad turned up about the body's axis.
         for (int frame = 0; frame < flapFrames; ++frame) {
