@@ -5,11 +5,16 @@
 // frame.
 #pragma once
 
+#include "App/Butterflies.h"
 #include "App/CameraControl.h"
+#include "App/LightningBugs.h"
 #include "Engine/D3DApplication/ScreensaverApp.h"
+#include "Engine/Utils/Timers/GlobalTimer.h"
 
 #include <array>
 #include <cstdint>
+#include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +61,24 @@ public:
     int32_t m_nWaterLevel = 0; // 0 off, 1, 2
     bool m_bSparksEnabled = true;
     Camera* m_pCurrentCamera = nullptr; // the camera the last frame applied
+
+    // ---- Butterflies and glowing bugs ----
+    static constexpr size_t kButterflySwarms = 3;
+    // Finds the templates, makes the swarms and lets them fly 30 seconds before the first frame.
+    void InitButterflies();
+    // Reads every "Butterflies." value again and reconfigures every swarm.
+    void ConfigureButterflies();
+    void UpdateButterflies();
+    // One swarm per "Dummy_Bugs..." dummy; the template "Bug01" is hidden.
+    void InitLightningBugs();
+    void DrawLightningBugs();
+    // Lets go of the swarms while the scene still holds their clones.
+    void ReleaseFlyers();
+    // The swarms' clock, the templates (null where one is missing: that swarm never flies).
+    CLocalTimer m_ButterflyTimer{1.0f, 0.0, GetGlobalTimer()};
+    std::array<Object*, kButterflySwarms> m_ButterflyTemplates{};
+    std::vector<Butterflies> m_ButterflySwarms;
+    std::list<std::shared_ptr<LightningBugs>> m_LightningBugs;
 
 private:
     // InitScene's steps.

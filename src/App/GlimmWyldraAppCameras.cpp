@@ -93,4 +93,5 @@ void CGlimmWyldraApp::AddTourObstacles()
 void CGlimmWyldraApp::CleanupScene()
 {
     m_CameraControl.Reset();
+    ReleaseFlyers();
 }

@@ -46,11 +46,13 @@ void CGlimmWyldraApp::RenderScene()
     StepCameraTour();
     m_pMainScene->GetRoot()->UpdateHierarchy();
     ApplyCurrentCamera();
+    UpdateButterflies();
     // The water is drawn without the fixed-function fog, the rest of the scene with it.
     CDeviceManager* deviceManager = CDeviceManager::GetInstance();
     deviceManager->SetRenderState(D3DRS_FOGENABLE, FALSE);
     deviceManager->SetRenderState(D3DRS_FOGENABLE, TRUE);
     m_pMainScene->UpdateAndRender();
+    DrawLightningBugs();
 }
 
 void CGlimmWyldraApp::ApplyLodBiasAndAmbient()

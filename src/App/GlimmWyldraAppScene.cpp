@@ -59,9 +59,12 @@ HRESULT CGlimmWyldraApp::InitScene()
     InitAmbient();
     m_pMainScene->RegisterTuning(&m_Tuning, kScenePrefix);
     RegisterBackgroundColor();
+    LogPrintf("Init butterflies\n");
+    InitButterflies();
     LogPrintf("Init fog objects\n");
     ExcludeFogObjects();
     SortWyldraTriangles();
+    InitLightningBugs();
     InitCustomAmbientObjects({m_pMainScene});
     return 0;
 }

@@ -34,7 +34,7 @@ int32_t PackItemCount(IDirect3DDevice9* device)
 TEST_F(GlimmWyldraAppSceneTest, LoadingTotalIsThePacksItemsPlusTheSoundShareUnlessSoundIsOff)
 {
     const int32_t items = PackItemCount(device);
-    EXPECT_EQ(items, 25) << "18 + 2 + 3 + 2 items in the fixture packs";
+    EXPECT_EQ(items, 31) << "22 + 3 + 3 + 3 items in the fixture packs";
     app->InitScene();
     EXPECT_EQ(app->m_nLoadingTotal, items);
     for (const char* name : {"Wyldra01", "Moth01", "Glimm02", "Bug01"})
@@ -85,12 +85,15 @@ TEST_F(GlimmWyldraAppSceneTest, StepsAreAnnouncedInOrder)
     const std::string log = NewLogText();
     const size_t loading = log.find("Loading scene...\n");
     const size_t cameras = log.find("Init cameras\n");
+    const size_t butterflies = log.find("Init butterflies\n");
     const size_t fog = log.find("Init fog objects\n");
     ASSERT_NE(loading, std::string::npos);
     ASSERT_NE(cameras, std::string::npos);
+    ASSERT_NE(butterflies, std::string::npos);
     ASSERT_NE(fog, std::string::npos);
     EXPECT_LT(loading, cameras);
-    EXPECT_LT(cameras, fog);
+    EXPECT_LT(cameras, butterflies);
+    EXPECT_LT(butterflies, fog);
 }
 
 TEST_F(GlimmWyldraAppSceneTest, BackgroundColourFollowsItsTuningValues)

@@ -201,7 +201,9 @@ SceneModel BuildMoths(const json& layout)
         wings.maps = {{"DiffuseAlpha", 0, {material + ".dds"}}};
         model.textures.push_back({material + ".dds", material + ".dds"});
         const std::string dummy = Numbered("Dummy_butterfly%02d", i);
-        model.AddGeom(dummy, Translation({}));
+        // Modelled large (the swarms scale their clones down) and kept out of sight below
+        // the ground: only the clones fly.
+        model.AddGeom(dummy, Translation({0, 0, -1000}));
         GeomDesc& geom = model.AddGeom(Numbered("Butterfly%02d_Wings", i), Translation({}), dummy);
         // One flap over the morph frames: each wing a quad turned up about the body's axis.
         for (int frame = 0; frame < flapFrames; ++frame) {
@@ -241,15 +243,21 @@ SceneModel BuildBugs(const json&)
     MaterialDesc& glow = model.AddMaterial("Bug_Glow", {0.8f, 1, 0.4f, 1});
     glow.emissive = {0.8f, 1, 0.4f, 1};
     glow.twoSided = true;
+    // A soft round spot: the glow fades out towards its edges.
+    glow.maps = {{"Diffuse", 0, {"Spark.tga"}}};
+    model.textures.push_back({"Spark.tga", "Spark.tga"});
+    // Modelled large: the swarms scale their copies down ("Bugs.Scale"), and the glow
+    // still shows from the tour's cameras.
+    constexpr double kSize = 10;
     GeomDesc& bug = model.AddGeom("Bug01", Translation({}));
-    MeshDesc body = BoxMesh({0.1, 0.2, 0.08}, {});
+    MeshDesc body = BoxMesh({0.1 * kSize, 0.2 * kSize, 0.08 * kSize}, {});
     body.material = "Bug_Body";
     bug.meshes.push_back(std::move(body));
-    GeomDesc& light = model.AddGeom("Bug01_Glow", Translation({0, -0.15, 0}), "Bug01");
-    MeshDesc crossed = CrossedQuadsMesh(1.2, 1.2, kFvfPositionNormalTex1);
-    AppendMesh(crossed, QuadMesh(1.2, 1.2), {});
+    GeomDesc& light = model.AddGeom("Bug01_Glow", Translation({0, -0.15 * kSize, 0}), "Bug01");
+    MeshDesc crossed = CrossedQuadsMesh(1.2 * kSize, 1.2 * kSize, kFvfPositionNormalTex1);
+    AppendMesh(crossed, QuadMesh(1.2 * kSize, 1.2 * kSize), {});
     for (std::vector<float>& v : crossed.vertices)
-        v[2] -= 0.6f;
+        v[2] -= float(0.6 * kSize);
     crossed.material = "Bug_Glow";
     light.meshes.push_back(std::move(crossed));
     return model;
