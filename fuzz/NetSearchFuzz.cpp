@@ -5,13 +5,11 @@
 // the eight bytes before it (x, y as float bit patterns, from the end), as the surface-net
 // target reads them, so its seeds serve here; the rest, from the start, is the file. A
 // found path must run from start to target over links.
-#include "Engine/Utils/Storage/DiskStorage.h"
-#include "Engine/Utils/Storage/MainStorage.h"
+#include "SurfaceNetFuzzInput.h"
+
 #include "Nature/SurfaceNet.h"
 #include "Platform/Files/ResourceTable.h"
 #include "Platform/Win32/Random.h"
-
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include <bit>
 #include <cmath>
@@ -27,19 +25,7 @@ constinit const Platform::ResourceTable Platform::g_ResourceTable{nullptr, 0u};
 
 namespace {
 
-constexpr const char* kFileName = "Fuzz.bin";
-
-Storage::CDiskStorage& Folder()
-{
-    static Storage::CDiskStorage folder;
-    return folder;
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using SurfaceNetFuzzInput::Require;
 
 bool Linked(const RegularNet::Node* from, const RegularNet::Node* to)
 {
@@ -67,28 +53,15 @@ RegularNet::Node* NodeOf(RegularNet& net, float bits)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const auto scratch = std::filesystem::temp_directory_path() / "glimm_net_search_fuzz";
-    std::filesystem::create_directories(scratch);
-    Folder().SetRoot(scratch.string().c_str());
-    Storage::GetMainStorage()->AddStorage(&Folder(), true);
-    std::filesystem::current_path(scratch);
+    SurfaceNetFuzzInput::UseScratchFolder("glimm_net_search_fuzz");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    FuzzedDataProvider data(bytes, size);
-    const uint8_t queries = data.ConsumeIntegral<uint8_t>();
     std::vector<std::pair<float, float>> points;
-    for (uint8_t i = 0; i < queries && data.remaining_bytes() >= 8; ++i) {
-        const float x = std::bit_cast<float>(data.ConsumeIntegral<uint32_t>());
-        points.emplace_back(x, std::bit_cast<float>(data.ConsumeIntegral<uint32_t>()));
-    }
-    const std::string file = data.ConsumeRemainingBytesAsString();
-    std::ofstream(kFileName, std::ios::binary | std::ios::trunc) << file;
-
     SurfaceNet net;
-    if (!net.Load(kFileName, nullptr, 0, 0))
+    if (!SurfaceNetFuzzInput::Load(bytes, size, net, points))
         return 0;
     RegularNet& grid = net.GetNet();
     crt::srand(static_cast<unsigned>(size));
