@@ -63,6 +63,7 @@ void RunRequests(benchmark::State& state, DWORD openFlags)
                                             INTERNET_SERVICE_HTTP, 0, 0);
     Completion completion;
     long sent = 0;
+    const int connectionsBefore = Server().server.Connections();
     for (auto _ : state) {
         HINTERNET request = HttpOpenRequestA(connection, "POST", "/g/collect?v=2", nullptr, "Application",
                                              nullptr, kFlags, reinterpret_cast<DWORD_PTR>(&completion));
@@ -80,7 +81,8 @@ void RunRequests(benchmark::State& state, DWORD openFlags)
         completion.done.wait(lock, [&] { return completion.completed == sent; });
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["connections"] = Server().server.Connections();
+    // 1 when every request of the run went over the one kept connection.
+    state.counters["connections"] = Server().server.Connections() - connectionsBefore;
     InternetCloseHandle(connection);
     InternetCloseHandle(internet);
 }
