@@ -11,7 +11,7 @@ packages=(
   libprotobuf-dev protobuf-compiler
   nlohmann-json3-dev libtinyxml-dev libpugixml-dev
   libluajit-5.1-dev libboost-dev libbullet-dev
-  libvorbis-dev libogg-dev libcurl4-openssl-dev
+  libvorbis-dev libogg-dev libcurl4-openssl-dev libssl-dev
   libjpeg62-turbo-dev libpng-dev libstb-dev glslang-dev glslang-tools
   libfreetype-dev fonts-dejavu-core clang
   libegl-dev libopengl-dev libgl1-mesa-dri

@@ -13,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -35,16 +37,21 @@ inline std::filesystem::path TestProgram()
     return std::filesystem::read_symlink("/proc/self/exe");
 }
 
-// An environment block for CreateProcessA: this process's, plus the child selector
-// and the given variables. The test runner's shard selection stays with the parent.
+// An environment block for CreateProcessA: this process's, less the variables named
+// in `removed`, plus the child selector and the given variables. The test runner's
+// shard selection stays with the parent.
 inline std::string EnvironmentBlock(const std::string& name,
-                                    const std::map<std::string, std::string>& variables)
+                                    const std::map<std::string, std::string>& variables,
+                                    const std::vector<std::string>& removed = {})
 {
     std::string block;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
+        const bool isRemoved = std::any_of(removed.begin(), removed.end(), [&text](const std::string& variable) {
+            return text.starts_with(variable + "=");
+        });
         if (!text.starts_with("GLIMM_TEST_CHILD") && !text.starts_with("GTEST_SHARD_") &&
-            !text.starts_with("GTEST_TOTAL_SHARDS"))
+            !text.starts_with("GTEST_TOTAL_SHARDS") && !isRemoved)
             block += text + '\0';
     }
     block += "GLIMM_TEST_CHILD=" + name + '\0';
@@ -56,12 +63,13 @@ inline std::string EnvironmentBlock(const std::string& name,
 // Starts this test program (or the command line given) running the child body `name`.
 inline PROCESS_INFORMATION StartChild(const std::string& name,
                                       const std::map<std::string, std::string>& variables = {},
-                                      const std::string& commandLineOverride = "")
+                                      const std::string& commandLineOverride = "",
+                                      const std::vector<std::string>& removedVariables = {})
 {
     std::string commandLine = commandLineOverride.empty()
                                   ? "\"" + Platform::WindowsPath(TestProgram()) + "\" child:" + name
                                   : commandLineOverride;
-    std::string environment = EnvironmentBlock(name, variables);
+    std::string environment = EnvironmentBlock(name, variables, removedVariables);
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};

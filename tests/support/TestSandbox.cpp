@@ -73,6 +73,9 @@ void InitSandbox()
         sandbox.root = std::filesystem::path(inherited).parent_path();
         return;
     }
+    // The network tests' redirections (GLIMM_CONNECT_TO, GLIMM_CA_FILE) count only with
+    // this; a child gets it from its parent, which may leave it out.
+    setenv("GLIMM_TEST_HOOKS", "1", 1);
     sandbox.root = MakeUniqueFolder(std::filesystem::temp_directory_path(), "glimm-test-");
     sandbox.owner = getpid();
     SetDefault("GLIMM_REGISTRY_DIR", sandbox.root / "registry");
