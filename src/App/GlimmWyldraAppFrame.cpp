@@ -48,9 +48,11 @@ void CGlimmWyldraApp::RenderScene()
     ApplyCurrentCamera();
     // The water is drawn without the fixed-function fog, the rest of the scene with it.
     CDeviceManager* deviceManager = CDeviceManager::GetInstance();
+    m_GlimmManager.Update();
     deviceManager->SetRenderState(D3DRS_FOGENABLE, FALSE);
     deviceManager->SetRenderState(D3DRS_FOGENABLE, TRUE);
     m_pMainScene->UpdateAndRender();
+    m_GlimmManager.DrawGlimms();
 }
 
 void CGlimmWyldraApp::ApplyLodBiasAndAmbient()
