@@ -21,8 +21,8 @@ constexpr DWORD kWaterPixelShader = D3DPS_VERSION(2, 0);
 constexpr const char* kMainSceneName = "MainScene";
 constexpr const char* kScenePrefix = "Scene.";
 constexpr const char* kBackgroundColorNames[3] = {"Water.ReflectionTexture.BackgroundColor.r",
-                                                  "Water.ReflectionTexture.BackgroundColor.g",
-                                                  "Water.ReflectionTexture.BackgroundColor.b"};
+                                                   "Water.ReflectionTexture.BackgroundColor.g",
+                                                   "Water.ReflectionTexture.BackgroundColor.b"};
 constexpr const char* kFogExcludedList = "fog_excluded.txt";
 // Seen through itself, so its triangles are drawn back to front from the start camera.
 constexpr const char* kSortedObject = "Wyldra01";
@@ -101,9 +101,10 @@ void CGlimmWyldraApp::BuildStaticObjectTree()
 
 void CGlimmWyldraApp::RegisterBackgroundColor()
 {
-    m_Tuning.AddHandler3(
-        kBackgroundColorNames[0], kBackgroundColorNames[1], kBackgroundColorNames[2],
-        [this](float red, float green, float blue) { m_ClearColor = OpaqueColor(red, green, blue); });
+    m_Tuning.AddHandler3(kBackgroundColorNames[0], kBackgroundColorNames[1], kBackgroundColorNames[2],
+                         [this](float red, float green, float blue) {
+                             m_ClearColor = OpaqueColor(red, green, blue);
+                         });
 }
 
 void CGlimmWyldraApp::ExcludeFogObjects()
