@@ -13,6 +13,7 @@
 #include "Platform/Win32/Random.h"
 
 #include <array>
+#include <cmath>
 #include <deque>
 #include <numbers>
 
@@ -227,6 +228,12 @@ float Glimm::FrameMs(int frame) const
     return static_cast<float>(frame) * m_pFigure->GetTickLength();
 }
 
+uint32_t Glimm::RoundedFrameMs(int frame) const
+{
+    // To the nearest millisecond: a frame's time is seldom a whole number of them.
+    return static_cast<uint32_t>(std::lround(FrameMs(frame)));
+}
+
 float Glimm::FrameSeconds(int frame) const
 {
     return FrameMs(frame) * kSecondsPerMs;
@@ -278,9 +285,8 @@ void Glimm::ResetPose(bool turned)
 
 void Glimm::StartFlying()
 {
-    m_pFigure->StartAnimation(static_cast<uint32_t>(FrameMs(kFlightFirstFrame)),
-                              static_cast<uint32_t>(FrameMs(kFlightLastFrame)), 0.0f, 1.0f, kEndless, true,
-                              false);
+    m_pFigure->StartAnimation(RoundedFrameMs(kFlightFirstFrame), RoundedFrameMs(kFlightLastFrame), 0.0f, 1.0f,
+                              kEndless, true, false);
     m_bLooping = true;
     SetSecondTexCoords(true);
     SetGroupFactor(*m_pFly, 1.0f, kFlyNoiseFadeSeconds);
@@ -288,9 +294,8 @@ void Glimm::StartFlying()
 
 void Glimm::TakeOff()
 {
-    m_pFigure->StartAnimation(static_cast<uint32_t>(FrameMs(kTakeOffFirstFrame)),
-                              static_cast<uint32_t>(FrameMs(kTakeOffLastFrame)), 0.0f, 1.0f, kOnce, true,
-                              false);
+    m_pFigure->StartAnimation(RoundedFrameMs(kTakeOffFirstFrame), RoundedFrameMs(kTakeOffLastFrame), 0.0f,
+                              1.0f, kOnce, true, false);
     m_bLooping = false;
     m_pFigure->AddAnimationCallback(FrameSeconds(kWingsOnFrame),
                                     [this](void*, Object*, float) { SetSecondTexCoords(true); });
@@ -298,9 +303,8 @@ void Glimm::TakeOff()
 
 void Glimm::Land()
 {
-    m_pFigure->StartAnimationBlended(static_cast<uint32_t>(FrameMs(kLandingFirstFrame)),
-                                     static_cast<uint32_t>(FrameMs(kLandingLastFrame)), 0.0f, 1.0f,
-                                     kLandingBlendSeconds, kOnce, true, false);
+    m_pFigure->StartAnimationBlended(RoundedFrameMs(kLandingFirstFrame), RoundedFrameMs(kLandingLastFrame),
+                                     0.0f, 1.0f, kLandingBlendSeconds, kOnce, true, false);
     m_bLooping = false;
     m_pFigure->AddAnimationCallback(FrameSeconds(kWingsOffFrame),
                                     [this](void*, Object*, float) { SetSecondTexCoords(false); });
@@ -310,8 +314,7 @@ void Glimm::StartStanding()
 {
     if (g_StandingClips.empty())
         for (const FrameRange& clip : kStandingClips)
-            g_StandingClips.push_back(
-                {static_cast<uint32_t>(FrameMs(clip.first)), static_cast<uint32_t>(FrameMs(clip.last))});
+            g_StandingClips.push_back({RoundedFrameMs(clip.first), RoundedFrameMs(clip.last)});
     const size_t index = static_cast<size_t>(crt::rand()) % g_StandingClips.size();
     m_pRoot->StartAnimation(g_StandingClips[index].startMs, g_StandingClips[index].endMs, 0.0f, 1.0f,
                             kEndless, true, false);

@@ -8,6 +8,7 @@
 #include "Engine/Effects/Pass.h"
 #include "Platform/D3DX9Math.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -93,6 +94,7 @@ private:
     void SetSecondTexCoords(bool on);
     // Key time of a clip frame in milliseconds and in seconds.
     float FrameMs(int frame) const;
+    uint32_t RoundedFrameMs(int frame) const;
     float FrameSeconds(int frame) const;
     void SetGroupFactor(NoiseGroup& group, float factor, float seconds);
 

@@ -7,6 +7,7 @@
 #include "Platform/Win32/Random.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr float kDefaultHomeFogEnd = 20.0f;
 
 uint32_t ToMs(float seconds)
 {
-    return static_cast<uint32_t>(seconds * kMsPerSecond);
+    return static_cast<uint32_t>(std::lround(seconds * kMsPerSecond));
 }
 
 float KeySeconds(const Object& object, int index)

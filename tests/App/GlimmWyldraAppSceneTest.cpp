@@ -38,7 +38,8 @@ TEST_F(GlimmWyldraAppSceneTest, LoadingTotalIsThePacksItemsPlusTheSoundShareUnle
     app->InitScene();
     EXPECT_EQ(app->m_nLoadingTotal, items);
     for (const char* name : {"Wyldra01", "Moth01", "Glimm02", "Bug01"})
-        EXPECT_NE(MainScene().GetGeomObject(name), nullptr) << name << ": every pack loads into the one scene";
+        EXPECT_NE(MainScene().GetGeomObject(name), nullptr)
+            << name << ": every pack loads into the one scene";
     EXPECT_EQ(MainScene().GetName(), "MainScene");
 
     DeleteMainScene();
