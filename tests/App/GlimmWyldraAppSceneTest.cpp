@@ -87,11 +87,14 @@ TEST_F(GlimmWyldraAppSceneTest, StepsAreAnnouncedInOrder)
     const size_t loading = log.find("Loading scene...\n");
     const size_t cameras = log.find("Init cameras\n");
     const size_t fog = log.find("Init fog objects\n");
+    const size_t glimms = log.find("Init glimms\n");
     ASSERT_NE(loading, std::string::npos);
     ASSERT_NE(cameras, std::string::npos);
     ASSERT_NE(fog, std::string::npos);
+    ASSERT_NE(glimms, std::string::npos);
     EXPECT_LT(loading, cameras);
     EXPECT_LT(cameras, fog);
+    EXPECT_LT(fog, glimms);
 }
 
 TEST_F(GlimmWyldraAppSceneTest, BackgroundColourFollowsItsTuningValues)
