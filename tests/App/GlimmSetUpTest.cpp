@@ -25,6 +25,7 @@ protected:
 
     void TearDown() override
     {
+        app->CleanupScene();
         app->m_pMainScene = nullptr;
         app.reset();
         GlimmFixture::TearDown();
@@ -112,6 +113,25 @@ TEST_F(GlimmSetUpTest, AHomeWithoutItsFirstPathAndACharacterWithoutHairAreLeftOu
     EXPECT_NE(NewLogText().find("Error: character Glimm_root03 has no figure, body or hair.\n"),
               std::string::npos);
     EXPECT_TRUE(Geom("Glimm_root03")->IsVisible()) << "left as the scene made it";
+}
+
+TEST_F(GlimmSetUpTest, TheManagerKeepsSevenCharactersBusyThroughAMinuteSeenFromTheStartCamera)
+{
+    app->InitCameras();
+    app->InitGlimms();
+    Camera* camera = scene->GetCurrentCamera();
+    ASSERT_NE(camera, nullptr);
+    constexpr float kStep = 0.1f;
+    for (float time = kStep; time <= 60.0f; time += kStep) {
+        Run(kStep);
+        camera->Apply(device);
+        app->m_GlimmManager.Update();
+    }
+    EXPECT_EQ(Manager().GetBusyCount(), 7);
+    int visible = 0;
+    for (Glimm* glimm : Manager().GetGlimms().GetItems())
+        visible += glimm->IsVisible() ? 1 : 0;
+    EXPECT_EQ(visible, 7);
 }
 
 } // namespace
