@@ -2,8 +2,8 @@
 // renderer's resources, the reference device): one RenderScene, with its heap
 // allocations ("allocs") and the device calls of one frame for the states it sets through
 // the state cache (the level-of-detail bias and the ambient light: 0 when unchanged; the
-// fog switch: whatever the scene's objects left), and one FindObjectsByNameList over the
-// scene.
+// fog switch: whatever the scene's objects left), one FindObjectsByNameList over the
+// scene, and the characters' frame (GlimmManager::Update and DrawGlimms of the eight).
 #include "App/GlimmWyldraApp.h"
 #include "App/ObjectNameLists.h"
 #include "Engine/Utils/Log/LogPrintf.h"
@@ -90,5 +90,22 @@ void BM_FindObjectsByNameList(benchmark::State& state)
     state.counters["found"] = static_cast<double>(found);
 }
 BENCHMARK(BM_FindObjectsByNameList)->Unit(benchmark::kMicrosecond);
+
+void BM_GlimmManagerUpdateAndDraw(benchmark::State& state)
+{
+    CGlimmWyldraApp& application = StartedApplication();
+    GlimmManager& manager = application.m_GlimmManager;
+    application.m_pd3dDevice->BeginScene();
+    const uint64_t before = BenchSupport::AllocationCount();
+    for (auto _ : state) {
+        manager.Update();
+        manager.DrawGlimms();
+    }
+    BenchSupport::ReportAllocations(state, before);
+    application.m_pd3dDevice->EndScene();
+    state.counters["characters"] = static_cast<double>(manager.GetGlimms().GetItems().size());
+    state.counters["busy"] = static_cast<double>(manager.GetBusyCount());
+}
+BENCHMARK(BM_GlimmManagerUpdateAndDraw)->Unit(benchmark::kMicrosecond);
 
 } // namespace

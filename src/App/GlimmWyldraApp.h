@@ -7,6 +7,7 @@
 
 #include "App/Butterflies.h"
 #include "App/CameraControl.h"
+#include "App/GlimmManager.h"
 #include "App/LightningBugs.h"
 #include "Engine/D3DApplication/ScreensaverApp.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
@@ -53,12 +54,15 @@ public:
     void InitAmbient();
     // The objects of "custom_ambient_objects.txt" take "Ambient.r/g/b".
     void InitCustomAmbientObjects(const std::vector<Scene*>& scenes);
+    // The winged characters and their places from the scene, then the first placements.
+    void InitGlimms();
 
     // ---- Members (in their place of the application's member table) ----
     int32_t m_nGraphicsQuality = 0; // 0..4, from "GraphicsQuality"
     CameraControl m_CameraControl;
     bool m_bBrillianceBlurEnabled = true;
     int32_t m_nWaterLevel = 0; // 0 off, 1, 2
+    GlimmManager m_GlimmManager;
     bool m_bSparksEnabled = true;
     Camera* m_pCurrentCamera = nullptr; // the camera the last frame applied
 
@@ -91,6 +95,8 @@ private:
     void RegisterBackgroundColor();
     void ExcludeFogObjects();
     void SortWyldraTriangles();
+    // InitGlimms' homes: one per "Dummy_homeNN_01", with every path of that number.
+    void AddGlimmHomes();
     // The ambient handler: the object takes the opaque colour and its own-ambient flag.
     void AddAmbientHandler(GeomObject* object, const char* const (&names)[3]);
     // An integer setting; anything else reads as 0.

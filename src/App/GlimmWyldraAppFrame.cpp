@@ -49,10 +49,12 @@ void CGlimmWyldraApp::RenderScene()
     UpdateButterflies();
     // The water is drawn without the fixed-function fog, the rest of the scene with it.
     CDeviceManager* deviceManager = CDeviceManager::GetInstance();
+    m_GlimmManager.Update();
     deviceManager->SetRenderState(D3DRS_FOGENABLE, FALSE);
     deviceManager->SetRenderState(D3DRS_FOGENABLE, TRUE);
     m_pMainScene->UpdateAndRender();
     DrawLightningBugs();
+    m_GlimmManager.DrawGlimms();
 }
 
 void CGlimmWyldraApp::ApplyLodBiasAndAmbient()

@@ -64,6 +64,8 @@ HRESULT CGlimmWyldraApp::InitScene()
     LogPrintf("Init fog objects\n");
     ExcludeFogObjects();
     SortWyldraTriangles();
+    LogPrintf("Init glimms\n");
+    InitGlimms();
     InitLightningBugs();
     InitCustomAmbientObjects({m_pMainScene});
     return 0;

@@ -38,7 +38,8 @@ TEST_F(GlimmWyldraAppSceneTest, LoadingTotalIsThePacksItemsPlusTheSoundShareUnle
     app->InitScene();
     EXPECT_EQ(app->m_nLoadingTotal, items);
     for (const char* name : {"Wyldra01", "Moth01", "Glimm02", "Bug01"})
-        EXPECT_NE(MainScene().GetGeomObject(name), nullptr) << name << ": every pack loads into the one scene";
+        EXPECT_NE(MainScene().GetGeomObject(name), nullptr)
+            << name << ": every pack loads into the one scene";
     EXPECT_EQ(MainScene().GetName(), "MainScene");
 
     DeleteMainScene();
@@ -87,13 +88,16 @@ TEST_F(GlimmWyldraAppSceneTest, StepsAreAnnouncedInOrder)
     const size_t cameras = log.find("Init cameras\n");
     const size_t butterflies = log.find("Init butterflies\n");
     const size_t fog = log.find("Init fog objects\n");
+    const size_t glimms = log.find("Init glimms\n");
     ASSERT_NE(loading, std::string::npos);
     ASSERT_NE(cameras, std::string::npos);
     ASSERT_NE(butterflies, std::string::npos);
     ASSERT_NE(fog, std::string::npos);
+    ASSERT_NE(glimms, std::string::npos);
     EXPECT_LT(loading, cameras);
     EXPECT_LT(cameras, butterflies);
     EXPECT_LT(butterflies, fog);
+    EXPECT_LT(fog, glimms);
 }
 
 TEST_F(GlimmWyldraAppSceneTest, BackgroundColourFollowsItsTuningValues)
