@@ -17,9 +17,12 @@ namespace {
 // How long the loop lets the view wait for the user before it looks again.
 constexpr DWORD kViewIdleWait = 10;
 
+// The dialog manager scales position and size each on its own, so a control's size
+// does not depend on where it is.
 RECT ToPixels(const DialogUnitRect& units)
 {
-    return DialogUnitsToPixels({units.x, units.y, units.x + units.cx, units.y + units.cy});
+    const RECT scaled = DialogUnitsToPixels({units.x, units.y, units.cx, units.cy});
+    return {scaled.left, scaled.top, scaled.left + scaled.right, scaled.top + scaled.bottom};
 }
 
 std::optional<DialogTemplate> LoadTemplate(HINSTANCE instance, LPCSTR name)
@@ -203,6 +206,7 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
     record.procedure = lpDialogFunc;
     record.script = Platform::DialogScript::TakeScript(templateId);
     const HWND owner = TopLevelOf(hWndParent);
+    const HWND ownerFocus = GetFocus();
     const HWND dialog = CreateDialogWindow(hInstance, *dialogTemplate, owner, std::move(record));
     if (!dialog)
         return -1;
@@ -216,8 +220,13 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
     const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (owner)
         EnableWindow(owner, FALSE);
-    if (!Ended(dialog) && !IsWindowVisible(dialog))
+    if (!Ended(dialog) && !IsWindowVisible(dialog)) {
+        // Activation focuses the dialog itself; the control chosen keeps the focus.
+        const HWND focus = GetFocus();
         ShowWindow(dialog, SW_SHOWNORMAL);
+        if (focus && GetParent(focus) == dialog)
+            SetFocus(focus);
+    }
 
     const bool ended = RunModalLoop(dialog);
     const auto finished = DialogOf(dialog);
@@ -230,8 +239,11 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
         DestroyWindow(dialog);
     }
     RemoveDialog(dialog);
-    if (owner && IsWindow(owner))
+    if (owner && IsWindow(owner)) {
         SetForegroundWindow(owner);
+        if (IsWindow(ownerFocus))
+            SetFocus(ownerFocus);
+    }
     return result;
 }
 
