@@ -20,6 +20,7 @@ packages=(
   libpulse-dev pulseaudio libsndfile1-dev
   libspirv-cross-c-shared-dev spirv-tools zlib1g-dev
   libclang-rt-14-dev llvm-14 libc6-dbg
+  libgtk-3-dev libxtst-dev
 )
 
 # --list: print the packages and install nothing (for tools/check_dependencies.sh).
