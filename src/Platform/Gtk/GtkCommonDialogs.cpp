@@ -116,8 +116,8 @@ OpenFileChoice ChoiceOf(GtkFileChooser* chooser)
 
 } // namespace
 
-std::optional<int> GtkDialogView::ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
-                                                 UINT type)
+std::optional<int> GtkDialogView::ShowMessageBox(HWND owner, const std::string& text,
+                                                 const std::string& caption, UINT type)
 {
     const std::vector<ButtonChoice> buttons = ButtonsOf(type);
     GtkWidget* box = gtk_message_dialog_new(WindowOf(owner), GTK_DIALOG_MODAL, MessageTypeOf(type),
@@ -134,8 +134,8 @@ std::optional<OpenFileChoice> GtkDialogView::ShowOpenFile(const OpenFileRequest&
 {
     const std::string title = request.title.empty() ? "Open" : AnsiToUtf8(request.title);
     GtkWidget* dialog =
-        gtk_file_chooser_dialog_new(title.c_str(), WindowOf(request.owner), GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
-                                    GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+        gtk_file_chooser_dialog_new(title.c_str(), WindowOf(request.owner), GTK_FILE_CHOOSER_ACTION_OPEN,
+                                    "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_select_multiple(chooser, (request.flags & OFN_ALLOWMULTISELECT) != 0);
     gtk_file_chooser_set_local_only(chooser, TRUE);

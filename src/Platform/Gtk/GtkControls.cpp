@@ -204,23 +204,26 @@ void SyncState(HWND control, const ControlWidget& widget)
     case ControlKind::CheckBox: {
         gtk_button_set_label(GTK_BUTTON(widget.widget), WindowText(control).c_str());
         const auto* button = std::get_if<ButtonState>(&state);
-        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget.widget), button && button->check == BST_CHECKED);
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget.widget),
+                                     button && button->check == BST_CHECKED);
         break;
     }
     case ControlKind::GroupBox:
         gtk_frame_set_label(GTK_FRAME(widget.widget), WindowText(control).c_str());
         break;
     case ControlKind::ComboBox:
-        SyncComboBox(widget.widget, std::holds_alternative<ComboState>(state) ? std::get<ComboState>(state)
-                                                                               : ComboState{});
+        SyncComboBox(widget.widget,
+                     std::holds_alternative<ComboState>(state) ? std::get<ComboState>(state) : ComboState{});
         break;
     case ControlKind::Trackbar:
-        SyncTrackbar(widget.widget, std::holds_alternative<TrackbarState>(state) ? std::get<TrackbarState>(state)
-                                                                                  : TrackbarState{});
+        SyncTrackbar(widget.widget, std::holds_alternative<TrackbarState>(state)
+                                        ? std::get<TrackbarState>(state)
+                                        : TrackbarState{});
         break;
     case ControlKind::ListView:
-        SyncListView(widget.widget, std::holds_alternative<ListViewState>(state) ? std::get<ListViewState>(state)
-                                                                                  : ListViewState{});
+        SyncListView(widget.widget, std::holds_alternative<ListViewState>(state)
+                                        ? std::get<ListViewState>(state)
+                                        : ListViewState{});
         break;
     case ControlKind::Label:
     case ControlKind::Other:
@@ -275,7 +278,8 @@ void SyncControlState(HWND control, const ControlWidget& widget)
     SyncState(control, widget);
     gtk_widget_set_sensitive(widget.placed, IsWindowEnabled(control));
     gtk_widget_set_visible(widget.placed, (StyleOf(control) & WS_VISIBLE) != 0);
-    if (GetFocus() == control && gtk_widget_get_can_focus(widget.widget) && !gtk_widget_has_focus(widget.widget))
+    if (GetFocus() == control && gtk_widget_get_can_focus(widget.widget) &&
+        !gtk_widget_has_focus(widget.widget))
         gtk_widget_grab_focus(widget.widget);
     for (GObject* sender : senders)
         g_signal_handlers_unblock_matched(sender, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, Data(control));

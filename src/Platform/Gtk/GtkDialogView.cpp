@@ -178,8 +178,9 @@ void GtkDialogView::PlaceControl(HWND control, const ControlWidget& widget)
     gtk_widget_get_preferred_size(widget.placed, &minimum, nullptr);
     const int width = std::max<int>(at.right - at.left, minimum.width);
     // A drop-down list's height in the template includes its open list.
-    const int height = widget.kind == ControlKind::ComboBox ? minimum.height
-                                                             : std::max<int>(at.bottom - at.top, minimum.height);
+    const int height = widget.kind == ControlKind::ComboBox
+                           ? minimum.height
+                           : std::max<int>(at.bottom - at.top, minimum.height);
     gtk_widget_set_size_request(widget.placed, width, height);
 }
 

@@ -29,6 +29,11 @@ LRESULT DefaultDialogHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         const WORD id = record && record->defaultId ? record->defaultId : TemplateDefaultId(dialog);
         return id ? MAKELPARAM(id, DC_HASDEFID) : 0;
     }
+    case WM_SHOWWINDOW:
+    case WM_WINDOWPOSCHANGED:
+        // The view follows the dialog's visibility and place (SetWindowPos moves it).
+        NotifyWindowChanged(dialog);
+        return 0;
     case DM_SETDEFID:
         return ChangeDialog(dialog,
                             [&](DialogRecord& record) { record.defaultId = static_cast<WORD>(wParam); });

@@ -11,8 +11,8 @@
 // Xlib's macros (None, Bool, KeyPress, ...) come last, after every name of ours.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -575,15 +575,16 @@ std::optional<Capture> CaptureScreen(RECT area)
         return std::nullopt;
     const auto width = static_cast<unsigned>(area.right - area.left);
     const auto height = static_cast<unsigned>(area.bottom - area.top);
-    XImage* image = XGetImage(display, DefaultRootWindow(display), area.left, area.top, width, height, AllPlanes,
-                              ZPixmap);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), area.left, area.top, width, height,
+                              AllPlanes, ZPixmap);
     if (!image)
         return std::nullopt;
     Capture capture{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height)};
     for (unsigned y = 0; y < height; ++y)
         for (unsigned x = 0; x < width; ++x)
             capture.pixels[static_cast<size_t>(y) * width + x] =
-                0xFF000000u | static_cast<uint32_t>(XGetPixel(image, static_cast<int>(x), static_cast<int>(y)));
+                0xFF000000u |
+                static_cast<uint32_t>(XGetPixel(image, static_cast<int>(x), static_cast<int>(y)));
     XDestroyImage(image);
     return capture;
 }

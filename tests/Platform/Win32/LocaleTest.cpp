@@ -80,10 +80,10 @@ TEST_F(LocaleTest, AnsiCodePageFollowsTheLanguage)
         UINT codePage;
         WCHAR capitalA0; // what byte 0xC0 of CP_ACP is
     };
-    for (const Case& c : {Case{"ru_RU", 1251, 0x0410}, Case{"uk_UA.UTF-8", 1251, 0x0410},
-                          Case{"be_BY", 1251, 0x0410}, Case{"bg_BG", 1251, 0x0410}, Case{"sr_RS@latin", 1251, 0x0410},
-                          Case{"mk_MK", 1251, 0x0410}, Case{"en_US", 1252, 0x00C0}, Case{"de_DE.UTF-8", 1252, 0x00C0},
-                          Case{"C", 1252, 0x00C0}}) {
+    for (const Case& c :
+         {Case{"ru_RU", 1251, 0x0410}, Case{"uk_UA.UTF-8", 1251, 0x0410}, Case{"be_BY", 1251, 0x0410},
+          Case{"bg_BG", 1251, 0x0410}, Case{"sr_RS@latin", 1251, 0x0410}, Case{"mk_MK", 1251, 0x0410},
+          Case{"en_US", 1252, 0x00C0}, Case{"de_DE.UTF-8", 1252, 0x00C0}, Case{"C", 1252, 0x00C0}}) {
         UseLocale(c.locale);
         EXPECT_EQ(GetACP(), c.codePage) << c.locale;
         WCHAR converted = 0;

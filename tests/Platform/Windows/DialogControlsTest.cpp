@@ -57,50 +57,49 @@ TEST_F(DialogControlsFixture, CodeChangesSendNothing)
 
 TEST_F(DialogControlsFixture, DisabledControlsTakeNoInput)
 {
-    Script::QueueForNextDialog({Script::Click(kDisabledButton),
-                                Script::Run([](HWND dialog) {
-                                    EnableWindow(GetDlgItem(dialog, kComboBox), FALSE);
-                                    SendDlgItemMessageA(dialog, kComboBox, CB_ADDSTRING, 0,
-                                                        reinterpret_cast<LPARAM>("one"));
-                                }),
-                                Script::Choose(kComboBox, 0), Script::Run([](HWND dialog) {
-                                    EXPECT_EQ(EnableWindow(GetDlgItem(dialog, kDisabledButton), TRUE), TRUE)
-                                        << "it was disabled";
-                                }),
-                                Script::Click(kDisabledButton), Script::Click(IDOK)});
+    Script::QueueForNextDialog(
+        {Script::Click(kDisabledButton), Script::Run([](HWND dialog) {
+             EnableWindow(GetDlgItem(dialog, kComboBox), FALSE);
+             SendDlgItemMessageA(dialog, kComboBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("one"));
+         }),
+         Script::Choose(kComboBox, 0), Script::Run([](HWND dialog) {
+             EXPECT_EQ(EnableWindow(GetDlgItem(dialog, kDisabledButton), TRUE), TRUE) << "it was disabled";
+         }),
+         Script::Click(kDisabledButton), Script::Click(IDOK)});
     RunDialog(kControlsDialog);
     EXPECT_EQ(Commands(), (Commands_t{{kDisabledButton, BN_CLICKED}, {IDOK, BN_CLICKED}}));
 }
 
 TEST_F(DialogControlsFixture, DropDownListKeepsOrderDataAndSelection)
 {
-    Script::QueueForNextDialog({Script::Run([](HWND dialog) {
-                                    const HWND combo = GetDlgItem(dialog, kComboBox);
-                                    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR) << "none yet";
-                                    for (const char* text : {"5:4", "4:3", "16:9"})
-                                        SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-                                    EXPECT_EQ(SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("a")), 3)
-                                        << "the index of the added item: not sorted";
-                                    EXPECT_EQ(SendMessageA(combo, CB_SETITEMDATA, 2, 4), TRUE);
-                                    EXPECT_EQ(SendMessageA(combo, CB_GETITEMDATA, 2, 0), 4);
-                                    EXPECT_EQ(SendMessageA(combo, CB_GETITEMDATA, 9, 0), CB_ERR);
-                                    EXPECT_EQ(SendMessageA(combo, CB_SETCURSEL, 9, 0), CB_ERR);
-                                    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR);
-                                    char text[8] = {};
-                                    EXPECT_EQ(SendMessageA(combo, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(text)), 4);
-                                    EXPECT_STREQ(text, "16:9");
-                                }),
-                                Script::Choose(kComboBox, 2),
-                                Script::Run([](HWND dialog) {
-                                    const HWND combo = GetDlgItem(dialog, kComboBox);
-                                    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 2);
-                                    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-                                    EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 0);
-                                    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR);
-                                }),
-                                Script::Click(IDOK)});
+    Script::QueueForNextDialog(
+        {Script::Run([](HWND dialog) {
+             const HWND combo = GetDlgItem(dialog, kComboBox);
+             EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR) << "none yet";
+             for (const char* text : {"5:4", "4:3", "16:9"})
+                 SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+             EXPECT_EQ(SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("a")), 3)
+                 << "the index of the added item: not sorted";
+             EXPECT_EQ(SendMessageA(combo, CB_SETITEMDATA, 2, 4), TRUE);
+             EXPECT_EQ(SendMessageA(combo, CB_GETITEMDATA, 2, 0), 4);
+             EXPECT_EQ(SendMessageA(combo, CB_GETITEMDATA, 9, 0), CB_ERR);
+             EXPECT_EQ(SendMessageA(combo, CB_SETCURSEL, 9, 0), CB_ERR);
+             EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+             char text[8] = {};
+             EXPECT_EQ(SendMessageA(combo, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(text)), 4);
+             EXPECT_STREQ(text, "16:9");
+         }),
+         Script::Choose(kComboBox, 2), Script::Run([](HWND dialog) {
+             const HWND combo = GetDlgItem(dialog, kComboBox);
+             EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 2);
+             SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+             EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 0);
+             EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+         }),
+         Script::Click(IDOK)});
     RunDialog(kControlsDialog);
-    EXPECT_EQ(Commands(), (Commands_t{{kComboBox, CBN_SELCHANGE}, {kComboBox, CBN_SELENDOK}, {IDOK, BN_CLICKED}}));
+    EXPECT_EQ(Commands(),
+              (Commands_t{{kComboBox, CBN_SELCHANGE}, {kComboBox, CBN_SELENDOK}, {IDOK, BN_CLICKED}}));
 }
 
 TEST_F(DialogControlsFixture, TrackbarClampsAndAUserMoveScrolls)
@@ -121,7 +120,8 @@ TEST_F(DialogControlsFixture, TrackbarClampsAndAUserMoveScrolls)
                                     SendMessageA(trackbar, TBM_SETPOS, TRUE, -3);
                                     EXPECT_EQ(SendMessageA(trackbar, TBM_GETPOS, 0, 0), 0);
                                 }),
-                                Script::Slide(kTrackbar, 3), Script::Slide(kTrackbar, 7), Script::Click(IDOK)});
+                                Script::Slide(kTrackbar, 3), Script::Slide(kTrackbar, 7),
+                                Script::Click(IDOK)});
     RunDialog(kControlsDialog);
     EXPECT_EQ(ScrollCodes(), (std::vector<int>{TB_THUMBTRACK, TB_ENDTRACK, TB_THUMBTRACK, TB_ENDTRACK}));
     EXPECT_EQ(positions, (std::vector<LRESULT>{3, 3, 4, 4}));

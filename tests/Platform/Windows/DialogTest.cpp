@@ -67,7 +67,8 @@ TEST_F(DialogFixture, ControlsAreChildrenInTemplateOrderWithTheirClassesAndTexts
         EXPECT_EQ(ClassName(dialog), "#32770");
         EXPECT_EQ(Text(dialog), "Controls");
         size_t index = 0;
-        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT), ++index) {
+        for (HWND child = GetWindow(dialog, GW_CHILD); child;
+             child = GetWindow(child, GW_HWNDNEXT), ++index) {
             ASSERT_LT(index, std::size(expected));
             EXPECT_EQ(GetDlgCtrlID(child), expected[index].id) << index;
             EXPECT_EQ(ClassName(child), expected[index].className) << index;
@@ -131,8 +132,8 @@ TEST_F(DialogFixture, KeysGiveOkAndCancel)
 
 TEST_F(DialogFixture, EnterClicksTheFocusedPushButtonInsteadOfTheDefault)
 {
-    Script::QueueForNextDialog({Script::Run([](HWND dialog) { SetFocus(GetDlgItem(dialog, IDCANCEL)); }),
-                                Script::Key(VK_RETURN)});
+    Script::QueueForNextDialog(
+        {Script::Run([](HWND dialog) { SetFocus(GetDlgItem(dialog, IDCANCEL)); }), Script::Key(VK_RETURN)});
     EXPECT_EQ(RunDialog(kControlsDialog), IDCANCEL);
 }
 
@@ -146,7 +147,8 @@ TEST_F(DialogFixture, UnhandledCloseGivesCancel)
 TEST_F(DialogFixture, NothingQueuedClosesTheDialogOnceIdle)
 {
     EXPECT_EQ(RunDialog(kControlsDialog), IDCANCEL);
-    const auto closes = std::count_if(Log().begin(), Log().end(), [](const Received& r) { return r.message == WM_CLOSE; });
+    const auto closes =
+        std::count_if(Log().begin(), Log().end(), [](const Received& r) { return r.message == WM_CLOSE; });
     EXPECT_EQ(closes, 1);
 }
 
@@ -177,8 +179,8 @@ TEST_F(DialogFixture, NestedDialogIsActiveAndItsEndResumesTheOuterLoop)
                                      }),
                                      Script::Key(VK_RETURN)});
     bool outerActiveAfter = false;
-    Script::QueueForNextDialog({Script::Run([&](HWND dialog) { outer = dialog; }), Script::Click(kNestedButton),
-                                Script::Run([&](HWND dialog) {
+    Script::QueueForNextDialog({Script::Run([&](HWND dialog) { outer = dialog; }),
+                                Script::Click(kNestedButton), Script::Run([&](HWND dialog) {
                                     outerActiveAfter = GetActiveWindow() == dialog && IsWindowEnabled(dialog);
                                 }),
                                 Script::Key(VK_ESCAPE)});

@@ -1,6 +1,6 @@
 // The open-file dialog's answer as the program reads it from its buffer.
-#include "Platform/Windows/DialogScript.h"
 #include "Platform/Windows/OpenFileDialog.h"
+#include "Platform/Windows/DialogScript.h"
 
 #include <gtest/gtest.h>
 
