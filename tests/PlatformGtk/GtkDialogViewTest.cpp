@@ -9,6 +9,7 @@
 #include "Platform/Windows/CommonControls.h"
 #include "Platform/Windows/DialogScript.h"
 #include "Platform/Windows/DialogView.h"
+#include "Platform/Windows/Icons.h"
 #include "Platform/Windows/NativeWindow.h"
 #include "support/XvfbServer.h"
 
@@ -22,6 +23,7 @@ namespace Script = Platform::DialogScript;
 
 constexpr int kControlsDialog = 2003;
 constexpr int kCheckBox = 10;
+constexpr WORD kIcon = 102;
 constexpr DWORD kUserWait = 5000;
 
 struct Observed {
@@ -35,6 +37,9 @@ INT_PTR RecordingProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         const std::string caption = ChildProcessTest::Setting("GLIMM_TEST_CAPTION");
         if (!caption.empty())
             SetWindowTextA(dialog, caption.c_str());
+        SendMessageA(dialog, WM_SETICON, ICON_BIG,
+                     reinterpret_cast<LPARAM>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kIcon),
+                                                         IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)));
         return TRUE;
     }
     if (message == WM_COMMAND && LOWORD(wParam) == kCheckBox && HIWORD(wParam) == BN_CLICKED)
@@ -92,6 +97,7 @@ void ClickAndEnter()
     const auto act = [&](HWND dialog) {
         ASSERT_TRUE(Platform::GtkView::PumpUntil(&Shown, dialog, kUserWait));
         EXPECT_EQ(Platform::GtkView::TitleOf(dialog), expectedTitle);
+        EXPECT_TRUE(Platform::GtkView::HasIcon(dialog)) << "the icon WM_SETICON stored";
         const auto box = Platform::GtkView::ScreenRectOfControl(GetDlgItem(dialog, kCheckBox));
         ASSERT_TRUE(box);
         ASSERT_TRUE(Platform::NativeTest::Click(Centre(*box)));

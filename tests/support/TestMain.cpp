@@ -24,7 +24,9 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libgobject-2.0.so\n"
            "leak:libfontconfig.so\n"
            "leak:libgtk-3.so\n"
-           "leak:libgdk-3.so\n";
+           "leak:libgdk-3.so\n"
+           // The loader's dependency list of a module GdkPixbuf opens (its image loaders).
+           "leak:_dl_map_object_deps\n";
 }
 
 int main(int argc, char** argv)

@@ -4,6 +4,7 @@
 #include "Platform/Win32/Keyboard.h"
 #include "Platform/Windows/DialogInput.h"
 #include "Platform/Windows/Dialogs.h"
+#include "Platform/Windows/Icons.h"
 #include "Platform/Windows/Window.h"
 #include "Platform/Windows/WindowText.h"
 #include "Platform/Windows/X11Display.h"
@@ -196,6 +197,7 @@ void GtkDialogView::SyncDialog(HWND dialog)
     gtk_widget_set_size_request(GTK_WIDGET(window), client.right - client.left, client.bottom - client.top);
     gtk_window_move(window, client.left, client.top);
     gtk_widget_set_sensitive(gtk_bin_get_child(GTK_BIN(window)), IsWindowEnabled(dialog));
+    SyncIcon(dialog, window);
     const bool shown = IsWindowVisible(dialog);
     if (shown && !gtk_widget_get_visible(GTK_WIDGET(window))) {
         gtk_widget_show_all(GTK_WIDGET(window));
@@ -211,6 +213,31 @@ void GtkDialogView::SyncDialog(HWND dialog)
     } else if (!shown) {
         gtk_widget_hide(GTK_WIDGET(window));
     }
+}
+
+void GtkDialogView::SyncIcon(HWND dialog, GtkWindow* window)
+{
+    const auto icon = reinterpret_cast<HICON>(SendMessageA(dialog, WM_GETICON, ICON_BIG, 0));
+    {
+        std::lock_guard lock(m_mutex);
+        DialogWindow& shown = m_dialogs.at(dialog);
+        if (shown.icon == icon)
+            return;
+        shown.icon = icon;
+    }
+    const auto image = IconImageOf(icon);
+    if (!image)
+        return;
+    // The resource is an .ico file whole; GdkPixbuf reads that format.
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("ico", nullptr);
+    if (!loader)
+        return;
+    const bool written = gdk_pixbuf_loader_write(loader, image->file, image->size, nullptr);
+    const bool closed = gdk_pixbuf_loader_close(loader, nullptr); // always, to end the loader
+    if (written && closed)
+        if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader))
+            gtk_window_set_icon(window, pixbuf);
+    g_object_unref(loader);
 }
 
 void GtkDialogView::DialogDestroyed(HWND dialog)

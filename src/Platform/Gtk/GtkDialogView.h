@@ -27,6 +27,7 @@ struct ControlWidget {
 struct DialogWindow {
     GtkWidget* window = nullptr;
     GtkWidget* fixed = nullptr;
+    HICON icon = nullptr; // the big icon shown
 };
 
 class GtkDialogView final : public IDialogView {
@@ -55,6 +56,7 @@ private:
     SIZE MeasureBaseUnits();
     void AddControl(HWND dialog, HWND control);
     void SyncDialog(HWND dialog);
+    void SyncIcon(HWND dialog, GtkWindow* window);
     void SyncControl(HWND control, const ControlWidget& widget);
     void PlaceControl(HWND control, const ControlWidget& widget);
 

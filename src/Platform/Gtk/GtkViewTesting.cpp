@@ -18,6 +18,12 @@ std::string TitleOf(HWND dialog)
     return title ? title : "";
 }
 
+bool HasIcon(HWND dialog)
+{
+    GtkWindow* window = GtkDialogView::Instance().WindowOf(dialog);
+    return window && gtk_window_get_icon(window) != nullptr;
+}
+
 bool PumpUntil(bool (*done)(void* context), void* context, DWORD milliseconds)
 {
     constexpr DWORD kStep = 10;

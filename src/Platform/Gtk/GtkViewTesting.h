@@ -13,6 +13,8 @@ namespace Platform::GtkView {
 std::optional<RECT> ScreenRectOfControl(HWND control);
 // The dialog's title as GTK shows it (UTF-8); empty when the dialog has no window.
 std::string TitleOf(HWND dialog);
+// Whether the dialog's window shows an icon.
+bool HasIcon(HWND dialog);
 // Lets GTK handle what arrives for that long, or until `done` holds.
 bool PumpUntil(bool (*done)(void* context), void* context, DWORD milliseconds);
 
