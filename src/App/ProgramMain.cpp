@@ -10,9 +10,19 @@
 // its rasterizer threads have finished the last frame that drew it; when the program
 // ends right after such a frame (testing mode's last shot), that release is still
 // pending and LeakSanitizer reports the texture's storage and record inside the driver.
+// The GTK dialog view's libraries bring dynamic TLS that Debian's LeakSanitizer misreads
+// (it crashes at exit), so it scans no TLS, as in the tests; what GLib and glibc's loader
+// keep only there is then no leak.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:swrast_dri.so\n";
+    return "leak:swrast_dri.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:add_to_global_resize\n";
+}
+
+extern "C" const char* __lsan_default_options()
+{
+    return "use_tls=0";
 }
 
 int main()

@@ -17,7 +17,16 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:add_to_global_resize\n"
            "leak:_dlerror_run\n"
            "leak:_dl_exception_create\n"
-           "leak:libpulse.so\n";
+           "leak:libpulse.so\n"
+           // GLib, fontconfig and GTK keep their type system, caches and settings for
+           // the process's life (the GTK dialog view's suite).
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libfontconfig.so\n"
+           "leak:libgtk-3.so\n"
+           "leak:libgdk-3.so\n"
+           // The loader's dependency list of a module GdkPixbuf opens (its image loaders).
+           "leak:_dl_map_object_deps\n";
 }
 
 int main(int argc, char** argv)

@@ -65,6 +65,9 @@ void InitSandbox()
     setenv("LP_NUM_THREADS", "2", 0);
     // Tests never play sound on the machine: the mixer's cursors follow the clock.
     setenv("GLIMM_SOUND_SINK", "null", 0);
+    // The ANSI code page follows the user's language: tests read their texts in
+    // 1252 unless they choose another locale.
+    setenv("GLIMM_LOCALE", "en_US", 0);
     // A child process started by a test inherits its parent's sandbox and must not
     // leave a folder of its own behind when the test kills it.
     const char* inherited = std::getenv("GLIMM_OBJECTS_DIR");

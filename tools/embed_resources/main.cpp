@@ -4,6 +4,7 @@
 // Writes resources.S (the files, pulled in with .incbin), resource_table.cpp (the
 // constant-initialised table the layer's FindResourceA reads) and resources.d (a
 // depfile naming every embedded file, so a changed file re-runs the embedding).
+#include "DialogCompiler.h"
 #include "Manifest.h"
 
 #include <algorithm>
@@ -49,6 +50,29 @@ void Write(const fs::path& path, const std::string& content)
     out << content;
     if (!out)
         throw std::runtime_error(path.string() + ": cannot write");
+}
+
+constexpr uint16_t kDialogType = 5;
+
+bool IsDialog(const ManifestEntry& entry)
+{
+    return entry.type.id == kDialogType;
+}
+
+// A dialog's text becomes its binary template, which is what gets embedded.
+fs::path CompiledDialog(const fs::path& source, const fs::path& outDir, size_t index)
+{
+    std::ifstream in(source, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> compiled;
+    try {
+        compiled = CompileDialog(text);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(source.string() + ": " + error.what());
+    }
+    const fs::path output = outDir / ("dialog_" + std::to_string(index) + ".res");
+    Write(output, std::string(compiled.begin(), compiled.end()));
+    return output;
 }
 
 void CheckUnique(const std::vector<ManifestEntry>& entries)
@@ -108,14 +132,15 @@ int main(int argc, char** argv)
             if (!fs::is_regular_file(file))
                 throw std::runtime_error(manifest.string() + ":" + std::to_string(entries[i].line) +
                                          ": no such file " + file.string());
+            const fs::path embedded = IsDialog(entries[i]) ? CompiledDialog(file, outDir, i) : file;
             const std::string symbol = prefix + "_resource_" + std::to_string(i);
             // A zero byte after each file lets a text resource be read as a C string;
             // it is not part of the resource's size.
             assembly << "\t.balign 16\n\t.globl " << symbol << "\n\t.hidden " << symbol << "\n"
-                     << symbol << ":\n\t.incbin " << CString(file.string()) << "\n\t.byte 0\n";
+                     << symbol << ":\n\t.incbin " << CString(embedded.string()) << "\n\t.byte 0\n";
             table << "extern \"C\" const unsigned char " << symbol << "[];\n";
             depfile << " " << DepfileEscape(file.string());
-            entries[i].file = file;
+            entries[i].file = embedded;
         }
         assembly << "\t.section .note.GNU-stack,\"\",@progbits\n";
 

@@ -2,10 +2,12 @@
 
 #include "Platform/Win32/CodePageTables.h"
 #include "Platform/Win32/LastError.h"
+#include "Platform/Win32/Locale.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -16,8 +18,9 @@ constexpr char kSystemDefaultChar = '?';
 
 const UpperHalf* SingleByteTable(UINT codePage)
 {
+    if (codePage == CP_ACP)
+        codePage = GetACP();
     switch (codePage) {
-    case CP_ACP:
     case 1252:
         return &Platform::CodePageTables::kCp1252;
     case 1251:
@@ -286,5 +289,13 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
 
 UINT GetACP()
 {
-    return 1252;
+    // The ANSI code page follows the user's language as the system's follows its own.
+    constexpr UINT kCyrillic = 1251;
+    constexpr UINT kWestern = 1252;
+    constexpr std::string_view kCyrillicLanguages[] = {"ru", "uk", "be", "bg", "sr", "mk"};
+    const std::string language = Platform::UserLanguage();
+    return std::find(std::begin(kCyrillicLanguages), std::end(kCyrillicLanguages), language) !=
+                   std::end(kCyrillicLanguages)
+               ? kCyrillic
+               : kWestern;
 }

@@ -1,7 +1,7 @@
 // Conversion between byte text in a code page and wide (UTF-16) text.
 //
 // Code pages: UTF-8 (CP_UTF8), Windows-1251, Windows-1252, and CP_ACP, the system's
-// ANSI code page, which is 1252. WCHAR is 32 bits on Linux, but wide text holds UTF-16
+// ANSI code page (GetACP). WCHAR is 32 bits on Linux, but wide text holds UTF-16
 // code units as on Windows: a character above U+FFFF takes a surrogate pair, so counts
 // match the system's buffers. For text that comes from a wide literal, a single unit
 // holding a whole character above U+FFFF is accepted as that character.
@@ -25,8 +25,8 @@
 // accepted but compose nothing.
 #pragma once
 
-#include "Platform/Win32/LastError.h"
 #include "Platform/Types.h"
+#include "Platform/Win32/LastError.h"
 
 inline constexpr UINT CP_ACP = 0;
 inline constexpr UINT CP_UTF8 = 65001;
@@ -50,5 +50,6 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
                         LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar,
                         LPBOOL lpUsedDefaultChar);
 
-// The system's ANSI code page: 1252.
+// The system's ANSI code page, from the user's locale (Locale.h): 1251 for the
+// Cyrillic languages ru, uk, be, bg, sr and mk, else 1252.
 UINT GetACP();

@@ -3,6 +3,7 @@
 #include "Platform/Win32/LastError.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -75,6 +76,17 @@ int CopyValue(const std::string& value, LPSTR buffer, int size)
 }
 
 } // namespace
+
+std::string Platform::UserLanguage()
+{
+    const std::string name = UserLocaleName();
+    std::string language = name.substr(0, name.find_first_of("_.@"));
+    std::transform(language.begin(), language.end(), language.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool named = language.size() >= 2 && std::all_of(language.begin(), language.end(),
+                                                           [](char c) { return c >= 'a' && c <= 'z'; });
+    return named ? language : "en";
+}
 
 int GetLocaleInfoA(LCID Locale, LCTYPE LCType, LPSTR lpLCData, int cchData)
 {

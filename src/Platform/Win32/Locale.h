@@ -7,6 +7,8 @@
 
 #include "Platform/Types.h"
 
+#include <string>
+
 using LCID = DWORD;
 using LCTYPE = DWORD;
 
@@ -23,3 +25,11 @@ inline constexpr LCTYPE LOCALE_RETURN_NUMBER = 0x20000000;
 // characters written, zero included. cchData 0 asks for the size only. 0 on
 // failure: ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_PARAMETER, ERROR_INVALID_FLAGS.
 int GetLocaleInfoA(LCID Locale, LCTYPE LCType, LPSTR lpLCData, int cchData);
+
+namespace Platform {
+
+// The language part of the user's locale in lower case ("ru" of "ru_RU.UTF-8");
+// "en" when the locale names none.
+std::string UserLanguage();
+
+} // namespace Platform

@@ -1,6 +1,7 @@
 #include "Platform/Windows/MessageBox.h"
 
 #include "Platform/Kernel/KernelObjectsFolder.h"
+#include "Platform/Windows/DialogView.h"
 
 #include <filesystem>
 #include <fstream>
@@ -31,12 +32,12 @@ int FirstButton(UINT type)
     }
 }
 
-// One record: "<pid> <type> <caption length> <text length>\n<caption><text>\n";
+// One record: "<pid> <type> <owner> <caption length> <text length>\n<caption><text>\n";
 // lengths, so that any text survives.
 void WriteRecord(std::ostream& out, const Platform::MessageBoxRecord& record)
 {
-    out << record.processId << ' ' << record.type << ' ' << record.caption.size() << ' ' << record.text.size()
-        << '\n'
+    out << record.processId << ' ' << record.type << ' ' << reinterpret_cast<uintptr_t>(record.owner) << ' '
+        << record.caption.size() << ' ' << record.text.size() << '\n'
         << record.caption << record.text << '\n';
 }
 
@@ -44,8 +45,10 @@ bool ReadRecord(std::istream& in, Platform::MessageBoxRecord& record)
 {
     size_t captionLength = 0;
     size_t textLength = 0;
-    if (!(in >> record.processId >> record.type >> captionLength >> textLength) || in.get() != '\n')
+    uintptr_t owner = 0;
+    if (!(in >> record.processId >> record.type >> owner >> captionLength >> textLength) || in.get() != '\n')
         return false;
+    record.owner = reinterpret_cast<HWND>(owner);
     record.caption.assign(captionLength, '\0');
     record.text.assign(textLength, '\0');
     in.read(record.caption.data(), static_cast<std::streamsize>(captionLength));
@@ -55,16 +58,19 @@ bool ReadRecord(std::istream& in, Platform::MessageBoxRecord& record)
 
 } // namespace
 
-int MessageBoxA(HWND, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
+int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
 {
-    const Platform::MessageBoxRecord record{static_cast<DWORD>(getpid()), lpCaption ? lpCaption : "Error",
-                                            lpText ? lpText : "", uType};
+    const Platform::MessageBoxRecord record{static_cast<DWORD>(getpid()), hWnd,
+                                            lpCaption ? lpCaption : "Error", lpText ? lpText : "", uType};
     const std::filesystem::path path = RecordPath();
     if (!path.empty()) {
         Platform::KernelObjectsLock lock;
         std::ofstream out(path, std::ios::binary | std::ios::app);
         WriteRecord(out, record);
     }
+    if (Platform::IDialogView* view = Platform::ActiveDialogView())
+        if (const auto answer = view->ShowMessageBox(hWnd, record.text, record.caption, uType))
+            return *answer;
     return FirstButton(uType);
 }
 

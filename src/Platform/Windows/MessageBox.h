@@ -1,5 +1,6 @@
-// Message boxes. Nobody sits in front of the layer: MessageBoxA answers at once
-// with the box's first button (IDOK for MB_OK and MB_OKCANCEL) and records its
+// Message boxes. With a dialog view (DialogView.h) the user answers; without one
+// nobody sits in front of the layer: MessageBoxA answers at once with the box's
+// first button (IDOK for MB_OK and MB_OKCANCEL). Either way it records its owner,
 // caption, text and type in "message-boxes" of the session folder
 // (GLIMM_OBJECTS_DIR), so that a test reads what any process of the session
 // showed.
@@ -54,6 +55,7 @@ namespace Platform {
 
 struct MessageBoxRecord {
     DWORD processId;
+    HWND owner; // a handle of the showing process
     std::string caption;
     std::string text;
     UINT type;

@@ -7,8 +7,11 @@
 #pragma once
 
 #include "Platform/Types.h"
+#include "Platform/Win32/Geometry.h"
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace Platform {
 
@@ -44,6 +47,20 @@ std::optional<Geometry> QueryGeometry(HWND hwnd);
 bool SendKey(HWND hwnd, int virtualKey, bool down);
 // The window manager's close request (WM_DELETE_WINDOW).
 bool RequestClose(HWND hwnd);
+
+// Through XTest, as a user would: a left click at a point of the screen (the
+// pointer stays there), and a key press and release for whichever window has the
+// keyboard. False without a display.
+bool Click(POINT screen);
+bool PressKey(int virtualKey);
+
+// The screen's pixels in the area, as X8R8G8B8 with the top row first.
+struct Capture {
+    unsigned width;
+    unsigned height;
+    std::vector<uint32_t> pixels;
+};
+std::optional<Capture> CaptureScreen(RECT area);
 
 } // namespace NativeTest
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Files/Resources.h"
 #include "Platform/Win32/LastError.h"
+#include "Platform/Windows/Icons.h"
 #include "Platform/Windows/WindowClassTable.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@ namespace {
 constexpr ATOM kFirstClassAtom = 0xC000;
 constexpr uintptr_t kCursorHandleBase = 0x20000;
 constexpr uintptr_t kIconHandleBase = 0x30000;
-constexpr uintptr_t kModuleIconHandleBase = 0x40000;
 constexpr uintptr_t kStockObjectHandleBase = 0x50000;
 constexpr int kLastStockObject = 19;
 constexpr int kUnusedStockIndex = 9; // no stock object has this index
@@ -53,14 +53,6 @@ std::string KeyOf(ClassTable& table, LPCSTR name)
         if (info.atom == atom)
             return key;
     return {};
-}
-
-std::string ResourceKey(HINSTANCE instance, LPCSTR name)
-{
-    const std::string module = std::to_string(reinterpret_cast<uintptr_t>(instance));
-    if (IS_INTRESOURCE(name))
-        return module + "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
-    return module + ":" + Lower(name);
 }
 
 } // namespace
@@ -136,19 +128,7 @@ HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    if (!lpIconName || (!FindResourceA(hInstance, lpIconName, RT_GROUP_ICON) &&
-                        !FindResourceA(hInstance, lpIconName, RT_ICON))) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return nullptr;
-    }
-    // The same icon always has the same handle, as shared icons do.
-    static std::mutex mutex;
-    static std::map<std::string, HICON> icons;
-    std::lock_guard lock(mutex);
-    auto [at, added] = icons.try_emplace(ResourceKey(hInstance, lpIconName), nullptr);
-    if (added)
-        at->second = reinterpret_cast<HICON>(kModuleIconHandleBase + icons.size());
-    return at->second;
+    return SharedModuleIcon(hInstance, lpIconName);
 }
 
 HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName)

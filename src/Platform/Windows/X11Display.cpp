@@ -1,6 +1,7 @@
 #include "Platform/Windows/X11Display.h"
 
 #include "Platform/Win32/Keyboard.h"
+#include "Platform/Windows/DialogStyles.h"
 #include "Platform/Windows/InputState.h"
 #include "Platform/Windows/Messages.h"
 #include "Platform/Windows/NativeWindow.h"
@@ -11,6 +12,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -131,7 +133,8 @@ bool ReadWindow(HWND hwnd, WantedWindow& wanted, bool withTitle = true)
     const WindowObject* window = table.Find(hwnd);
     if (!window || window->destroying || !window->queue)
         return false;
-    wanted.topLevel = window->parent == 0;
+    // Dialogs are drawn by the dialog view (DialogView.h), never as bare X windows.
+    wanted.topLevel = window->parent == 0 && window->className != kDialogClassName;
     wanted.shown = (window->style & WS_VISIBLE) && !(window->style & WS_MINIMIZE);
     wanted.rect = window->rect;
     wanted.style = window->style;
@@ -317,6 +320,11 @@ void Deliver(const NativeEvent& event)
 }
 
 } // namespace
+
+std::string DisplayName()
+{
+    return std::string(WantedDisplay());
+}
 
 std::optional<ScreenSize> X11ScreenSize()
 {
@@ -530,6 +538,55 @@ bool RequestClose(HWND hwnd)
     XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
     return true;
+}
+
+bool Click(POINT screen)
+{
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = Connected();
+    constexpr unsigned kLeftButton = 1;
+    if (!display || !XTestFakeMotionEvent(display, DefaultScreen(display), screen.x, screen.y, CurrentTime))
+        return false;
+    XTestFakeButtonEvent(display, kLeftButton, True, CurrentTime);
+    XTestFakeButtonEvent(display, kLeftButton, False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
+bool PressKey(int virtualKey)
+{
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = Connected();
+    const KeySym keySym = KeySymOfVirtualKey(virtualKey);
+    if (!display || keySym == 0)
+        return false;
+    const KeyCode code = XKeysymToKeycode(display, keySym);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
+std::optional<Capture> CaptureScreen(RECT area)
+{
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = Connected();
+    if (!display || area.right <= area.left || area.bottom <= area.top)
+        return std::nullopt;
+    const auto width = static_cast<unsigned>(area.right - area.left);
+    const auto height = static_cast<unsigned>(area.bottom - area.top);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), area.left, area.top, width, height,
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return std::nullopt;
+    Capture capture{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height)};
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x)
+            capture.pixels[static_cast<size_t>(y) * width + x] =
+                0xFF000000u |
+                static_cast<uint32_t>(XGetPixel(image, static_cast<int>(x), static_cast<int>(y)));
+    XDestroyImage(image);
+    return capture;
 }
 
 } // namespace NativeTest

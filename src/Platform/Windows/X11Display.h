@@ -8,6 +8,7 @@
 #include "Platform/Win32/Geometry.h"
 
 #include <optional>
+#include <string>
 
 namespace Platform::Windowing {
 
@@ -16,6 +17,8 @@ struct ScreenSize {
     UINT height;
 };
 
+// The display the process shows on (GLIMM_DISPLAY, else DISPLAY); empty for none.
+std::string DisplayName();
 // The default screen's size; nothing without a display.
 std::optional<ScreenSize> X11ScreenSize();
 // The X server's screen saver time-out in seconds (XGetScreenSaver; 0: off);

@@ -119,7 +119,7 @@ TEST(Resources, EnumeratesEveryTypeAndNamesInWindowsOrder)
 {
     std::vector<std::string> types;
     EXPECT_TRUE(EnumResourceTypesA(nullptr, CollectType, reinterpret_cast<LONG_PTR>(&types)));
-    EXPECT_EQ(types, (std::vector<std::string>{"CONTROLFILE", "#3", "#10", "#16"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"CONTROLFILE", "#3", "#5", "#10", "#14", "#16"}));
 
     std::vector<std::string> names;
     EXPECT_TRUE(EnumResourceNamesA(nullptr, RT_RCDATA, CollectName, reinterpret_cast<LONG_PTR>(&names)));

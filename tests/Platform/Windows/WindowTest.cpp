@@ -245,9 +245,12 @@ TEST_F(WindowTestFixture, MessageBoxesAnswerTheFirstButtonAndAreRecorded)
 {
     Platform::ClearRecordedMessageBoxes();
     EXPECT_EQ(MessageBoxA(nullptr, "Could not start.\n\nBye.", "Glimm", MB_ICONERROR), IDOK);
-    EXPECT_EQ(MessageBoxA(nullptr, "Really?", "Question", MB_YESNO), IDYES);
+    const HWND owner = Create();
+    EXPECT_EQ(MessageBoxA(owner, "Really?", "Question", MB_YESNO), IDYES);
     const auto boxes = Platform::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].owner, nullptr);
+    EXPECT_EQ(boxes[1].owner, owner);
     EXPECT_EQ(boxes[0].caption, "Glimm");
     EXPECT_EQ(boxes[0].text, "Could not start.\n\nBye.");
     EXPECT_EQ(boxes[0].type, MB_ICONERROR);
