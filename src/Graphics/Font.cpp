@@ -40,11 +40,7 @@ bool ReadTextFile(const std::string& path, std::string& text)
 
 Font::Font() = default;
 
-Font::~Font()
-{
-    if (m_pTexture != nullptr)
-        m_pTexture->Release();
-}
+Font::~Font() = default;
 
 HRESULT Font::InitFromFile(IDirect3DDevice9* device, const char* name)
 {
@@ -83,7 +79,8 @@ HRESULT Font::CreateBuffers()
 
 void Font::CountTexture()
 {
-    CDeviceManager::GetInstance()->AddLoadedTextureMemory(CDeviceManager::GetTextureMemorySize(m_pTexture));
+    CDeviceManager::GetInstance()->AddLoadedTextureMemory(
+        CDeviceManager::GetTextureMemorySize(m_pTexture.Get()));
 }
 
 HRESULT Font::LoadFiles(const char* name)
@@ -91,7 +88,7 @@ HRESULT Font::LoadFiles(const char* name)
     const std::string base = name;
     const HRESULT hr = D3DXCreateTextureFromFileExA(
         m_pDevice, (base + ".tga").c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-        D3DX_DEFAULT, D3DX_DEFAULT, kNoColorKey, nullptr, nullptr, &m_pTexture);
+        D3DX_DEFAULT, D3DX_DEFAULT, kNoColorKey, nullptr, nullptr, m_pTexture.Receive());
     if (FAILED(hr))
         return hr;
     CountTexture();
@@ -107,7 +104,7 @@ HRESULT Font::LoadResources(WORD descriptionId, WORD textureId)
     const HMODULE module = GetModuleHandleA(nullptr);
     const HRESULT hr = D3DXCreateTextureFromResourceExA(
         m_pDevice, module, MAKEINTRESOURCEA(textureId), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
-        D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, kNoColorKey, nullptr, nullptr, &m_pTexture);
+        D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, kNoColorKey, nullptr, nullptr, m_pTexture.Receive());
     if (FAILED(hr))
         return hr;
     CountTexture();
@@ -253,7 +250,7 @@ void Font::DrawText(UINT x, UINT y, const char* text)
     m_pDevice->SetIndices(m_pIndexRange->GetBuffer());
     manager->SetVertexShader(nullptr);
     manager->SetFVF(kVertexFvf);
-    manager->SetTexture(0, m_pTexture);
+    manager->SetTexture(0, m_pTexture.Get());
     manager->SetTexture(1, nullptr);
     manager->SetTexture(2, nullptr);
     SetTextStates();
