@@ -8,6 +8,7 @@
 #include "Platform/Files/Resources.h"
 #include "Platform/Kernel/Modules.h"
 
+#include "OverlayStates.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -262,27 +263,25 @@ void Font::DrawText(UINT x, UINT y, const char* text)
 void Font::SetTextStates()
 {
     // Texture x vertex colour, alpha-tested and blended, without depth or fog.
-    static constexpr FixedFunctionState kTextStates[] = {
-        StageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE),
-        StageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE),
-        StageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE),
-        StageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE),
-        StageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE),
-        StageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE),
-        StageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE),
-        StageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
-        StageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE),
-        StageState(2, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
+    static constexpr FixedFunctionState kModulatedStage[] = {
+        StageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE), StageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE),
+        StageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE), StageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE),
+        StageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE), StageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE),
+    };
+    static constexpr FixedFunctionState kAlphaTest[] = {
         RenderState(D3DRS_ALPHATESTENABLE, TRUE),
         RenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER),
         RenderState(D3DRS_ALPHAREF, 0),
-        RenderState(D3DRS_ALPHABLENDENABLE, TRUE),
-        RenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA),
-        RenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA),
-        RenderState(D3DRS_CULLMODE, D3DCULL_NONE),
-        RenderState(D3DRS_ZENABLE, FALSE),
+    };
+    static constexpr FixedFunctionState kNoFogVertexColour[] = {
         RenderState(D3DRS_FOGENABLE, FALSE),
         RenderState(D3DRS_COLORVERTEX, TRUE),
     };
-    ApplyFixedFunctionStates(*CDeviceManager::GetInstance(), kTextStates);
+    CDeviceManager& manager = *CDeviceManager::GetInstance();
+    ApplyFixedFunctionStates(manager, kModulatedStage);
+    ApplyFixedFunctionStates(manager, OverlayStates::kUpperStagesOff);
+    ApplyFixedFunctionStates(manager, kAlphaTest);
+    ApplyFixedFunctionStates(manager, OverlayStates::kAlphaBlending);
+    ApplyFixedFunctionStates(manager, OverlayStates::kNoCullNoDepthTest);
+    ApplyFixedFunctionStates(manager, kNoFogVertexColour);
 }
