@@ -38,7 +38,8 @@ TEST_F(GlimmWyldraAppSceneTest, LoadingTotalIsThePacksItemsPlusTheSoundShareUnle
     app->InitScene();
     EXPECT_EQ(app->m_nLoadingTotal, items);
     for (const char* name : {"Wyldra01", "Moth01", "Glimm02", "Bug01"})
-        EXPECT_NE(MainScene().GetGeomObject(name), nullptr) << name << ": every pack loads into the one scene";
+        EXPECT_NE(MainScene().GetGeomObject(name), nullptr)
+            << name << ": every pack loads into the one scene";
     EXPECT_EQ(MainScene().GetName(), "MainScene");
 
     DeleteMainScene();
@@ -143,9 +144,7 @@ TEST_F(GlimmWyldraAppSceneTest, FogExclusionMatchesWholeNames)
 
 TEST_F(GlimmWyldraAppSceneTest, ListedObjectsTakeTheAmbientColourOncePerMatchingLine)
 {
-    app->m_Tuning.GetValue("Ambient.r", 0.0f)[0] = 0.07f;
-    app->m_Tuning.GetValue("Ambient.g", 0.0f)[0] = 0.17f;
-    app->m_Tuning.GetValue("Ambient.b", 0.0f)[0] = 0.35f;
+    UseBuiltInTuning(CGlimmWyldraApp::kListedAmbientNames);
     app->InitScene();
     GeomObject* hair = MainScene().GetGeomObject("Hair01");
     GeomObject* glimm = MainScene().GetGeomObject("Glimm02");
