@@ -12,10 +12,6 @@ constexpr const char* kProductName = "Glimm Wyldra";
 constexpr const char* kShortName = "glimmwyldra";
 constexpr const char* kVersion = "1.1";
 
-// The ambient colour of the objects whose material asks for their own.
-constexpr const char* kMaterialAmbientNames[3] = {"Ambient.R", "Ambient.G", "Ambient.B"};
-// The ambient colour of the listed objects, the same as the scene's global ambient light.
-constexpr const char* kListedAmbientNames[3] = {"Ambient.r", "Ambient.g", "Ambient.b"};
 constexpr const char* kCustomAmbientList = "custom_ambient_objects.txt";
 
 // Whether the material of the object's first mesh asks for the object's own ambient colour.

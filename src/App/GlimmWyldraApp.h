@@ -50,6 +50,11 @@ public:
     // The scene's cameras take the near and far planes and the aspect ratio; the tour
     // gets its cameras, start-up cameras and obstacles and starts.
     void InitCameras();
+    // The ambient colours' tuning parameters: of objects whose first material asks for
+    // its own colour, and of the listed objects (also the scene's ambient light).
+    static constexpr const char* kMaterialAmbientNames[3] = {"Ambient.R", "Ambient.G", "Ambient.B"};
+    static constexpr const char* kListedAmbientNames[3] = {"Ambient.r", "Ambient.g", "Ambient.b"};
+
     // Objects whose first material asks for its own ambient colour take "Ambient.R/G/B".
     void InitAmbient();
     // The objects of "custom_ambient_objects.txt" take "Ambient.r/g/b".

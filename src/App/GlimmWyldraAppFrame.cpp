@@ -21,7 +21,10 @@ constexpr DWORD kBiasedSamplers = 8;
 
 // Looked up by name every frame, so that an edited value shows at once.
 const std::string kLodBiasName = "MipMapLODBias";
-const std::string kAmbientNames[3] = {"Ambient.r", "Ambient.g", "Ambient.b"};
+// Strings made once: the frame looks the values up by name without allocating.
+const std::string kAmbientNames[3] = {CGlimmWyldraApp::kListedAmbientNames[0],
+                                      CGlimmWyldraApp::kListedAmbientNames[1],
+                                      CGlimmWyldraApp::kListedAmbientNames[2]};
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "Platform/Windows/Window.h"
 #include "Platform/Windows/WindowClass.h"
 
+#include "Engine/Utils/ComReference.h"
 #include <cstdio>
 
 namespace {
@@ -88,11 +89,9 @@ HRESULT CD3DApplication::FinishDeviceCreation(D3DDEVTYPE type, DWORD behavior)
     LogTextureMemory(m_pd3dDevice);
     LogPrintf("\n");
 
-    IDirect3DSurface9* backBuffer = nullptr;
-    if (SUCCEEDED(m_pd3dDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer))) {
+    ComReference<IDirect3DSurface9> backBuffer;
+    if (SUCCEEDED(m_pd3dDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, backBuffer.Receive())))
         backBuffer->GetDesc(&m_d3dsdBackBuffer);
-        backBuffer->Release();
-    }
     if (m_bMultiHead) {
         const D3DDeviceInfo& device = mainAdapter.devices[mainAdapter.dwCurrentDevice];
         SetUpMultiHeadTargets(device.modes[device.dwCurrentMode]);
@@ -135,14 +134,13 @@ HRESULT CD3DApplication::BindHeadsDepthSurface(const D3DModeInfo& mode)
     const int mainMonitor = FindMonitorByAdapter(static_cast<int>(m_dwCurrentMonitor));
     const RECT rect = mainMonitor >= 0 ? m_Monitors[mainMonitor].rcMonitor : m_rcWindow;
     const D3DPRESENT_PARAMETERS& mainSet = *GetPresentParameterSet();
-    IDirect3DSurface9* depth = nullptr;
+    ComReference<IDirect3DSurface9> depth;
     HRESULT hr = m_pd3dDevice->CreateDepthStencilSurface(
         static_cast<UINT>(rect.right - rect.left), static_cast<UINT>(rect.bottom - rect.top),
-        mode.DepthStencilFormat, mainSet.MultiSampleType, mainSet.MultiSampleQuality, TRUE, &depth, nullptr);
-    if (SUCCEEDED(hr)) {
-        hr = m_pd3dDevice->SetDepthStencilSurface(depth);
-        depth->Release();
-    }
+        mode.DepthStencilFormat, mainSet.MultiSampleType, mainSet.MultiSampleQuality, TRUE, depth.Receive(),
+        nullptr);
+    if (SUCCEEDED(hr))
+        hr = m_pd3dDevice->SetDepthStencilSurface(depth.Get());
     if (FAILED(hr))
         LogPrintf("ERROR: Failed to create depth stencil surface: %s\n", DXGetErrorStringA(hr));
     return hr;
@@ -152,21 +150,21 @@ void CD3DApplication::BindMainChainTarget()
 {
     if (m_dwCurrentMonitor == 0)
         return;
-    IDirect3DSwapChain9* chain = nullptr;
-    HRESULT hr = m_pd3dDevice->GetSwapChain(m_wNumAdditionalSwapChains > 0 ? 0 : m_dwCurrentMonitor, &chain);
+    ComReference<IDirect3DSwapChain9> chain;
+    HRESULT hr =
+        m_pd3dDevice->GetSwapChain(m_wNumAdditionalSwapChains > 0 ? 0 : m_dwCurrentMonitor, chain.Receive());
     if (FAILED(hr)) {
         LogPrintf("ERROR: Failed to get main swap chain: %s\n", DXGetErrorStringA(hr));
         return;
     }
-    IDirect3DSurface9* backBuffer = nullptr;
-    hr = chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
-    chain->Release();
+    ComReference<IDirect3DSurface9> backBuffer;
+    hr = chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, backBuffer.Receive());
+    chain.Reset();
     if (FAILED(hr)) {
         LogPrintf("ERROR: Failed to get main swap chain back buffer: %s\n", DXGetErrorStringA(hr));
         return;
     }
-    hr = m_pd3dDevice->SetRenderTarget(0, backBuffer);
-    backBuffer->Release();
+    hr = m_pd3dDevice->SetRenderTarget(0, backBuffer.Get());
     if (FAILED(hr))
         LogPrintf("ERROR: Failed to set render target for main chain: %s\n", DXGetErrorStringA(hr));
 }

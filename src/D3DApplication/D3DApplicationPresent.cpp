@@ -2,6 +2,7 @@
 // to the other heads in multi-head mode.
 #include "Engine/D3DApplication/D3DApplication.h"
 
+#include "Engine/Utils/ComReference.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Platform/Win32/Time.h"
 
@@ -46,17 +47,16 @@ HRESULT CD3DApplication::PresentFrame()
 HRESULT CD3DApplication::PresentAdditionalHeads()
 {
     const bool additionalChains = m_wNumAdditionalSwapChains > 0;
-    IDirect3DSwapChain9* mainChain = nullptr;
-    HRESULT hr = m_pd3dDevice->GetSwapChain(additionalChains ? 0 : m_dwCurrentMonitor, &mainChain);
+    ComReference<IDirect3DSwapChain9> mainChain;
+    HRESULT hr = m_pd3dDevice->GetSwapChain(additionalChains ? 0 : m_dwCurrentMonitor, mainChain.Receive());
     if (FAILED(hr)) {
         LogPrintf("m_pd3dDevice->GetSwapChain FAILED: \n");
         return hr;
     }
-    IDirect3DSurface9* mainBackBuffer = nullptr;
-    hr = mainChain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &mainBackBuffer);
+    ComReference<IDirect3DSurface9> mainBackBuffer;
+    hr = mainChain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, mainBackBuffer.Receive());
     if (FAILED(hr)) {
         LogPrintf("pMainSwapChain->GetBackBuffer FAILED: \n");
-        mainChain->Release();
         return hr;
     }
     D3DSURFACE_DESC source{};
@@ -66,31 +66,28 @@ HRESULT CD3DApplication::PresentAdditionalHeads()
         // Only the stored chains exist; each is a head other than the main one.
         for (WORD i = 0; i < m_wNumAdditionalSwapChains && i < kMaxAdditionalSwapChains; ++i)
             if (m_pAdditionalSwapChains[i] != nullptr)
-                hr = PresentHead(mainBackBuffer, source, m_pAdditionalSwapChains[i], true);
+                hr = PresentHead(mainBackBuffer.Get(), source, m_pAdditionalSwapChains[i], true);
     } else {
         for (UINT head = 0; head < m_d3dCaps.NumberOfAdaptersInGroup; ++head) {
             if (head == m_dwCurrentMonitor)
                 continue;
-            IDirect3DSwapChain9* chain = nullptr;
-            hr = m_pd3dDevice->GetSwapChain(head, &chain);
+            ComReference<IDirect3DSwapChain9> chain;
+            hr = m_pd3dDevice->GetSwapChain(head, chain.Receive());
             if (FAILED(hr)) {
                 LogPrintf("m_pd3dDevice->GetSwapChain FAILED: \n");
                 continue;
             }
-            hr = PresentHead(mainBackBuffer, source, chain, false);
-            chain->Release();
+            hr = PresentHead(mainBackBuffer.Get(), source, chain.Get(), false);
         }
     }
-    mainBackBuffer->Release();
-    mainChain->Release();
     return hr;
 }
 
 HRESULT CD3DApplication::PresentHead(IDirect3DSurface9* mainBackBuffer, const D3DSURFACE_DESC& source,
                                      IDirect3DSwapChain9* chain, bool presentChain)
 {
-    IDirect3DSurface9* backBuffer = nullptr;
-    HRESULT hr = chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
+    ComReference<IDirect3DSurface9> backBuffer;
+    HRESULT hr = chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, backBuffer.Receive());
     if (FAILED(hr)) {
         LogPrintf("pSwapChain->GetBackBuffer FAILED: \n");
         return hr;
@@ -98,7 +95,7 @@ HRESULT CD3DApplication::PresentHead(IDirect3DSurface9* mainBackBuffer, const D3
     D3DSURFACE_DESC destination{};
     backBuffer->GetDesc(&destination);
     const RECT from = CropToDestinationShape(source, destination);
-    hr = m_pd3dDevice->StretchRect(mainBackBuffer, &from, backBuffer, nullptr, CopyFilter(m_d3dCaps));
+    hr = m_pd3dDevice->StretchRect(mainBackBuffer, &from, backBuffer.Get(), nullptr, CopyFilter(m_d3dCaps));
     if (presentChain) {
         const HRESULT stretched = hr;
         hr = chain->Present(nullptr, nullptr, nullptr, nullptr, 0);
@@ -107,6 +104,5 @@ HRESULT CD3DApplication::PresentHead(IDirect3DSurface9* mainBackBuffer, const D3
     } else if (FAILED(hr)) {
         LogPrintf("m_pd3dDevice->StretchRect FAILED: \n");
     }
-    backBuffer->Release();
     return hr;
 }

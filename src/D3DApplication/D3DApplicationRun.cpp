@@ -13,6 +13,7 @@
 #include "Platform/Windows/Power.h"
 #include "Platform/Windows/SystemParameters.h"
 
+#include "Engine/Utils/ComReference.h"
 #include <cmath>
 
 namespace {
@@ -118,15 +119,14 @@ void CD3DApplication::TurnMonitorOff()
 // The screen is black before it goes dark.
 void CD3DApplication::PresentBlackUntilShown()
 {
-    IDirect3DSwapChain9* chain = nullptr;
-    if (FAILED(m_pd3dDevice->GetSwapChain(0, &chain)))
+    ComReference<IDirect3DSwapChain9> chain;
+    if (FAILED(m_pd3dDevice->GetSwapChain(0, chain.Receive())))
         return;
     HRESULT hr = chain->Present(nullptr, nullptr, nullptr, nullptr, D3DPRESENT_DONOTWAIT);
     for (int retry = 0; hr == D3DERR_WASSTILLDRAWING && retry < kMaxStillDrawingRetries; ++retry) {
         Sleep(kFrameWaitMs);
         hr = chain->Present(nullptr, nullptr, nullptr, nullptr, D3DPRESENT_DONOTWAIT);
     }
-    chain->Release();
 }
 
 void CD3DApplication::RunSleepCountdown()

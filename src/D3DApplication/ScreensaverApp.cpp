@@ -52,8 +52,6 @@ CScreensaverApp::CScreensaverApp(const char* commandLine)
 
 CScreensaverApp::~CScreensaverApp()
 {
-    if (m_pLogo != nullptr)
-        m_pLogo->Release();
     if (g_pSoundLoadingProgressHandler == this)
         g_pSoundLoadingProgressHandler = nullptr;
     // A run that ended before its final clean-up leaves nothing of its sounds behind.

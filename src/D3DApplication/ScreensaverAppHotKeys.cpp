@@ -9,6 +9,7 @@
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Timers/Timer.h"
 #include "Engine/Utils/TuningControl/Branch.h"
+#include "Engine/Utils/TuningControl/EditorSwitches.h"
 #include "Engine/Utils/TuningControl/Leaf.h"
 #include "Platform/Win32/Keyboard.h"
 #include "Platform/Windows/Messages.h"
@@ -28,7 +29,6 @@ constexpr UINT_PTR kKeyVideoRecording = VK_F9;
 constexpr WPARAM kKeyFirstCamera = VK_F1;
 constexpr WPARAM kKeyControlledCamera = VK_F2;
 constexpr const char* kFirstCameraName = "Camera01";
-constexpr const char* kEditorDrawValue = "Tuning.EnableDraw";
 
 } // namespace
 
@@ -57,7 +57,7 @@ bool CScreensaverApp::OnHotKey(UINT_PTR keyCode)
         return true;
     }
     case kKeyWidescreen: {
-        const float* editorDrawn = m_Tuning.GetValuePtr(kEditorDrawValue);
+        const float* editorDrawn = m_Tuning.GetValuePtr(Tuning::kEnableDrawName);
         if (m_bWideMonitor || (editorDrawn != nullptr && *editorDrawn >= 0.5f) || m_bUltraWide)
             return false;
         ToggleWidescreenEmulation();

@@ -108,9 +108,7 @@ int CScreensaverApp::DrawLoadingScreen(DWORD increment)
         total != 0 ? static_cast<DWORD>(static_cast<float>(count) / static_cast<float>(total) * 100.0f) : 0;
     if (count > total) {
         if (m_dwLastLoadingPercent >= kFullPercent) {
-            if (m_pLogo != nullptr)
-                m_pLogo->Release();
-            m_pLogo = nullptr;
+            m_pLogo.Reset();
             return 0;
         }
         percent = kFullPercent;
@@ -141,8 +139,8 @@ void CScreensaverApp::DrawLoadingFrame(float wx, float wy, DWORD percent)
     device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
     states->SetRenderState(D3DRS_COLORWRITEENABLE, kColourChannels);
     device->BeginScene();
-    if (m_pLogo != nullptr)
-        DXUtil::DrawRectAlpha(device, m_rcLogo, m_pLogo, 255);
+    if (m_pLogo)
+        DXUtil::DrawRectAlpha(device, m_rcLogo, m_pLogo.Get(), 255);
 
     m_Text.Clear();
     const std::string text = FormatString(Localize("Loading... %.1i%%"), static_cast<int>(percent));
@@ -176,9 +174,10 @@ void CScreensaverApp::LoadLogo()
     m_bLogoTried = true;
     CDeviceManager* manager = CDeviceManager::GetInstance();
     D3DXIMAGE_INFO info{};
-    if (FAILED(manager->CreateTextureFromFileEx(kLogoFile, &info, &m_pLogo)) &&
-        FAILED(manager->CreateTextureFromResourceEx(MAKEINTRESOURCEA(kLogoResource), &info, &m_pLogo))) {
-        m_pLogo = nullptr;
+    if (FAILED(manager->CreateTextureFromFileEx(kLogoFile, &info, m_pLogo.Receive())) &&
+        FAILED(manager->CreateTextureFromResourceEx(MAKEINTRESOURCEA(kLogoResource), &info,
+                                                    m_pLogo.Receive()))) {
+        m_pLogo.Reset();
         return;
     }
     RECT window{};

@@ -10,6 +10,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/System/SaturatingCast.h"
+#include "Engine/Utils/TuningControl/EditorSwitches.h"
 
 #include <array>
 #include <cstdio>
@@ -114,8 +115,9 @@ void CScreensaverApp::ReadFrameOnce()
     if (m_FrameOnce.read)
         return;
     m_FrameOnce.read = true;
-    m_FrameOnce.editorShown = ValueOf(m_Tuning.GetValuePtr("Tuning.EnableDraw")) > 0.5f;
-    m_FrameOnce.editorEnabled = ValueOf(m_Tuning.GetValuePtr("EnableControl")) > 0.5f;
+    m_FrameOnce.editorShown = ValueOf(m_Tuning.GetValuePtr(Tuning::kEnableDrawName)) > 0.5f;
+    // The keys' rule: the editor is drawn exactly when it takes keys.
+    m_FrameOnce.editorEnabled = m_Tuning.IsEditorEnabled();
     m_FrameOnce.shadowShiftX = ValueOf(m_Tuning.GetValuePtr("NamesTextShadowShiftX"));
     m_FrameOnce.shadowShiftY = ValueOf(m_Tuning.GetValuePtr("NamesTextShadowShiftY"));
 }

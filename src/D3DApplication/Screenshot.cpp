@@ -6,6 +6,7 @@
 #include "Platform/Files/SpecialFolders.h"
 #include "Platform/Kernel/Handles.h"
 
+#include "Engine/Utils/ComReference.h"
 #include <stdexcept>
 
 namespace {
@@ -20,28 +21,6 @@ constexpr const char* kCannotWriteFormat =
 constexpr const char* kFallbackFolder = "C:\\";
 constexpr const char* kNumberedNameFormat = "%s%s Screenshot %02i.jpg";
 constexpr int kLastScreenshotNumber = 999;
-
-// Releases the COM object it holds when it goes, also while an exception passes.
-template <typename Interface> class Held {
-public:
-    Held() = default;
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    ~Held() { Release(); }
-
-    Interface** Receive() { return &m_Object; }
-    Interface* Get() const { return m_Object; }
-    void Release()
-    {
-        if (m_Object != nullptr) {
-            m_Object->Release();
-            m_Object = nullptr;
-        }
-    }
-
-private:
-    Interface* m_Object = nullptr;
-};
 
 bool FileExists(const std::string& path)
 {
@@ -65,7 +44,7 @@ std::string PicturesFolder()
 D3DDISPLAYMODE AdapterDisplayMode(IDirect3DDevice9* device, UINT adapter)
 {
     D3DDISPLAYMODE mode{};
-    Held<IDirect3D9> direct3D;
+    ComReference<IDirect3D9> direct3D;
     if (SUCCEEDED(device->GetDirect3D(direct3D.Receive())) && direct3D.Get() != nullptr)
         direct3D.Get()->GetAdapterDisplayMode(adapter, &mode);
     return mode;
@@ -82,7 +61,7 @@ void Screenshot(UINT adapter, bool multiHead, IDirect3DDevice9* device, const ch
         path != nullptr ? std::string(path) : NextScreenshotPath(baseName ? baseName : "");
     const D3DDISPLAYMODE mode = AdapterDisplayMode(device, adapter);
 
-    Held<IDirect3DSurface9> surface;
+    ComReference<IDirect3DSurface9> surface;
     if (FAILED(device->CreateOffscreenPlainSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
                                                    surface.Receive(), nullptr)))
         throw std::runtime_error(kSurfaceText);

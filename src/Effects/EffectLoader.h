@@ -5,8 +5,8 @@
 // device refuses drops the technique being read. Main thread only; one load per loader.
 #pragma once
 
-#include "Engine/Effects/ComReference.h"
 #include "Engine/Effects/Effect.h"
+#include "Engine/Utils/ComReference.h"
 
 #include <cstdint>
 #include <map>

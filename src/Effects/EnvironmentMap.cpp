@@ -21,64 +21,47 @@ const D3DXMATRIX& CubeFrame()
 
 } // namespace
 
-EnvironmentMap::EnvironmentMap(const EnvironmentMap& other)
-    : Map(other), m_pCubeTexture(other.m_pCubeTexture), m_bCubeComplete(other.m_bCubeComplete)
-{
-    if (m_pCubeTexture != nullptr)
-        m_pCubeTexture->AddRef();
-}
+EnvironmentMap::EnvironmentMap(const EnvironmentMap& other) = default;
 
 EnvironmentMap& EnvironmentMap::operator=(const EnvironmentMap& other)
 {
     if (this == &other)
         return *this;
     Map::operator=(other);
-    if (other.m_pCubeTexture != nullptr)
-        other.m_pCubeTexture->AddRef();
-    if (m_pCubeTexture != nullptr)
-        m_pCubeTexture->Release();
     m_pCubeTexture = other.m_pCubeTexture;
     m_bCubeComplete = other.m_bCubeComplete;
     return *this;
 }
 
-EnvironmentMap::~EnvironmentMap()
-{
-    if (m_pCubeTexture != nullptr)
-        m_pCubeTexture->Release();
-}
+EnvironmentMap::~EnvironmentMap() = default;
 
 void EnvironmentMap::SetCubeTexture(IDirect3DCubeTexture9* texture)
 {
-    if (texture != nullptr)
-        texture->AddRef();
-    if (m_pCubeTexture != nullptr)
-        m_pCubeTexture->Release();
-    m_pCubeTexture = texture;
+    m_pCubeTexture = ComReference<IDirect3DCubeTexture9>(texture);
     m_bCubeComplete = true;
 }
 
 DWORD EnvironmentMap::GetTexCoordIndex() const
 {
-    return m_pCubeTexture != nullptr ? D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR : D3DTSS_TCI_CAMERASPACENORMAL;
+    return m_pCubeTexture ? D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR : D3DTSS_TCI_CAMERASPACENORMAL;
 }
 
 DWORD EnvironmentMap::GetTransformFlags() const
 {
-    return m_pCubeTexture != nullptr ? D3DTTFF_COUNT3 : D3DTTFF_COUNT2;
+    return m_pCubeTexture ? D3DTTFF_COUNT3 : D3DTTFF_COUNT2;
 }
 
 IDirect3DBaseTexture9* EnvironmentMap::GetTexture()
 {
-    if (m_pCubeTexture != nullptr)
-        return m_pCubeTexture;
+    if (m_pCubeTexture)
+        return m_pCubeTexture.Get();
     return GetFirstTexture();
 }
 
 void EnvironmentMap::UpdateTransform()
 {
     Map::UpdateTransform();
-    if (m_pCubeTexture != nullptr) {
+    if (m_pCubeTexture) {
         if (const IViewSource* camera = GetCurrentView().camera) {
             D3DXMATRIX inverseView;
             D3DXMatrixInverse(&inverseView, nullptr, &camera->GetViewMatrix());

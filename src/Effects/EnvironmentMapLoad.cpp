@@ -9,6 +9,7 @@
 #include "Platform/D3DX9Tex.h"
 #include "Platform/Win32/ErrorNames.h"
 
+#include "Engine/Utils/ComReference.h"
 #include <algorithm>
 #include <cctype>
 
@@ -34,12 +35,12 @@ IDirect3DTexture9* EnvironmentMap::Load(IDirect3DDevice9* device, const void* da
                                         const MapLoadInfo& info)
 {
     if (UpperExtension(info.name) == "DDS") {
-        IDirect3DCubeTexture9* cube = nullptr;
-        if (SUCCEEDED(D3DXCreateCubeTextureFromFileInMemory(device, data, size, &cube))) {
-            CountLoadedMapTexture(cube);
-            RegisterMapTexture(info.name, cube);
-            AddCubeTexture(m_Name, cube);
-            cube->Release(); // the table holds it
+        // The table takes a reference of its own.
+        ComReference<IDirect3DCubeTexture9> cube;
+        if (SUCCEEDED(D3DXCreateCubeTextureFromFileInMemory(device, data, size, cube.Receive()))) {
+            CountLoadedMapTexture(cube.Get());
+            RegisterMapTexture(info.name, cube.Get());
+            AddCubeTexture(m_Name, cube.Get());
         }
         return nullptr;
     }
@@ -69,7 +70,7 @@ IDirect3DTexture9* EnvironmentMap::LoadFace(IDirect3DDevice9* device, const void
         if (separateFrame)
             return frame;
     }
-    if (m_pCubeTexture == nullptr && !CreateCube(device, info.width, format)) {
+    if (!m_pCubeTexture && !CreateCube(device, info.width, format)) {
         if (frame != nullptr)
             frame->Release(); // no frame comes back without its cube
         return nullptr;
@@ -77,20 +78,18 @@ IDirect3DTexture9* EnvironmentMap::LoadFace(IDirect3DDevice9* device, const void
     const int face = int(info.textureIndex) - (separateFrame ? 1 : 0);
     // Names beyond the six faces have no face to fill.
     if (face >= 0 && face < kFaceCount) {
-        IDirect3DSurface9* surface = nullptr;
-        HRESULT hr = m_pCubeTexture->GetCubeMapSurface(D3DCUBEMAP_FACES(face), 0, &surface);
-        if (SUCCEEDED(hr)) {
-            hr = D3DXLoadSurfaceFromFileInMemory(surface, nullptr, nullptr, data, size, nullptr, D3DX_DEFAULT,
-                                                 0, nullptr);
-            surface->Release();
-        }
+        ComReference<IDirect3DSurface9> surface;
+        HRESULT hr = m_pCubeTexture->GetCubeMapSurface(D3DCUBEMAP_FACES(face), 0, surface.Receive());
+        if (SUCCEEDED(hr))
+            hr = D3DXLoadSurfaceFromFileInMemory(surface.Get(), nullptr, nullptr, data, size, nullptr,
+                                                 D3DX_DEFAULT, 0, nullptr);
         if (FAILED(hr)) {
             LogPrintf("Error in %s, line %u\n", kSourcePath, kLineFaceFailed);
             LogPrintf("Error: %s\n", DXGetErrorStringA(hr));
         }
         if (face == kFaceCount - 1) {
             m_bCubeComplete = true;
-            AddCubeTexture(m_Name, m_pCubeTexture);
+            AddCubeTexture(m_Name, m_pCubeTexture.Get());
         }
     }
     return frame;
@@ -98,14 +97,15 @@ IDirect3DTexture9* EnvironmentMap::LoadFace(IDirect3DDevice9* device, const void
 
 bool EnvironmentMap::CreateCube(IDirect3DDevice9* device, UINT edge, D3DFORMAT format)
 {
-    if (FAILED(D3DXCreateCubeTexture(device, edge, 1, 0, format, D3DPOOL_MANAGED, &m_pCubeTexture))) {
-        m_pCubeTexture = nullptr;
+    if (FAILED(
+            D3DXCreateCubeTexture(device, edge, 1, 0, format, D3DPOOL_MANAGED, m_pCubeTexture.Receive()))) {
+        m_pCubeTexture.Reset();
         LogPrintf("Warning: Can't create cube environment map!\n");
         m_bCubeComplete = true;
         return false;
     }
     CDeviceManager::GetInstance()->AddCreatedTextureMemory(
-        CDeviceManager::GetCubeTextureMemorySize(m_pCubeTexture));
-    RegisterMapTexture(m_Name, m_pCubeTexture);
+        CDeviceManager::GetCubeTextureMemorySize(m_pCubeTexture.Get()));
+    RegisterMapTexture(m_Name, m_pCubeTexture.Get());
     return true;
 }

@@ -6,6 +6,7 @@
 #include "Platform/D3DX9Math.h"
 #include "Platform/Win32/ErrorNames.h"
 
+#include "Engine/Utils/ComReference.h"
 #include <cstdint>
 
 namespace {
@@ -82,8 +83,8 @@ bool FillNormalizationCubeMap(IDirect3DCubeTexture9* texture)
     if (texture == nullptr)
         return true;
     for (UINT face = 0; face < kFaceCount; ++face) {
-        IDirect3DSurface9* surface = nullptr;
-        HRESULT hr = texture->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), 0, &surface);
+        ComReference<IDirect3DSurface9> surface;
+        HRESULT hr = texture->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), 0, surface.Receive());
         if (FAILED(hr)) {
             LogPrintf("Failed to get normalization cube map face %u: %s\n", face, DXGetErrorStringA(hr));
             return false;
@@ -92,12 +93,10 @@ bool FillNormalizationCubeMap(IDirect3DCubeTexture9* texture)
         hr = surface->LockRect(&locked, nullptr, 0);
         if (FAILED(hr)) {
             LogPrintf("Failed to lock normalization cube map face %u: %s\n", face, DXGetErrorStringA(hr));
-            surface->Release();
             return false;
         }
         FillFace(face, locked);
         surface->UnlockRect();
-        surface->Release();
     }
     return true;
 }

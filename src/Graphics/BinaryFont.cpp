@@ -2,11 +2,11 @@
 
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/ObjectInformationDisplay.h"
-#include "Platform/Win32/CodePages.h"
-#include "Platform/Files/CrtFiles.h"
 #include "Platform/D3DX9Tex.h"
-#include "Platform/Kernel/Modules.h"
+#include "Platform/Files/CrtFiles.h"
 #include "Platform/Files/Resources.h"
+#include "Platform/Kernel/Modules.h"
+#include "Platform/Win32/CodePages.h"
 
 #include <cstring>
 #include <memory>
@@ -61,11 +61,7 @@ GlyphRecord ReadGlyphRecord(const uint8_t* record, bool wideCodes)
 
 BinaryFont::BinaryFont() = default;
 
-BinaryFont::~BinaryFont()
-{
-    if (m_pTexture != nullptr)
-        m_pTexture->Release();
-}
+BinaryFont::~BinaryFont() = default;
 
 bool BinaryFont::Load(const void* data, size_t length)
 {
@@ -121,19 +117,11 @@ bool BinaryFont::Load(const void* data, size_t length)
     }
 
     // A later load replaces the texture of the earlier one.
-    if (m_pTexture != nullptr) {
-        m_pTexture->Release();
-        m_pTexture = nullptr;
-    }
     CDeviceManager* manager = CDeviceManager::GetInstance();
-    IDirect3DTexture9* texture = nullptr;
     const HRESULT hr = manager->CreateTextureFromFileInMemoryEx(
         bytes + textureStart, static_cast<UINT>(textureLength), D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_UNKNOWN,
-        D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER, D3DX_FILTER_BOX, nullptr, &texture);
-    if (FAILED(hr))
-        return false;
-    m_pTexture = texture;
-    return true;
+        D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER, D3DX_FILTER_BOX, nullptr, m_pTexture.Receive());
+    return SUCCEEDED(hr);
 }
 
 bool BinaryFont::LoadFromFile(const char* path)

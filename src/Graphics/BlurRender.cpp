@@ -20,20 +20,11 @@ constexpr std::array<D3DFORMAT, 4> kGlowFormats = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G
 constexpr float kAddColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kSubtractColor[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 
-// A render-target texture holding the caller's reference.
-CManagedTexture* NewTarget(int width, int height, D3DFORMAT format)
+ComReference<CManagedTexture> NewTarget(int width, int height, D3DFORMAT format)
 {
-    auto* texture = new CManagedTexture(static_cast<UINT>(width), static_cast<UINT>(height), 1, format,
-                                        D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
-    texture->AddRef();
-    return texture;
-}
-
-void Drop(CManagedTexture*& texture)
-{
-    if (texture != nullptr)
-        texture->Release();
-    texture = nullptr;
+    return ComReference<CManagedTexture>(new CManagedTexture(static_cast<UINT>(width),
+                                                             static_cast<UINT>(height), 1, format,
+                                                             D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT));
 }
 
 } // namespace
@@ -56,18 +47,15 @@ int CBlurRender::GetGlowHeight()
 
 CBlurRender::CBlurRender(IDirect3DDevice9* device) : m_pDevice(device)
 {
-    if (FAILED(device->GetViewport(&m_SavedViewport))) {
+    // Only the frame's description is kept from here; BeginScene saves for itself.
+    if (FAILED(m_Saved.SaveViewport(device))) {
         m_bUsable = false;
         return;
     }
-    if (SUCCEEDED(device->GetRenderTarget(0, &m_pSavedTarget))) {
-        m_pSavedTarget->GetDesc(&m_TargetDesc);
-        m_pSavedTarget->Release();
-    }
-    if (SUCCEEDED(device->GetDepthStencilSurface(&m_pSavedDepth)))
-        m_pSavedDepth->Release();
-    else
-        m_pSavedDepth = nullptr;
+    if (SUCCEEDED(m_Saved.SaveTarget(device)))
+        m_Saved.GetTarget()->GetDesc(&m_TargetDesc);
+    m_Saved.SaveDepth(device);
+    m_Saved.Forget();
 
     m_GlowFormat = ChooseGlowFormat();
     if (!CreateTextures()) {
@@ -83,19 +71,20 @@ CBlurRender::CBlurRender(IDirect3DDevice9* device) : m_pDevice(device)
 CBlurRender::~CBlurRender()
 {
     delete m_pSelector;
-    Drop(m_pGlowTexture);
-    Drop(m_pHorizontalTexture);
-    Drop(m_pSelectionTexture);
-    Drop(m_pDownsampledTexture);
-    Drop(m_pSceneTexture);
+    // Released in reverse order of creation, as the device saw them made.
+    m_pGlowTexture.Reset();
+    m_pHorizontalTexture.Reset();
+    m_pSelectionTexture.Reset();
+    m_pDownsampledTexture.Reset();
+    m_pSceneTexture.Reset();
 }
 
 // The first candidate the adapter renders to from its display format; else the
 // frame's own format.
 D3DFORMAT CBlurRender::ChooseGlowFormat() const
 {
-    IDirect3D9* direct3D = nullptr;
-    if (FAILED(m_pDevice->GetDirect3D(&direct3D)))
+    ComReference<IDirect3D9> direct3D;
+    if (FAILED(m_pDevice->GetDirect3D(direct3D.Receive())))
         return m_TargetDesc.Format;
     D3DDISPLAYMODE mode{};
     direct3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
@@ -107,7 +96,6 @@ D3DFORMAT CBlurRender::ChooseGlowFormat() const
             break;
         }
     }
-    direct3D->Release();
     return chosen;
 }
 
@@ -117,7 +105,7 @@ bool CBlurRender::CreateTextures()
     const int width = static_cast<int>(m_TargetDesc.Width);
     const int height = static_cast<int>(m_TargetDesc.Height);
     struct TPlan {
-        CManagedTexture** texture;
+        ComReference<CManagedTexture>* texture;
         int width, height;
         D3DFORMAT format;
     };
@@ -158,45 +146,38 @@ void CBlurRender::SetBrillianceColors(const float add[4], const float subtract[4
 
 IDirect3DTexture9* CBlurRender::GetSceneTexture()
 {
-    return m_pSceneTexture != nullptr ? m_pSceneTexture->GetTexture() : nullptr;
+    return m_pSceneTexture ? m_pSceneTexture->GetTexture() : nullptr;
 }
 
 IDirect3DTexture9* CBlurRender::GetGlowTexture()
 {
-    return m_pGlowTexture != nullptr ? m_pGlowTexture->GetTexture() : nullptr;
+    return m_pGlowTexture ? m_pGlowTexture->GetTexture() : nullptr;
 }
 
 HRESULT CBlurRender::BeginScene()
 {
     if (!m_bUsable)
         return E_FAIL;
-    m_pSavedTarget = nullptr;
-    m_pSavedDepth = nullptr;
-    bool saved = SUCCEEDED(m_pDevice->GetViewport(&m_SavedViewport));
-    if (saved && SUCCEEDED(m_pDevice->GetRenderTarget(0, &m_pSavedTarget))) {
-        m_pSavedTarget->GetDesc(&m_TargetDesc);
-        m_pSavedTarget->Release();
-    } else {
-        saved = false;
-    }
-    if (saved && SUCCEEDED(m_pDevice->GetDepthStencilSurface(&m_pSavedDepth)))
-        m_pSavedDepth->Release();
+    // Composite puts these back; until then the record holds them.
+    bool saved = SUCCEEDED(m_Saved.SaveViewport(m_pDevice));
+    if (saved && SUCCEEDED(m_Saved.SaveTarget(m_pDevice)))
+        m_Saved.GetTarget()->GetDesc(&m_TargetDesc);
     else
         saved = false;
+    saved = saved && SUCCEEDED(m_Saved.SaveDepth(m_pDevice));
     IDirect3DTexture9* scene = GetSceneTexture();
     if (!saved || scene == nullptr) {
+        m_Saved.Forget();
         m_bUsable = false;
         return E_FAIL;
     }
 
-    IDirect3DSurface9* surface = nullptr;
-    HRESULT hr = scene->GetSurfaceLevel(0, &surface);
-    if (SUCCEEDED(hr)) {
-        hr = m_pDevice->SetRenderTarget(0, surface);
-        surface->Release();
-    }
+    ComReference<IDirect3DSurface9> surface;
+    HRESULT hr = scene->GetSurfaceLevel(0, surface.Receive());
     if (SUCCEEDED(hr))
-        hr = m_pDevice->SetDepthStencilSurface(m_pSavedDepth);
+        hr = m_pDevice->SetRenderTarget(0, surface.Get());
+    if (SUCCEEDED(hr))
+        hr = m_pDevice->SetDepthStencilSurface(m_Saved.GetDepth());
     if (FAILED(hr)) {
         BlurRenderLog::LogError();
         m_bUsable = false;

@@ -6,6 +6,7 @@
 #include "Engine/Graphics/ManagedTexture.h"
 #include "Engine/Utils/System/ColorChannels.h"
 
+#include "Engine/Utils/ComReference.h"
 #include <algorithm>
 
 namespace {
@@ -30,12 +31,10 @@ RECT Moved(const RECT& rect, int dx, int dy)
 HRESULT CBlurRender::SwitchTarget(CManagedTexture* texture)
 {
     IDirect3DTexture9* object = texture->GetTexture();
-    IDirect3DSurface9* surface = nullptr;
-    HRESULT hr = object != nullptr ? object->GetSurfaceLevel(0, &surface) : E_FAIL;
-    if (SUCCEEDED(hr)) {
-        hr = m_pDevice->SetRenderTarget(0, surface);
-        surface->Release();
-    }
+    ComReference<IDirect3DSurface9> surface;
+    HRESULT hr = object != nullptr ? object->GetSurfaceLevel(0, surface.Receive()) : E_FAIL;
+    if (SUCCEEDED(hr))
+        hr = m_pDevice->SetRenderTarget(0, surface.Get());
     if (SUCCEEDED(hr))
         hr = m_pDevice->SetDepthStencilSurface(nullptr);
     if (SUCCEEDED(hr))
@@ -85,15 +84,11 @@ HRESULT CBlurRender::Smear(CManagedTexture* target, IDirect3DTexture9* source, b
 
 HRESULT CBlurRender::Composite()
 {
-    HRESULT hr = m_pDevice->SetRenderTarget(0, m_pSavedTarget);
-    if (SUCCEEDED(hr))
-        hr = m_pDevice->SetDepthStencilSurface(m_pSavedDepth);
-    if (FAILED(hr)) {
+    if (const HRESULT hr = m_Saved.Restore(); FAILED(hr)) {
         BlurRenderLog::LogError();
         m_bUsable = false;
         return hr;
     }
-    m_pDevice->SetViewport(&m_SavedViewport);
     const RECT frame = {0, 0, static_cast<LONG>(m_TargetDesc.Width), static_cast<LONG>(m_TargetDesc.Height)};
     const DWORD blendAlpha = GetBlendAlpha();
     if (m_bAdditiveComposite) {
@@ -117,7 +112,7 @@ HRESULT CBlurRender::Render(float r, float g, float b, float a)
     const D3DCOLOR color = PackColorChannels(a, r, g, b);
     const RECT base = {0, 0, GetGlowWidth() - 1, GetGlowHeight() - 1};
 
-    if (const HRESULT hr = SwitchTarget(m_pDownsampledTexture); FAILED(hr))
+    if (const HRESULT hr = SwitchTarget(m_pDownsampledTexture.Get()); FAILED(hr))
         return hr;
     DXUtil::DrawRect(m_pDevice, base, GetSceneTexture(), kOpaque, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
                      false, kWhite);
@@ -130,9 +125,10 @@ HRESULT CBlurRender::Render(float r, float g, float b, float a)
     }
     IDirect3DTexture9* selected =
         select ? m_pSelectionTexture->GetTexture() : m_pDownsampledTexture->GetTexture();
-    if (const HRESULT hr = Smear(m_pHorizontalTexture, selected, false, color); FAILED(hr))
+    if (const HRESULT hr = Smear(m_pHorizontalTexture.Get(), selected, false, color); FAILED(hr))
         return hr;
-    if (const HRESULT hr = Smear(m_pGlowTexture, m_pHorizontalTexture->GetTexture(), true, color); FAILED(hr))
+    if (const HRESULT hr = Smear(m_pGlowTexture.Get(), m_pHorizontalTexture->GetTexture(), true, color);
+        FAILED(hr))
         return hr;
     if (const HRESULT hr = Composite(); FAILED(hr))
         return hr;

@@ -10,6 +10,7 @@
 #include "Engine/Utils/System/ColorChannels.h"
 #include "Platform/Win32/ErrorNames.h"
 
+#include "Engine/Utils/ComReference.h"
 #include <algorithm>
 #include <array>
 
@@ -82,20 +83,17 @@ CBrillianceSelector::CBrillianceSelector(IDirect3DDevice9* device, IDirect3DText
     : m_pDevice(device), m_pSource(source), m_pTarget(target)
 {
     D3DFORMAT format = D3DFMT_X8R8G8B8;
-    if (SUCCEEDED(device->GetRenderTarget(0, &m_pSavedTarget))) {
+    ComReference<IDirect3DSurface9> frame;
+    if (SUCCEEDED(device->GetRenderTarget(0, frame.Receive()))) {
         D3DSURFACE_DESC desc{};
-        m_pSavedTarget->GetDesc(&desc);
+        frame->GetDesc(&desc);
         format = desc.Format;
-        m_pSavedTarget->Release();
     }
-    m_pSubtractTexture = new CManagedTexture(1, 1, 1, format, 0, D3DPOOL_MANAGED);
-    m_pSubtractTexture->AddRef();
+    m_pSubtractTexture =
+        ComReference<CManagedTexture>(new CManagedTexture(1, 1, 1, format, 0, D3DPOOL_MANAGED));
 }
 
-CBrillianceSelector::~CBrillianceSelector()
-{
-    m_pSubtractTexture->Release();
-}
+CBrillianceSelector::~CBrillianceSelector() = default;
 
 IDirect3DTexture9* CBrillianceSelector::GetSubtractTexture() const
 {
@@ -156,32 +154,30 @@ HRESULT CBrillianceSelector::Render()
 {
     if (!m_bUsable || m_pTarget == nullptr)
         return E_FAIL;
-    m_pSavedTarget = nullptr;
-    m_pSavedDepth = nullptr;
-    if (SUCCEEDED(m_pDevice->GetRenderTarget(0, &m_pSavedTarget)))
-        m_pSavedTarget->Release();
-    if (SUCCEEDED(m_pDevice->GetDepthStencilSurface(&m_pSavedDepth)))
-        m_pSavedDepth->Release();
-    else
-        m_pSavedDepth = nullptr;
+    // Put back at the end; a failed switch leaves the selector unusable and lets the record go.
+    m_Saved.SaveTarget(m_pDevice);
+    m_Saved.SaveDepth(m_pDevice);
 
-    IDirect3DSurface9* target = nullptr;
-    HRESULT hr = m_pTarget->GetSurfaceLevel(0, &target);
+    ComReference<IDirect3DSurface9> target;
+    HRESULT hr = m_pTarget->GetSurfaceLevel(0, target.Receive());
     if (FAILED(hr)) {
+        m_Saved.Forget();
         LogTargetFailure(hr);
         m_bUsable = false;
         return hr;
     }
-    hr = SwitchTarget(target, nullptr);
-    target->Release();
-    if (FAILED(hr))
+    if (FAILED(hr = SwitchTarget(target.Get(), nullptr))) {
+        m_Saved.Forget();
         return hr;
+    }
 
     m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     D3DSURFACE_DESC desc{};
     m_pTarget->GetLevelDesc(0, &desc);
     DrawSelection(desc);
-    return FAILED(hr = SwitchTarget(m_pSavedTarget, m_pSavedDepth)) ? hr : S_OK;
+    hr = SwitchTarget(m_Saved.GetTarget(), m_Saved.GetDepth());
+    m_Saved.Forget();
+    return FAILED(hr) ? hr : S_OK;
 }
 
 // One quad over the whole target in whole pixels, its diffuse colour the add colour.

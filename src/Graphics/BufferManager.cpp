@@ -161,10 +161,9 @@ void CBufferManager<TBuffer, TFormat, ElementLimit, GrowthStep>::AddRange(
 template <typename TBuffer, typename TFormat, uint32_t ElementLimit, uint32_t GrowthStep>
 void CBufferManager<TBuffer, TFormat, ElementLimit, GrowthStep>::TBufferInfo::ForgetBuffer()
 {
-    if (buffer != nullptr) {
+    if (buffer) {
         UncountDeviceBuffer(bytesAllocated);
-        buffer->Release();
-        buffer = nullptr;
+        buffer.Reset();
     }
     bytesAllocated = 0;
     // No range may keep drawing from the released buffer.
@@ -180,13 +179,11 @@ bool CBufferManager<TBuffer, TFormat, ElementLimit, GrowthStep>::TBufferInfo::Gr
     // Whole growth steps, always strictly more than needed.
     const UINT stepBytes = std::max<UINT>(elementSize, 1) * GrowthStep;
     const UINT size = (bytesNeeded / stepBytes + 1) * stepBytes;
-    TBufferInterface* created = nullptr;
-    const HRESULT hr = CreateDeviceBuffer(size, usage, format, pool, &created);
+    const HRESULT hr = CreateDeviceBuffer(size, usage, format, pool, buffer.Receive());
     if (FAILED(hr)) {
         LogPrintf("FAILED to create buffer: %s (%s)\n", GetUpdateFunctionLabel(), DXGetErrorStringA(hr));
         return false;
     }
-    buffer = created;
     bytesAllocated = size;
     return true;
 }
@@ -206,7 +203,7 @@ void CBufferManager<TBuffer, TFormat, ElementLimit, GrowthStep>::TBufferInfo::Up
             return;
         wholeBuffer = true;
     }
-    if (buffer != nullptr)
+    if (buffer)
         Upload(wholeBuffer);
 }
 
@@ -258,7 +255,7 @@ void CBufferManager<TBuffer, TFormat, ElementLimit, GrowthStep>::TBufferInfo::Up
             continue;
         }
         range->m_Offset = spanStart + running;
-        range->m_pBuffer = buffer;
+        range->m_pBuffer = buffer.Get();
         // An empty range has no bytes to copy (and no storage to copy from).
         if (range->GetUploadSize() != 0)
             std::memcpy(static_cast<BYTE*>(locked) + running, range->m_Data.data(), range->GetUploadSize());

@@ -4,6 +4,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/FixedFunctionStates.h"
 
+#include "OverlayStates.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -105,10 +106,8 @@ void CachedText::SetStates()
         StageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE),
         StageState(0, D3DTSS_TEXCOORDINDEX, 0),
         StageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE),
-        StageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE),
-        StageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
-        StageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE),
-        StageState(2, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
+    };
+    static constexpr FixedFunctionState kBlendedText[] = {
         RenderState(D3DRS_LIGHTING, FALSE),
         RenderState(D3DRS_ALPHABLENDENABLE, TRUE),
         RenderState(D3DRS_ALPHATESTENABLE, TRUE),
@@ -119,6 +118,8 @@ void CachedText::SetStates()
     };
     CDeviceManager& manager = *m_pDeviceManager;
     ApplyFixedFunctionStates(manager, kTextStates);
+    ApplyFixedFunctionStates(manager, OverlayStates::kUpperStagesOff);
+    ApplyFixedFunctionStates(manager, kBlendedText);
     const DWORD filter = m_bLinearFiltering ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     manager.SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
     manager.SetSamplerState(0, D3DSAMP_MINFILTER, filter);

@@ -5,6 +5,7 @@
 #include "Engine/Graphics/FixedFunctionStates.h"
 #include "Engine/Graphics/ManagedBuffer.h"
 
+#include "OverlayStates.h"
 #include <array>
 #include <cstring>
 #include <memory>
@@ -59,28 +60,18 @@ void WriteQuad(CManagedVertexBuffer& range, UINT width, UINT height)
 void SetQuadStates(CDeviceManager& states)
 {
     // The texture as it is, blended over the screen.
-    static constexpr FixedFunctionState kStates[] = {
-        StageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1),
-        StageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE),
-        StageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1),
-        StageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE),
+    static constexpr FixedFunctionState kTextureStage[] = {
+        StageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), StageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE),
+        StageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1), StageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE),
         StageState(0, D3DTSS_TEXCOORDINDEX, 0),
-        StageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE),
-        StageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
-        StageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE),
-        StageState(2, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
-        RenderState(D3DRS_ALPHATESTENABLE, FALSE),
-        RenderState(D3DRS_ALPHABLENDENABLE, TRUE),
-        RenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA),
-        RenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA),
-        RenderState(D3DRS_CULLMODE, D3DCULL_NONE),
-        RenderState(D3DRS_ZENABLE, FALSE),
-        RenderState(D3DRS_ZWRITEENABLE, FALSE),
-        RenderState(D3DRS_FOGENABLE, FALSE),
+    };
+    static constexpr FixedFunctionState kWhiteAmbient[] = {
         RenderState(D3DRS_COLORVERTEX, FALSE),
         RenderState(D3DRS_AMBIENT, 0xFFFFFFFF),
     };
-    ApplyFixedFunctionStates(states, kStates);
+    ApplyFixedFunctionStates(states, kTextureStage);
+    OverlayStates::ApplyRectangleStates(states);
+    ApplyFixedFunctionStates(states, kWhiteAmbient);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Engine/Utils/Storage/ReadWholeFile.h"
 #include "Platform/D3DX9/D3DX9TextureCreate.h"
 
+#include "Engine/Utils/ComReference.h"
 #include <functional>
 #include <vector>
 
@@ -32,12 +33,10 @@ bool WithFileBytes(const char* name, const std::function<void(const std::vector<
 
 bool GetRenderTargetDesc(IDirect3DDevice9* device, D3DSURFACE_DESC* desc)
 {
-    IDirect3DSurface9* target = nullptr;
-    if (FAILED(device->GetRenderTarget(0, &target)) || target == nullptr)
+    ComReference<IDirect3DSurface9> target;
+    if (FAILED(device->GetRenderTarget(0, target.Receive())) || !target)
         return false;
-    const HRESULT hr = target->GetDesc(desc);
-    target->Release();
-    return SUCCEEDED(hr);
+    return SUCCEEDED(target->GetDesc(desc));
 }
 
 IDirect3DTexture9* LoadTexture(const char* name)

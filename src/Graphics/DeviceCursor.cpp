@@ -2,6 +2,7 @@
 
 #include "Platform/Win32/IconInfo.h"
 
+#include "Engine/Utils/ComReference.h"
 #include <cstring>
 #include <vector>
 
@@ -96,9 +97,10 @@ HRESULT SetDeviceCursor(IDirect3DDevice9* device, HCURSOR cursor)
     DeviceCursorImage image;
     if (!ReadDeviceCursorImage(cursor, image))
         return E_FAIL;
-    IDirect3DSurface9* surface = nullptr;
-    HRESULT hr = device->CreateOffscreenPlainSurface(DeviceCursorImage::kSize, DeviceCursorImage::kSize,
-                                                     D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &surface, nullptr);
+    ComReference<IDirect3DSurface9> surface;
+    HRESULT hr =
+        device->CreateOffscreenPlainSurface(DeviceCursorImage::kSize, DeviceCursorImage::kSize,
+                                            D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, surface.Receive(), nullptr);
     if (FAILED(hr))
         return hr;
     D3DLOCKED_RECT locked{};
@@ -109,8 +111,7 @@ HRESULT SetDeviceCursor(IDirect3DDevice9* device, HCURSOR cursor)
             std::memcpy(rows + y * locked.Pitch, &image.pixels[y * DeviceCursorImage::kSize],
                         DeviceCursorImage::kSize * sizeof(DWORD));
         surface->UnlockRect();
-        hr = device->SetCursorProperties(image.hotSpotX, image.hotSpotY, surface);
+        hr = device->SetCursorProperties(image.hotSpotX, image.hotSpotY, surface.Get());
     }
-    surface->Release();
     return hr;
 }

@@ -54,18 +54,15 @@ void CDeviceManager::SetDevice(IDirect3DDevice9* device)
 
 void CDeviceManager::SeedStates()
 {
+    // The seeds are what a new device holds, with its automatic depth surface.
+    constexpr bool kAutoDepthStencil = true;
     for (const DeviceStateInfo& state : GetRenderStateTable())
-        m_RenderStates.Seed(state.id, state.defaultValue);
+        m_RenderStates.Seed(state.id, Platform::InitialRenderState(state.id, kAutoDepthStencil));
 
     for (DWORD stage = 0; stage < kStageCount; ++stage) {
         const DWORD base = stage * kTextureStageTypeCount;
         for (const DeviceStateInfo& type : GetTextureStageStateTable())
-            m_TextureStageStates.Seed(base + type.id, type.defaultValue);
-        if (stage > 0) {
-            m_TextureStageStates.Seed(base + D3DTSS_COLOROP, D3DTOP_DISABLE);
-            m_TextureStageStates.Seed(base + D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-        }
-        m_TextureStageStates.Seed(base + D3DTSS_TEXCOORDINDEX, stage);
+            m_TextureStageStates.Seed(base + type.id, Platform::InitialStageState(stage, type.id));
     }
 
     // A fresh or reset device binds nothing.
@@ -77,7 +74,8 @@ void CDeviceManager::SeedStates()
 
     for (DWORD sampler = 0; sampler < kStageCount; ++sampler)
         for (const DeviceStateInfo& type : GetSamplerStateTable())
-            m_SamplerStates.Seed(sampler * kSamplerTypeCount + type.id, type.defaultValue);
+            m_SamplerStates.Seed(sampler * kSamplerTypeCount + type.id,
+                                 Platform::InitialSamplerState(type.id));
 }
 
 void CDeviceManager::PushStates()

@@ -4,6 +4,7 @@
 
 #include "Platform/D3DX9Math.h"
 
+#include "Engine/Utils/ComReference.h"
 #include <cmath>
 #include <cstring>
 
@@ -146,14 +147,12 @@ bool CDeviceManager::UpdateClipPlane()
 {
     if (!IsClipPlaneEnabled())
         return false;
-    IDirect3DVertexShader9* shader = nullptr;
-    m_pDevice->GetVertexShader(&shader);
-    if (shader == nullptr) {
+    ComReference<IDirect3DVertexShader9> shader;
+    m_pDevice->GetVertexShader(shader.Receive());
+    if (!shader) {
         SetWorldPlaneOnDevice();
         return false;
     }
-    // GetVertexShader added a reference; the shader stays bound without it.
-    shader->Release();
     const bool wasWorldForm = m_bWorldClipPlane;
     SetClipSpacePlaneOnDevice();
     return wasWorldForm;

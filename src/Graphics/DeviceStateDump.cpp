@@ -9,6 +9,7 @@
 #include "Platform/Files/FileSystem.h"
 #include "Platform/Win32/PointerFormat.h"
 
+#include "Engine/Utils/ComReference.h"
 #include <memory>
 #include <string>
 
@@ -16,8 +17,6 @@ namespace {
 
 using DeviceStateDumpFile::CurrentDevice;
 using DeviceStateDumpFile::TextFile;
-
-
 
 void WriteTransform(FILE* file, const char* title, D3DTRANSFORMSTATETYPE type)
 {
@@ -31,13 +30,9 @@ void WriteColor(FILE* file, const char* title, const D3DCOLORVALUE& color)
                  static_cast<double>(color.g), static_cast<double>(color.b), static_cast<double>(color.a));
 }
 
-// Takes the address the device hands out and gives its reference back at once.
-template <typename Shader> std::string ShaderAddress(Shader* shader)
+template <typename Shader> std::string ShaderAddress(const ComReference<Shader>& shader)
 {
-    const std::string text = Platform::FormatPointer(shader);
-    if (shader != nullptr)
-        shader->Release();
-    return text;
+    return Platform::FormatPointer(shader.Get());
 }
 
 } // namespace
@@ -111,10 +106,10 @@ void WriteShaders(const char* path)
     if (file == nullptr)
         return;
     IDirect3DDevice9* device = CurrentDevice();
-    IDirect3DVertexShader9* vertexShader = nullptr;
-    device->GetVertexShader(&vertexShader);
-    IDirect3DPixelShader9* pixelShader = nullptr;
-    device->GetPixelShader(&pixelShader);
+    ComReference<IDirect3DVertexShader9> vertexShader;
+    device->GetVertexShader(vertexShader.Receive());
+    ComReference<IDirect3DPixelShader9> pixelShader;
+    device->GetPixelShader(pixelShader.Receive());
     std::fprintf(file.get(), "VertexShader: 0x%s\n", ShaderAddress(vertexShader).c_str());
     std::fprintf(file.get(), "PixelShader: 0x%s\n", ShaderAddress(pixelShader).c_str());
 }

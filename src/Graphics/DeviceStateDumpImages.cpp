@@ -2,6 +2,7 @@
 #include "Engine/Graphics/DeviceStateDump.h"
 
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/ComReference.h"
 #include "Engine/Utils/System/FormatString.h"
 #include "Platform/D3DX9Tex.h"
 
@@ -11,21 +12,19 @@ namespace {
 
 constexpr const char* kFaceNames[] = {"PosX", "NegX", "PosY", "NegY", "PosZ", "NegZ"};
 
-void SaveAndRelease(const std::string& path, IDirect3DSurface9* surface)
+void SaveIfAny(const std::string& path, IDirect3DSurface9* surface)
 {
-    if (surface == nullptr)
-        return;
     // A failed save is not reported: the dump goes on with the next image.
-    SaveSurfaceBmp(path.c_str(), surface);
-    surface->Release();
+    if (surface != nullptr)
+        SaveSurfaceBmp(path.c_str(), surface);
 }
 
 void WriteTextureLevels(const std::string& folder, DWORD stage, IDirect3DTexture9* texture)
 {
     for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
-        IDirect3DSurface9* surface = nullptr;
-        texture->GetSurfaceLevel(level, &surface);
-        SaveAndRelease(folder + FormatString("\\Texture_%u_%u.bmp", stage, level), surface);
+        ComReference<IDirect3DSurface9> surface;
+        texture->GetSurfaceLevel(level, surface.Receive());
+        SaveIfAny(folder + FormatString("\\Texture_%u_%u.bmp", stage, level), surface.Get());
     }
 }
 
@@ -33,10 +32,10 @@ void WriteCubeFaces(const std::string& folder, DWORD stage, IDirect3DCubeTexture
 {
     for (UINT level = 0; level < texture->GetLevelCount(); ++level)
         for (DWORD face = 0; face < 6; ++face) {
-            IDirect3DSurface9* surface = nullptr;
-            texture->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), level, &surface);
-            SaveAndRelease(folder + FormatString("\\Texture_%u_%s_%u.bmp", stage, kFaceNames[face], level),
-                           surface);
+            ComReference<IDirect3DSurface9> surface;
+            texture->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), level, surface.Receive());
+            SaveIfAny(folder + FormatString("\\Texture_%u_%s_%u.bmp", stage, kFaceNames[face], level),
+                      surface.Get());
         }
 }
 
@@ -53,15 +52,14 @@ void WriteTextureImages(const char* folder)
     if (device == nullptr || folder == nullptr)
         return;
     for (DWORD stage = 0; stage < CDeviceManager::kStageCount; ++stage) {
-        IDirect3DBaseTexture9* texture = nullptr;
-        device->GetTexture(stage, &texture);
+        ComReference<IDirect3DBaseTexture9> texture;
+        device->GetTexture(stage, texture.Receive());
         // The stages are bound from 0 up: the first empty stage ends the dump.
-        if (texture == nullptr)
+        if (!texture)
             break;
         if (texture->GetType() == D3DRTYPE_TEXTURE)
-            WriteTextureLevels(folder, stage, static_cast<IDirect3DTexture9*>(texture));
+            WriteTextureLevels(folder, stage, static_cast<IDirect3DTexture9*>(texture.Get()));
         else if (texture->GetType() == D3DRTYPE_CUBETEXTURE)
-            WriteCubeFaces(folder, stage, static_cast<IDirect3DCubeTexture9*>(texture));
-        texture->Release();
+            WriteCubeFaces(folder, stage, static_cast<IDirect3DCubeTexture9*>(texture.Get()));
     }
 }

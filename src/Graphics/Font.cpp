@@ -8,6 +8,7 @@
 #include "Platform/Files/Resources.h"
 #include "Platform/Kernel/Modules.h"
 
+#include "OverlayStates.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -40,11 +41,7 @@ bool ReadTextFile(const std::string& path, std::string& text)
 
 Font::Font() = default;
 
-Font::~Font()
-{
-    if (m_pTexture != nullptr)
-        m_pTexture->Release();
-}
+Font::~Font() = default;
 
 HRESULT Font::InitFromFile(IDirect3DDevice9* device, const char* name)
 {
@@ -83,7 +80,8 @@ HRESULT Font::CreateBuffers()
 
 void Font::CountTexture()
 {
-    CDeviceManager::GetInstance()->AddLoadedTextureMemory(CDeviceManager::GetTextureMemorySize(m_pTexture));
+    CDeviceManager::GetInstance()->AddLoadedTextureMemory(
+        CDeviceManager::GetTextureMemorySize(m_pTexture.Get()));
 }
 
 HRESULT Font::LoadFiles(const char* name)
@@ -91,7 +89,7 @@ HRESULT Font::LoadFiles(const char* name)
     const std::string base = name;
     const HRESULT hr = D3DXCreateTextureFromFileExA(
         m_pDevice, (base + ".tga").c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-        D3DX_DEFAULT, D3DX_DEFAULT, kNoColorKey, nullptr, nullptr, &m_pTexture);
+        D3DX_DEFAULT, D3DX_DEFAULT, kNoColorKey, nullptr, nullptr, m_pTexture.Receive());
     if (FAILED(hr))
         return hr;
     CountTexture();
@@ -107,7 +105,7 @@ HRESULT Font::LoadResources(WORD descriptionId, WORD textureId)
     const HMODULE module = GetModuleHandleA(nullptr);
     const HRESULT hr = D3DXCreateTextureFromResourceExA(
         m_pDevice, module, MAKEINTRESOURCEA(textureId), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
-        D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, kNoColorKey, nullptr, nullptr, &m_pTexture);
+        D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, kNoColorKey, nullptr, nullptr, m_pTexture.Receive());
     if (FAILED(hr))
         return hr;
     CountTexture();
@@ -253,7 +251,7 @@ void Font::DrawText(UINT x, UINT y, const char* text)
     m_pDevice->SetIndices(m_pIndexRange->GetBuffer());
     manager->SetVertexShader(nullptr);
     manager->SetFVF(kVertexFvf);
-    manager->SetTexture(0, m_pTexture);
+    manager->SetTexture(0, m_pTexture.Get());
     manager->SetTexture(1, nullptr);
     manager->SetTexture(2, nullptr);
     SetTextStates();
@@ -265,27 +263,25 @@ void Font::DrawText(UINT x, UINT y, const char* text)
 void Font::SetTextStates()
 {
     // Texture x vertex colour, alpha-tested and blended, without depth or fog.
-    static constexpr FixedFunctionState kTextStates[] = {
-        StageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE),
-        StageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE),
-        StageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE),
-        StageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE),
-        StageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE),
-        StageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE),
-        StageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE),
-        StageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
-        StageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE),
-        StageState(2, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
+    static constexpr FixedFunctionState kModulatedStage[] = {
+        StageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE), StageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE),
+        StageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE), StageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE),
+        StageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE), StageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE),
+    };
+    static constexpr FixedFunctionState kAlphaTest[] = {
         RenderState(D3DRS_ALPHATESTENABLE, TRUE),
         RenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER),
         RenderState(D3DRS_ALPHAREF, 0),
-        RenderState(D3DRS_ALPHABLENDENABLE, TRUE),
-        RenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA),
-        RenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA),
-        RenderState(D3DRS_CULLMODE, D3DCULL_NONE),
-        RenderState(D3DRS_ZENABLE, FALSE),
+    };
+    static constexpr FixedFunctionState kNoFogVertexColour[] = {
         RenderState(D3DRS_FOGENABLE, FALSE),
         RenderState(D3DRS_COLORVERTEX, TRUE),
     };
-    ApplyFixedFunctionStates(*CDeviceManager::GetInstance(), kTextStates);
+    CDeviceManager& manager = *CDeviceManager::GetInstance();
+    ApplyFixedFunctionStates(manager, kModulatedStage);
+    ApplyFixedFunctionStates(manager, OverlayStates::kUpperStagesOff);
+    ApplyFixedFunctionStates(manager, kAlphaTest);
+    ApplyFixedFunctionStates(manager, OverlayStates::kAlphaBlending);
+    ApplyFixedFunctionStates(manager, OverlayStates::kNoCullNoDepthTest);
+    ApplyFixedFunctionStates(manager, kNoFogVertexColour);
 }

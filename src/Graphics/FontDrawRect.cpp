@@ -3,6 +3,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/FixedFunctionStates.h"
 #include "Engine/Graphics/Font.h"
+#include "OverlayStates.h"
 
 namespace {
 
@@ -37,26 +38,16 @@ RectRanges& GetRectRanges()
 void SetRectStates(CDeviceManager& manager)
 {
     // Vertex colour only, blended over the screen.
-    static constexpr FixedFunctionState kStates[] = {
+    static constexpr FixedFunctionState kDiffuseStage[] = {
         StageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1),
         StageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE),
         StageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1),
         StageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE),
-        StageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE),
-        StageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
-        StageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE),
-        StageState(2, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
-        RenderState(D3DRS_ALPHATESTENABLE, FALSE),
-        RenderState(D3DRS_ALPHABLENDENABLE, TRUE),
-        RenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA),
-        RenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA),
-        RenderState(D3DRS_CULLMODE, D3DCULL_NONE),
-        RenderState(D3DRS_ZENABLE, FALSE),
-        RenderState(D3DRS_ZWRITEENABLE, FALSE),
-        RenderState(D3DRS_FOGENABLE, FALSE),
-        RenderState(D3DRS_COLORVERTEX, TRUE),
     };
-    ApplyFixedFunctionStates(manager, kStates);
+    static constexpr FixedFunctionState kVertexColour[] = {RenderState(D3DRS_COLORVERTEX, TRUE)};
+    ApplyFixedFunctionStates(manager, kDiffuseStage);
+    OverlayStates::ApplyRectangleStates(manager);
+    ApplyFixedFunctionStates(manager, kVertexColour);
 }
 
 } // namespace

@@ -16,14 +16,14 @@ CManagedTexture::~CManagedTexture()
 
 IDirect3DTexture9* CManagedTexture::GetTexture()
 {
-    if (m_pTexture == nullptr) {
+    if (!m_pTexture) {
         IDirect3DDevice9* device = CDeviceManager::GetInstance()->GetDevice();
         m_LastResult = device->CreateTexture(m_Width, m_Height, m_Levels, m_Usage, m_Format, m_Pool,
-                                             &m_pTexture, nullptr);
+                                             m_pTexture.Receive(), nullptr);
         if (FAILED(m_LastResult))
-            m_pTexture = nullptr;
+            m_pTexture.Reset();
     }
-    return m_pTexture;
+    return m_pTexture.Get();
 }
 
 void CManagedTexture::OnLostDevice()
@@ -34,8 +34,5 @@ void CManagedTexture::OnLostDevice()
 
 void CManagedTexture::ReleaseTexture()
 {
-    if (m_pTexture != nullptr) {
-        m_pTexture->Release();
-        m_pTexture = nullptr;
-    }
+    m_pTexture.Reset();
 }

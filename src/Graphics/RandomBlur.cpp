@@ -67,6 +67,7 @@ CRandomBlur::CRandomBlur(IDirect3DDevice9* device, IDirect3DTexture9* source, in
     }
     if (!SaveTarget())
         m_bUsable = false;
+    m_Saved.Forget();
 
     D3DSURFACE_DESC desc{};
     source->GetLevelDesc(0, &desc);
@@ -80,11 +81,9 @@ CRandomBlur::CRandomBlur(IDirect3DDevice9* device, IDirect3DTexture9* source, in
         LogPrintf("CRandomBlur constructor. Width: %u; Height: %u\n", static_cast<unsigned>(m_Width),
                   static_cast<unsigned>(m_Height));
 
-    for (CManagedTexture*& target : m_Targets) {
-        target =
-            new CManagedTexture(m_Width, m_Height, 1, desc.Format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
-        target->AddRef();
-    }
+    for (ComReference<CManagedTexture>& target : m_Targets)
+        target = ComReference<CManagedTexture>(
+            new CManagedTexture(m_Width, m_Height, 1, desc.Format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT));
     m_Rect = {0, 0, m_Width, m_Height};
     m_Viewport = {0, 0, static_cast<DWORD>(m_Width), static_cast<DWORD>(m_Height), 0.0f, 1.0f};
 
@@ -99,12 +98,7 @@ CRandomBlur::CRandomBlur(IDirect3DDevice9* device, IDirect3DTexture9* source, in
     m_Vertices.assign(6 * static_cast<size_t>(m_StrideFloats), 0.0f);
 }
 
-CRandomBlur::~CRandomBlur()
-{
-    for (CManagedTexture* target : m_Targets)
-        if (target != nullptr)
-            target->Release();
-}
+CRandomBlur::~CRandomBlur() = default;
 
 // Standard normal pairs by the Box-Muller form, drawn in a fixed order so that a
 // seeded generator gives the same table.
@@ -179,45 +173,34 @@ DWORD CRandomBlur::GetTextureFVF(int count)
 
 IDirect3DTexture9* CRandomBlur::GetTarget(int index) const
 {
-    CManagedTexture* target = m_Targets[static_cast<size_t>(index) % 2];
-    return target != nullptr ? target->GetTexture() : nullptr;
+    const ComReference<CManagedTexture>& target = m_Targets[static_cast<size_t>(index) % 2];
+    return target ? target->GetTexture() : nullptr;
 }
 
-// The device's target, depth surface and viewport; the references are dropped at once.
+// The device's target, depth surface and viewport, for RestoreTarget.
 bool CRandomBlur::SaveTarget()
 {
     bool saved = true;
-    m_pSavedTarget = nullptr;
-    m_pSavedDepth = nullptr;
-    if (FAILED(m_pDevice->GetRenderTarget(0, &m_pSavedTarget))) {
+    if (FAILED(m_Saved.SaveTarget(m_pDevice))) {
         BlurRenderLog::LogError();
         saved = false;
-    } else {
-        m_pSavedTarget->Release();
     }
-    if (FAILED(m_pDevice->GetDepthStencilSurface(&m_pSavedDepth))) {
-        m_pSavedDepth = nullptr;
+    if (FAILED(m_Saved.SaveDepth(m_pDevice))) {
         BlurRenderLog::LogError();
         saved = false;
-    } else {
-        m_pSavedDepth->Release();
     }
-    if (FAILED(m_pDevice->GetViewport(&m_SavedViewport)))
+    if (FAILED(m_Saved.SaveViewport(m_pDevice)))
         saved = false;
     return saved;
 }
 
 HRESULT CRandomBlur::RestoreTarget()
 {
-    HRESULT hr = m_pDevice->SetRenderTarget(0, m_pSavedTarget);
-    if (SUCCEEDED(hr))
-        hr = m_pDevice->SetDepthStencilSurface(m_pSavedDepth);
-    if (FAILED(hr)) {
+    if (const HRESULT hr = m_Saved.Restore(); FAILED(hr)) {
         BlurRenderLog::LogError();
         m_bUsable = false;
         return hr;
     }
-    m_pDevice->SetViewport(&m_SavedViewport);
     return D3D_OK;
 }
 
@@ -232,13 +215,15 @@ IDirect3DTexture9* CRandomBlur::Render()
         RestoreTarget();
         return m_pSource;
     }
-    if (m_bReuse && m_bResultValid && !m_bSourceChanged)
+    if (m_bReuse && m_bResultValid && !m_bSourceChanged) {
+        m_Saved.Forget(); // nothing was redirected
         return GetTarget(m_Iterations + 1);
+    }
 
     m_bSourceChanged = false;
     for (int iteration = 0; iteration < m_Iterations; ++iteration) {
         IDirect3DTexture9* input = iteration == 0 ? m_pSource : GetTarget(iteration + 1);
-        if (FAILED(RenderIteration(input, m_Targets[static_cast<size_t>(iteration % 2)], iteration))) {
+        if (FAILED(RenderIteration(input, m_Targets[static_cast<size_t>(iteration % 2)].Get(), iteration))) {
             BlurRenderLog::LogError();
             m_bUsable = false;
             RestoreTarget();

@@ -8,6 +8,7 @@
 #include "Engine/Utils/System/ColorChannels.h"
 #include "RandomBlurOffsets.h"
 
+#include "Engine/Utils/ComReference.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -75,12 +76,11 @@ CRandomBlur::TOffset CRandomBlur::CopyOffset(int copy, int iteration, const TOff
 HRESULT CRandomBlur::RenderIteration(IDirect3DTexture9* input, CManagedTexture* output, int iteration)
 {
     IDirect3DTexture9* texture = output->GetTexture();
-    IDirect3DSurface9* surface = nullptr;
-    HRESULT hr = texture != nullptr ? texture->GetSurfaceLevel(0, &surface) : output->GetLastResult();
-    if (SUCCEEDED(hr)) {
-        hr = m_pDevice->SetRenderTarget(0, surface);
-        surface->Release();
-    }
+    ComReference<IDirect3DSurface9> surface;
+    HRESULT hr =
+        texture != nullptr ? texture->GetSurfaceLevel(0, surface.Receive()) : output->GetLastResult();
+    if (SUCCEEDED(hr))
+        hr = m_pDevice->SetRenderTarget(0, surface.Get());
     if (SUCCEEDED(hr))
         hr = m_pDevice->SetDepthStencilSurface(nullptr);
     if (FAILED(hr) || texture == nullptr) {

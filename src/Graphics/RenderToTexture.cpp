@@ -8,14 +8,6 @@
 
 namespace {
 
-template <typename T> void SafeRelease(T*& object)
-{
-    if (object != nullptr) {
-        object->Release();
-        object = nullptr;
-    }
-}
-
 bool HasStencil(D3DFORMAT format)
 {
     return format == D3DFMT_D24S8 || format == D3DFMT_D24X4S4 || format == D3DFMT_D24FS8;
@@ -29,8 +21,6 @@ CRenderToTexture::~CRenderToTexture()
 {
     // Also after a failure: whatever the target still holds goes with it.
     ReleaseTexture();
-    ReleaseSaved();
-    SafeRelease(m_pDevice);
 }
 
 HRESULT CRenderToTexture::Init(IDirect3DDevice9* device, bool useDepthBuffer, UINT width, UINT height,
@@ -52,12 +42,10 @@ HRESULT CRenderToTexture::Init(IDirect3DDevice9* device, bool useDepthBuffer, UI
     }
 
     m_bUseDepthBuffer = useDepthBuffer;
-    device->AddRef();
-    SafeRelease(m_pDevice);
-    m_pDevice = device;
+    m_pDevice = ComReference<IDirect3DDevice9>(device);
 
-    IDirect3DSurface9* currentDepth = nullptr;
-    if (const HRESULT hr = ReadDeviceState(device, &currentDepth); FAILED(hr))
+    ComReference<IDirect3DSurface9> currentDepth;
+    if (const HRESULT hr = ReadDeviceState(device, currentDepth.Receive()); FAILED(hr))
         return hr;
 
     m_Format = format != D3DFMT_UNKNOWN ? format : m_BackBufferDesc.Format;
@@ -65,8 +53,7 @@ HRESULT CRenderToTexture::Init(IDirect3DDevice9* device, bool useDepthBuffer, UI
     m_Height = height != 0 ? height : m_BackBufferDesc.Height;
     HRESULT hr = CreateTexture();
     if (SUCCEEDED(hr) && m_bUseDepthBuffer)
-        hr = InitDepthSurface(externalDepthBuffer, currentDepth);
-    SafeRelease(currentDepth);
+        hr = InitDepthSurface(externalDepthBuffer, currentDepth.Get());
     if (FAILED(hr))
         return hr;
 
@@ -78,15 +65,15 @@ HRESULT CRenderToTexture::Init(IDirect3DDevice9* device, bool useDepthBuffer, UI
 // The viewport, the back buffer's description and the depth surface bound now.
 HRESULT CRenderToTexture::ReadDeviceState(IDirect3DDevice9* device, IDirect3DSurface9** currentDepth)
 {
-    HRESULT hr = device->GetViewport(&m_SavedViewport);
+    D3DVIEWPORT9 viewport{};
+    HRESULT hr = device->GetViewport(&viewport);
     if (FAILED(hr))
         return hr;
-    IDirect3DSurface9* backBuffer = nullptr;
-    hr = device->GetRenderTarget(0, &backBuffer);
+    ComReference<IDirect3DSurface9> backBuffer;
+    hr = device->GetRenderTarget(0, backBuffer.Receive());
     if (FAILED(hr))
         return hr;
     hr = backBuffer->GetDesc(&m_BackBufferDesc);
-    backBuffer->Release();
     if (FAILED(hr))
         return hr;
     return device->GetDepthStencilSurface(currentDepth);
@@ -98,20 +85,19 @@ HRESULT CRenderToTexture::InitDepthSurface(IDirect3DSurface9* externalDepthBuffe
     D3DSURFACE_DESC desc{};
     if (externalDepthBuffer != nullptr && SUCCEEDED(externalDepthBuffer->GetDesc(&desc)) &&
         desc.Width == m_Width && desc.Height == m_Height) {
-        externalDepthBuffer->AddRef();
-        m_pDepthSurface = externalDepthBuffer;
+        m_pDepthSurface = ComReference<IDirect3DSurface9>(externalDepthBuffer);
         m_bExternalDepth = true;
         LogPrintf(" RenderToTexture: using external depth buffer  %u x %u x %s\n", m_Width, m_Height,
                   GetFormatName(desc.Format));
     } else {
         D3DSURFACE_DESC currentDesc{};
         currentDepth->GetDesc(&currentDesc);
-        HRESULT hr = GetDepthBuffer(m_Width, m_Height, currentDesc.Format, &m_pDepthSurface);
+        HRESULT hr = GetDepthBuffer(m_Width, m_Height, currentDesc.Format, m_pDepthSurface.Receive());
         if (FAILED(hr))
-            hr = GetDepthBuffer(m_Width, m_Height, D3DFMT_D16, &m_pDepthSurface);
+            hr = GetDepthBuffer(m_Width, m_Height, D3DFMT_D16, m_pDepthSurface.Receive());
         if (FAILED(hr)) {
             RenderToTextureLog::LogError(RenderToTextureLog::kDepthBuffer);
-            SafeRelease(m_pTexture);
+            m_pTexture.Reset();
             return hr;
         }
     }
@@ -122,15 +108,15 @@ HRESULT CRenderToTexture::InitDepthSurface(IDirect3DSurface9* externalDepthBuffe
 
 IDirect3DTexture9* CRenderToTexture::GetTexture()
 {
-    if (m_pTexture == nullptr)
+    if (!m_pTexture)
         CreateTexture();
-    return m_pTexture;
+    return m_pTexture.Get();
 }
 
 HRESULT CRenderToTexture::GetDepthBuffer(UINT width, UINT height, D3DFORMAT format,
                                          IDirect3DSurface9** surface)
 {
-    if (m_pDevice == nullptr)
+    if (!m_pDevice)
         return E_FAIL;
     LogPrintf(" RenderToTexture:  creating depth buffer %u x %u x %s... ", width, height,
               GetFormatName(format));
@@ -140,7 +126,7 @@ HRESULT CRenderToTexture::GetDepthBuffer(UINT width, UINT height, D3DFORMAT form
     m_DepthFormat = format;
 
     CRenderToTextureDepthCache* cache = CRenderToTextureDepthCache::GetInstance();
-    if (IDirect3DSurface9* cached = cache->Find(m_pDevice, width, height, format)) {
+    if (IDirect3DSurface9* cached = cache->Find(m_pDevice.Get(), width, height, format)) {
         LogPrintf("found in cache\n");
         *surface = cached;
         return S_OK;
@@ -163,9 +149,9 @@ HRESULT CRenderToTexture::GetDepthBuffer(UINT width, UINT height, D3DFORMAT form
 
 IDirect3DSurface9* CRenderToTexture::GetDepthSurface()
 {
-    if (m_pDepthSurface == nullptr && m_bDepthRequested && m_pDevice != nullptr)
-        GetDepthBuffer(m_DepthWidth, m_DepthHeight, m_DepthFormat, &m_pDepthSurface);
-    return m_pDepthSurface;
+    if (!m_pDepthSurface && m_bDepthRequested && m_pDevice)
+        GetDepthBuffer(m_DepthWidth, m_DepthHeight, m_DepthFormat, m_pDepthSurface.Receive());
+    return m_pDepthSurface.Get();
 }
 
 void CRenderToTexture::PrepareExactSizeSampler(DWORD sampler)
@@ -183,20 +169,14 @@ void CRenderToTexture::PrepareExactSizeSampler(DWORD sampler)
 
 void CRenderToTexture::ReleaseTexture()
 {
-    SafeRelease(m_pTexture);
-    SafeRelease(m_pDepthSurface);
+    m_pTexture.Reset();
+    m_pDepthSurface.Reset();
 }
 
 void CRenderToTexture::OnLostDevice()
 {
     ReleaseTexture();
     CRenderToTextureDepthCache::GetInstance()->Clear();
-}
-
-void CRenderToTexture::ReleaseSaved()
-{
-    SafeRelease(m_pSavedTarget);
-    SafeRelease(m_pSavedDepth);
 }
 
 HRESULT CRenderToTexture::Fail(HRESULT hr, unsigned line)

@@ -13,18 +13,16 @@ HRESULT CRenderToTexture::Begin(bool clear)
     }
     // Without a texture there is nothing to render into: fail before anything is
     // redirected (CreateTexture has logged and left the target not initialised).
-    if (m_pTexture == nullptr) {
+    if (!m_pTexture) {
         if (const HRESULT hr = CreateTexture(); FAILED(hr))
             return hr;
     }
     if (const HRESULT hr = SaveDeviceState(); FAILED(hr))
         return hr;
 
-    if (m_bUseDepthBuffer && m_pDepthSurface == nullptr) {
+    if (m_bUseDepthBuffer && !m_pDepthSurface) {
         if (m_bShareCurrentDepth) {
-            m_pDepthSurface = m_pSavedDepth;
-            if (m_pDepthSurface != nullptr)
-                m_pDepthSurface->AddRef();
+            m_pDepthSurface = ComReference<IDirect3DSurface9>(m_Saved.GetDepth());
         } else {
             GetDepthSurface();
         }
@@ -39,16 +37,13 @@ HRESULT CRenderToTexture::Begin(bool clear)
 // The viewport, render target 0 and depth surface that End puts back.
 HRESULT CRenderToTexture::SaveDeviceState()
 {
-    ReleaseSaved();
-    if (const HRESULT hr = m_pDevice->GetViewport(&m_SavedViewport); FAILED(hr))
+    m_Saved.Forget();
+    if (const HRESULT hr = m_Saved.SaveViewport(m_pDevice.Get()); FAILED(hr))
         return Fail(hr, kSaveViewport);
-    if (const HRESULT hr = m_pDevice->GetRenderTarget(0, &m_pSavedTarget); FAILED(hr)) {
-        m_pSavedTarget = nullptr;
+    if (const HRESULT hr = m_Saved.SaveTarget(m_pDevice.Get()); FAILED(hr))
         return Fail(hr, kSaveTarget);
-    }
-    if (const HRESULT hr = m_pDevice->GetDepthStencilSurface(&m_pSavedDepth); FAILED(hr)) {
-        m_pSavedDepth = nullptr;
-        ReleaseSaved();
+    if (const HRESULT hr = m_Saved.SaveDepth(m_pDevice.Get()); FAILED(hr)) {
+        m_Saved.Forget();
         return Fail(hr, kSaveDepth);
     }
     return S_OK;
@@ -56,26 +51,22 @@ HRESULT CRenderToTexture::SaveDeviceState()
 
 HRESULT CRenderToTexture::RedirectToTexture()
 {
-    IDirect3DSurface9* level = nullptr;
-    HRESULT hr = m_pTexture->GetSurfaceLevel(0, &level);
+    ComReference<IDirect3DSurface9> level;
+    HRESULT hr = m_pTexture->GetSurfaceLevel(0, level.Receive());
     if (SUCCEEDED(hr)) {
-        hr = m_pDevice->SetRenderTarget(0, level);
+        hr = m_pDevice->SetRenderTarget(0, level.Get());
         if (SUCCEEDED(hr))
-            hr = m_pDevice->SetDepthStencilSurface(m_bUseDepthBuffer ? m_pDepthSurface : nullptr);
-        level->Release();
+            hr = m_pDevice->SetDepthStencilSurface(m_bUseDepthBuffer ? m_pDepthSurface.Get() : nullptr);
     }
     if (FAILED(hr)) {
         // Only a failed viewport puts the saved surfaces back; here the caller sees the
         // error and the target is no longer initialised.
-        ReleaseSaved();
+        m_Saved.Forget();
         return Fail(hr, kSetTarget);
     }
     hr = m_pDevice->SetViewport(&m_Viewport);
     if (FAILED(hr)) {
-        m_pDevice->SetRenderTarget(0, m_pSavedTarget);
-        m_pDevice->SetDepthStencilSurface(m_pSavedDepth);
-        m_pDevice->SetViewport(&m_SavedViewport);
-        ReleaseSaved();
+        m_Saved.Restore();
         return Fail(hr, kSetViewport);
     }
     return S_OK;
@@ -95,13 +86,10 @@ HRESULT CRenderToTexture::End()
 {
     if (!m_bInitialised)
         return E_FAIL;
-    HRESULT hr = m_pDevice->SetRenderTarget(0, m_pSavedTarget);
-    if (SUCCEEDED(hr))
-        hr = m_pDevice->SetDepthStencilSurface(m_pSavedDepth);
-    ReleaseSaved();
+    HRESULT hr = m_Saved.RestoreSurfaces();
     if (FAILED(hr))
         return Fail(hr, kRestoreTarget);
-    if (hr = m_pDevice->SetViewport(&m_SavedViewport); FAILED(hr))
+    if (hr = m_Saved.RestoreViewport(); FAILED(hr))
         return Fail(hr, kRestoreViewport);
     return S_OK;
 }

@@ -22,9 +22,9 @@ D3DSURFACE_DESC LevelZero(IDirect3DTexture9* texture)
 
 HRESULT CRenderToTexture::CreateTexture()
 {
-    if (m_pDevice == nullptr)
+    if (!m_pDevice)
         return E_FAIL;
-    if (m_pTexture != nullptr)
+    if (m_pTexture)
         return S_OK;
     const UINT nearestWidth = NearestPowerOfTwo(m_Width);
     const UINT nearestHeight = NearestPowerOfTwo(m_Height);
@@ -33,7 +33,7 @@ HRESULT CRenderToTexture::CreateTexture()
             return hr;
     }
 
-    const D3DSURFACE_DESC real = LevelZero(m_pTexture);
+    const D3DSURFACE_DESC real = LevelZero(m_pTexture.Get());
     if ((real.Width != m_Width && real.Width != nearestWidth) ||
         (real.Height != m_Height && real.Height != nearestHeight)) {
         if (const HRESULT hr = AdjustTextureSize(nearestWidth, nearestHeight); FAILED(hr))
@@ -45,7 +45,7 @@ HRESULT CRenderToTexture::CreateTexture()
     m_Width = desc.Width;
     m_Height = desc.Height;
     CResourceManager::GetInstance()->AddTexture(
-        FormatString("Render texture %ux%u", m_Width, m_Height).c_str(), m_pTexture);
+        FormatString("Render texture %ux%u", m_Width, m_Height).c_str(), m_pTexture.Get());
     return S_OK;
 }
 
@@ -56,7 +56,7 @@ bool CRenderToTexture::CreateExactSizeTexture()
     if (!m_bExactSizeOption || !m_bCapsRead || m_bPow2 || (IsPowerOfTwo(m_Width) && IsPowerOfTwo(m_Height)))
         return false;
     if (FAILED(m_pDevice->CreateTexture(m_Width, m_Height, 1, D3DUSAGE_RENDERTARGET, m_Format,
-                                        D3DPOOL_DEFAULT, &m_pTexture, nullptr)))
+                                        D3DPOOL_DEFAULT, m_pTexture.Receive(), nullptr)))
         return false;
     CountCreatedTexture();
     m_bExactSizeTexture = true;
@@ -73,10 +73,10 @@ HRESULT CRenderToTexture::CreatePowerOfTwoTexture()
     }
     LogPrintf(" RenderToTexture: Creating render target %u x %u x %s... ", m_Width, m_Height,
               GetFormatName(m_Format));
-    const HRESULT hr = D3DXCreateTexture(m_pDevice, m_Width, m_Height, 1, D3DUSAGE_RENDERTARGET, m_Format,
-                                         D3DPOOL_DEFAULT, &m_pTexture);
+    const HRESULT hr = D3DXCreateTexture(m_pDevice.Get(), m_Width, m_Height, 1, D3DUSAGE_RENDERTARGET,
+                                         m_Format, D3DPOOL_DEFAULT, m_pTexture.Receive());
     if (FAILED(hr)) {
-        m_pTexture = nullptr;
+        m_pTexture.Reset();
         m_bInitialised = false;
         LogPrintf("error %x - %s\n", static_cast<unsigned>(hr), DXGetErrorStringA(hr));
         RenderToTextureLog::LogError(RenderToTextureLog::kCreate);
@@ -92,25 +92,25 @@ HRESULT CRenderToTexture::AdjustTextureSize(UINT nearestWidth, UINT nearestHeigh
 {
     m_Width = nearestWidth;
     m_Height = nearestHeight;
-    m_pTexture->Release();
-    m_pTexture = nullptr;
+    m_pTexture.Reset();
     LogPrintf(" RenderToTexture:  adjusting params to %u x %u x %s... ", m_Width, m_Height,
               GetFormatName(m_Format));
-    const HRESULT hr = D3DXCreateTexture(m_pDevice, m_Width, m_Height, 1, D3DUSAGE_RENDERTARGET, m_Format,
-                                         D3DPOOL_DEFAULT, &m_pTexture);
+    const HRESULT hr = D3DXCreateTexture(m_pDevice.Get(), m_Width, m_Height, 1, D3DUSAGE_RENDERTARGET,
+                                         m_Format, D3DPOOL_DEFAULT, m_pTexture.Receive());
     if (FAILED(hr)) {
-        m_pTexture = nullptr;
+        m_pTexture.Reset();
         m_bInitialised = false;
         LogPrintf("error %x\n", static_cast<unsigned>(hr));
         RenderToTextureLog::LogError(RenderToTextureLog::kAdjust);
         return hr;
     }
     CountCreatedTexture();
-    LevelZero(m_pTexture);
+    LevelZero(m_pTexture.Get());
     return S_OK;
 }
 
 void CRenderToTexture::CountCreatedTexture()
 {
-    CDeviceManager::GetInstance()->AddCreatedTextureMemory(CDeviceManager::GetTextureMemorySize(m_pTexture));
+    CDeviceManager::GetInstance()->AddCreatedTextureMemory(
+        CDeviceManager::GetTextureMemorySize(m_pTexture.Get()));
 }

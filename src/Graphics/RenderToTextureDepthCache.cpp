@@ -12,13 +12,13 @@ std::unique_ptr<CRenderToTextureDepthCache>& Instance()
     return instance;
 }
 
+// Only compared: the surface keeps its device alive.
 IDirect3DDevice9* DeviceOf(IDirect3DSurface9* surface)
 {
-    IDirect3DDevice9* device = nullptr;
-    if (FAILED(surface->GetDevice(&device)) || device == nullptr)
+    ComReference<IDirect3DDevice9> device;
+    if (FAILED(surface->GetDevice(device.Receive())))
         return nullptr;
-    device->Release(); // only compared, and the surface keeps its device alive
-    return device;
+    return device.Get();
 }
 
 } // namespace
@@ -43,12 +43,12 @@ IDirect3DSurface9* CRenderToTextureDepthCache::Find(IDirect3DDevice9* device, UI
                                                     D3DFORMAT format)
 {
     DropOtherDevices(device);
-    for (IDirect3DSurface9* surface : m_Surfaces) {
+    for (const ComReference<IDirect3DSurface9>& surface : m_Surfaces) {
         D3DSURFACE_DESC desc{};
         if (SUCCEEDED(surface->GetDesc(&desc)) && desc.Width == width && desc.Height == height &&
             desc.Format == format) {
-            surface->AddRef();
-            return surface;
+            surface->AddRef(); // the caller's reference
+            return surface.Get();
         }
     }
     return nullptr;
@@ -56,17 +56,15 @@ IDirect3DSurface9* CRenderToTextureDepthCache::Find(IDirect3DDevice9* device, UI
 
 void CRenderToTextureDepthCache::Add(IDirect3DSurface9* surface)
 {
-    surface->AddRef();
-    m_Surfaces.push_back(surface);
+    m_Surfaces.emplace_back(surface);
     RegisterWithCurrentManager();
 }
 
 void CRenderToTextureDepthCache::Clear()
 {
-    std::vector<IDirect3DSurface9*> surfaces;
+    // Emptied before the releases, so a release that reaches the cache finds it empty.
+    std::vector<ComReference<IDirect3DSurface9>> surfaces;
     surfaces.swap(m_Surfaces);
-    for (IDirect3DSurface9* surface : surfaces)
-        surface->Release();
 }
 
 void CRenderToTextureDepthCache::RegisterWithCurrentManager()
@@ -78,10 +76,7 @@ void CRenderToTextureDepthCache::RegisterWithCurrentManager()
 
 void CRenderToTextureDepthCache::DropOtherDevices(IDirect3DDevice9* device)
 {
-    std::erase_if(m_Surfaces, [device](IDirect3DSurface9* surface) {
-        if (DeviceOf(surface) == device)
-            return false;
-        surface->Release();
-        return true;
+    std::erase_if(m_Surfaces, [device](const ComReference<IDirect3DSurface9>& surface) {
+        return DeviceOf(surface.Get()) != device;
     });
 }

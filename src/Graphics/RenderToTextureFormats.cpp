@@ -1,6 +1,7 @@
 // Format helpers of the render targets.
 #include "Engine/Graphics/RenderToTextureFormats.h"
 
+#include "Engine/Utils/ComReference.h"
 #include <cmath>
 
 namespace {
@@ -85,18 +86,17 @@ bool IsRenderTargetFormatSupported(IDirect3D9* direct3D, D3DFORMAT adapterFormat
 
 D3DFORMAT ChooseRenderTargetFormat(IDirect3DDevice9* device)
 {
-    IDirect3D9* direct3D = nullptr;
-    if (FAILED(device->GetDirect3D(&direct3D)) || direct3D == nullptr)
+    ComReference<IDirect3D9> direct3D;
+    if (FAILED(device->GetDirect3D(direct3D.Receive())) || !direct3D)
         return D3DFMT_UNKNOWN;
     D3DDISPLAYMODE mode{};
     D3DFORMAT chosen = D3DFMT_UNKNOWN;
     if (SUCCEEDED(device->GetDisplayMode(0, &mode))) {
         for (D3DFORMAT candidate : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X1R5G5B5, D3DFMT_R5G6B5})
-            if (IsRenderTargetFormatSupported(direct3D, mode.Format, candidate)) {
+            if (IsRenderTargetFormatSupported(direct3D.Get(), mode.Format, candidate)) {
                 chosen = candidate;
                 break;
             }
     }
-    direct3D->Release();
     return chosen;
 }

@@ -5,6 +5,7 @@
 #include "TexelUtilsLayouts.h"
 #include "TexelUtilsPixels.h"
 
+#include "Engine/Utils/ComReference.h"
 #include <algorithm>
 #include <cassert>
 
@@ -49,17 +50,10 @@ template <typename Work> void ForEachLockedLevel(IDirect3DTexture9* texture, Wor
 // CopySurface of surface level `level` of the two; false when either level cannot be had.
 bool CopyLevel(IDirect3DTexture9* destination, IDirect3DTexture9* source, UINT level)
 {
-    IDirect3DSurface9* to = nullptr;
-    IDirect3DSurface9* from = nullptr;
-    bool copied = false;
-    if (SUCCEEDED(destination->GetSurfaceLevel(level, &to)) &&
-        SUCCEEDED(source->GetSurfaceLevel(level, &from)))
-        copied = CopySurface(to, from);
-    if (from != nullptr)
-        from->Release();
-    if (to != nullptr)
-        to->Release();
-    return copied;
+    ComReference<IDirect3DSurface9> to;
+    ComReference<IDirect3DSurface9> from;
+    return SUCCEEDED(destination->GetSurfaceLevel(level, to.Receive())) &&
+           SUCCEEDED(source->GetSurfaceLevel(level, from.Receive())) && CopySurface(to.Get(), from.Get());
 }
 
 } // namespace
@@ -99,10 +93,8 @@ void SetTextureAlphaFromLuminance(IDirect3DTexture9* texture)
 {
     const DWORD levels = texture->GetLevelCount();
     for (DWORD level = 0; level < levels; ++level) {
-        IDirect3DSurface9* surface = nullptr;
-        if (FAILED(texture->GetSurfaceLevel(static_cast<UINT>(level), &surface)))
-            continue;
-        SetSurfaceAlphaFromLuminance(surface);
-        surface->Release();
+        ComReference<IDirect3DSurface9> surface;
+        if (SUCCEEDED(texture->GetSurfaceLevel(static_cast<UINT>(level), surface.Receive())))
+            SetSurfaceAlphaFromLuminance(surface.Get());
     }
 }

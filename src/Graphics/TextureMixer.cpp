@@ -4,6 +4,8 @@
 #include "BlurRenderLog.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/FixedFunctionStates.h"
+#include "Engine/Graphics/SavedRenderTarget.h"
+#include "Engine/Utils/ComReference.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
 
 namespace {
@@ -24,56 +26,33 @@ float WrapCorrection(float farCorner, float nearCorner)
     return correction;
 }
 
-// What the device drew into before the mix, and the mix target's surface; released at
-// the end of the frame's Render on every path.
-struct TSavedTarget {
-    IDirect3DSurface9* target = nullptr;
-    IDirect3DSurface9* depth = nullptr;
-    IDirect3DSurface9* mixTarget = nullptr;
-    D3DVIEWPORT9 viewport{};
-
-    TSavedTarget() = default;
-    TSavedTarget(const TSavedTarget&) = delete;
-    TSavedTarget& operator=(const TSavedTarget&) = delete;
-    ~TSavedTarget()
-    {
-        for (IDirect3DSurface9* surface : {target, depth, mixTarget})
-            if (surface != nullptr)
-                surface->Release();
-    }
-};
-
 // Saves the device's target, depth surface and viewport and switches to the mix target;
 // each failing call is logged where it is made.
 bool EnterTarget(IDirect3DDevice9* device, IDirect3DTexture9* mixTarget, const D3DVIEWPORT9& viewport,
-                 TSavedTarget& saved)
+                 CSavedRenderTarget& saved)
 {
     using BlurRenderLog::Failed;
-    if (Failed(device->GetViewport(&saved.viewport)) || Failed(device->GetRenderTarget(0, &saved.target)))
+    if (Failed(saved.SaveViewport(device)) || Failed(saved.SaveTarget(device)))
         return false;
     // A device without a depth surface answers NOTFOUND: there is nothing to put back then.
-    if (FAILED(device->GetDepthStencilSurface(&saved.depth)))
-        saved.depth = nullptr;
-    if (Failed(mixTarget->GetSurfaceLevel(0, &saved.mixTarget)))
+    saved.SaveDepth(device);
+    ComReference<IDirect3DSurface9> surface;
+    if (Failed(mixTarget->GetSurfaceLevel(0, surface.Receive())))
         return false;
-    bool switched = !Failed(device->SetRenderTarget(0, saved.mixTarget));
+    bool switched = !Failed(device->SetRenderTarget(0, surface.Get()));
     switched = switched && !Failed(device->SetDepthStencilSurface(nullptr));
     switched = switched && !Failed(device->SetViewport(&viewport));
-    if (!switched) {
-        device->SetRenderTarget(0, saved.target);
-        device->SetDepthStencilSurface(saved.depth);
-    }
+    if (!switched)
+        saved.RestoreSurfaces();
     return switched;
 }
 
-bool LeaveTarget(IDirect3DDevice9* device, const TSavedTarget& saved)
+bool LeaveTarget(CSavedRenderTarget& saved)
 {
     using BlurRenderLog::Failed;
-    if (Failed(device->SetRenderTarget(0, saved.target)))
+    if (Failed(saved.RestoreSurfaces()))
         return false;
-    if (Failed(device->SetDepthStencilSurface(saved.depth)))
-        return false;
-    return !Failed(device->SetViewport(&saved.viewport));
+    return !Failed(saved.RestoreViewport());
 }
 
 } // namespace
@@ -178,7 +157,7 @@ HRESULT TextureMixer::Render(IDirect3DDevice9* device)
     }
     Scroll();
 
-    TSavedTarget saved;
+    CSavedRenderTarget saved;
     if (!EnterTarget(device, m_pTarget, m_Viewport, saved))
         return E_FAIL;
 
@@ -199,7 +178,7 @@ HRESULT TextureMixer::Render(IDirect3DDevice9* device)
     states.SetPixelShader(nullptr);
     DrawTechnique(device);
 
-    const HRESULT result = LeaveTarget(device, saved) ? S_OK : E_FAIL;
+    const HRESULT result = LeaveTarget(saved) ? S_OK : E_FAIL;
     states.PopStates();
     return result;
 }

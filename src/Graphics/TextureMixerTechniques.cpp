@@ -1,6 +1,7 @@
 // TextureMixer: the five techniques' stages, their validation and their draws.
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/TextureMixer.h"
+#include "Engine/Utils/ComReference.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Platform/Win32/ErrorNames.h"
 
@@ -110,14 +111,13 @@ bool TextureMixer::Validate(int technique)
         m_Technique = technique;
         return true;
     }
-    IDirect3DDevice9* device = nullptr;
-    if (FAILED(m_pTexture2->GetDevice(&device)))
+    ComReference<IDirect3DDevice9> device;
+    if (FAILED(m_pTexture2->GetDevice(device.Receive())))
         return false;
     CDeviceManager& states = *CDeviceManager::GetInstance();
     states.PushStates();
-    const HRESULT hr = ValidateStages(device, technique);
+    const HRESULT hr = ValidateStages(device.Get(), technique);
     states.PopStates();
-    device->Release();
     if (FAILED(hr))
         return false;
     m_Technique = technique;

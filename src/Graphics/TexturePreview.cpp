@@ -1,6 +1,7 @@
 #include "Engine/Graphics/TexturePreview.h"
 
 #include "Engine/Graphics/DXUtil.h"
+#include "Engine/Utils/ComReference.h"
 #include "Engine/Utils/System/SaturatingCast.h"
 #include "Engine/Utils/TuningControl/TuningControl.h"
 
@@ -30,8 +31,8 @@ void DrawTexturePreview(TuningControl& control, IDirect3DBaseTexture9* texture, 
     if (*control.GetValue(base + "Enable", 0.0f) == 0.0f || texture == nullptr)
         return;
 
-    IDirect3DDevice9* device = nullptr;
-    if (FAILED(texture->GetDevice(&device)) || device == nullptr)
+    ComReference<IDirect3DDevice9> device;
+    if (FAILED(texture->GetDevice(device.Receive())) || !device)
         return;
     const int x = ReadInteger(control, base, kX);
     const int y = ReadInteger(control, base, kY);
@@ -41,7 +42,6 @@ void DrawTexturePreview(TuningControl& control, IDirect3DBaseTexture9* texture, 
     // The far edges are summed in double: each term may be at the end of its range.
     const RECT rect{x, y, SaturatingCast<LONG>(static_cast<double>(x) + width),
                     SaturatingCast<LONG>(static_cast<double>(y) + height)};
-    DXUtil::DrawRect(device, rect, texture, static_cast<DWORD>(alpha), D3DBLEND_SRCALPHA,
+    DXUtil::DrawRect(device.Get(), rect, texture, static_cast<DWORD>(alpha), D3DBLEND_SRCALPHA,
                      D3DBLEND_INVSRCALPHA, true, 0xFFFFFFFF);
-    device->Release();
 }

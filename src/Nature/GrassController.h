@@ -3,7 +3,7 @@
 // the generation quality, and keeps one surface net per ground object for its areas.
 #pragma once
 
-#include "Engine/Effects/ComReference.h"
+#include "Engine/Utils/ComReference.h"
 #include "Nature/FogRecord.h"
 #include "Nature/GrassAreaParams.h"
 #include "Platform/D3D9.h"

@@ -3,7 +3,7 @@
 // shaders each log their failures in words of their own.
 #pragma once
 
-#include "Engine/Effects/ComReference.h"
+#include "Engine/Utils/ComReference.h"
 #include "Platform/D3D9.h"
 
 // printf formats of the caller. openFailed and createFailed receive the file name;

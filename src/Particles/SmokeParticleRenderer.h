@@ -10,8 +10,8 @@
 // renderer fails for good and draws nothing from the next frame on.
 #pragma once
 
-#include "Engine/Effects/ComReference.h"
 #include "Engine/Graphics/ManagedBuffer.h"
+#include "Engine/Utils/ComReference.h"
 #include "Platform/D3D9.h"
 #include "Platform/D3DX9Math.h"
 

@@ -47,20 +47,13 @@ GeomObject::GeomObject(const ScenePack::GeomObject& record, Scene* scene) : Obje
 GeomObject::GeomObject(GeomObject& source, const std::string& name, bool ownVertexData)
     : Object(source, name), m_MeshAnimation(source.m_MeshAnimation), m_MeshFrames(source.m_MeshFrames),
       m_ExcludedLights(source.m_ExcludedLights), m_bHasExcludedLights(source.m_bHasExcludedLights),
-      m_bVisible(source.m_bVisible), m_Ambient(source.m_Ambient), m_bAmbient(source.m_bAmbient),
-      m_ZWrite(source.m_ZWrite), m_fDepthBias(source.m_fDepthBias), m_bDepthBias(source.m_bDepthBias),
-      m_CullMode(source.m_CullMode), m_bSourceBlend(source.m_bSourceBlend),
-      m_SourceBlend(source.m_SourceBlend), m_bDestinationBlend(source.m_bDestinationBlend),
-      m_DestinationBlend(source.m_DestinationBlend), m_bFogColor(source.m_bFogColor),
-      m_FogColor(source.m_FogColor), m_bAlphaTest(source.m_bAlphaTest), m_AlphaTest(source.m_AlphaTest),
-      m_bAlphaBlend(source.m_bAlphaBlend), m_bAlphaBlendValue(source.m_bAlphaBlendValue),
-      m_bFogEnable(source.m_bFogEnable), m_bFogEnableValue(source.m_bFogEnableValue),
-      m_fPreviousMeshAnimationTime(source.m_fPreviousMeshAnimationTime),
+      m_bVisible(source.m_bVisible), m_ZWrite(source.m_ZWrite), m_CullMode(source.m_CullMode),
+      m_Overrides(source.m_Overrides), m_fPreviousMeshAnimationTime(source.m_fPreviousMeshAnimationTime),
       m_MeshAnimationCallbacks(source.m_MeshAnimationCallbacks), m_DebugFlags(source.m_DebugFlags),
       m_bOcclusionTested(source.m_bOcclusionTested), m_bOctreeCulling(source.m_bOctreeCulling),
       m_bCulled(source.m_bCulled), m_LocalBoundsMin(source.m_LocalBoundsMin),
       m_LocalBoundsMax(source.m_LocalBoundsMax), m_bLightRangeTest(source.m_bLightRangeTest),
-      m_bFogDensity(source.m_bFogDensity), m_fFogDensity(source.m_fFogDensity), m_StateMap(source.m_StateMap)
+      m_StateMap(source.m_StateMap)
 {
     // The copy keeps the static flag but no octree link: the octree never holds the copy,
     // so the link would only reach into the source's octree, which may go first.

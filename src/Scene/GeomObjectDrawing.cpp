@@ -54,56 +54,47 @@ void GeomObject::SetDebugAxisLength(float length)
 
 void GeomObject::SetAmbient(DWORD colour)
 {
-    m_Ambient = colour;
-    m_bAmbient = true;
+    SetOverride(EOverride::Ambient, colour);
 }
 
 void GeomObject::SetDepthBias(float bias)
 {
-    m_fDepthBias = bias;
-    m_bDepthBias = true;
+    SetOverride(EOverride::DepthBias, std::bit_cast<DWORD>(bias));
 }
 
 void GeomObject::SetSourceBlend(DWORD blend)
 {
-    m_SourceBlend = blend;
-    m_bSourceBlend = true;
+    SetOverride(EOverride::SourceBlend, blend);
 }
 
 void GeomObject::SetDestinationBlend(DWORD blend)
 {
-    m_DestinationBlend = blend;
-    m_bDestinationBlend = true;
+    SetOverride(EOverride::DestinationBlend, blend);
 }
 
 void GeomObject::SetFogColor(DWORD colour)
 {
-    m_FogColor = colour;
-    m_bFogColor = true;
+    SetOverride(EOverride::FogColor, colour);
 }
 
 void GeomObject::SetAlphaTest(DWORD value)
 {
-    m_AlphaTest = value;
-    m_bAlphaTest = true;
+    SetOverride(EOverride::AlphaTest, value);
 }
 
 void GeomObject::SetAlphaBlend(bool on)
 {
-    m_bAlphaBlendValue = on;
-    m_bAlphaBlend = true;
+    SetOverride(EOverride::AlphaBlend, on ? TRUE : FALSE);
 }
 
 void GeomObject::SetFogEnable(bool on)
 {
-    m_bFogEnableValue = on;
-    m_bFogEnable = true;
+    SetOverride(EOverride::FogEnable, on ? TRUE : FALSE);
 }
 
 void GeomObject::SetFogDensity(float density)
 {
-    m_fFogDensity = density;
-    m_bFogDensity = true;
+    SetOverride(EOverride::FogDensity, std::bit_cast<DWORD>(density));
 }
 
 void GeomObject::AddExcludedLight(Light* light)
@@ -115,24 +106,9 @@ void GeomObject::AddExcludedLight(Light* light)
 void GeomObject::ApplyRenderStates(CDeviceManager& deviceManager)
 {
     deviceManager.SetRenderState(D3DRS_ZWRITEENABLE, m_ZWrite);
-    if (m_bAmbient)
-        deviceManager.SetRenderState(D3DRS_AMBIENT, m_Ambient);
-    if (m_bSourceBlend)
-        deviceManager.SetRenderState(D3DRS_SRCBLEND, m_SourceBlend);
-    if (m_bDestinationBlend)
-        deviceManager.SetRenderState(D3DRS_DESTBLEND, m_DestinationBlend);
-    if (m_bFogColor)
-        deviceManager.SetRenderState(D3DRS_FOGCOLOR, m_FogColor);
-    if (m_bAlphaTest)
-        deviceManager.SetRenderState(D3DRS_ALPHATESTENABLE, m_AlphaTest);
-    if (m_bFogEnable)
-        deviceManager.SetRenderState(D3DRS_FOGENABLE, m_bFogEnableValue ? TRUE : FALSE);
-    if (m_bDepthBias)
-        deviceManager.SetRenderState(D3DRS_DEPTHBIAS, std::bit_cast<DWORD>(m_fDepthBias));
-    if (m_bAlphaBlend)
-        deviceManager.SetRenderState(D3DRS_ALPHABLENDENABLE, m_bAlphaBlendValue ? TRUE : FALSE);
-    if (m_bFogDensity)
-        deviceManager.SetRenderState(D3DRS_FOGDENSITY, std::bit_cast<DWORD>(m_fFogDensity));
+    for (const TStateOverride& entry : m_Overrides)
+        if (entry.value)
+            deviceManager.SetRenderState(entry.state, *entry.value);
     ApplyStateMap(deviceManager);
 }
 

@@ -61,9 +61,7 @@ Scene::~Scene()
     // Materials go before the textures: their maps point at textures of the cache.
     m_Materials.clear();
     m_DefaultMaterials.clear();
-    for (auto& [key, texture] : m_Textures)
-        if (texture != nullptr)
-            texture->Release();
+    m_Textures.clear();
     if (m_bOwnsLightManager)
         delete m_pLightManager;
     m_pRoot.reset();
@@ -242,17 +240,16 @@ Material* Scene::MakeDefaultMaterial(const std::string& name)
 
 void Scene::AddTexture(const std::string& name, int32_t kind, IDirect3DTexture9* texture)
 {
-    IDirect3DTexture9*& entry = m_Textures[{name, kind}];
-    // The scene holds one reference per entry: the one it replaces goes.
-    if (entry != nullptr && entry != texture)
-        entry->Release();
-    entry = texture;
+    ComReference<IDirect3DTexture9>& entry = m_Textures[{name, kind}];
+    // The scene takes over the caller's reference, one per entry: the one it replaces goes.
+    if (entry.Get() != texture)
+        entry = ComReference<IDirect3DTexture9>::Adopt(texture);
 }
 
 IDirect3DTexture9* Scene::GetTexture(const std::string& name, int32_t kind) const
 {
     const auto found = m_Textures.find({name, kind});
-    return found != m_Textures.end() ? found->second : nullptr;
+    return found != m_Textures.end() ? found->second.Get() : nullptr;
 }
 
 // --- lights -----------------------------------------------------------------------------

@@ -256,26 +256,13 @@ HRESULT SoundObject::PlayBuffer(bool looped)
     return S_OK;
 }
 
+// PlayBuffer's steps without looping (its log text too), with `count` plays to go.
 HRESULT SoundObject::PlayTimes(int count)
 {
-    if (m_pBuffer == nullptr)
-        return E_FAIL;
-    if (const HRESULT hr = RestoreBuffers(); FAILED(hr))
-        return hr;
-    DWORD status = 0;
-    if (const HRESULT hr = m_pBuffer->GetStatus(&status); FAILED(hr)) {
-        LogPrintf("  SoundObject::PlayBuffer error: m_pDSBuffer->GetStatus for %s returned %s\n",
-                  m_name.c_str(), DXGetErrorStringA(hr));
-        return hr;
-    }
-    if ((status & DSBSTATUS_PLAYING) != 0)
-        SetCurrentTime(0.0f);
-    else if (const HRESULT hr = m_pBuffer->Play(0, 0, 0); FAILED(hr))
-        return hr;
-    m_playsRemaining = count;
-    m_looped = false;
-    m_playing = true;
-    return S_OK;
+    const HRESULT hr = PlayBuffer(false);
+    if (SUCCEEDED(hr))
+        m_playsRemaining = count;
+    return hr;
 }
 
 HRESULT SoundObject::Stop()

@@ -9,7 +9,7 @@
 #include "Engine/Scene/Scene.h"
 #include "Engine/Utils/Storage/MainStorage.h"
 #include "Engine/Utils/Storage/ResourceStorage.h"
-#include "Graphics/GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 
 #include <memory>
 #include <string>

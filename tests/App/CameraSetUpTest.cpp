@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 #include <utility>
@@ -33,8 +34,7 @@ protected:
 
 TEST_F(CameraSetUpTest, TourCamerasJoinByNameWithTheirGroupAndEveryCameraTakesPlanesAndAspect)
 {
-    *app->m_Tuning.GetValue("ControlledCamera.NearPlane", 1.0f) = 1.0f;
-    *app->m_Tuning.GetValue("ControlledCamera.FarPlane", 4000.0f) = 4000.0f;
+    UseBuiltInTuning(std::array{"ControlledCamera.NearPlane", "ControlledCamera.FarPlane"});
     app->m_fMonitorAspect = 1.6f;
     app->InitScene();
     std::vector<std::pair<std::string, int32_t>> joined;

@@ -18,9 +18,7 @@ protected:
     void SetUp() override
     {
         SceneSetUpFixture::SetUp();
-        app->m_Tuning.GetValue("Ambient.r", 0.0f)[0] = 0.07f;
-        app->m_Tuning.GetValue("Ambient.g", 0.0f)[0] = 0.17f;
-        app->m_Tuning.GetValue("Ambient.b", 0.0f)[0] = 0.35f;
+        UseBuiltInTuning(CGlimmWyldraApp::kListedAmbientNames);
         app->m_Tuning.GetValue("MipMapLODBias", 0.0f)[0] = -0.5f;
         app->InitScene();
     }

@@ -150,9 +150,7 @@ TEST_F(GlimmWyldraAppSceneTest, FogExclusionMatchesWholeNames)
 
 TEST_F(GlimmWyldraAppSceneTest, ListedObjectsTakeTheAmbientColourOncePerMatchingLine)
 {
-    app->m_Tuning.GetValue("Ambient.r", 0.0f)[0] = 0.07f;
-    app->m_Tuning.GetValue("Ambient.g", 0.0f)[0] = 0.17f;
-    app->m_Tuning.GetValue("Ambient.b", 0.0f)[0] = 0.35f;
+    UseBuiltInTuning(CGlimmWyldraApp::kListedAmbientNames);
     app->InitScene();
     GeomObject* hair = MainScene().GetGeomObject("Hair01");
     GeomObject* glimm = MainScene().GetGeomObject("Glimm02");

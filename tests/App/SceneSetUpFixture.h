@@ -9,7 +9,8 @@
 #include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Utils/Storage/DiskStorage.h"
 #include "Engine/Utils/Storage/MainStorage.h"
-#include "Graphics/GraphicsTestDevice.h"
+#include "Engine/Utils/TuningControl/TuningControl.h"
+#include "support/GraphicsTestDevice.h"
 #include "support/TestData.h"
 #include "support/TestSandbox.h"
 
@@ -28,9 +29,9 @@ protected:
         packs.SetRoot((TestSupport::BuildFolder() / "app_packs").string().c_str());
         lists.SetRoot((TestSupport::DataFolder() / "app").string().c_str());
         // The test's own folder first, so its lists stand in for the shipped ones.
-        for (Storage::IStorage* storage : {static_cast<Storage::IStorage*>(&lists),
-                                           static_cast<Storage::IStorage*>(&packs),
-                                           static_cast<Storage::IStorage*>(&own)})
+        for (Storage::IStorage* storage :
+             {static_cast<Storage::IStorage*>(&lists), static_cast<Storage::IStorage*>(&packs),
+              static_cast<Storage::IStorage*>(&own)})
             Storage::GetMainStorage()->AddStorage(storage, true);
         CResourceManager::SetInstance(nullptr);
         EffectManager::DestroyInstance();
@@ -47,9 +48,9 @@ protected:
         app->m_pd3dDevice = nullptr;
         app.reset();
         EffectManager::DestroyInstance();
-        for (Storage::IStorage* storage : {static_cast<Storage::IStorage*>(&own),
-                                           static_cast<Storage::IStorage*>(&packs),
-                                           static_cast<Storage::IStorage*>(&lists)})
+        for (Storage::IStorage* storage :
+             {static_cast<Storage::IStorage*>(&own), static_cast<Storage::IStorage*>(&packs),
+              static_cast<Storage::IStorage*>(&lists)})
             Storage::GetMainStorage()->RemoveStorage(storage);
         GraphicsTest::DeviceLayerTest::TearDown();
     }
@@ -58,6 +59,16 @@ protected:
     {
         app->m_Settings.Get("GraphicsQuality") = NodeValue(quality);
         app->m_d3dCaps.PixelShaderVersion = pixelShaderVersion;
+    }
+
+    // The application takes the built-in values of these parameters from the defaults
+    // resource the suite embeds, as the shell's start-up gives them.
+    template <typename Names> void UseBuiltInTuning(const Names& names)
+    {
+        TuningControl defaults;
+        ASSERT_TRUE(defaults.LoadDefaults());
+        for (const std::string name : names)
+            *app->m_Tuning.GetValue(name, 0.0f) = *defaults.GetValuePtr(name);
     }
 
     // A file of the test's own, in front of the fixtures.

@@ -8,6 +8,7 @@
 #include "Engine/Scene/Camera.h"
 #include "Engine/Utils/Storage/IStorageFile.h"
 #include "Engine/Utils/Storage/MainStorage.h"
+#include "support/BuiltInText.h"
 #include "support/GoldenImage.h"
 
 using MaterialTest::MaterialFixture;
@@ -185,19 +186,6 @@ std::vector<FamilyCase> Families()
     };
 }
 
-std::string BuiltInText(const char* name)
-{
-    Storage::CMainStorage* resources = Storage::GetMainStorage();
-    Storage::IStorageFile* file = resources->Open(name);
-    EXPECT_NE(file, nullptr) << name;
-    if (file == nullptr)
-        return {};
-    std::string text(static_cast<size_t>(file->GetSize()), '\0');
-    file->Read(text.data(), static_cast<int>(text.size()));
-    resources->Close(file);
-    return text;
-}
-
 class BuiltInEffectGoldenTest : public MaterialFixture, public ::testing::WithParamInterface<FamilyCase> {
 protected:
     void ConfigureDevice(Platform::ReferenceDeviceConfig& config) override
@@ -221,7 +209,7 @@ protected:
             std::string resource = std::string(module) + ".LUA";
             std::transform(resource.begin(), resource.end(), resource.begin(),
                            [](unsigned char c) { return char(std::toupper(c)); });
-            AddEffect(std::string(module) + ".lua", BuiltInText(resource.c_str()));
+            AddEffect(std::string(module) + ".lua", TestSupport::BuiltInText(resource.c_str()));
         }
         AddImage("checker.tga", CheckerTga(0xFFE0C040, 0xFF4060C0));
         AddImage("light.tga", CheckerTga(0xFFFFFFFF, 0xFF808080));
@@ -246,18 +234,7 @@ protected:
     }
 
     // The top-left 64x64 pixels of the back buffer, where the viewport is.
-    TestSupport::Image Frame()
-    {
-        IDirect3DSurface9* back = nullptr;
-        device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-        const TestSupport::Image whole = TestSupport::ReadSurface(device, back);
-        back->Release();
-        TestSupport::Image image{kSize, kSize, {}};
-        for (UINT y = 0; y < kSize; ++y)
-            for (UINT x = 0; x < kSize; ++x)
-                image.pixels.push_back(whole.At(x, y));
-        return image;
-    }
+    TestSupport::Image Frame() { return TestSupport::ReadBackBuffer(device, kSize); }
 
     void DrawQuad()
     {
@@ -402,7 +379,7 @@ protected:
 TEST_P(BuiltInEffectGoldenTest, DrawsItsGolden)
 {
     const FamilyCase& test = GetParam();
-    AddEffect(test.resource, BuiltInText(test.resource));
+    AddEffect(test.resource, TestSupport::BuiltInText(test.resource));
     GetCurrentView().camera = &m_camera;
     GetCurrentView().applied = &m_camera;
     D3DXMATRIX identity, projection;

@@ -5,7 +5,7 @@
 // the loader's messages and what the program log received.
 #pragma once
 
-#include "Graphics/GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 
 #include "Effects/EffectLoader.h"
 #include "Engine/Effects/Effect.h"

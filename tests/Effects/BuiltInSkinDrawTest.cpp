@@ -125,18 +125,7 @@ protected:
         device->SetStreamSource(1, Buffer(weights), 0, sizeof(SkinWeights));
     }
 
-    TestSupport::Image Frame()
-    {
-        IDirect3DSurface9* back = nullptr;
-        device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-        const TestSupport::Image whole = TestSupport::ReadSurface(device, back);
-        back->Release();
-        TestSupport::Image image{kSize, kSize, {}};
-        for (UINT y = 0; y < kSize; ++y)
-            for (UINT x = 0; x < kSize; ++x)
-                image.pixels.push_back(whole.At(x, y));
-        return image;
-    }
+    TestSupport::Image Frame() { return TestSupport::ReadBackBuffer(device, kSize); }
 
 private:
     std::vector<IUnknown*> m_Objects;

@@ -4,7 +4,7 @@
 
 #include "Effects/EffectLoader.h"
 #include "Engine/Effects/Effect.h"
-#include "Graphics/GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 
 #include <string>
 #include <vector>

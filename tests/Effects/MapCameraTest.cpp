@@ -6,7 +6,7 @@
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/MaterialFromRecord.h"
 #include "Engine/Scene/Scene.h"
-#include "Graphics/GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 
 #include <memory>
 #include <numbers>

@@ -11,7 +11,7 @@
 #include "Engine/Scene/MaterialFromRecord.h"
 #include "Engine/Utils/Storage/DiskStorage.h"
 #include "Engine/Utils/Storage/MainStorage.h"
-#include "Graphics/GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 #include "support/TestSandbox.h"
 
 #include <cstring>

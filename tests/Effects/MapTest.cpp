@@ -7,7 +7,7 @@
 #include "Engine/Effects/LightMap.h"
 #include "Engine/Effects/ProjectionMap.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
-#include "Graphics/GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 
 #include <cmath>
 #include <numbers>

@@ -7,6 +7,7 @@
 #include "Engine/Scene/Camera.h"
 #include "Engine/Utils/Storage/IStorageFile.h"
 #include "Engine/Utils/Storage/MainStorage.h"
+#include "support/BuiltInText.h"
 
 #include <bit>
 
@@ -187,28 +188,14 @@ TEST_F(MaterialDrawingTest, StaticMapIsWrittenOnlyWhenForced)
     EXPECT_EQ(*technique.GetVariable("BumpAddressV")->GetDWORD(), DWORD(D3DTADDRESS_CLAMP));
 }
 
-// The bytes of one embedded description of the program.
-std::string BuiltInText(const char* name)
-{
-    Storage::CMainStorage* resources = Storage::GetMainStorage();
-    Storage::IStorageFile* file = resources->Open(name);
-    EXPECT_NE(file, nullptr) << name;
-    if (file == nullptr)
-        return {};
-    std::string text(static_cast<size_t>(file->GetSize()), '\0');
-    file->Read(text.data(), static_cast<int>(text.size()));
-    resources->Close(file);
-    return text;
-}
-
 // Drawing is per frame: once the first frame has prepared everything, applying every
 // pass of a material again must not touch the heap.
 TEST_F(MaterialDrawingTest, PassesAllocateNothingAfterTheFirstFrame)
 {
     AddEffectFile("BasicDiffuse.xml");
-    AddEffect("DIFFUSE.XML", BuiltInText("DIFFUSE.XML"));
-    AddEffect("DIFFUSEBUMP.XML", BuiltInText("DIFFUSEBUMP.XML"));
-    AddEffect("DIFFUSEENVIRONMENTBUMP.XML", BuiltInText("DIFFUSEENVIRONMENTBUMP.XML"));
+    AddEffect("DIFFUSE.XML", TestSupport::BuiltInText("DIFFUSE.XML"));
+    AddEffect("DIFFUSEBUMP.XML", TestSupport::BuiltInText("DIFFUSEBUMP.XML"));
+    AddEffect("DIFFUSEENVIRONMENTBUMP.XML", TestSupport::BuiltInText("DIFFUSEENVIRONMENTBUMP.XML"));
     EnableLight(0, 10.0f);
     EnableLight(2, 20.0f);
     // Parameters and maps that follow the camera read it from the current view.

@@ -5,7 +5,7 @@
 #include "Engine/Effects/MaterialParameters.h"
 #include "Engine/Effects/NormalizationCubeMap.h"
 #include "Engine/Effects/Technique.h"
-#include "Graphics/GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/MaterialFromRecord.h"
 #include "Engine/Scene/Scene.h"
-#include "Graphics/GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>

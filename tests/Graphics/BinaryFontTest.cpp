@@ -1,9 +1,9 @@
 #include "BinaryFontTestImage.h"
-#include "GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 
 #include "Engine/Graphics/BinaryFont.h"
-#include "Platform/Kernel/Modules.h"
 #include "Platform/Files/Resources.h"
+#include "Platform/Kernel/Modules.h"
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "Engine/Graphics/BinaryFont.h"
 #include "Engine/Graphics/BrillianceSelector.h"
 #include "Engine/Graphics/CachedText.h"
-#include "GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 
 #include "Engine/Graphics/ManagedBuffer.h"
 

@@ -1,6 +1,6 @@
 #include "AllocationCounter.h"
 #include "BinaryFontTestImage.h"
-#include "GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 
 #include "Engine/Graphics/BinaryFont.h"
 #include "Engine/Graphics/CachedText.h"

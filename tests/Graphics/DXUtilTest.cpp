@@ -1,6 +1,6 @@
 #include "Engine/Graphics/DXUtil.h"
 
-#include "GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 
 #include <algorithm>
 

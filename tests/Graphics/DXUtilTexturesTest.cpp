@@ -2,8 +2,8 @@
 
 #include "Engine/Utils/Storage/DiskStorage.h"
 #include "Engine/Utils/Storage/MainStorage.h"
-#include "GraphicsTestDevice.h"
 #include "Platform/Codecs/ImageCodecs.h"
+#include "support/GraphicsTestDevice.h"
 #include "support/TestSandbox.h"
 
 using namespace GraphicsTest;

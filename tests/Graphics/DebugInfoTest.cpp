@@ -1,9 +1,9 @@
-#include "GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 
 #include "Engine/Graphics/DebugInfo.h"
 #include "Engine/Utils/Timers/GlobalDebugTimer.h"
-#include "Platform/Kernel/Modules.h"
 #include "Platform/Files/Resources.h"
+#include "Platform/Kernel/Modules.h"
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "Engine/Graphics/DeviceCursor.h"
 
-#include "GraphicsTestDevice.h"
 #include "Platform/Win32/IconInfo.h"
 #include "Platform/Windows/WindowClass.h"
+#include "support/GraphicsTestDevice.h"
 
 #include <gtest/gtest.h>
 

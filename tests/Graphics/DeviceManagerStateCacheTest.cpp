@@ -1,5 +1,5 @@
 #include "Engine/Graphics/DeviceStateTable.h"
-#include "GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 
 using namespace GraphicsTest;
 

@@ -1,9 +1,9 @@
 #include "Engine/Graphics/DeviceStateDump.h"
 
-#include "GraphicsTestDevice.h"
-#include "Platform/D3DX9Shader.h"
 #include "Platform/Codecs/ImageCodecs.h"
+#include "Platform/D3DX9Shader.h"
 #include "Platform/Win32/PointerFormat.h"
+#include "support/GraphicsTestDevice.h"
 #include "support/TestSandbox.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "BinaryFontTestImage.h"
-#include "GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 
 #include "Engine/Graphics/Font.h"
 #include "support/TestSandbox.h"

@@ -1,7 +1,7 @@
 #include "Engine/Graphics/RandomBlur.h"
 
-#include "GraphicsTestDevice.h"
 #include "Platform/Win32/Random.h"
+#include "support/GraphicsTestDevice.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "Engine/Graphics/RenderToTextureDepthCache.h"
 #include "Engine/Graphics/RenderToTextureFormats.h"
 #include "Engine/Graphics/ResourceManager.h"
-#include "GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 
 #include <memory>
 

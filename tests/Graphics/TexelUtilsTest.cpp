@@ -1,6 +1,6 @@
 #include "Engine/Graphics/TexelUtils.h"
 
-#include "GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,8 @@
 #include "Engine/Graphics/TextureMixer.h"
 
 #include "Engine/Utils/Timers/GlobalTimer.h"
-#include "GraphicsTestDevice.h"
 #include "Platform/Win32/TestClock.h"
+#include "support/GraphicsTestDevice.h"
 
 #include <memory>
 

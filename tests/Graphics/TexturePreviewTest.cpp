@@ -1,7 +1,7 @@
 #include "Engine/Graphics/TexturePreview.h"
 #include "Engine/Graphics/DXUtil.h"
 #include "Engine/Utils/TuningControl/TuningControl.h"
-#include "Graphics/GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 
 #include <cstring>
 

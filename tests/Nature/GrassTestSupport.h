@@ -10,10 +10,10 @@
 #include "Engine/Utils/Storage/DiskStorage.h"
 #include "Engine/Utils/Storage/MainStorage.h"
 #include "Engine/Utils/TuningControl/TuningControl.h"
-#include "Graphics/GraphicsTestDevice.h"
 #include "Nature/GrassArea.h"
 #include "Nature/GrassController.h"
 #include "Utils/TuningTestSupport.h"
+#include "support/GraphicsTestDevice.h"
 #include "support/TestData.h"
 #include "support/TestSandbox.h"
 

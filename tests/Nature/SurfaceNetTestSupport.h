@@ -7,7 +7,7 @@
 #include "Engine/Scene/Scene.h"
 #include "Engine/Utils/Storage/DiskStorage.h"
 #include "Engine/Utils/Storage/MainStorage.h"
-#include "Graphics/GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 #include "support/TestData.h"
 #include "support/TestSandbox.h"
 

@@ -3,8 +3,8 @@
 #include "Particles/SmokeParticleRenderer.h"
 
 #include "Engine/Utils/Storage/DiskStorage.h"
-#include "Graphics/GraphicsTestDevice.h"
 #include "Particles/Particle.h"
+#include "support/GraphicsTestDevice.h"
 #include "support/TestSandbox.h"
 
 #include <cmath>

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace RenderTest {
 namespace {
@@ -85,6 +86,30 @@ TEST_P(BlendingTest, ColourIsTheBlendOfSourceAndDestination)
 
 INSTANTIATE_TEST_SUITE_P(Modes, BlendingTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<BlendCase>& info) { return info.param.name; });
+
+class UnknownBlendFactorTest : public RenderFixture {};
+
+// A factor GL has no form for draws as D3DBLEND_ONE and is named in the log once.
+TEST_F(UnknownBlendFactorTest, IsLoggedOnceAndDrawnAsOne)
+{
+    constexpr DWORD kUnknownFactor = 0x99;
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kDestination, 1.0f, 0);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, kUnknownFactor);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    ::testing::internal::CaptureStderr();
+    DrawScreenRect(0, 0, 64, 64, kSource);
+    DrawScreenRect(0, 0, 64, 64, kSource);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string line = "GL backend: unknown blend factor 153, drawn with the default\n";
+    const size_t first = log.find(line);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << log;
+    EXPECT_LE(TestSupport::ColorDistance(Frame().At(32, 32), kSource | 0xFF000000u), 2);
+}
 
 } // namespace
 } // namespace RenderTest

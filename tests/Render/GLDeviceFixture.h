@@ -47,11 +47,7 @@ public:
     TestSupport::Image Frame()
     {
         device->EndScene();
-        IDirect3DSurface9* back = nullptr;
-        device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-        TestSupport::Image image = TestSupport::ReadSurface(device, back);
-        back->Release();
-        return image;
+        return TestSupport::ReadBackBuffer(device);
     }
 
     IDirect3D9* direct3D = nullptr;

@@ -1,9 +1,9 @@
 #include "Engine/Scene/Camera.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
-#include "Graphics/GraphicsTestDevice.h"
 #include "Platform/Win32/TestClock.h"
 #include "SceneTestSupport.h"
+#include "support/GraphicsTestDevice.h"
 
 #include "Scene.pb.h"
 

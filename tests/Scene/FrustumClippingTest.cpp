@@ -1,7 +1,7 @@
 #include "Engine/Scene/FrustumClipping.h"
 #include "Engine/Graphics/ManagedBuffer.h"
 #include "Engine/Scene/Camera.h"
-#include "Graphics/GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 
 #include <gtest/gtest.h>
 

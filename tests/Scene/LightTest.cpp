@@ -1,7 +1,7 @@
 #include "Engine/Scene/Light.h"
 #include "Engine/Scene/LightManager.h"
-#include "Graphics/GraphicsTestDevice.h"
 #include "SceneTestSupport.h"
+#include "support/GraphicsTestDevice.h"
 
 #include "Scene.pb.h"
 

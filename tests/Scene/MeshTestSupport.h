@@ -4,7 +4,7 @@
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/Scene.h"
-#include "Graphics/GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 
 #include "Scene.pb.h"
 

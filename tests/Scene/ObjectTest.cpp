@@ -3,8 +3,8 @@
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/ObjectModifier.h"
 #include "Engine/Utils/Log/LogPrintf.h"
-#include "Graphics/GraphicsTestDevice.h"
 #include "SceneTestSupport.h"
+#include "support/GraphicsTestDevice.h"
 
 #include "Scene.pb.h"
 

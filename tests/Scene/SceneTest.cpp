@@ -8,8 +8,8 @@
 #include "Engine/Scene/LightManager.h"
 #include "Engine/Scene/MaxNoiseModifier.h"
 #include "Engine/Utils/TuningControl/TuningControl.h"
-#include "Graphics/GraphicsTestDevice.h"
 #include "SceneTestSupport.h"
+#include "support/GraphicsTestDevice.h"
 
 #include "Scene.pb.h"
 

@@ -1,7 +1,7 @@
 // A path in the debug overlay: the lines of each kind and the end markers, in their colours.
 #include "Engine/Graphics/DebugInfo.h"
 #include "Engine/Graphics/SimpleMesh.h"
-#include "Graphics/GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 #include "Units/Path.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "Engine/Utils/Storage/DiskStorage.h"
 #include "Engine/Utils/Storage/MainStorage.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
-#include "Graphics/GraphicsTestDevice.h"
+#include "support/GraphicsTestDevice.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>

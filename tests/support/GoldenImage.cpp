@@ -83,6 +83,22 @@ int ColorDistance(uint32_t a, uint32_t b)
     return largest;
 }
 
+Image ReadBackBuffer(IDirect3DDevice9* device, UINT size)
+{
+    IDirect3DSurface9* back = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    Image whole = ReadSurface(device, back);
+    back->Release();
+    if (size == 0)
+        return whole;
+    Image corner{size, size, {}};
+    corner.pixels.reserve(static_cast<size_t>(size) * size);
+    for (UINT y = 0; y < size; ++y)
+        for (UINT x = 0; x < size; ++x)
+            corner.pixels.push_back(whole.At(x, y));
+    return corner;
+}
+
 Image ReadSurface(IDirect3DDevice9* device, IDirect3DSurface9* surface)
 {
     Image image;

@@ -28,6 +28,8 @@ struct Image {
 // The pixels of an A8R8G8B8 or X8R8G8B8 surface (through LockRect, or through
 // GetRenderTargetData for a render target that cannot be locked).
 Image ReadSurface(IDirect3DDevice9* device, IDirect3DSurface9* surface);
+// The back buffer of swap chain 0; with a size, only its top-left size x size pixels.
+Image ReadBackBuffer(IDirect3DDevice9* device, UINT size = 0);
 
 struct GoldenTolerance {
     int channel = 2;     // largest difference of one colour channel that still matches

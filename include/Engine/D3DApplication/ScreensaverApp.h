@@ -18,6 +18,7 @@
 #include "Engine/Utils/TuningControl/TuningControl.h"
 #include "Platform/Windows/NotifyIconData.h"
 
+#include "Engine/Utils/ComReference.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -266,7 +267,7 @@ private:
     D3DCOLOR m_LoadingColors[4]{};
     DWORD m_dwLastLoadingPercent = 255;
     float m_fLastLoadingDraw = 0.0f;
-    IDirect3DTexture9* m_pLogo = nullptr;
+    ComReference<IDirect3DTexture9> m_pLogo;
     bool m_bLogoTried = false;
     RECT m_rcLogo{};
     // The hot-key help's state across calls.

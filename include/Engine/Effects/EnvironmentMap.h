@@ -4,6 +4,7 @@
 
 #include "Engine/Effects/Map.h"
 #include "Engine/Graphics/CurrentView.h"
+#include "Engine/Utils/ComReference.h"
 
 class EnvironmentMap : public Map {
 public:
@@ -26,7 +27,7 @@ public:
 
     // Takes a reference and marks the cube complete.
     void SetCubeTexture(IDirect3DCubeTexture9* texture);
-    IDirect3DCubeTexture9* GetCubeTexture() const { return m_pCubeTexture; }
+    IDirect3DCubeTexture9* GetCubeTexture() const { return m_pCubeTexture.Get(); }
     bool IsCubeComplete() const { return m_bCubeComplete; }
 
     // The camera whose view the cube lookup follows: the current-view record's camera,
@@ -42,6 +43,6 @@ private:
                                 const MapLoadInfo& info);
     bool CreateCube(IDirect3DDevice9* device, UINT edge, D3DFORMAT format);
 
-    IDirect3DCubeTexture9* m_pCubeTexture = nullptr;
+    ComReference<IDirect3DCubeTexture9> m_pCubeTexture;
     bool m_bCubeComplete = false;
 };

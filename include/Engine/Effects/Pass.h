@@ -8,8 +8,8 @@
 // whose states, textures and shaders are unchanged makes no device call.
 #pragma once
 
-#include "Engine/Effects/ComReference.h"
 #include "Engine/Effects/EffectVariable.h"
+#include "Engine/Utils/ComReference.h"
 
 #include <algorithm>
 #include <bitset>

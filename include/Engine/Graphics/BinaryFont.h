@@ -12,6 +12,7 @@
 #include "Platform/D3D9.h"
 #include "Platform/D3DX9Math.h"
 
+#include "Engine/Utils/ComReference.h"
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -62,7 +63,7 @@ public:
 
     // The glyph of code & 0xFF; an undefined glyph before the first load.
     const TGlyph& GetGlyph(int code) const;
-    IDirect3DTexture9* GetTexture() const { return m_pTexture; }
+    IDirect3DTexture9* GetTexture() const { return m_pTexture.Get(); }
     int32_t GetLineHeight() const { return m_LineHeight; }
     const std::vector<TKerningPair>& GetKerningPairs() const { return m_KerningPairs; }
 
@@ -75,7 +76,7 @@ public:
     static D3DCOLOR ToVertexColor(const D3DXCOLOR& color);
 
 private:
-    IDirect3DTexture9* m_pTexture = nullptr;
+    ComReference<IDirect3DTexture9> m_pTexture;
     std::vector<TGlyph> m_Glyphs;
     std::vector<TKerningPair> m_KerningPairs;
     int32_t m_LineHeight = 0;

@@ -4,6 +4,8 @@
 // copied back to the frame's render target. Main thread only.
 #pragma once
 
+#include "Engine/Graphics/SavedRenderTarget.h"
+#include "Engine/Utils/ComReference.h"
 #include "Platform/D3D9.h"
 
 class CManagedTexture;
@@ -59,16 +61,14 @@ private:
     HRESULT Composite();
 
     D3DSURFACE_DESC m_TargetDesc{};
-    CManagedTexture* m_pSceneTexture = nullptr;
-    CManagedTexture* m_pDownsampledTexture = nullptr;
-    CManagedTexture* m_pSelectionTexture = nullptr;
+    ComReference<CManagedTexture> m_pSceneTexture;
+    ComReference<CManagedTexture> m_pDownsampledTexture;
+    ComReference<CManagedTexture> m_pSelectionTexture;
     CBrillianceSelector* m_pSelector = nullptr;
-    CManagedTexture* m_pHorizontalTexture = nullptr;
-    CManagedTexture* m_pGlowTexture = nullptr;
-    IDirect3DSurface9* m_pSavedTarget = nullptr;
-    IDirect3DSurface9* m_pSavedDepth = nullptr;
+    ComReference<CManagedTexture> m_pHorizontalTexture;
+    ComReference<CManagedTexture> m_pGlowTexture;
+    CSavedRenderTarget m_Saved;
     IDirect3DDevice9* m_pDevice;
-    D3DVIEWPORT9 m_SavedViewport{};
     D3DVIEWPORT9 m_Viewport{};
     int m_AlphaStart = 5;
     int m_AlphaEnd = 50;

@@ -3,6 +3,8 @@
 // source. Used by the brilliance glow. Main thread only.
 #pragma once
 
+#include "Engine/Graphics/SavedRenderTarget.h"
+#include "Engine/Utils/ComReference.h"
 #include "Platform/D3D9.h"
 
 class CManagedTexture;
@@ -36,9 +38,8 @@ private:
     IDirect3DDevice9* m_pDevice;
     IDirect3DTexture9* m_pSource;
     IDirect3DTexture9* m_pTarget;
-    IDirect3DSurface9* m_pSavedDepth = nullptr;
-    IDirect3DSurface9* m_pSavedTarget = nullptr;
+    CSavedRenderTarget m_Saved;
     float m_AddColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    CManagedTexture* m_pSubtractTexture = nullptr;
+    ComReference<CManagedTexture> m_pSubtractTexture;
     int m_Validation = -1; // -1 not asked yet, else 0 or 1
 };

@@ -13,6 +13,7 @@
 #include "Engine/Graphics/DeviceObject.h"
 #include "Platform/D3D9.h"
 
+#include "Engine/Utils/ComReference.h"
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -35,7 +36,7 @@ public:
         D3DPOOL pool = D3DPOOL_DEFAULT;
         TFormat format{};
         bool separate = false; // holds one range only
-        TBufferInterface* buffer = nullptr;
+        ComReference<TBufferInterface> buffer;
         UINT elementSize = 0;
         UINT elementCount = 0;
         // In placement order: the order of their bytes in the buffer.

@@ -15,6 +15,7 @@
 
 #include "Engine/Graphics/StateCacheFamily.h"
 #include "Platform/D3D9.h"
+#include "Platform/D3D9/D3D9DeviceState.h"
 #include "Platform/D3DX9Tex.h"
 
 #include <array>
@@ -26,10 +27,11 @@ class IActiveLights;
 
 class CDeviceManager {
 public:
-    static constexpr uint32_t kRenderStateCount = 210;
-    static constexpr uint32_t kStageCount = 8;
-    static constexpr uint32_t kTextureStageTypeCount = 33;
-    static constexpr uint32_t kSamplerTypeCount = 14;
+    // The device's own counts (the reference device holds the same states).
+    static constexpr uint32_t kRenderStateCount = Platform::D3D9DeviceState::kRenderStates;
+    static constexpr uint32_t kStageCount = Platform::D3D9DeviceState::kTextureStages;
+    static constexpr uint32_t kTextureStageTypeCount = Platform::D3D9DeviceState::kStageStates;
+    static constexpr uint32_t kSamplerTypeCount = Platform::D3D9DeviceState::kSamplerStates;
     static constexpr uint32_t kLightSlotCount = 8;
     static constexpr float kEpsilon = 1.1920929e-7f;
 

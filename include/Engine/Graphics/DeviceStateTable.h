@@ -6,8 +6,8 @@
 #pragma once
 
 #include "Platform/D3D9.h"
+#include "Platform/D3D9/D3D9DeviceState.h"
 
-#include <bit>
 #include <span>
 
 // How a state's value is written in text.
@@ -30,25 +30,21 @@ struct StateValueName {
 using StateValueNames = std::span<const StateValueName>;
 
 struct DeviceStateInfo {
-    DWORD id;           // D3DRS_*, D3DTSS_* or D3DSAMP_*
-    const char* name;   // the effect descriptions' spelling (any case); null: not in effects
-    DWORD defaultValue; // what a fresh device holds (for texture stages: stage 0)
+    DWORD id;         // D3DRS_*, D3DTSS_* or D3DSAMP_*
+    const char* name; // the effect descriptions' spelling (any case); null: not in effects
     EStateValueForm effectForm;
     const char* dumpName; // null: not dumped
     EStateValueForm dumpForm;
     StateValueNames values;
 };
 
-constexpr DWORD FloatBits(float value)
-{
-    return std::bit_cast<DWORD>(value);
-}
+// What a fresh device holds comes from the device layer (Platform::InitialRenderState, ...).
+using Platform::FloatBits;
 
 // Render states in the order the state dump writes them (state order, except that
 // DEPTHBIAS follows the fog states).
 std::span<const DeviceStateInfo> GetRenderStateTable();
-// Texture-stage types in type order. The defaults of COLOROP, ALPHAOP and TEXCOORDINDEX
-// are those of stage 0; the device manager adjusts them for the other stages.
+// Texture-stage types in type order.
 std::span<const DeviceStateInfo> GetTextureStageStateTable();
 // Sampler types in type order.
 std::span<const DeviceStateInfo> GetSamplerStateTable();

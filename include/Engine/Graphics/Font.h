@@ -8,6 +8,7 @@
 #include "Platform/D3D9.h"
 #include "Platform/D3DX9Math.h"
 
+#include "Engine/Utils/ComReference.h"
 #include <array>
 #include <memory>
 #include <string>
@@ -64,7 +65,7 @@ public:
     UINT GetTextureWidth() const { return m_TextureWidth; }
     UINT GetTextureHeight() const { return m_TextureHeight; }
     float GetScale() const { return m_Scale; }
-    IDirect3DTexture9* GetTexture() const { return m_pTexture; }
+    IDirect3DTexture9* GetTexture() const { return m_pTexture.Get(); }
 
     static constexpr int32_t kCapacity = 200;
 
@@ -81,7 +82,7 @@ private:
     UINT m_Base = 0;
     UINT m_LineHeight = 0;
     IDirect3DDevice9* m_pDevice = nullptr;
-    IDirect3DTexture9* m_pTexture = nullptr;
+    ComReference<IDirect3DTexture9> m_pTexture;
     int32_t m_VertexCount = 4 * kCapacity;
     int32_t m_IndexCount = 6 * kCapacity;
     int32_t m_Capacity = kCapacity;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Engine/Graphics/DeviceObject.h"
+#include "Engine/Utils/ComReference.h"
 #include "Engine/Utils/RefCounter.h"
 #include "Platform/D3D9.h"
 
@@ -33,7 +34,7 @@ public:
 private:
     void ReleaseTexture();
 
-    IDirect3DTexture9* m_pTexture = nullptr;
+    ComReference<IDirect3DTexture9> m_pTexture;
     UINT m_Width;
     UINT m_Height;
     UINT m_Levels = 1;

@@ -4,6 +4,8 @@
 // for its specular texture. Main thread only.
 #pragma once
 
+#include "Engine/Graphics/SavedRenderTarget.h"
+#include "Engine/Utils/ComReference.h"
 #include "Platform/D3D9.h"
 
 #include <array>
@@ -68,10 +70,8 @@ private:
     int m_Steps = 1;
     float m_Displacement = 0.0f;
     IDirect3DDevice9* m_pDevice;
-    std::array<CManagedTexture*, 2> m_Targets{};
-    IDirect3DSurface9* m_pSavedDepth = nullptr;
-    IDirect3DSurface9* m_pSavedTarget = nullptr;
-    D3DVIEWPORT9 m_SavedViewport{};
+    std::array<ComReference<CManagedTexture>, 2> m_Targets;
+    CSavedRenderTarget m_Saved;
     D3DVIEWPORT9 m_Viewport{};
     bool m_bReuse = false;
     bool m_bResultValid = false;

@@ -11,6 +11,8 @@
 #pragma once
 
 #include "Engine/Graphics/DeviceObject.h"
+#include "Engine/Graphics/SavedRenderTarget.h"
+#include "Engine/Utils/ComReference.h"
 #include "Platform/D3D9.h"
 #include "Platform/D3DX9Math.h"
 
@@ -84,7 +86,6 @@ private:
     HRESULT SaveDeviceState();
     HRESULT RedirectToTexture();
     void ClearForBegin();
-    void ReleaseSaved();
     // Logs the failure line with its code, leaves the target not initialised and
     // passes the error on.
     HRESULT Fail(HRESULT hr, unsigned line);
@@ -103,16 +104,14 @@ private:
     D3DFORMAT m_Format = D3DFMT_UNKNOWN;
     D3DSURFACE_DESC m_BackBufferDesc{};
     bool m_bExternalDepth = false;
-    IDirect3DTexture9* m_pTexture = nullptr;
-    IDirect3DSurface9* m_pSavedTarget = nullptr;
-    IDirect3DSurface9* m_pSavedDepth = nullptr;
-    IDirect3DSurface9* m_pDepthSurface = nullptr;
-    IDirect3DDevice9* m_pDevice = nullptr;
+    ComReference<IDirect3DTexture9> m_pTexture;
+    CSavedRenderTarget m_Saved;
+    ComReference<IDirect3DSurface9> m_pDepthSurface;
+    ComReference<IDirect3DDevice9> m_pDevice;
     bool m_bDepthRequested = false;
     UINT m_DepthWidth = 0;
     UINT m_DepthHeight = 0;
     D3DFORMAT m_DepthFormat = D3DFMT_UNKNOWN;
-    D3DVIEWPORT9 m_SavedViewport{};
     D3DVIEWPORT9 m_Viewport{};
     bool m_bShareCurrentDepth = false;
     D3DXCOLOR m_ClearColor{0.0f, 0.0f, 0.0f, 1.0f};

@@ -11,6 +11,7 @@
 #include "Engine/Graphics/DeviceObject.h"
 #include "Platform/D3D9.h"
 
+#include "Engine/Utils/ComReference.h"
 #include <vector>
 
 class CRenderToTextureDepthCache : public CDeviceObject {
@@ -40,5 +41,5 @@ private:
     // Releases surfaces of other devices than this one.
     void DropOtherDevices(IDirect3DDevice9* device);
 
-    std::vector<IDirect3DSurface9*> m_Surfaces;
+    std::vector<ComReference<IDirect3DSurface9>> m_Surfaces;
 };

@@ -13,10 +13,12 @@
 #include "Engine/Utils/Timers/LocalTimer.h"
 #include "Platform/D3D9.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,20 +188,20 @@ public:
     // own ambient colour; SetFogEnable (false) is the no-fog flag; SetTextureFactor is the
     // texture-factor override; the mesh animation's update is UpdateAnimation.
     void SetAmbient(DWORD colour);
-    DWORD GetAmbient() const { return m_Ambient; }
-    bool HasAmbient() const { return m_bAmbient; }
-    void ClearAmbient() { m_bAmbient = false; }
+    DWORD GetAmbient() const { return Override(EOverride::Ambient).value_or(0); }
+    bool HasAmbient() const { return Override(EOverride::Ambient).has_value(); }
+    void ClearAmbient() { m_Overrides[size_t(EOverride::Ambient)].value.reset(); }
     void SetZWrite(DWORD value) { m_ZWrite = value; }
     void SetDepthBias(float bias);
     void SetSourceBlend(DWORD blend);
     void SetDestinationBlend(DWORD blend);
     void SetFogColor(DWORD colour);
-    DWORD GetFogColor() const { return m_FogColor; }
+    DWORD GetFogColor() const { return Override(EOverride::FogColor).value_or(0); }
     void SetAlphaTest(DWORD value);
     void SetAlphaBlend(bool on);
     void SetFogEnable(bool on);
     // Whether the object is kept out of the fog (SetFogEnable (false)).
-    bool IsFogExcluded() const { return m_bFogEnable && !m_bFogEnableValue; }
+    bool IsFogExcluded() const { return Override(EOverride::FogEnable) == DWORD{FALSE}; }
     void SetFogDensity(float density);
     void SetTextureFactor(DWORD colour) { m_StateMap[D3DRS_TEXTUREFACTOR] = colour; }
     void RemoveStateOverride(DWORD state) { m_StateMap.erase(state); }
@@ -259,24 +261,39 @@ protected:
     std::vector<Light*> m_ExcludedLights;
     bool m_bHasExcludedLights = false;
     bool m_bVisible = true;
-    DWORD m_Ambient = 0;
-    bool m_bAmbient = false;
     DWORD m_ZWrite = 1;
-    float m_fDepthBias = 0.0f;
-    bool m_bDepthBias = false;
     DWORD m_CullMode = D3DCULL_NONE;
-    bool m_bSourceBlend = false;
-    DWORD m_SourceBlend = 0;
-    bool m_bDestinationBlend = false;
-    DWORD m_DestinationBlend = 0;
-    bool m_bFogColor = false;
-    DWORD m_FogColor = 0;
-    bool m_bAlphaTest = false;
-    DWORD m_AlphaTest = 0;
-    bool m_bAlphaBlend = false;
-    bool m_bAlphaBlendValue = false;
-    bool m_bFogEnable = false;
-    bool m_bFogEnableValue = true;
+    // The render states the object sets for its draws once given a value, in the order
+    // they reach the device. A new override is one entry here and its setter.
+    enum class EOverride {
+        Ambient,
+        SourceBlend,
+        DestinationBlend,
+        FogColor,
+        AlphaTest,
+        FogEnable,
+        DepthBias,
+        AlphaBlend,
+        FogDensity,
+        Count
+    };
+    struct TStateOverride {
+        D3DRENDERSTATETYPE state;
+        std::optional<DWORD> value;
+    };
+    std::array<TStateOverride, size_t(EOverride::Count)> m_Overrides{{
+        {D3DRS_AMBIENT, {}},
+        {D3DRS_SRCBLEND, {}},
+        {D3DRS_DESTBLEND, {}},
+        {D3DRS_FOGCOLOR, {}},
+        {D3DRS_ALPHATESTENABLE, {}},
+        {D3DRS_FOGENABLE, {}},
+        {D3DRS_DEPTHBIAS, {}},
+        {D3DRS_ALPHABLENDENABLE, {}},
+        {D3DRS_FOGDENSITY, {}},
+    }};
+    const std::optional<DWORD>& Override(EOverride which) const { return m_Overrides[size_t(which)].value; }
+    void SetOverride(EOverride which, DWORD value) { m_Overrides[size_t(which)].value = value; }
     float m_fPreviousMeshAnimationTime = 0.0f;
     std::vector<MeshCallbackEntry> m_MeshAnimationCallbacks;
     int32_t m_DebugFlags = 0;
@@ -289,8 +306,6 @@ protected:
     std::vector<std::shared_ptr<GeomObjectPart>> m_Parts;
     RenderQueue* m_pRenderQueue = nullptr; // not copied: a copy is queued on its own
     bool m_bLightRangeTest = true;
-    bool m_bFogDensity = false;
-    float m_fFogDensity = 0.0f;
     std::map<DWORD, DWORD> m_StateMap;
     // Lights switched off for the current draw; kept so that drawing allocates nothing.
     std::vector<Light*> m_SwitchedOffLights;

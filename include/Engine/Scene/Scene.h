@@ -21,6 +21,7 @@
 #include "Engine/Scene/ScenePackReader.h"
 #include "Platform/D3D9.h"
 
+#include "Engine/Utils/ComReference.h"
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -215,7 +216,7 @@ private:
     std::map<std::string, std::shared_ptr<Material>> m_Materials;
     std::vector<Light*> m_Lights;
     Camera* m_pCurrentCamera = nullptr;
-    std::map<std::pair<std::string, int32_t>, IDirect3DTexture9*> m_Textures;
+    std::map<std::pair<std::string, int32_t>, ComReference<IDirect3DTexture9>> m_Textures;
     IDirect3DDevice9* m_pDevice;
     bool m_bOwnsLightManager = true;
     LightManager* m_pLightManager;

@@ -1,15 +1,8 @@
 #include "Platform/D3D9/D3D9DeviceState.h"
 
-#include <bit>
-
 namespace Platform {
 
 namespace {
-
-constexpr DWORD FloatBits(float value)
-{
-    return std::bit_cast<DWORD>(value);
-}
 
 struct StateValue {
     D3DRENDERSTATETYPE state;
@@ -136,6 +129,17 @@ int SamplerSlot(DWORD sampler)
 DWORD InitialRenderState(DWORD state, bool autoDepthStencil)
 {
     return state < D3D9DeviceState::kRenderStates ? InitialRenderStates(autoDepthStencil)[state] : 0;
+}
+
+DWORD InitialStageState(UINT stage, DWORD type)
+{
+    return type < D3D9DeviceState::kStageStates ? InitialStageStates(stage)[type] : 0;
+}
+
+DWORD InitialSamplerState(DWORD type)
+{
+    static const auto states = InitialSamplerStates();
+    return type < D3D9DeviceState::kSamplerStates ? states[type] : 0;
 }
 
 void D3D9DeviceState::SetInitialValues(bool autoDepthStencil, UINT targetWidth, UINT targetHeight)

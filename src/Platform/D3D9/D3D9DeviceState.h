@@ -7,6 +7,7 @@
 #include "Platform/D3D9Types.h"
 
 #include <array>
+#include <bit>
 #include <vector>
 
 namespace Platform {
@@ -62,8 +63,17 @@ struct D3D9DeviceState {
 // the state arrays; -1 for any other number.
 int SamplerSlot(DWORD sampler);
 
-// The initial value of a render state on a device with or without an automatic
-// depth surface; 0 for numbers that are not render states.
+// The DWORD a float-valued state holds: the float's bits.
+constexpr DWORD FloatBits(float value)
+{
+    return std::bit_cast<DWORD>(value);
+}
+
+// What a new device holds, for the device and for the engine's state cache: a render
+// state on a device with or without an automatic depth surface, a texture-stage type of
+// a stage, a sampler type; 0 for numbers that are none of these.
 DWORD InitialRenderState(DWORD state, bool autoDepthStencil);
+DWORD InitialStageState(UINT stage, DWORD type);
+DWORD InitialSamplerState(DWORD type);
 
 } // namespace Platform

@@ -10,24 +10,6 @@
 
 namespace Platform {
 
-namespace {
-
-const char* SkipCauseText(int cause)
-{
-    static const char* const texts[] = {
-        "a vertex or pixel shader cannot be translated or linked",
-        "a render target or depth surface has a format GL cannot render to",
-        "the render target and depth surface do not form a complete framebuffer",
-        "the vertex input uses an element type GL cannot read",
-        "a texture has a format GL cannot sample",
-        "the fixed-function program does not build",
-        "a texture stage uses an operation the device does not report (D3DTOP_PREMODULATE)",
-    };
-    return texts[cause];
-}
-
-} // namespace
-
 std::unique_ptr<RenderBackend> CreateGLBackend()
 {
     if (GLContext::Get() == nullptr)
@@ -76,13 +58,12 @@ GLDevice::~GLDevice()
     glDeleteBuffers(static_cast<GLsizei>(m_constantBuffers.size()), m_constantBuffers.data());
 }
 
-void GLDevice::Skip(SkipCause cause, D3D9DeviceStats& stats)
+void GLDevice::Skip(const SkipReason& cause, D3D9DeviceStats& stats)
 {
     ++stats.skippedDrawCalls;
-    const auto index = static_cast<size_t>(cause);
-    if (!m_logged[index]) {
-        m_logged[index] = true;
-        std::fprintf(stderr, "GL backend: skipping draws: %s\n", SkipCauseText(static_cast<int>(index)));
+    if (!m_logged[cause.index]) {
+        m_logged[cause.index] = true;
+        std::fprintf(stderr, "GL backend: skipping draws: %s\n", cause.text);
     }
 }
 

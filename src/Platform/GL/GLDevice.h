@@ -29,18 +29,25 @@ public:
     void Present(ReferenceDevice& device, SwapChain& chain) override;
 
 private:
-    // Why a draw was skipped; each cause is logged once.
-    enum class SkipCause {
-        Shader,
-        TargetFormat,
-        IncompleteTargets,
-        VertexFormat,
-        TextureFormat,
-        Program,
-        TextureOperation,
-        Count
+    // Why a draw was skipped, and what the log says of it (once per cause).
+    struct SkipReason {
+        uint8_t index;
+        const char* text;
     };
-    void Skip(SkipCause cause, D3D9DeviceStats& stats);
+    struct SkipCause {
+        static constexpr SkipReason Shader{0, "a vertex or pixel shader cannot be translated or linked"};
+        static constexpr SkipReason TargetFormat{
+            1, "a render target or depth surface has a format GL cannot render to"};
+        static constexpr SkipReason IncompleteTargets{
+            2, "the render target and depth surface do not form a complete framebuffer"};
+        static constexpr SkipReason VertexFormat{3, "the vertex input uses an element type GL cannot read"};
+        static constexpr SkipReason TextureFormat{4, "a texture has a format GL cannot sample"};
+        static constexpr SkipReason Program{5, "the fixed-function program does not build"};
+        static constexpr SkipReason TextureOperation{
+            6, "a texture stage uses an operation the device does not report (D3DTOP_PREMODULATE)"};
+        static constexpr size_t kCount = 7;
+    };
+    void Skip(const SkipReason& cause, D3D9DeviceStats& stats);
 
     bool BindTargets(ReferenceDevice& device, TargetInfo& info);
     void AttachColor(UINT index, const GLSurfaceTarget& target);
@@ -81,8 +88,8 @@ private:
     ShaderProgramKey m_shaderKey{};
     std::array<GLuint, 2> m_constantBuffers{}; // vertex and pixel constant blocks
     std::array<GLsizeiptr, 2> m_constantBufferSizes{};
-    std::vector<uint8_t> m_blockData;                   // keeps its memory from draw to draw
-    std::array<GLTextureMirror*, 20> m_shaderMirrors{}; // by GL unit: pixel 0-15, vertex 16-19
+    std::vector<uint8_t> m_blockData;                                  // keeps its memory from draw to draw
+    std::array<GLTextureMirror*, kTextureUnitCount> m_shaderMirrors{}; // by GL unit
     GLSamplers m_samplers;
     GLuint m_framebuffer = 0;
     GLuint m_copySource = 0; // framebuffers of StretchRect
@@ -96,7 +103,7 @@ private:
     std::array<StageTexture, 8> m_stageTextures{};
     std::array<GLTextureMirror*, 8> m_stageMirrors{};
     FixedFunctionKey m_key{};
-    std::array<bool, static_cast<size_t>(SkipCause::Count)> m_logged{};
+    std::array<bool, SkipCause::kCount> m_logged{};
     uint64_t m_readBacks = 0;
 };
 

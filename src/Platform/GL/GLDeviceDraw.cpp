@@ -4,6 +4,7 @@
 #include "Platform/GL/GLInterface.h"
 
 #include "Platform/D3DX9Math.h"
+#include "Platform/GL/GLUnknownValue.h"
 
 #include <bit>
 #include <cmath>
@@ -56,8 +57,10 @@ GLenum PrimitiveMode(D3DPRIMITIVETYPE type)
         return GL_TRIANGLE_STRIP;
     case D3DPT_TRIANGLEFAN:
         return GL_TRIANGLE_FAN;
-    default:
+    case D3DPT_TRIANGLELIST:
         return GL_TRIANGLES;
+    default:
+        return UnknownValue("primitive type", type, GL_TRIANGLES);
     }
 }
 

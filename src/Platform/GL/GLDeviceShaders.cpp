@@ -10,11 +10,12 @@ namespace Platform {
 
 namespace {
 
-// The device's sampler slot of a GL unit: pixel samplers 0-15 at units 0-15, the
-// vertex samplers at 16-19.
+// The device's sampler slot of a GL unit.
 UINT SlotOfUnit(UINT unit)
 {
-    return unit < 16 ? unit : static_cast<UINT>(SamplerSlot(D3DVERTEXTEXTURESAMPLER0 + (unit - 16)));
+    return unit < kFirstVertexTextureUnit
+               ? unit
+               : static_cast<UINT>(SamplerSlot(D3DVERTEXTEXTURESAMPLER0 + (unit - kFirstVertexTextureUnit)));
 }
 
 } // namespace
@@ -36,7 +37,7 @@ bool GLDevice::FindShaderTextures(ReferenceDevice& device)
 void GLDevice::BindShaderTextures(ReferenceDevice& device, bool pixelUnits)
 {
     const D3D9DeviceState& state = device.State();
-    for (UINT unit = pixelUnits ? 0 : 16; unit < m_shaderMirrors.size(); ++unit) {
+    for (UINT unit = pixelUnits ? 0 : kFirstVertexTextureUnit; unit < m_shaderMirrors.size(); ++unit) {
         GLTextureMirror* mirror = m_shaderMirrors[unit];
         if (mirror == nullptr)
             continue;
@@ -87,7 +88,7 @@ void GLDevice::MakeShaderKey(ReferenceDevice& device, const VertexInputLayout& f
     ShaderTranslationKey& p = key.pixelKey;
     p.flatColors = key.fixed.flatShade;
     p.pointSprite = rs[D3DRS_POINTSPRITEENABLE] != FALSE && primitive == D3DPT_POINTLIST ? 1 : 0;
-    for (UINT unit = 0; unit < 16; ++unit) {
+    for (UINT unit = 0; unit < kPixelTextureUnits; ++unit) {
         TextureBase* texture = ToTextureBase(device.BoundTexture(unit));
         p.samplerKinds[unit] = texture != nullptr && texture->ResourceType() == D3DRTYPE_CUBETEXTURE
                                    ? kSamplerCube

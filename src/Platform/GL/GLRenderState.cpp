@@ -1,6 +1,7 @@
 #include "Platform/GL/GLRenderState.h"
 
 #include "Platform/GL/GLResources.h"
+#include "Platform/GL/GLUnknownValue.h"
 
 #include <algorithm>
 #include <bit>
@@ -48,7 +49,7 @@ GLenum BlendFactor(DWORD blend)
     case D3DBLEND_INVBLENDFACTOR:
         return GL_ONE_MINUS_CONSTANT_COLOR;
     default:
-        return GL_ONE;
+        return UnknownValue("blend factor", blend, GL_ONE);
     }
 }
 
@@ -73,8 +74,10 @@ GLenum BlendEquation(DWORD op)
         return GL_MIN;
     case D3DBLENDOP_MAX:
         return GL_MAX;
-    default:
+    case D3DBLENDOP_ADD:
         return GL_FUNC_ADD;
+    default:
+        return UnknownValue("blend operation", op, GL_FUNC_ADD);
     }
 }
 
@@ -95,8 +98,10 @@ GLenum StencilOperation(DWORD op)
         return GL_INCR_WRAP;
     case D3DSTENCILOP_DECR:
         return GL_DECR_WRAP;
-    default:
+    case D3DSTENCILOP_KEEP:
         return GL_KEEP;
+    default:
+        return UnknownValue("stencil operation", op, GL_KEEP);
     }
 }
 
@@ -302,8 +307,10 @@ GLenum AddressMode(DWORD mode)
         return GL_CLAMP_TO_BORDER;
     case D3DTADDRESS_MIRRORONCE:
         return GL_MIRROR_CLAMP_TO_EDGE;
-    default:
+    case D3DTADDRESS_WRAP:
         return GL_REPEAT;
+    default:
+        return UnknownValue("texture address mode", mode, GL_REPEAT);
     }
 }
 
@@ -341,8 +348,10 @@ GLenum CompareFunction(DWORD func)
         return GL_NOTEQUAL;
     case D3DCMP_GREATEREQUAL:
         return GL_GEQUAL;
-    default:
+    case D3DCMP_ALWAYS:
         return GL_ALWAYS;
+    default:
+        return UnknownValue("comparison function", func, GL_ALWAYS);
     }
 }
 

@@ -8,6 +8,13 @@
 
 namespace Platform {
 
+// The GL texture units the backend binds: the device's pixel samplers 0-15 at the units of
+// their numbers, its four vertex samplers (D3DVERTEXTEXTURESAMPLER0..3) after them.
+constexpr UINT kPixelTextureUnits = 16;
+constexpr UINT kVertexTextureUnits = 4;
+constexpr UINT kFirstVertexTextureUnit = kPixelTextureUnits;
+constexpr UINT kTextureUnitCount = kPixelTextureUnits + kVertexTextureUnits;
+
 struct TargetInfo {
     bool depth = false;
     bool stencil = false;
@@ -44,11 +51,11 @@ public:
                DWORD textureLod);
 
 private:
-    std::array<GLuint, 20> m_samplers{}; // pixel units 0-15, vertex units 16-19
-    std::array<std::array<DWORD, D3D9DeviceState::kSamplerStates>, 20> m_applied{};
-    std::array<bool, 20> m_mipmapped{};
-    std::array<DWORD, 20> m_textureLod{};
-    std::array<bool, 20> m_valid{};
+    std::array<GLuint, kTextureUnitCount> m_samplers{};
+    std::array<std::array<DWORD, D3D9DeviceState::kSamplerStates>, kTextureUnitCount> m_applied{};
+    std::array<bool, kTextureUnitCount> m_mipmapped{};
+    std::array<DWORD, kTextureUnitCount> m_textureLod{};
+    std::array<bool, kTextureUnitCount> m_valid{};
 };
 
 } // namespace Platform

@@ -2,11 +2,11 @@
 // typing values, named values, array elements, the name filter and hiding parameters.
 #include "Engine/Utils/TuningControl/TuningControl.h"
 
+#include "Engine/Utils/TuningControl/EditorSwitches.h"
 #include "Platform/Win32/Keyboard.h"
 
 namespace {
 
-constexpr const char* kEnableDrawName = "Tuning.EnableDraw";
 constexpr const char* kEnableBackgroundName = "Tuning.EnableBackground";
 
 bool IsAsciiLetterOrDigit(uint32_t key)
@@ -23,7 +23,7 @@ bool IsHeld(int virtualKey)
 
 void TuningControl::OnKeyDown(uint32_t virtualKey)
 {
-    if (*GetLeaf(kEnableDrawName).GetValueAddress() == 0.0f && virtualKey != 'X')
+    if (*GetLeaf(Tuning::kEnableDrawName).GetValueAddress() == 0.0f && virtualKey != 'X')
         return;
     if (IsHeld(VK_CONTROL))
         OnFilterKey(virtualKey);
@@ -140,7 +140,7 @@ void TuningControl::OnEditKey(uint32_t virtualKey)
         ReselectCurrentPath();
         break;
     case 'X':
-        ToggleParameter(kEnableDrawName, true);
+        ToggleParameter(Tuning::kEnableDrawName, true);
         break;
     case 'Z':
         ToggleParameter(kEnableBackgroundName, false);
@@ -208,7 +208,7 @@ void TuningControl::ExpandAll(bool expand)
 
 bool TuningControl::IsEditorEnabled()
 {
-    return *GetValuePtr("EnableControl") > 0.0f;
+    return *GetValuePtr(Tuning::kEnableControlName) > 0.0f;
 }
 
 bool TuningControl::SaveOnEscape(const std::string& path)

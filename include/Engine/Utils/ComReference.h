@@ -1,6 +1,7 @@
-// One counted reference to a Direct3D object: taken on construction or copy, released
-// on destruction. Passes and the loader's link tables hold shaders and declarations
-// through it.
+// One counted reference to a COM object (or any object counted by AddRef/Release, such as
+// a RefCounter): taken on construction or copy, released on destruction or reset. Every
+// interface pointer the engine owns is held through it, so no path can leak or release
+// twice.
 #pragma once
 
 #include <utility>
@@ -21,11 +22,7 @@ public:
         std::swap(m_pObject, other.m_pObject);
         return *this;
     }
-    ~ComReference()
-    {
-        if (m_pObject != nullptr)
-            m_pObject->Release();
-    }
+    ~ComReference() { Reset(); }
 
     // Adopts a reference the caller already holds (a created object).
     static ComReference Adopt(Interface* object)
@@ -35,7 +32,23 @@ public:
         return reference;
     }
 
+    // Releases what it holds and gives the slot a getter or creator writes its new reference
+    // into: `device->GetRenderTarget(0, target.Receive())`.
+    Interface** Receive()
+    {
+        Reset();
+        return &m_pObject;
+    }
+
+    // Releases the reference now (null stays null).
+    void Reset()
+    {
+        if (Interface* object = std::exchange(m_pObject, nullptr))
+            object->Release();
+    }
+
     Interface* Get() const { return m_pObject; }
+    Interface* operator->() const { return m_pObject; }
     explicit operator bool() const { return m_pObject != nullptr; }
 
 private:
