@@ -144,6 +144,7 @@ private:
     void BindVertexShader(IDirect3DVertexShader9* shader);
     void SetShaderRouteStages();
     void SetFirstPassStates();
+    void SetShadowedLightStages();
     void SetSecondPassStates();
     void SetOnePassStates();
     void SetStage(DWORD stage, DWORD colorArg1, DWORD colorOp, DWORD colorArg2, DWORD alphaArg1,

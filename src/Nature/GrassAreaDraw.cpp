@@ -219,15 +219,22 @@ void GrassArea::SetFirstPassStates()
     DisableStage(1);
 }
 
-void GrassArea::SetSecondPassStates()
+// Stages 0 to 2, the same in both projected-shadow routes: the light map, the projected
+// shadow taken from it, and the light map again.
+void GrassArea::SetShadowedLightStages()
 {
-    SetMaterialStates(D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR, true);
     BindLightMap(0);
     SetStage(0, D3DTA_TEXTURE, D3DTOP_SELECTARG1, kNoArgument, D3DTA_TEXTURE, D3DTOP_SELECTARG1);
     BindProjectionTexture(1);
     SetStage(1, D3DTA_CURRENT, D3DTOP_SUBTRACT, D3DTA_TEXTURE, D3DTA_TEXTURE, D3DTOP_SELECTARG1);
     BindLightMap(2);
     SetStage(2, D3DTA_TEXTURE, D3DTOP_SUBTRACT, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTOP_SELECTARG1);
+}
+
+void GrassArea::SetSecondPassStates()
+{
+    SetMaterialStates(D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR, true);
+    SetShadowedLightStages();
     if (m_pGrassMaterial != nullptr)
         BindMap(3, m_pGrassMaterial->GetEffect().GetDiffuseAlphaMap());
     SetStage(3, D3DTA_CURRENT, D3DTOP_SELECTARG1, kNoArgument, D3DTA_TEXTURE, D3DTOP_SELECTARG1);
@@ -237,12 +244,7 @@ void GrassArea::SetSecondPassStates()
 void GrassArea::SetOnePassStates()
 {
     SetMaterialStates(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, m_bUseSoftGrass);
-    BindLightMap(0);
-    SetStage(0, D3DTA_TEXTURE, D3DTOP_SELECTARG1, kNoArgument, D3DTA_TEXTURE, D3DTOP_SELECTARG1);
-    BindProjectionTexture(1);
-    SetStage(1, D3DTA_CURRENT, D3DTOP_SUBTRACT, D3DTA_TEXTURE, D3DTA_TEXTURE, D3DTOP_SELECTARG1);
-    BindLightMap(2);
-    SetStage(2, D3DTA_TEXTURE, D3DTOP_SUBTRACT, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTOP_SELECTARG1);
+    SetShadowedLightStages();
     if (m_pGrassMaterial != nullptr)
         BindMap(3, m_pGrassMaterial->GetEffect().GetDiffuseAlphaMap());
     SetStage(3, D3DTA_TEXTURE, D3DTOP_MODULATE2X, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTOP_SELECTARG1);
