@@ -23,23 +23,7 @@
 #include <cmath>
 #include <memory>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define GLIMM_TEST_HAS_LSAN 1
-#endif
-#endif
-
 namespace {
-
-// The gl driver keeps objects of a skinned draw (indexed, bone stream 1) past the end of
-// the process, unreachable from anything the program holds; the device is released in
-// full. What the draw allocates is kept out of the leak report.
-struct DriverAllocationsNotReported {
-#ifdef GLIMM_TEST_HAS_LSAN
-    __lsan::ScopedDisabler disabler;
-#endif
-};
 
 constexpr UINT kWidth = 160;
 constexpr UINT kHeight = 120;
@@ -116,7 +100,6 @@ protected:
         GetGlobalTimer()->SetTime(0.001f);
         scene->Update();
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
-        const DriverAllocationsNotReported driverAllocations;
         for (GeomObject* part : {glimm->GetBody(), glimm->GetHair()})
             for (int mesh = 0; mesh < part->GetMeshCount(); ++mesh)
                 part->DrawMesh(device, mesh, 0);

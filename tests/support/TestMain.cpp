@@ -18,6 +18,10 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:_dlerror_run\n"
            "leak:_dl_exception_create\n"
            "leak:libpulse.so\n"
+           // llvmpipe releases some objects of a draw (a skinned draw's compiled
+           // variants, a deleted texture still in flight) only after the process's end,
+           // as in the renderer program.
+           "leak:swrast_dri.so\n"
            // GLib, fontconfig and GTK keep their type system, caches and settings for
            // the process's life (the GTK dialog view's suite).
            "leak:libglib-2.0.so\n"
