@@ -35,8 +35,8 @@ fi
 
 mounted=()
 
-# Processes still running inside the root (a sound server, a virtual display) keep
-# its /dev busy; they are ended before the file systems are unmounted.
+# A backstop: processes that escaped the namespace would keep the root's /dev busy;
+# they are ended before the file systems are unmounted.
 end_processes_in_root() {
     local link pid
     for link in /proc/[0-9]*/root; do
@@ -56,8 +56,20 @@ end_processes_in_root() {
     done
 }
 
+# unshare ignores SIGTERM while it waits; only SIGKILL ends it, and that reaches the
+# namespace's first process through --kill-child.
+root_shell=
+end_root_shell() {
+    if [ -n "$root_shell" ]; then
+        kill -KILL "$root_shell" 2>/dev/null || true
+        wait "$root_shell" 2>/dev/null || true
+        root_shell=
+    fi
+}
+
 unmount_all() {
     local i
+    end_root_shell
     end_processes_in_root
     for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
         umount -R "${mounted[i]}" 2>/dev/null || umount -R -l "${mounted[i]}" || true
@@ -111,15 +123,18 @@ git clone --quiet --no-local "$repository" "$root$CLONE_IN_ROOT"
 git -C "$root$CLONE_IN_ROOT" checkout --quiet --detach "$commit"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
-mount_into_root proc /proc -t proc
 mount_into_root /sys /sys --rbind
 mount --make-rslave "$root/sys"
 mount_into_root /dev /dev --rbind
 mount --make-rslave "$root/dev"
 
-# A new user's shell: nothing of this host's environment but the jobs.
+# A new user's shell: nothing of this host's environment but the jobs. It runs as
+# the first process of its own PID namespace, so that when it ends (or is killed
+# by end_root_shell), the kernel ends everything it left running in the root
+# (a sound server, a virtual display) and nothing keeps the root's mounts busy.
 in_root() {
-    chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+    exec unshare --pid --fork --kill-child --mount-proc="$root/proc" \
+        chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
         LANG=C.UTF-8 TERM=dumb JOBS="$JOBS" \
         /bin/bash -c "cd $CLONE_IN_ROOT && $1"
 }
@@ -129,7 +144,9 @@ for command in "make run" "make test"; do
     start=$(date +%s)
     # In the background, so that a signal to this script is handled at once.
     in_root "$command" &
-    wait $!
+    root_shell=$!
+    wait "$root_shell"
+    root_shell=
     echo "== $command passed in $(elapsed "$start")"
 done
 echo "== both commands passed on a fresh Debian 12 root"
