@@ -7,6 +7,22 @@
 # with the marker "$<BUILD>/" in front of their path below this folder.
 set(GLIMM_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 
+# The standard library, JSON and protobuf headers that the scene's headers bring into
+# most sources above it. Parsing them is most of such a source's compile time at -O0.
+set(GLIMM_COMMON_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring> <functional> <map>
+  <memory> <mutex> <optional> <regex> <set> <sstream> <string> <unordered_map> <vector>
+  <nlohmann/json.hpp> <google/protobuf/message.h>
+  <google/protobuf/generated_message_reflection.h>)
+
+# glimm_precompile_common_headers(<target>): compiles GLIMM_COMMON_HEADERS once for the
+# target (a precompiled header must be built with its sources' flags, so one per
+# library). Only for libraries whose sources mostly include the scene: a small source
+# pays more for loading the header than it saves, as the lower libraries' do.
+function(glimm_precompile_common_headers target)
+  target_precompile_headers(${target} PRIVATE ${GLIMM_COMMON_HEADERS})
+endfunction()
+
 # glimm_library(<target> <folder>...): a static library of every .cpp/.cc under the
 # folders, except ProgramMain.cpp, which holds a program's entry.
 function(glimm_library target)

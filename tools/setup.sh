@@ -13,7 +13,7 @@ packages=(
   libluajit-5.1-dev libboost-dev libbullet-dev
   libvorbis-dev libogg-dev libcurl4-openssl-dev libssl-dev
   libjpeg62-turbo-dev libpng-dev libstb-dev glslang-dev glslang-tools
-  libfreetype-dev fonts-dejavu-core clang
+  libfreetype-dev fonts-dejavu-core clang lld
   libegl-dev libopengl-dev libgl1-mesa-dri
   libx11-dev x11proto-dev libgl-dev xvfb
   ccache

@@ -67,9 +67,9 @@ protected:
         device->SetStreamSource(0, vertices->GetBuffer(), vertices->GetOffset(), GrassArea::kBladeVertexSize);
         device->SetIndices(indices->GetBuffer());
         device->BeginScene();
-        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST,
-                                     static_cast<INT>(vertices->GetOffset() / GrassArea::kBladeVertexSize), 0,
-                                     static_cast<UINT>(area->GetTotalVertices()), indices->GetStartIndex(),
+        // The stream offset already starts the stream at the area's first vertex.
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(area->GetTotalVertices()),
+                                     indices->GetStartIndex(),
                                      static_cast<UINT>(area->GetTotalPrimitives()));
         device->EndScene();
         device->SetTexture(0, nullptr);
