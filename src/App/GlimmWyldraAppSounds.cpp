@@ -42,8 +42,8 @@ bool g_bMusicStarted = false;
 
 bool EndsWithOgg(const std::string& name)
 {
-    return name.size() >= kOggEnding.size() && name.compare(name.size() - kOggEnding.size(), kOggEnding.size(),
-                                                            kOggEnding) == 0;
+    return name.size() >= kOggEnding.size() &&
+           name.compare(name.size() - kOggEnding.size(), kOggEnding.size(), kOggEnding) == 0;
 }
 
 // The pool's distances, and its use counts back to 0.

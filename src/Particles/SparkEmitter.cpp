@@ -53,7 +53,8 @@ void SparkEmitter::Emit()
     const float perSecond = m_pOptions->particlesPerSecond;
     const double gathered = m_Clock.GetTime();
     // A rate that is not a number emits nothing rather than an undefined count.
-    const int count = SaturatingCast<int>(std::floor(static_cast<double>(perSecond) * gathered + kWholeParticleTolerance));
+    const int count =
+        SaturatingCast<int>(std::floor(static_cast<double>(perSecond) * gathered + kWholeParticleTolerance));
     if (count <= 0)
         return;
     const D3DXVECTOR3 position = SourcePosition();

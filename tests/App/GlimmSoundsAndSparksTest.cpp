@@ -101,7 +101,8 @@ TEST_F(GlimmSoundsAndSparksTest, WithEmptyPoolsAFlightPlaysNothing)
     Character(0).StartFlying();
     EXPECT_TRUE(app->m_GlimmFlightSounds.empty());
     MoveDoor(Geom("Door01"), false, 1.0f);
-    Run(0.2f);
+    Step();
+    EXPECT_TRUE(app->m_Sounds.size() == 1u) << "the ambient loop alone";
 }
 
 TEST_F(GlimmSoundsAndSparksTest, ADoorSoundsOpeningForwardAndClosingReversedFollowingTheDoor)
@@ -109,8 +110,10 @@ TEST_F(GlimmSoundsAndSparksTest, ADoorSoundsOpeningForwardAndClosingReversedFoll
     SetUpCharacters(true);
     GeomObject* door = Geom("Door02");
     Run(0.1f);
+    // Started by a place in the characters' update, then the frame's scene update at
+    // the same frame time: the run's time 0.
     MoveDoor(door, false, 1.0f);
-    Run(0.1f);
+    Step();
     std::vector<SoundObject*> opening = Playing(app->m_DoorOpenSounds);
     ASSERT_EQ(opening.size(), 1u);
     EXPECT_EQ(opening[0]->GetAttachedObject(), door);
@@ -118,7 +121,7 @@ TEST_F(GlimmSoundsAndSparksTest, ADoorSoundsOpeningForwardAndClosingReversedFoll
 
     Run(5.0f);
     MoveDoor(door, true, 1.0f);
-    Run(0.1f);
+    Step();
     std::vector<SoundObject*> closing = Playing(app->m_DoorCloseSounds);
     ASSERT_EQ(closing.size(), 1u);
     EXPECT_EQ(closing[0]->GetAttachedObject(), door);
@@ -134,7 +137,7 @@ TEST_F(GlimmSoundsAndSparksTest, WithoutSoundNeitherCharactersNorDoorsCallBack)
     EXPECT_TRUE(app->m_GlimmFlightSounds.empty());
     EXPECT_TRUE(Playing(app->m_GlimmSounds).empty());
     MoveDoor(Geom("Door03"), false, 1.0f);
-    Run(0.2f);
+    Step();
     EXPECT_TRUE(Playing(app->m_DoorOpenSounds).empty());
 }
 

@@ -8,9 +8,14 @@
 #include "Engine/Utils/System/RegistryValues.h"
 #include "Platform/Registry/Registry.h"
 #include "Platform/Sound/SoundTestHooks.h"
+#include "Platform/Win32/TestClock.h"
+#include "support/TestData.h"
+#include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -19,6 +24,25 @@ using AppTest::SceneSetUpFixture;
 
 constexpr const char* kSoundNames[] = {"Sounds.AmbientMaxVolume", "Sounds.Glimm.MinDistance",
                                        "Sounds.DoorOpen.MinDistance", "Sounds.DoorClose.MinDistance"};
+
+// The WAV sink's mix: 44,100 stereo frames a second after a 44-byte header.
+constexpr size_t kMixRate = 44100;
+constexpr size_t kWavHeaderBytes = 44;
+
+// Mean square of both channels over the frames [first seconds, last seconds) of the
+// difference `mix` - `without` (or of `mix` alone when `without` is empty).
+double MeanSquare(const std::vector<int16_t>& mix, const std::vector<int16_t>& without, double first,
+                  double last)
+{
+    const size_t begin = static_cast<size_t>(first * kMixRate) * 2;
+    const size_t end = std::min(static_cast<size_t>(last * kMixRate) * 2, mix.size());
+    double sum = 0.0;
+    for (size_t i = begin; i < end; ++i) {
+        const double value = mix[i] - (i < without.size() ? without[i] : 0);
+        sum += value * value;
+    }
+    return end > begin ? sum / static_cast<double>(end - begin) : 0.0;
+}
 
 int CountOf(const std::string& text, const std::string& part)
 {
@@ -83,6 +107,36 @@ protected:
         app->FrameMove();
     }
 
+    // The first three seconds of a new application's frames heard through the WAV sink,
+    // on the test clock, with the music or without it.
+    std::vector<int16_t> MixOfTheFirstSeconds(bool withMusic)
+    {
+        constexpr int kFrames = 60;
+        constexpr DWORD kFrameMs = 50;
+        TestSupport::TempDir folder;
+        const std::string path = folder / "mix.wav";
+        {
+            Platform::TestClock::Scope clock;
+            NewApp();
+            app->m_Settings.Get("DisableMusic") = NodeValue(withMusic ? 0 : 1);
+            SetNumGlimms(0.0f);
+            setenv("GLIMM_SOUND_SINK", ("wav:" + path).c_str(), 1);
+            app->InitSounds();
+            setenv("GLIMM_SOUND_SINK", "null", 1);
+            for (int frame = 0; frame <= kFrames; ++frame) {
+                FrameAt(static_cast<float>(frame * kFrameMs) / 1000.0f);
+                Platform::TestClock::Advance(kFrameMs);
+            }
+            // The application lets go of DirectSound: the file is complete.
+            NewApp();
+            CGlimmWyldraApp::ForgetMusicStartForTests();
+        }
+        const std::string bytes = TestSupport::ReadFile(path);
+        std::vector<int16_t> mix(bytes.size() > kWavHeaderBytes ? (bytes.size() - kWavHeaderBytes) / 2 : 0);
+        std::memcpy(mix.data(), bytes.data() + kWavHeaderBytes, mix.size() * 2);
+        return mix;
+    }
+
     SoundObject& FirstGlimmSound() { return *app->m_GlimmSounds.GetItems().at(0); }
     CMusicPlayer& Player() { return *app->m_pMusicPlayer; }
 };
@@ -111,7 +165,8 @@ TEST_F(GlimmWyldraAppSoundsTest, EachPoolHoldsOneSoundPerCharacterUpToSixtyFour)
         const std::string log = GetProgramLog().GetText().substr(logBefore);
         const int warnings = c.sounds == 64 ? 1 : 0;
         for (const char* file : {"glimm01.ogg", "dooropen01.ogg", "doorclose01.ogg"})
-            EXPECT_EQ(CountOf(log, std::string("Warning: \"Glimms.NumGlimms\" 1000 asks for more than 64 sounds; ") +
+            EXPECT_EQ(CountOf(log, std::string(
+                                       "Warning: \"Glimms.NumGlimms\" 1000 asks for more than 64 sounds; ") +
                                        file + " loads 64.\n"),
                       warnings)
                 << file;
@@ -175,7 +230,8 @@ TEST_F(GlimmWyldraAppSoundsTest, SoundParametersTakeTheSoundsValuesAndResetThePo
     const struct {
         CRandomPicker<SoundObject*>& pool;
         float minDistance;
-    } pools[] = {{app->m_GlimmSounds, 50.0f}, {app->m_DoorOpenSounds, 60.0f}, {app->m_DoorCloseSounds, 60.0f}};
+    } pools[] = {
+        {app->m_GlimmSounds, 50.0f}, {app->m_DoorOpenSounds, 60.0f}, {app->m_DoorCloseSounds, 60.0f}};
     for (const auto& pool : pools) {
         for (SoundObject* sound : pool.pool.GetItems()) {
             sound->GetMinMaxDistance(low, high);
@@ -245,6 +301,21 @@ TEST_F(GlimmWyldraAppSoundsTest, TheAmbientLoopStartsOnceAtTheFirstFrameWithSoun
     ambient.Stop();
     FrameAt(3.0f);
     EXPECT_FALSE(ambient.IsPlaying()) << "started once";
+}
+
+// The same frames twice, without and with the music: what the music adds is quiet at
+// first and at its level a second after the fade-in.
+TEST_F(GlimmWyldraAppSoundsTest, TheMixHoldsTheAmbientLoopAndTheMusicFadingIn)
+{
+    const std::vector<int16_t> ambient = MixOfTheFirstSeconds(false);
+    const std::vector<int16_t> both = MixOfTheFirstSeconds(true);
+    ASSERT_GE(ambient.size(), 3 * kMixRate * 2);
+    ASSERT_GE(both.size(), 3 * kMixRate * 2);
+    EXPECT_GT(MeanSquare(ambient, {}, 2.0, 3.0), 0.0) << "the ambient loop";
+    const double musicAtFirst = MeanSquare(both, ambient, 0.0, 0.5);
+    const double musicLater = MeanSquare(both, ambient, 2.0, 3.0);
+    EXPECT_GT(musicLater, 0.0) << "the music";
+    EXPECT_LT(musicAtFirst, musicLater / 4.0) << musicAtFirst << " then " << musicLater;
 }
 
 TEST_F(GlimmWyldraAppSoundsTest, TheSoundsShareOfTheLoadingIsSpentBySetUp)

@@ -18,12 +18,20 @@ namespace {
 
 constexpr float kTolerance = 1e-5f;
 
+// The timers made after it run on the debug frame timer.
+struct DebugFrameTimer {
+    DebugFrameTimer()
+    {
+        SetDebugTimerMode();
+        GetGlobalTimer()->SetTime(0.0f);
+    }
+    ~DebugFrameTimer() { ResetTimerModeForTests(); }
+};
+
 class SparkEmitterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetDebugTimerMode();
-        GetGlobalTimer()->SetTime(0.0f);
         crt::srand(77);
         TParticleOptions& options = system.GetOptions();
         options.particlesPerSecond = 50.0f;
@@ -33,8 +41,6 @@ protected:
         source = std::make_unique<Object>("Wing_Emitter");
         emitter = system.AddSparkEmitter(source.get());
     }
-
-    void TearDown() override { ResetTimerModeForTests(); }
 
     void MoveTo(float x, float y, float z) { D3DXMatrixTranslation(&source->GetWorldMatrix(), x, y, z); }
 
@@ -54,6 +60,7 @@ protected:
         return positions;
     }
 
+    DebugFrameTimer timerMode;
     float clock = 0.0f;
     CParticleSystem system;
     std::unique_ptr<Object> source;
@@ -147,8 +154,9 @@ TEST_F(SparkEmitterTest, EachSparkTakesItsValuesFromTheOptionsAndTheSourcesTurn)
         EXPECT_LE(spark.color, SparkEmitter::kBrightnessTo);
         EXPECT_EQ(spark.age, 0.0f);
         EXPECT_EQ(spark.opacity, 0.0f) << "the system's own step at age 0";
-        const float speed = std::sqrt(spark.velocity.x * spark.velocity.x + spark.velocity.y * spark.velocity.y +
-                                      spark.velocity.z * spark.velocity.z);
+        const float speed =
+            std::sqrt(spark.velocity.x * spark.velocity.x + spark.velocity.y * spark.velocity.y +
+                      spark.velocity.z * spark.velocity.z);
         EXPECT_GE(speed, 2.0f - kTolerance);
         EXPECT_LE(speed, 14.0f + kTolerance);
         EXPECT_NEAR(spark.velocity.y, 0.0f, 1e-4f);
@@ -183,11 +191,11 @@ TEST_F(SparkEmitterTest, TheSystemMovesAndDrawsOnlyWhileEnabled)
     emitter->Switch(true);
     Frame(0.1f);
     ASSERT_EQ(system.GetParticles().size(), 5u);
-    GetGlobalTimer()->SetTime(clock + 10.0f);
+    // The debug frame timer's frame lasts its step.
+    GetGlobalTimer()->SetSpeed(10.0f);
     system.UpdateAndRender();
     EXPECT_EQ(system.GetParticles().size(), 5u) << "off by construction";
     system.SetEnabled(true);
-    GetGlobalTimer()->SetTime(clock + 20.0f);
     system.UpdateAndRender();
     EXPECT_TRUE(system.GetParticles().empty()) << "aged past their lives";
 }
