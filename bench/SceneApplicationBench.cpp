@@ -24,11 +24,25 @@
 
 namespace {
 
+// The renderer's application without sound and music: DirectSound is one device of the
+// process, which the sound set-up's benchmark opens and releases with each application
+// it makes, so no other application may hold sounds or play music on it.
+class SilentApplication : public CGlimmWyldraApp {
+public:
+    int ReadSettings() override
+    {
+        const int result = CGlimmWyldraApp::ReadSettings();
+        m_Settings.Get("DisableSound") = NodeValue(1);
+        m_Settings.Get("DisableMusic") = NodeValue(1);
+        return result;
+    }
+};
+
 // One started application for the process, as the renderer has one.
 CGlimmWyldraApp& StartedApplication()
 {
     static CGlimmWyldraApp* application = [] {
-        auto* created = new CGlimmWyldraApp("");
+        auto* created = new SilentApplication();
         if (const HRESULT hr = created->Create(nullptr); FAILED(hr) || created->m_pMainScene == nullptr) {
             std::fprintf(stderr, "Create failed: 0x%08lx\n%s", static_cast<unsigned long>(hr),
                          GetProgramLog().GetText().c_str());
