@@ -3,10 +3,16 @@
 // allocations ("allocs") and the device calls of one frame for the states it sets through
 // the state cache (the level-of-detail bias and the ambient light: 0 when unchanged; the
 // fog switch: whatever the scene's objects left), one FindObjectsByNameList over the
-// scene, and the characters' frame (GlimmManager::Update and DrawGlimms of the eight).
+// scene, and the characters' frame (GlimmManager::Update and DrawGlimms of the eight);
+// the sound set-up of a new application (InitSounds: the ambient loop, the three pools
+// of the built-in "Glimms.NumGlimms" and the built-in track) and the sparks' frame of
+// seven flying characters (EmitSparks and CParticleSystem::UpdateAndRender, once the
+// trails have grown to their steady length).
 #include "App/GlimmWyldraApp.h"
 #include "App/ObjectNameLists.h"
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "Engine/Utils/Timers/GlobalTimer.h"
+#include "Particles/SparkEmitter.h"
 #include "Platform/D3D9/D3D9TestHooks.h"
 
 #include "support/ReportAllocations.h"
@@ -18,11 +24,25 @@
 
 namespace {
 
+// The renderer's application without sound and music: DirectSound is one device of the
+// process, which the sound set-up's benchmark opens and releases with each application
+// it makes, so no other application may hold sounds or play music on it.
+class SilentApplication : public CGlimmWyldraApp {
+public:
+    int ReadSettings() override
+    {
+        const int result = CGlimmWyldraApp::ReadSettings();
+        m_Settings.Get("DisableSound") = NodeValue(1);
+        m_Settings.Get("DisableMusic") = NodeValue(1);
+        return result;
+    }
+};
+
 // One started application for the process, as the renderer has one.
 CGlimmWyldraApp& StartedApplication()
 {
     static CGlimmWyldraApp* application = [] {
-        auto* created = new CGlimmWyldraApp("");
+        auto* created = new SilentApplication();
         if (const HRESULT hr = created->Create(nullptr); FAILED(hr) || created->m_pMainScene == nullptr) {
             std::fprintf(stderr, "Create failed: 0x%08lx\n%s", static_cast<unsigned long>(hr),
                          GetProgramLog().GetText().c_str());
@@ -107,5 +127,65 @@ void BM_GlimmManagerUpdateAndDraw(benchmark::State& state)
     state.counters["busy"] = static_cast<double>(manager.GetBusyCount());
 }
 BENCHMARK(BM_GlimmManagerUpdateAndDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_InitSoundsBuiltInScene(benchmark::State& state)
+{
+    CGlimmWyldraApp& started = StartedApplication();
+    size_t sounds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            // A new application: the shell opens DirectSound and the music player once each.
+            CGlimmWyldraApp application("");
+            application.m_pMainScene = started.m_pMainScene;
+            application.m_Settings.Get("DisableSound") = NodeValue(0);
+            application.m_Settings.Get("DisableMusic") = NodeValue(0);
+            application.m_Settings.Get("SoundsVolumePercentage") = NodeValue(60);
+            application.m_Tuning.LoadDefaults();
+            state.ResumeTiming();
+            application.InitSounds();
+            state.PauseTiming();
+            sounds = application.m_Sounds.size();
+            application.m_pMainScene = nullptr;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["sounds"] = static_cast<double>(sounds);
+}
+BENCHMARK(BM_InitSoundsBuiltInScene)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Seven characters fly (their emitters on) at fixed frames of 1/60 s.
+void BM_SparksFrameSevenCharacters(benchmark::State& state)
+{
+    CGlimmWyldraApp& application = StartedApplication();
+    constexpr size_t kFlying = 7;
+    constexpr float kFrameSeconds = 1.0f / 60.0f;
+    constexpr int kWarmUpFrames = 240; // longer than a spark lives
+    CParticleSystem& sparks = application.m_SparkSystem;
+    const std::vector<Glimm*>& glimms = application.m_GlimmManager.GetGlimms().GetItems();
+    for (size_t i = 0; i < kFlying && i < glimms.size(); ++i)
+        for (SparkEmitter* emitter : glimms[i]->GetSparkEmitters())
+            emitter->Switch(true);
+    CTimer* timer = GetGlobalTimer();
+    // UpdateAndRender's two steps with the fixed frame: setting the frame timer's time
+    // leaves its own frame time at 0.
+    auto frame = [&] {
+        timer->SetTime(static_cast<float>(timer->GetTime()) + kFrameSeconds);
+        EmitSparks(sparks);
+        sparks.Update(kFrameSeconds);
+        sparks.GetRenderer().Render();
+    };
+    application.m_pd3dDevice->BeginScene();
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        frame();
+    const uint64_t before = BenchSupport::AllocationCount();
+    for (auto _ : state)
+        frame();
+    BenchSupport::ReportAllocations(state, before);
+    application.m_pd3dDevice->EndScene();
+    state.counters["particles"] = static_cast<double>(sparks.GetParticles().size());
+    state.counters["emitters"] = static_cast<double>(sparks.GetSparkEmitters().size());
+}
+BENCHMARK(BM_SparksFrameSevenCharacters)->Unit(benchmark::kMicrosecond);
 
 } // namespace

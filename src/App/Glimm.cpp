@@ -10,12 +10,15 @@
 #include "Engine/Scene/NoiseRotation.h"
 #include "Engine/Scene/NoiseTranslation.h"
 #include "Engine/Utils/TuningControl/TuningControl.h"
+#include "Particles/ParticleSystem.h"
+#include "Particles/SparkEmitter.h"
 #include "Platform/Win32/Random.h"
 
 #include <array>
 #include <cmath>
 #include <deque>
 #include <numbers>
+#include <regex>
 
 namespace {
 
@@ -26,6 +29,7 @@ constexpr const char* kSecondTexCoordsName = "UseSecondTexCoords";
 constexpr const char* kFlyGroup = "Fly";
 constexpr const char* kStaticGroup = "Static";
 constexpr const char* kStatic0Group = "Static0";
+const std::regex kEmitterPattern(".*[Ee]mitter.*");
 
 // A frame of the scene's key animation lasts the object's tick length in milliseconds.
 constexpr float kSecondsPerMs = 0.001f;
@@ -223,6 +227,26 @@ void Glimm::RegisterTuning(const std::string& prefix, TuningControl& tuning)
     }
 }
 
+void Glimm::AttachEmitters(CParticleSystem* system)
+{
+    m_pRoot->ForEachDescendant([this, system](Object* object) {
+        if (std::regex_match(object->GetName(), kEmitterPattern))
+            m_SparkEmitters.push_back(system->AddSparkEmitter(object));
+    });
+}
+
+void Glimm::SwitchEmitters(bool on)
+{
+    for (SparkEmitter* emitter : m_SparkEmitters)
+        emitter->Switch(on);
+}
+
+void Glimm::NotifyFlight(bool flying)
+{
+    if (m_FlightCallback)
+        m_FlightCallback(this, flying);
+}
+
 float Glimm::FrameMs(int frame) const
 {
     return static_cast<float>(frame) * m_pFigure->GetTickLength();
@@ -268,6 +292,8 @@ void Glimm::SetActive(bool on)
     if (on)
         return;
     m_pFigure->ClearAnimationCallbacks();
+    SwitchEmitters(false);
+    NotifyFlight(false);
     SetNoiseFactor(0.0f, 0.0f);
 }
 
@@ -288,7 +314,9 @@ void Glimm::StartFlying()
     m_pFigure->StartAnimation(RoundedFrameMs(kFlightFirstFrame), RoundedFrameMs(kFlightLastFrame), 0.0f, 1.0f,
                               kEndless, true, false);
     m_bLooping = true;
+    SwitchEmitters(true);
     SetSecondTexCoords(true);
+    NotifyFlight(true);
     SetGroupFactor(*m_pFly, 1.0f, kFlyNoiseFadeSeconds);
 }
 
@@ -297,8 +325,10 @@ void Glimm::TakeOff()
     m_pFigure->StartAnimation(RoundedFrameMs(kTakeOffFirstFrame), RoundedFrameMs(kTakeOffLastFrame), 0.0f,
                               1.0f, kOnce, true, false);
     m_bLooping = false;
-    m_pFigure->AddAnimationCallback(FrameSeconds(kWingsOnFrame),
-                                    [this](void*, Object*, float) { SetSecondTexCoords(true); });
+    m_pFigure->AddAnimationCallback(FrameSeconds(kWingsOnFrame), [this](void*, Object*, float) {
+        SetSecondTexCoords(true);
+        NotifyFlight(true);
+    });
 }
 
 void Glimm::Land()
@@ -306,8 +336,11 @@ void Glimm::Land()
     m_pFigure->StartAnimationBlended(RoundedFrameMs(kLandingFirstFrame), RoundedFrameMs(kLandingLastFrame),
                                      0.0f, 1.0f, kLandingBlendSeconds, kOnce, true, false);
     m_bLooping = false;
-    m_pFigure->AddAnimationCallback(FrameSeconds(kWingsOffFrame),
-                                    [this](void*, Object*, float) { SetSecondTexCoords(false); });
+    SwitchEmitters(false);
+    m_pFigure->AddAnimationCallback(FrameSeconds(kWingsOffFrame), [this](void*, Object*, float) {
+        SetSecondTexCoords(false);
+        NotifyFlight(false);
+    });
 }
 
 void Glimm::StartStanding()

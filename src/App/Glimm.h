@@ -1,8 +1,9 @@
 // Glimm: one winged character of the scene, built around the "Glimm_rootNN" hierarchy of
 // the scene file. It shows and hides the character, plays its clips (take-off, flight
-// loop, landing, four standing clips) and brings its body parts to life with noise
-// modifiers whose strength is tuned per part. The places drive it; the manager owns it.
-// Main thread only.
+// loop, landing, four standing clips), switches its spark trails and tells its flight
+// sound's owner when it starts and stops flying, and brings its body parts to life with
+// noise modifiers whose strength is tuned per part. The places drive it; the manager
+// owns it. Main thread only.
 #pragma once
 
 #include "Engine/Effects/Pass.h"
@@ -16,10 +17,12 @@
 #include <vector>
 
 class CNoiseCoord;
+class CParticleSystem;
 class GeomObject;
 class Material;
 class Object;
 class ObjectModifier;
+class SparkEmitter;
 class TuningControl;
 
 class Glimm {
@@ -32,6 +35,9 @@ public:
         CNoiseCoord* noise = nullptr;
     };
     using NoiseGroup = std::vector<NoiseEntry>;
+    // Told (character, true) when the character starts flying and (character, false)
+    // when it stops or is hidden.
+    using FlightCallback = std::function<void(Glimm*, bool)>;
 
     // The clip frames of the character's animation.
     static constexpr int kTakeOffFirstFrame = 2;
@@ -77,6 +83,11 @@ public:
 
     // Strength and frequency of every noise entry from prefix + ".Noise." + key + ".".
     void RegisterTuning(const std::string& prefix, TuningControl& tuning);
+    // One spark emitter, owned by the system, for every part named "...emitter..." or
+    // "...Emitter..."; each starts switched off.
+    void AttachEmitters(CParticleSystem* system);
+    void SetFlightCallback(FlightCallback callback) { m_FlightCallback = std::move(callback); }
+    const std::vector<SparkEmitter*>& GetSparkEmitters() const { return m_SparkEmitters; }
 
     GeomObject* GetRoot() const { return m_pRoot; }
     Object* GetFigure() const { return m_pFigure; }
@@ -97,6 +108,8 @@ private:
     uint32_t RoundedFrameMs(int frame) const;
     float FrameSeconds(int frame) const;
     void SetGroupFactor(NoiseGroup& group, float factor, float seconds);
+    void SwitchEmitters(bool on);
+    void NotifyFlight(bool flying);
 
     D3DXMATRIXA16 m_InitialRootMatrix;
     GeomObject* m_pRoot = nullptr;
@@ -104,11 +117,13 @@ private:
     GeomObject* m_pBody = nullptr;
     GeomObject* m_pHair = nullptr;
     bool m_bLooping = false;
+    std::vector<SparkEmitter*> m_SparkEmitters;
     std::map<std::string, NoiseGroup> m_NoiseGroups;
     NoiseGroup* m_pFly = nullptr;
     NoiseGroup* m_pStatic0 = nullptr;
     NoiseGroup* m_pStatic = nullptr;
     EffectVariablePtr m_SecondTexCoords;
+    FlightCallback m_FlightCallback;
     // The body's own materials: its meshes point at them.
     std::vector<std::shared_ptr<Material>> m_BodyMaterials;
     TuningControl* m_pTuning = nullptr;

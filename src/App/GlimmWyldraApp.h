@@ -1,20 +1,23 @@
 // CGlimmWyldraApp: the scene application of the renderer. It turns the screensaver
 // shell into the animated nature scene: it picks what the graphics quality switches
-// on, loads the scene packs, prepares the scene's objects (culling tree, camera tour,
-// ambient colours, fog exclusion, triangle order) and updates and draws the scene every
-// frame.
+// on, loads the scene packs and the scene's sounds and music, prepares the scene's
+// objects (culling tree, camera tour, ambient colours, fog exclusion, triangle order)
+// and updates and draws the scene every frame.
 #pragma once
 
 #include "App/Butterflies.h"
 #include "App/CameraControl.h"
 #include "App/GlimmManager.h"
 #include "App/LightningBugs.h"
+#include "App/RandomPicker.h"
 #include "Engine/D3DApplication/ScreensaverApp.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
+#include "Particles/ParticleSystem.h"
 
 #include <array>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +48,24 @@ public:
     void RenderScene() override;
     // The shell's defaults, then a quality, full-screen mode and sound levels for the adapter.
     void SetDefaultSettings() override;
+    // The shell's sound and music start, then the ambient loop, the three pools of 3-D
+    // sounds and the built-in track or the user's playlist.
+    void InitSounds() override;
+    // The frame's hook: the ambient loop starts once sounds are on.
+    void OnFrameMoveHook() override { StartAmbientSound(); }
+
+    // ---- Sounds and music ----
+    // Each pool holds at most this many sounds, whatever "Glimms.NumGlimms" asks.
+    static constexpr int kMaxPooledSounds = 64;
+    // The "Sounds" tuning values on the ambient sound and the pools.
+    void InitSoundParameters();
+    void StartAmbientSound();
+    // A character's flight notice: a looped wing sound that follows its hair while it flies.
+    void OnGlimmFlight(Glimm* glimm, bool flying);
+    // A door's run starts: an opening sound forward, a closing one reversed, following the door.
+    void OnDoorAnimation(void* user, Object* door, float time);
+    // The music starts once a process; tests start a new process's worth with this.
+    static void ForgetMusicStartForTests();
 
     // ---- Set-up steps ----
     // The scene's cameras take the near and far planes and the aspect ratio; the tour
@@ -65,11 +86,18 @@ public:
     // ---- Members (in their place of the application's member table) ----
     int32_t m_nGraphicsQuality = 0; // 0..4, from "GraphicsQuality"
     CameraControl m_CameraControl;
+    SoundObject* m_pAmbientSound = nullptr; // the shell's sound list owns every sound
+    CRandomPicker<SoundObject*> m_GlimmSounds;
+    CRandomPicker<SoundObject*> m_DoorOpenSounds;
+    CRandomPicker<SoundObject*> m_DoorCloseSounds;
     bool m_bBrillianceBlurEnabled = true;
     int32_t m_nWaterLevel = 0; // 0 off, 1, 2
     GlimmManager m_GlimmManager;
     bool m_bSparksEnabled = true;
+    CParticleSystem m_SparkSystem;
     Camera* m_pCurrentCamera = nullptr; // the camera the last frame applied
+    // The sound each flying character holds.
+    std::map<Glimm*, SoundObject*> m_GlimmFlightSounds;
 
     // ---- Butterflies and glowing bugs ----
     static constexpr size_t kButterflySwarms = 3;
@@ -106,6 +134,23 @@ private:
     void AddAmbientHandler(GeomObject* object, const char* const (&names)[3]);
     // An integer setting; anything else reads as 0.
     int32_t IntSetting(const char* name);
+
+    // InitSounds' steps.
+    void LoadSceneSounds();
+    void FillSoundPool(CRandomPicker<SoundObject*>& pool, const char* file);
+    void AddMusicTracks();
+    void AddPlaylistTracks();
+    // InitGlimms' sparks and door sounds.
+    void SetUpSparks();
+    void AddDoorSoundCallbacks();
+    // FrameMove's music steps: the level, and the one start of the process.
+    void SetMusicLevel(int level);
+    void StartMusicOnce();
+    // What the first FrameMove reads once, for the run.
+    void ReadFrameMoveSettingsOnce();
+    bool m_bFrameMoveSettingsRead = false;
+    int32_t m_nMusicVolumePercent = 0;
+    bool m_bAmbientSoundStarted = false;
 
     // RenderScene's steps.
     void ApplyLodBiasAndAmbient();

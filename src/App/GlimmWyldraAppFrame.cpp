@@ -1,10 +1,14 @@
-// The frame: the screen's fade-in, then the scene's update and draw in its fixed order.
+// The frame: the screen's, sounds' and music's fade-in, then the scene's update and
+// draw in its fixed order.
 #include "App/GlimmWyldraApp.h"
 
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/GeomObject.h"
+#include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Utils/System/ColorChannels.h"
+#include "Engine/Utils/System/SaturatingCast.h"
+#include "Particles/SparkEmitter.h"
 
 #include <bit>
 #include <cmath>
@@ -16,6 +20,7 @@ namespace {
 // The screen, sounds and music rise from nothing over the first seconds.
 constexpr double kFadeInSeconds = 1.5;
 constexpr double kTourFadesAfterSeconds = 5.0;
+constexpr double kFullPercent = 100.0;
 // Samplers 0-7 take the tuned level-of-detail bias.
 constexpr DWORD kBiasedSamplers = 8;
 
@@ -30,15 +35,39 @@ const std::string kAmbientNames[3] = {CGlimmWyldraApp::kListedAmbientNames[0],
 
 HRESULT CGlimmWyldraApp::FrameMove()
 {
+    ReadFrameMoveSettingsOnce();
     const double t = m_RunTimer.GetTime();
     // Once the start is over, the screen follows the tour's fades to black and back.
     m_fFadeLevel = t > kTourFadesAfterSeconds ? m_CameraControl.GetBrightness() : 1.0f;
     if (t <= kFadeInSeconds) {
+        // Screen, sounds and music rise together along a quarter sine.
         const double e = t / kFadeInSeconds;
         m_fFadeLevel = static_cast<float>(std::sin(e * std::numbers::pi / 2.0));
+        if (m_bSoundReady)
+            SetSoundsVolume(SaturatingCast<int32_t>(e * kFullPercent), false);
+        if (m_bMusicReady && m_pMusicPlayer != nullptr)
+            SetMusicLevel(SaturatingCast<int>(static_cast<float>(m_nMusicVolumePercent) * m_fFadeLevel));
+    }
+    // At the first frame, however late it comes: a clock already past the fade-in
+    // would otherwise leave the run without music.
+    StartMusicOnce();
+    if (t > kFadeInSeconds) {
+        SetSoundsVolume(static_cast<int32_t>(kFullPercent), false);
+        if (m_pMusicPlayer != nullptr)
+            SetMusicLevel(m_nMusicVolumePercent);
     }
     OnFrameMoveHook();
+    if (m_pMusicPlayer != nullptr)
+        m_pMusicPlayer->Update();
     return 0;
+}
+
+void CGlimmWyldraApp::ReadFrameMoveSettingsOnce()
+{
+    if (m_bFrameMoveSettingsRead)
+        return;
+    m_bFrameMoveSettingsRead = true;
+    m_nMusicVolumePercent = IntSetting("MusicVolumePercentage");
 }
 
 void CGlimmWyldraApp::RenderScene()
@@ -53,10 +82,14 @@ void CGlimmWyldraApp::RenderScene()
     // The water is drawn without the fixed-function fog, the rest of the scene with it.
     CDeviceManager* deviceManager = CDeviceManager::GetInstance();
     m_GlimmManager.Update();
+    if (m_bSparksEnabled)
+        EmitSparks(m_SparkSystem);
     deviceManager->SetRenderState(D3DRS_FOGENABLE, FALSE);
     deviceManager->SetRenderState(D3DRS_FOGENABLE, TRUE);
     m_pMainScene->UpdateAndRender();
     DrawLightningBugs();
+    if (m_bSparksEnabled)
+        m_SparkSystem.UpdateAndRender();
     m_GlimmManager.DrawGlimms();
 }
 

@@ -1,11 +1,14 @@
-// The characters' set-up: homes with their paths, free paths, static spots and the
-// characters themselves from the scene's named objects, then the first placements.
+// The characters' set-up: their sparks and the doors' sounds, homes with their paths,
+// free paths, static spots and the characters themselves from the scene's named
+// objects, then the first placements.
 #include "App/GlimmWyldraApp.h"
 
 #include "App/GlimmHome.h"
 #include "App/GlimmStatic.h"
+#include "Engine/Graphics/DXUtil.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/GeomObject.h"
+#include "Engine/Utils/ComReference.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/System/FormatString.h"
 
@@ -29,6 +32,11 @@ constexpr const char* kShadowBoxPrefix = "Shadow_box";
 constexpr const char* kFreePaths = "Dummy_glimm_way\\d+";
 constexpr const char* kStaticSpots = "Dummy_glimm_stat\\d+";
 constexpr const char* kCharacterRoots = "Glimm_root\\d\\d";
+constexpr const char* kDoors = "Door\\d\\d";
+constexpr const char* kSparkTexture = "Spark.tga";
+constexpr const char* kSparkPrefix = "Glimms.Particles";
+// The door sound sits at the start of every run of the door's animation.
+constexpr float kDoorSoundTime = 0.0f;
 
 // The geometry objects whose whole names match, in name order.
 std::vector<GeomObject*> FindGeomObjects(const Scene& scene, const std::string& pattern)
@@ -53,6 +61,10 @@ void SetViewPlanesFarOutside()
 
 void CGlimmWyldraApp::InitGlimms()
 {
+    if (m_bSparksEnabled)
+        SetUpSparks();
+    if (m_bSoundReady)
+        AddDoorSoundCallbacks();
     AddGlimmHomes();
     for (GeomObject* path : FindGeomObjects(*m_pMainScene, kFreePaths))
         m_GlimmManager.AddPlace(std::make_unique<GlimmPathAction>(path, false));
@@ -63,7 +75,12 @@ void CGlimmWyldraApp::InitGlimms()
             LogPrintf("Error: character %s has no figure, body or hair.\n", root->GetName().c_str());
             continue;
         }
-        m_GlimmManager.AddGlimm(std::make_unique<Glimm>(root));
+        auto glimm = std::make_unique<Glimm>(root);
+        if (m_bSparksEnabled)
+            glimm->AttachEmitters(&m_SparkSystem);
+        if (m_bSoundReady)
+            glimm->SetFlightCallback([this](Glimm* flier, bool flying) { OnGlimmFlight(flier, flying); });
+        m_GlimmManager.AddGlimm(std::move(glimm));
     }
     m_GlimmManager.RegisterTuning(kTuningPrefix, m_Tuning);
     SetViewPlanesFarOutside();
@@ -92,4 +109,23 @@ void CGlimmWyldraApp::AddGlimmHomes()
         }
         m_GlimmManager.AddPlace(std::move(home));
     }
+}
+
+void CGlimmWyldraApp::SetUpSparks()
+{
+    ComReference<IDirect3DTexture9> spark;
+    *spark.Receive() = DXUtil::LoadTexture(kSparkTexture);
+    m_SparkSystem.GetRenderer().SetTexture(spark.Get());
+    m_SparkSystem.RegisterTuning(kSparkPrefix, m_Tuning);
+    // The characters' emitters make the sparks; the system's own emitter stays still.
+    m_SparkSystem.GetEmitter().Stop();
+    m_SparkSystem.SetEnabled(true);
+}
+
+void CGlimmWyldraApp::AddDoorSoundCallbacks()
+{
+    for (GeomObject* door : FindGeomObjects(*m_pMainScene, kDoors))
+        door->AddAnimationCallback(kDoorSoundTime, [this](void* user, Object* object, float time) {
+            OnDoorAnimation(user, object, time);
+        });
 }

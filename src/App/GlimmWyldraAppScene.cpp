@@ -53,6 +53,9 @@ HRESULT CGlimmWyldraApp::InitScene()
     LogPrintf("Loading scene...\n");
     LoadScenePacks();
     BuildStaticObjectTree();
+    // The virtual call: the shell's own sound start later finds nothing left to do.
+    LogPrintf("Init sounds\n");
+    InitSounds();
     m_pMainScene->RegisterTuning(&m_Tuning, kScenePrefix);
     LogPrintf("Init cameras\n");
     InitCameras();

@@ -2,8 +2,33 @@
 
 #include "Engine/Utils/Timers/GlobalTimer.h"
 #include "Engine/Utils/TuningControl/TuningControl.h"
+#include "Particles/SparkEmitter.h"
+
+namespace {
+
+Object* g_pCurrentCamera = nullptr;
+
+} // namespace
 
 CParticleSystem::CParticleSystem() : m_Emitter(&m_Options), m_Timer(1.0f, 0.0, GetGlobalTimer()) {}
+
+CParticleSystem::~CParticleSystem() = default;
+
+void CParticleSystem::SetCurrentCamera(Object* camera)
+{
+    g_pCurrentCamera = camera;
+}
+
+Object* CParticleSystem::GetCurrentCamera()
+{
+    return g_pCurrentCamera;
+}
+
+SparkEmitter* CParticleSystem::AddSparkEmitter(Object* source)
+{
+    m_SparkEmitters.push_back(std::make_unique<SparkEmitter>(this, source));
+    return m_SparkEmitters.back().get();
+}
 
 void CParticleSystem::RegisterTuning(const std::string& prefix, TuningControl& tuning)
 {
@@ -16,6 +41,8 @@ void CParticleSystem::RegisterTuning(const std::string& prefix, TuningControl& t
 
 void CParticleSystem::UpdateAndRender()
 {
+    if (!m_bEnabled)
+        return;
     Update(static_cast<float>(m_Timer.GetFrameTime()));
     m_Renderer.Render();
 }

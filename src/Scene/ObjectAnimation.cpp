@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -50,6 +51,9 @@ bool Object::BeginAnimation(uint32_t startMs, uint32_t endMs, float offsetMs, fl
     m_AnimationTimer.SetTime(offsetMs * 0.001f);
     m_bReturnToStart = returnToStart;
     m_fPreviousAnimationTime = m_fStartTime;
+    // The first step of a new pass always runs, also at the reading the last pass ended
+    // on (0 for a node that never played): a callback at the pass's start fires there.
+    m_fLastTimerReading = -std::numeric_limits<float>::infinity();
     m_bBlending = false;
     m_fBlendTime = 0.0f;
     return true;

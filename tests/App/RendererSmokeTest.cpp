@@ -117,6 +117,8 @@ TEST(RendererSmoke, TestingModeRunEndsCleanlyWithShotsOfTheScene)
             continue;
         EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
         EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
+        // The loading ends with its count at the total, the sounds' share included.
+        EXPECT_EQ(line.find("Loading index:"), std::string::npos) << line;
         loaded = loaded || line.find("Loading scene...") != std::string::npos;
     }
     EXPECT_TRUE(loaded);

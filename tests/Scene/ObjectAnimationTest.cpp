@@ -260,6 +260,23 @@ TEST_F(ObjectAnimationTest, CallbacksFireWhenTheTimePassesThem)
     EXPECT_EQ(atStart.size(), 2u);
 }
 
+// A node started and stepped in the same frame (a door a character opens before the
+// scene's update) is at its start time: a callback there fires, every run, also the
+// first run of a node that never played.
+TEST_F(ObjectAnimationTest, ACallbackAtTheStartFiresWhenARunIsSteppedAtItsStart)
+{
+    ObjectPtr node = Keyed({0, 100, 300}, 300);
+    int starts = 0;
+    node->AddAnimationCallback(0.0f, [&](void*, Object*, float) { ++starts; });
+    for (const float clock : {0.0f, 1.0f, 2.0f}) {
+        SetClock(clock);
+        node->StartAnimation(0, 300, 0.0f, 1.0f, 1, false, false);
+        StepAt(*node, clock);
+        StepAt(*node, clock + 0.5f); // runs to its end
+    }
+    EXPECT_EQ(starts, 3);
+}
+
 TEST_F(ObjectAnimationTest, ACallbackMayClearTheListItSitsIn)
 {
     ObjectPtr node = Keyed({0, 100, 300}, 300);

@@ -46,6 +46,8 @@ public:
     void StopAtOnce();
     void Update();
     void SetVolume(int volume);
+    // The level the tracks play at once faded in (SetVolume's value).
+    int GetFullLevel() const { return m_fullLevel; }
     void SetFadeInTime(float seconds) { m_fadeInTime = seconds; }
     void SetFadeOutTime(float seconds) { m_fadeOutTime = seconds; }
     void ToggleMuteAll();
