@@ -193,10 +193,8 @@ TEST_F(ScreensaverDeviceObjectsTest, HotKeysOfA4To3MonitorWithTheirHelpTexts)
         const char* help;
     };
     const Expected expected[] = {
-        {VK_F1, "F1", "- Help"},
-        {'W', "W", "- Widescreen emulation"},
-        {'F', "F", "- Show FPS"},
-        {'M', "M", "- Mute"},
+        {VK_F1, "F1", "- Help"},       {'W', "W", "- Widescreen emulation"},
+        {'F', "F", "- Show FPS"},      {'M', "M", "- Mute"},
         {'P', "P", "- Take a screenshot to My Pictures"},
         {'S', "S", "- Open settings"},
     };
