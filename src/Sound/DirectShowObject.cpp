@@ -1,6 +1,7 @@
 #include "Engine/Sound/DirectShowObject.h"
 
 #include "Engine/Sound/SoundVolume.h"
+#include "Engine/Utils/ComReference.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 
 #include <vector>
@@ -79,13 +80,11 @@ bool DirectShowObject::LoadFile(const char* path)
         LogFailure("m_pGraphBuilder->RenderFile FAILED: %x\n", hr);
         return false;
     }
-    IVideoWindow* videoWindow = nullptr;
-    if (SUCCEEDED(
-            m_pGraphBuilder->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&videoWindow))) &&
-        videoWindow != nullptr) {
+    ComReference<IVideoWindow> videoWindow;
+    if (SUCCEEDED(m_pGraphBuilder->QueryInterface(IID_IVideoWindow,
+                                                  reinterpret_cast<void**>(videoWindow.Receive()))) &&
+        videoWindow)
         videoWindow->put_AutoShow(OAFALSE);
-        videoWindow->Release();
-    }
     return true;
 }
 
