@@ -61,7 +61,7 @@ const IDesktopMonitorSource* SetDesktopMonitorSource(const IDesktopMonitorSource
 size_t DesktopMonitorCount();
 DesktopMonitor DesktopMonitorAt(size_t index);
 
-// The desktop rectangle of the primary monitor of the reference configuration.
+// The desktop rectangle of the primary desktop monitor.
 RECT PrimaryMonitorRect();
 // The rectangle around every monitor attached to the desktop.
 RECT VirtualScreenRect();
