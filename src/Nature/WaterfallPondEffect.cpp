@@ -67,13 +67,13 @@ HRESULT CWaterfallPond::CompileEffect()
     // A file the storage does not hold is a failed compile like any other.
     if (ReadEffectFile(text))
         hr = D3DXCreateEffect(device, text.data(), static_cast<UINT>(text.size()), macros.data(), nullptr, 0,
-                              nullptr, &m_pEffect, errors.Receive());
+                              nullptr, m_pEffect.Receive(), errors.Receive());
     if (SUCCEEDED(hr)) {
         m_CompileErrors.clear();
         BindEffectParameters();
         return hr;
     }
-    m_pEffect = nullptr;
+    m_pEffect.Reset();
     if (errors)
         m_CompileErrors = static_cast<const char*>(errors->GetBufferPointer());
     LogPrintf("FAILED to compile effect %s (%s): %s\n", m_EffectFileName.c_str(), DXGetErrorStringA(hr),
@@ -83,7 +83,7 @@ HRESULT CWaterfallPond::CompileEffect()
 
 void CWaterfallPond::BindEffectParameters()
 {
-    if (m_pEffect == nullptr)
+    if (!m_pEffect)
         return;
     for (size_t i = 0; i < kWaterParameterCount; ++i) {
         const bool wanted =
@@ -147,7 +147,7 @@ void CWaterfallPond::SetEffectValues()
 
 void CWaterfallPond::UpdateFrameParameters()
 {
-    if (m_pEffect == nullptr)
+    if (!m_pEffect)
         return;
     PushMatrix(EWaterParameter::MatrixWorld, m_MatrixWorld);
     PushMatrix(EWaterParameter::MatrixWorldView, m_MatrixWorldView);
