@@ -5,7 +5,7 @@
 #include "Engine/Scene/ControlledCamera.h"
 #include "Engine/Utils/Input/DirectInputMouse.h"
 #include "Platform/Files/ResourceTable.h"
-#include "Platform/Win32/Keyboard.h"
+#include "Platform/Windows/Keyboard.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -109,8 +109,8 @@ HRESULT CD3DApplication::CreateAdditionalSwapChains()
          ++i) {
         if (i == m_dwCurrentMonitor)
             continue;
-        hr = m_pd3dDevice->CreateAdditionalSwapChain(&m_HeadPresentParameters[i],
-                                                     &m_pAdditionalSwapChains[m_wNumAdditionalSwapChains]);
+        hr = m_pd3dDevice->CreateAdditionalSwapChain(
+            &m_HeadPresentParameters[i], m_pAdditionalSwapChains[m_wNumAdditionalSwapChains].Receive());
         if (FAILED(hr)) {
             LogPrintf("ERROR: Failed to create additional swap chain\n");
             ReleaseAdditionalSwapChains();
@@ -123,11 +123,8 @@ HRESULT CD3DApplication::CreateAdditionalSwapChains()
 
 void CD3DApplication::ReleaseAdditionalSwapChains()
 {
-    for (IDirect3DSwapChain9*& chain : m_pAdditionalSwapChains) {
-        if (chain != nullptr)
-            chain->Release();
-        chain = nullptr;
-    }
+    for (ComReference<IDirect3DSwapChain9>& chain : m_pAdditionalSwapChains)
+        chain.Reset();
     m_wNumAdditionalSwapChains = 0;
 }
 

@@ -65,8 +65,8 @@ HRESULT CD3DApplication::PresentAdditionalHeads()
     if (additionalChains) {
         // Only the stored chains exist; each is a head other than the main one.
         for (WORD i = 0; i < m_wNumAdditionalSwapChains && i < kMaxAdditionalSwapChains; ++i)
-            if (m_pAdditionalSwapChains[i] != nullptr)
-                hr = PresentHead(mainBackBuffer.Get(), source, m_pAdditionalSwapChains[i], true);
+            if (m_pAdditionalSwapChains[i])
+                hr = PresentHead(mainBackBuffer.Get(), source, m_pAdditionalSwapChains[i].Get(), true);
     } else {
         for (UINT head = 0; head < m_d3dCaps.NumberOfAdaptersInGroup; ++head) {
             if (head == m_dwCurrentMonitor)

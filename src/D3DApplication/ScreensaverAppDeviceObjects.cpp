@@ -13,8 +13,8 @@
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/System/RegistryValues.h"
 #include "Engine/Utils/System/SaturatingCast.h"
-#include "Platform/Win32/Keyboard.h"
 #include "Platform/Windows/Input.h"
+#include "Platform/Windows/Keyboard.h"
 #include "Platform/Windows/Messages.h"
 
 #include <algorithm>

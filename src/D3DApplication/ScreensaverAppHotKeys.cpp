@@ -11,7 +11,7 @@
 #include "Engine/Utils/TuningControl/Branch.h"
 #include "Engine/Utils/TuningControl/EditorSwitches.h"
 #include "Engine/Utils/TuningControl/Leaf.h"
-#include "Platform/Win32/Keyboard.h"
+#include "Platform/Windows/Keyboard.h"
 #include "Platform/Windows/Messages.h"
 
 #include <stdexcept>

@@ -5,8 +5,8 @@
 
 #include "Engine/Scene/Camera.h"
 #include "Engine/Utils/Log/LogPrintf.h"
-#include "Platform/Win32/Keyboard.h"
 #include "Platform/Windows/Input.h"
+#include "Platform/Windows/Keyboard.h"
 #include "Platform/Windows/Messages.h"
 #include "Platform/Windows/Window.h"
 #include "Platform/Windows/WindowText.h"

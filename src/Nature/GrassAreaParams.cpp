@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,8 +66,6 @@ GrassAreaParams& GrassAreaParams::operator=(const GrassAreaParams& other)
     maxScaleDelta = other.maxScaleDelta;
     densityMapName = other.densityMapName;
     densityMap = other.densityMap;
-    if (densityMap != nullptr)
-        densityMap->AddRef();
     return *this;
 }
 
@@ -89,15 +88,11 @@ bool GrassAreaParams::LoadDensityMap()
     }
     ReleaseDensityMap();
     IDirect3DDevice9* device = CDeviceManager::GetInstance()->GetDevice();
-    IDirect3DTexture9* texture = nullptr;
     const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(
         device, bytes.data(), static_cast<UINT>(bytes.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1,
         D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, D3DX_FILTER_TRIANGLE, D3DX_FILTER_TRIANGLE, 0,
-        nullptr, nullptr, &texture);
-    if (FAILED(hr))
-        return false;
-    densityMap = texture;
-    return true;
+        nullptr, nullptr, densityMap.Receive());
+    return SUCCEEDED(hr);
 }
 
 bool GrassAreaParams::Check()
@@ -113,7 +108,7 @@ bool GrassAreaParams::Check()
         failure = "Error while generating grass. Surface width cells must be > 0. \n";
     else if (grassPerCell <= 0.0f)
         failure = "Error while generating grass. Grasses per cell must be > 0. \n";
-    else if (densityMap == nullptr && !LoadDensityMap())
+    else if (!densityMap && !LoadDensityMap())
         failure = "Error while generating grass. Failed to load height map. \n";
     else if (widthSubAreas <= 0)
         failure = "Error while generating grass. Width sub areas must be greater than 0. \n";
@@ -131,14 +126,12 @@ void GrassAreaParams::LockDensityMap()
 {
     if (locked || !Check())
         return;
-    IDirect3DSurface9* level = nullptr;
-    if (FAILED(densityMap->GetSurfaceLevel(0, &level)) || level == nullptr)
+    ComReference<IDirect3DSurface9> level;
+    if (FAILED(densityMap->GetSurfaceLevel(0, level.Receive())) || !level)
         return;
-    if (FAILED(level->GetDesc(&levelDesc)) || FAILED(level->LockRect(&lockedRect, nullptr, 0))) {
-        level->Release();
+    if (FAILED(level->GetDesc(&levelDesc)) || FAILED(level->LockRect(&lockedRect, nullptr, 0)))
         return;
-    }
-    lockedLevel = level;
+    lockedLevel = std::move(level);
     locked = true;
 }
 
@@ -147,8 +140,7 @@ void GrassAreaParams::UnlockDensityMap()
     if (!locked)
         return;
     lockedLevel->UnlockRect();
-    lockedLevel->Release();
-    lockedLevel = nullptr;
+    lockedLevel.Reset();
     locked = false;
 }
 
@@ -169,8 +161,5 @@ float GrassAreaParams::DensityAt(float u, float v) const
 
 void GrassAreaParams::ReleaseDensityMap()
 {
-    if (densityMap == nullptr)
-        return;
-    densityMap->Release();
-    densityMap = nullptr;
+    densityMap.Reset();
 }

@@ -3,6 +3,7 @@
 // The record owns its density map until the area it was handed to is created.
 #pragma once
 
+#include "Engine/Utils/ComReference.h"
 #include "Platform/D3D9.h"
 
 #include <cstdint>
@@ -46,11 +47,11 @@ public:
     float totalScale = 0.0f;
     float maxScaleDelta = 0.0f;
     std::string densityMapName;
-    IDirect3DTexture9* densityMap = nullptr;
+    ComReference<IDirect3DTexture9> densityMap;
     bool locked = false;
     D3DLOCKED_RECT lockedRect{};
     D3DSURFACE_DESC levelDesc{};
-    IDirect3DSurface9* lockedLevel = nullptr;
+    ComReference<IDirect3DSurface9> lockedLevel;
 
     // The largest density-map value.
     static constexpr int32_t kMaxMinHeight = 255;

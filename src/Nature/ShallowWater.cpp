@@ -35,12 +35,11 @@ ShallowWater::~ShallowWater()
 // with the target.
 void ShallowWater::ReleaseMixerTarget()
 {
-    if (m_pMixerTarget == nullptr)
+    if (!m_pMixerTarget)
         return;
     if (m_pSimpleWaterMap != nullptr && m_pMixerSource != nullptr)
         ShowInSimpleWaterMap(m_pMixerSource);
-    m_pMixerTarget->Release();
-    m_pMixerTarget = nullptr;
+    m_pMixerTarget.Reset();
     m_pMixedTexture = nullptr;
 }
 

@@ -11,6 +11,7 @@
 
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Scene/RenderQueue.h"
+#include "Engine/Utils/ComReference.h"
 #include "Nature/MaterialCloneSet.h"
 #include "Nature/WaterfallPond.h"
 #include "Platform/D3D9.h"
@@ -119,7 +120,7 @@ public:
     CRandomBlur* GetReflectionBlur() const { return m_pReflectionBlur.get(); }
     CRandomBlur* GetSpecularBlur() const { return m_pSpecularBlur.get(); }
     TextureMixer* GetTextureMixer() const { return m_pTextureMixer.get(); }
-    CManagedTexture* GetMixerTarget() const { return m_pMixerTarget; }
+    CManagedTexture* GetMixerTarget() const { return m_pMixerTarget.Get(); }
     DiffuseMap* GetSimpleWaterMap() const { return m_pSimpleWaterMap; }
     IDirect3DTexture9* GetCurrentReflectionTexture() const { return m_pCurrentReflectionTexture; }
     const D3DXPLANE& GetWaterPlane() const { return m_WaterPlane; }
@@ -204,7 +205,7 @@ private:
     int32_t m_DepthHeight = 0;
     DiffuseMap* m_pSimpleWaterMap = nullptr;
     IDirect3DTexture9* m_pMixerSource = nullptr; // the map's own texture, shown again without mixer
-    CManagedTexture* m_pMixerTarget = nullptr;   // one reference held
+    ComReference<CManagedTexture> m_pMixerTarget;
     std::unique_ptr<TextureMixer> m_pTextureMixer;
     // The mixer target's texture the mixer and the map were given last: a device reset
     // makes a new one.

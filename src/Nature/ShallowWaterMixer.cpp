@@ -36,17 +36,14 @@ void ShallowWater::SetupTextureMixer()
     D3DSURFACE_DESC desc{};
     if (FAILED(source->GetLevelDesc(0, &desc)))
         return;
-    auto* target = new CManagedTexture(desc.Width, desc.Height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8,
-                                       D3DPOOL_DEFAULT);
-    target->AddRef();
+    ComReference<CManagedTexture> target(new CManagedTexture(
+        desc.Width, desc.Height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT));
     IDirect3DTexture9* texture = target->GetTexture();
-    if (texture == nullptr) {
-        target->Release();
+    if (texture == nullptr)
         return;
-    }
     m_pSimpleWaterMap = map;
     m_pMixerSource = source;
-    m_pMixerTarget = target;
+    m_pMixerTarget = std::move(target);
     m_pTextureMixer = std::make_unique<TextureMixer>(source, source, texture);
     RegisterMixerKeys();
     ShowInSimpleWaterMap(texture);
@@ -112,7 +109,7 @@ void ShallowWater::ShowInSimpleWaterMap(IDirect3DTexture9* texture)
 // get it before the mix is drawn.
 void ShallowWater::RenderMixer()
 {
-    if (m_pMixerTarget == nullptr || m_pTextureMixer == nullptr)
+    if (!m_pMixerTarget || m_pTextureMixer == nullptr)
         return;
     IDirect3DTexture9* texture = m_pMixerTarget->GetTexture();
     if (texture == nullptr)

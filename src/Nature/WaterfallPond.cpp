@@ -28,9 +28,7 @@ CWaterfallPond::~CWaterfallPond()
 
 void CWaterfallPond::ReleaseEffect()
 {
-    if (m_pEffect != nullptr)
-        m_pEffect->Release();
-    m_pEffect = nullptr;
+    m_pEffect.Reset();
     m_Handles.fill(nullptr);
 }
 

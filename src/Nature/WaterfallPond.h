@@ -12,6 +12,7 @@
 #include "Engine/Effects/Technique.h"
 #include "Engine/Graphics/DeviceObject.h"
 #include "Engine/Graphics/RenderToTexture.h"
+#include "Engine/Utils/ComReference.h"
 #include "Engine/Utils/Timers/LocalTimer.h"
 #include "Nature/WaterEffectParameters.h"
 #include "Nature/WaterSurfaceObject.h"
@@ -164,7 +165,7 @@ public:
     const D3DXPLANE& GetClipPlane() const { return m_ClipPlane; }
     const CWaterSurfaceObject& GetWaterSurface() const { return m_WaterSurface; }
     // The compiled effect (null before a compile and after a failed one).
-    ID3DXEffect* GetEffect() const { return m_pEffect; }
+    ID3DXEffect* GetEffect() const { return m_pEffect.Get(); }
     D3DXHANDLE GetParameterHandle(EWaterParameter parameter) const { return Handle(parameter); }
     const D3DXVECTOR2& GetBumpDisplacement(int layer) const { return m_BumpDisplacement[layer]; }
     const std::vector<DepthVariableBinding>& GetDepthBindings() const { return m_DepthBindings; }
@@ -304,7 +305,7 @@ private:
     float m_fClipPlaneShift = 0.0f;
     std::vector<DepthVariableBinding> m_DepthBindings;
     std::string m_CompileErrors;
-    ID3DXEffect* m_pEffect = nullptr;
+    ComReference<ID3DXEffect> m_pEffect;
     std::string m_EffectFileName = kDefaultEffectFileName;
     std::array<D3DXHANDLE, kWaterParameterCount> m_Handles{};
     bool m_bSpecularPlanarTexture = false;

@@ -7,6 +7,7 @@
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/Light.h"
 #include "Engine/Scene/LightManager.h"
+#include "Engine/Utils/ComReference.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Storage/MainStorage.h"
 #include "Engine/Utils/Storage/ReadWholeFile.h"
@@ -62,21 +63,19 @@ HRESULT CWaterfallPond::CompileEffect()
     BuildMacros(macros);
     std::vector<char> text;
     HRESULT hr = E_FAIL;
-    ID3DXBuffer* errors = nullptr;
+    ComReference<ID3DXBuffer> errors;
     // A file the storage does not hold is a failed compile like any other.
     if (ReadEffectFile(text))
         hr = D3DXCreateEffect(device, text.data(), static_cast<UINT>(text.size()), macros.data(), nullptr, 0,
-                              nullptr, &m_pEffect, &errors);
+                              nullptr, m_pEffect.Receive(), errors.Receive());
     if (SUCCEEDED(hr)) {
         m_CompileErrors.clear();
         BindEffectParameters();
         return hr;
     }
-    m_pEffect = nullptr;
-    if (errors != nullptr) {
+    m_pEffect.Reset();
+    if (errors)
         m_CompileErrors = static_cast<const char*>(errors->GetBufferPointer());
-        errors->Release();
-    }
     LogPrintf("FAILED to compile effect %s (%s): %s\n", m_EffectFileName.c_str(), DXGetErrorStringA(hr),
               m_CompileErrors.c_str());
     return hr;
@@ -84,7 +83,7 @@ HRESULT CWaterfallPond::CompileEffect()
 
 void CWaterfallPond::BindEffectParameters()
 {
-    if (m_pEffect == nullptr)
+    if (!m_pEffect)
         return;
     for (size_t i = 0; i < kWaterParameterCount; ++i) {
         const bool wanted =
@@ -148,7 +147,7 @@ void CWaterfallPond::SetEffectValues()
 
 void CWaterfallPond::UpdateFrameParameters()
 {
-    if (m_pEffect == nullptr)
+    if (!m_pEffect)
         return;
     PushMatrix(EWaterParameter::MatrixWorld, m_MatrixWorld);
     PushMatrix(EWaterParameter::MatrixWorldView, m_MatrixWorldView);

@@ -77,7 +77,7 @@ HRESULT CWaterfallPond::Render()
     m_MatrixWorldViewProjection = viewProjection;
 
     UpdateFrameParameters();
-    if (m_pEffect == nullptr)
+    if (!m_pEffect)
         return S_OK;
     ApplyStencilStates();
     DrawPasses();

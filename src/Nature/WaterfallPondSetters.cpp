@@ -214,7 +214,7 @@ void CWaterfallPond::SetClipPlaneShift(float shift)
 
 void CWaterfallPond::PushFloat(EWaterParameter parameter, float value)
 {
-    if (m_pEffect == nullptr || Handle(parameter) == nullptr)
+    if (!m_pEffect || Handle(parameter) == nullptr)
         return;
     m_pEffect->SetFloat(Handle(parameter), value);
     ++m_ParameterSetCount;
@@ -222,7 +222,7 @@ void CWaterfallPond::PushFloat(EWaterParameter parameter, float value)
 
 void CWaterfallPond::PushVector(EWaterParameter parameter, const D3DXVECTOR4& value)
 {
-    if (m_pEffect == nullptr || Handle(parameter) == nullptr)
+    if (!m_pEffect || Handle(parameter) == nullptr)
         return;
     m_pEffect->SetVector(Handle(parameter), &value);
     ++m_ParameterSetCount;
@@ -230,7 +230,7 @@ void CWaterfallPond::PushVector(EWaterParameter parameter, const D3DXVECTOR4& va
 
 void CWaterfallPond::PushMatrix(EWaterParameter parameter, const D3DXMATRIX& value)
 {
-    if (m_pEffect == nullptr || Handle(parameter) == nullptr)
+    if (!m_pEffect || Handle(parameter) == nullptr)
         return;
     m_pEffect->SetMatrix(Handle(parameter), &value);
     ++m_ParameterSetCount;
@@ -238,7 +238,7 @@ void CWaterfallPond::PushMatrix(EWaterParameter parameter, const D3DXMATRIX& val
 
 void CWaterfallPond::PushTexture(EWaterParameter parameter, IDirect3DBaseTexture9* texture)
 {
-    if (m_pEffect == nullptr || Handle(parameter) == nullptr)
+    if (!m_pEffect || Handle(parameter) == nullptr)
         return;
     m_pEffect->SetTexture(Handle(parameter), texture);
     ++m_ParameterSetCount;

@@ -13,7 +13,7 @@
 #include "Platform/Kernel/Handles.h"
 #include "Platform/Win32/Intrinsics.h"
 #include "Platform/Kernel/KernelObjects.h"
-#include "Platform/Win32/Keyboard.h"
+#include "Platform/Windows/Keyboard.h"
 #include "Platform/Win32/LastError.h"
 #include "Platform/Win32/LocalMemory.h"
 #include "Platform/Win32/Locale.h"

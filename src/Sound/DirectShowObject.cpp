@@ -1,6 +1,7 @@
 #include "Engine/Sound/DirectShowObject.h"
 
 #include "Engine/Sound/SoundVolume.h"
+#include "Engine/Utils/ComReference.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 
 #include <vector>
@@ -11,14 +12,6 @@ namespace {
 constexpr LONG kCompletionSliceMs = 100;
 // The basic audio volume of silence, in hundredths of a decibel.
 constexpr LONG kSilentVolume = -10000;
-
-template <typename Interface> void ReleaseInterface(Interface*& pointer)
-{
-    if (pointer != nullptr) {
-        pointer->Release();
-        pointer = nullptr;
-    }
-}
 
 void LogFailure(const char* format, HRESULT hr)
 {
@@ -41,22 +34,23 @@ bool DirectShowObject::Create()
     if (m_state != kNoGraph)
         return true;
     HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                  reinterpret_cast<void**>(&m_pGraphBuilder));
+                                  reinterpret_cast<void**>(m_pGraphBuilder.Receive()));
     if (FAILED(hr)) {
-        m_pGraphBuilder = nullptr;
         LogFailure("CoCreateInstance(CLSID_FilterGraph) FAILED: %x\n", hr);
         return false;
     }
-    hr = m_pGraphBuilder->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&m_pMediaControl));
+    hr = m_pGraphBuilder->QueryInterface(IID_IMediaControl,
+                                         reinterpret_cast<void**>(m_pMediaControl.Receive()));
     if (FAILED(hr))
         LogFailure("m_pGraphBuilder->QueryInterface(IID_IMediaControl) FAILED: %x\n", hr);
-    hr = m_pGraphBuilder->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&m_pMediaEvent));
+    hr = m_pGraphBuilder->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(m_pMediaEvent.Receive()));
     if (FAILED(hr))
         LogFailure("m_pGraphBuilder->QueryInterface(IID_IMediaEvent) FAILED: %x\n", hr);
-    hr = m_pGraphBuilder->QueryInterface(IID_IMediaPosition, reinterpret_cast<void**>(&m_pMediaPosition));
+    hr = m_pGraphBuilder->QueryInterface(IID_IMediaPosition,
+                                         reinterpret_cast<void**>(m_pMediaPosition.Receive()));
     if (FAILED(hr))
         LogFailure("m_pGraphBuilder->QueryInterface(IID_IMediaPosition) FAILED: %x\n", hr);
-    hr = m_pGraphBuilder->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&m_pBasicAudio));
+    hr = m_pGraphBuilder->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(m_pBasicAudio.Receive()));
     if (FAILED(hr))
         LogFailure("m_pGraphBuilder->QueryInterface(IID_IBasicAudio) FAILED: %x\n", hr);
     m_state = kStopped;
@@ -65,7 +59,7 @@ bool DirectShowObject::Create()
 
 bool DirectShowObject::LoadFile(const char* path)
 {
-    if (m_pGraphBuilder == nullptr || path == nullptr)
+    if (!m_pGraphBuilder || path == nullptr)
         return false;
     // The whole path: the first call tells how many characters it needs.
     const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
@@ -79,19 +73,17 @@ bool DirectShowObject::LoadFile(const char* path)
         LogFailure("m_pGraphBuilder->RenderFile FAILED: %x\n", hr);
         return false;
     }
-    IVideoWindow* videoWindow = nullptr;
-    if (SUCCEEDED(
-            m_pGraphBuilder->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&videoWindow))) &&
-        videoWindow != nullptr) {
+    ComReference<IVideoWindow> videoWindow;
+    if (SUCCEEDED(m_pGraphBuilder->QueryInterface(IID_IVideoWindow,
+                                                  reinterpret_cast<void**>(videoWindow.Receive()))) &&
+        videoWindow)
         videoWindow->put_AutoShow(OAFALSE);
-        videoWindow->Release();
-    }
     return true;
 }
 
 bool DirectShowObject::Play(bool looped)
 {
-    if (m_pMediaControl == nullptr)
+    if (!m_pMediaControl)
         return false;
     std::lock_guard lock(m_workerEndLock);
     if (m_workerGaveUp)
@@ -111,7 +103,7 @@ bool DirectShowObject::Play(bool looped)
 
 bool DirectShowObject::Stop()
 {
-    if (m_pMediaControl == nullptr)
+    if (!m_pMediaControl)
         return false;
     if (m_state == kStopped)
         return true;
@@ -128,7 +120,7 @@ bool DirectShowObject::Stop()
 
 bool DirectShowObject::Pause()
 {
-    if (m_pMediaControl == nullptr)
+    if (!m_pMediaControl)
         return false;
     const HRESULT hr = m_pMediaControl->Pause();
     if (FAILED(hr)) {
@@ -141,7 +133,7 @@ bool DirectShowObject::Pause()
 
 bool DirectShowObject::Continue()
 {
-    if (m_pMediaControl == nullptr)
+    if (!m_pMediaControl)
         return false;
     std::lock_guard lock(m_workerEndLock);
     if (m_workerGaveUp)
@@ -168,7 +160,7 @@ void DirectShowObject::StopGraph()
 
 bool DirectShowObject::Rewind()
 {
-    if (m_pMediaPosition == nullptr)
+    if (!m_pMediaPosition)
         return false;
     const HRESULT hr = m_pMediaPosition->put_CurrentPosition(0);
     if (FAILED(hr))
@@ -178,7 +170,7 @@ bool DirectShowObject::Rewind()
 
 float DirectShowObject::GetDuration()
 {
-    if (m_pMediaPosition == nullptr)
+    if (!m_pMediaPosition)
         return 0.0f;
     REFTIME duration = 0;
     const HRESULT hr = m_pMediaPosition->get_Duration(&duration);
@@ -189,7 +181,7 @@ float DirectShowObject::GetDuration()
 
 float DirectShowObject::GetCurrentPosition()
 {
-    if (m_pMediaPosition == nullptr)
+    if (!m_pMediaPosition)
         return 0.0f;
     REFTIME position = 0;
     const HRESULT hr = m_pMediaPosition->get_CurrentPosition(&position);
@@ -200,7 +192,7 @@ float DirectShowObject::GetCurrentPosition()
 
 bool DirectShowObject::SetVolume(int volume)
 {
-    if (m_pBasicAudio == nullptr)
+    if (!m_pBasicAudio)
         return false;
     if (m_muted) {
         m_storedVolume = volume;
@@ -216,7 +208,7 @@ bool DirectShowObject::SetVolume(int volume)
 
 int DirectShowObject::GetVolume()
 {
-    if (m_pBasicAudio == nullptr)
+    if (!m_pBasicAudio)
         return 0;
     LONG volume = 0;
     const HRESULT hr = m_pBasicAudio->get_Volume(&volume);
@@ -227,7 +219,7 @@ int DirectShowObject::GetVolume()
 
 void DirectShowObject::ToggleMute()
 {
-    if (m_pBasicAudio == nullptr)
+    if (!m_pBasicAudio)
         return;
     HRESULT hr = S_OK;
     if (m_muted) {
@@ -246,20 +238,20 @@ void DirectShowObject::Release()
 {
     // A wait in progress ends at once when the graph stops; the worker then sees the
     // stop request and ends, so nothing it uses is released under it.
-    if (m_state == kPlaying && m_pMediaControl != nullptr)
+    if (m_state == kPlaying && m_pMediaControl)
         m_pMediaControl->Stop();
     Terminate();
-    ReleaseInterface(m_pBasicAudio);
-    ReleaseInterface(m_pMediaPosition);
-    ReleaseInterface(m_pMediaEvent);
-    ReleaseInterface(m_pMediaControl);
-    ReleaseInterface(m_pGraphBuilder);
+    m_pBasicAudio.Reset();
+    m_pMediaPosition.Reset();
+    m_pMediaEvent.Reset();
+    m_pMediaControl.Reset();
+    m_pGraphBuilder.Reset();
     m_state = kNoGraph;
 }
 
 DWORD DirectShowObject::Run()
 {
-    if (m_pMediaEvent == nullptr)
+    if (!m_pMediaEvent)
         return 1;
     const DWORD exitCode = WatchForEnds();
     // Nothing notices the end of playback any more: a track left playing would keep
@@ -267,7 +259,7 @@ DWORD DirectShowObject::Run()
     if (!IsTerminating()) {
         std::lock_guard lock(m_workerEndLock);
         m_workerGaveUp = true;
-        if (m_pMediaControl != nullptr && (m_state == kPlaying || m_state == kPaused))
+        if (m_pMediaControl && (m_state == kPlaying || m_state == kPaused))
             StopGraph();
     }
     return exitCode;
@@ -292,12 +284,12 @@ DWORD DirectShowObject::WatchForEnds()
         }
         if (eventCode != EC_COMPLETE)
             return 0;
-        const HRESULT rewound = m_pMediaPosition != nullptr ? m_pMediaPosition->put_CurrentPosition(0) : S_OK;
+        const HRESULT rewound = m_pMediaPosition ? m_pMediaPosition->put_CurrentPosition(0) : S_OK;
         if (FAILED(rewound))
             LogFailure("m_pMediaPosition->put_CurrentPosition FAILED: %x\n", rewound);
         if (m_looped)
             continue;
-        if (m_pMediaControl != nullptr && m_state != kStopped) {
+        if (m_pMediaControl && m_state != kStopped) {
             const HRESULT stopped = m_pMediaControl->Stop();
             if (FAILED(stopped)) {
                 LogFailure("m_pMediaControl->Stop FAILED: %x\n", stopped);

@@ -101,7 +101,7 @@ TEST_F(DeviceCreationTest, ARefusedGroupDeviceBecomesOneWindowedDeviceWithAnAddi
     EXPECT_TRUE(application.m_d3dpp.Windowed);
     EXPECT_EQ(application.m_d3dpp.PresentationInterval, D3DPRESENT_INTERVAL_ONE);
     EXPECT_EQ(application.m_wNumAdditionalSwapChains, 1);
-    EXPECT_NE(application.m_pAdditionalSwapChains[0], nullptr);
+    EXPECT_NE(application.m_pAdditionalSwapChains[0].Get(), nullptr);
     for (UINT head = 0; head < 2; ++head) {
         const D3DPRESENT_PARAMETERS& set = application.m_HeadPresentParameters[head];
         EXPECT_TRUE(set.Windowed);

@@ -167,7 +167,7 @@ TEST_F(FrameTest, AdditionalSwapChainsAreCopiedToAndPresentedEachFrame)
     EXPECT_EQ(Platform::GetD3D9TestHooks().CountCalls(D3D9Call::Present), 2u) << "the chain, then the device";
     application.FinalCleanup();
     EXPECT_EQ(application.m_wNumAdditionalSwapChains, 0) << "the chains go with the device";
-    EXPECT_EQ(application.m_pAdditionalSwapChains[0], nullptr);
+    EXPECT_EQ(application.m_pAdditionalSwapChains[0].Get(), nullptr);
 }
 
 } // namespace

@@ -18,18 +18,6 @@ using ShellTest::TestShell;
 
 class ScreensaverCleanupTest : public ShellFixture {
 protected:
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        DXUtil::ForgetSavedGammaRamp();
-    }
-    void TearDown() override
-    {
-        DXUtil::ForgetSavedGammaRamp();
-        CMessageList::GetInstance().GetMessages().clear();
-        ShellFixture::TearDown();
-    }
-
     template <typename Shell = TestShell> Shell& StartedShell(UINT width = 1024, UINT height = 768)
     {
         UseMonitors({D3DAppTest::Monitor(0, 60, width, height)});

@@ -6,8 +6,8 @@
 #include "Engine/Effects/MaterialEffect.h"
 #include "Engine/Graphics/DXUtil.h"
 #include "Engine/Graphics/RenderToTexture.h"
-#include "Platform/Win32/Keyboard.h"
 #include "Platform/Win32/TestClock.h"
+#include "Platform/Windows/Keyboard.h"
 #include "Platform/Windows/Messages.h"
 
 #include <cmath>
@@ -21,18 +21,6 @@ using ShellTest::TestShell;
 
 class ScreensaverDeviceObjectsTest : public ShellFixture {
 protected:
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        DXUtil::ForgetSavedGammaRamp();
-    }
-    void TearDown() override
-    {
-        DXUtil::ForgetSavedGammaRamp();
-        CMessageList::GetInstance().GetMessages().clear();
-        ShellFixture::TearDown();
-    }
-
     // A shell started full screen on one monitor of that size, its own start included.
     TestShell& StartedShell(UINT width, UINT height, const char* commandLine = "")
     {

@@ -5,7 +5,7 @@
 #include "Engine/D3DApplication/HotKeyHandler.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/ControlledCamera.h"
-#include "Platform/Win32/Keyboard.h"
+#include "Platform/Windows/Keyboard.h"
 #include "Platform/Windows/Messages.h"
 #include "Platform/Windows/Window.h"
 

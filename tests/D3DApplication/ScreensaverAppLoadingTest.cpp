@@ -7,8 +7,8 @@
 #include "Engine/D3DApplication/MessageList.h"
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
-#include "Platform/Win32/Keyboard.h"
 #include "Platform/Win32/TestClock.h"
+#include "Platform/Windows/Keyboard.h"
 #include "Platform/Windows/Messages.h"
 #include "Platform/Windows/Window.h"
 

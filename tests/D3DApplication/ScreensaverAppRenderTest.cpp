@@ -20,18 +20,6 @@ using ShellTest::TestShell;
 
 class ScreensaverRenderTest : public ShellFixture {
 protected:
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        DXUtil::ForgetSavedGammaRamp();
-    }
-    void TearDown() override
-    {
-        DXUtil::ForgetSavedGammaRamp();
-        CMessageList::GetInstance().GetMessages().clear();
-        ShellFixture::TearDown();
-    }
-
     TestShell& StartedShell(UINT width, UINT height)
     {
         UseMonitors({D3DAppTest::Monitor(0, 60, width, height)});

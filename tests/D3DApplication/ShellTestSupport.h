@@ -45,8 +45,15 @@ inline void CloseShellObjects(CScreensaverApp& shell)
 
 class ShellFixture : public D3DAppTest::StartupFixture {
 protected:
+    void SetUp() override
+    {
+        StartupFixture::SetUp();
+        TestSupport::ResetShellFrameGlobals();
+    }
+
     void TearDown() override
     {
+        TestSupport::ResetShellFrameGlobals();
         if (auto* shell = dynamic_cast<CScreensaverApp*>(app.get()))
             CloseShellObjects(*shell);
         for (const std::string& name : m_MakerValues)

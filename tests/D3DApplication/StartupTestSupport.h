@@ -6,14 +6,9 @@
 
 #include "D3DAppTestSupport.h"
 
-#include "Engine/D3DApplication/ApplicationClock.h"
 #include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Utils/Timers/GlobalTimer.h"
 #include "Platform/Win32/TestClock.h"
-#include "Platform/Win32/Version.h"
-#include "Platform/Windows/MessageBox.h"
-#include "Platform/Windows/Power.h"
-#include "Platform/Windows/SystemParameters.h"
+#include "support/ShellGlobals.h"
 
 #include <vector>
 
@@ -56,12 +51,7 @@ protected:
     void SetUp() override
     {
         D3DAppFixture::SetUp();
-        Platform::Power::Reset();
-        Platform::Version::Reset();
-        Platform::ClearRecordedMessageBoxes();
-        DwmEnableComposition(DWM_EC_ENABLECOMPOSITION);
-        CApplicationClock::GetInstance().Reset();
-        ResetTimerModeForTests();
+        TestSupport::ResetSessionGlobals();
     }
 
     void TearDown() override
@@ -74,19 +64,12 @@ protected:
             for (D3DMonitorInfo& monitor : app->m_Monitors)
                 if (monitor.hWnd != nullptr)
                     DestroyWindow(monitor.hWnd);
-            for (IDirect3DSwapChain9*& chain : app->m_pAdditionalSwapChains)
-                if (chain != nullptr)
-                    chain->Release(), chain = nullptr;
+            for (ComReference<IDirect3DSwapChain9>& chain : app->m_pAdditionalSwapChains)
+                chain.Reset();
         }
         CDeviceManager::DestroyInstance();
         D3DAppFixture::TearDown();
-        SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
-        DwmEnableComposition(DWM_EC_ENABLECOMPOSITION);
-        Platform::Power::Reset();
-        Platform::Version::Reset();
-        CApplicationClock::GetInstance().Reset();
-        // Testing mode switches the process's clocks to fixed steps.
-        ResetTimerModeForTests();
+        TestSupport::ResetSessionGlobals();
     }
 
     StartupApp& NewApp()

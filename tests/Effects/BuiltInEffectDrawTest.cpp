@@ -4,6 +4,7 @@
 // cannot translate or link.
 #include "BuiltInEffectTestSupport.h"
 
+#include "support/EffectQuad.h"
 #include "support/GoldenImage.h"
 
 namespace {
@@ -95,21 +96,12 @@ private:
         return drawn;
     }
 
+    // The whole viewport, every vertex on the first bone alone.
     void DrawQuad()
     {
-        FullVertex corners[4]{};
-        const float xy[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
-        for (int i = 0; i < 4; ++i) {
-            FullVertex& v = corners[i];
-            v.position[0] = xy[i][0], v.position[1] = xy[i][1], v.position[2] = 0.5f;
-            v.normal[2] = -1;
-            v.color = 0xFFFFFFFF;
-            v.texcoord0[0] = v.texcoord1[0] = v.texcoord2[0] = (xy[i][0] + 1) / 2;
-            v.texcoord0[1] = v.texcoord1[1] = v.texcoord2[1] = (1 - xy[i][1]) / 2;
-            v.tangent[0] = 1, v.binormal[1] = 1;
-            v.blendWeights[0] = 1;
-        }
-        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, corners, sizeof(FullVertex)), D3D_OK);
+        FullVertex onFirstBone{};
+        onFirstBone.blendWeights[0] = 1;
+        TestSupport::DrawEffectQuad(device, 1.0f, 0.5f, onFirstBone);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "Engine/Utils/Storage/IStorageFile.h"
 #include "Engine/Utils/Storage/MainStorage.h"
 #include "support/BuiltInText.h"
+#include "support/EffectQuad.h"
 #include "support/GoldenImage.h"
 
 using MaterialTest::MaterialFixture;
@@ -236,21 +237,7 @@ protected:
     // The top-left 64x64 pixels of the back buffer, where the viewport is.
     TestSupport::Image Frame() { return TestSupport::ReadBackBuffer(device, kSize); }
 
-    void DrawQuad()
-    {
-        QuadVertex corners[4]{};
-        const float xy[4][2] = {{-2, 2}, {2, 2}, {-2, -2}, {2, -2}};
-        for (int i = 0; i < 4; ++i) {
-            QuadVertex& v = corners[i];
-            v.position[0] = xy[i][0], v.position[1] = xy[i][1], v.position[2] = 2.0f;
-            v.normal[2] = -1;
-            v.color = 0xFFFFFFFF;
-            v.texcoord0[0] = v.texcoord1[0] = v.texcoord2[0] = (xy[i][0] + 2) / 4;
-            v.texcoord0[1] = v.texcoord1[1] = v.texcoord2[1] = (2 - xy[i][1]) / 4;
-            v.tangent[0] = 1, v.binormal[1] = 1;
-        }
-        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, corners, sizeof(QuadVertex)), D3D_OK);
-    }
+    void DrawQuad() { TestSupport::DrawEffectQuad<QuadVertex>(device, 2.0f, 2.0f); }
 
     // The record of the case's maps, colour and metadata as a material, its effect
     // composed and its technique chosen.

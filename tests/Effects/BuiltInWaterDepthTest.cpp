@@ -4,6 +4,7 @@
 #include "BuiltInEffectTestSupport.h"
 
 #include "Platform/D3DX9Math.h"
+#include "support/EffectQuad.h"
 #include "support/GoldenImage.h"
 
 #include <algorithm>
@@ -17,6 +18,10 @@ constexpr UINT kSize = 64;
 
 // The quad fills the target with world = clip coordinates at this depth.
 constexpr float kQuadZ = 0.5f;
+// The depth pass reads positions only.
+struct PositionVertex {
+    float position[3];
+};
 const D3DXVECTOR4 kEye{0.0f, 0.0f, -1.0f, 1.0f};
 const D3DXVECTOR4 kWater{0.0f, 0.0f, 0.0f, 0.0f};
 const D3DXVECTOR4 kDepthFactor{2.0f, 0.0f, 0.0f, 0.0f};
@@ -61,11 +66,7 @@ protected:
         technique.GetVariable("ClipPlane")->SetVector(kClipPlane);
     }
 
-    void DrawQuad()
-    {
-        const float corners[4][3] = {{-1, 1, kQuadZ}, {1, 1, kQuadZ}, {-1, -1, kQuadZ}, {1, -1, kQuadZ}};
-        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, corners, sizeof corners[0]), D3D_OK);
-    }
+    void DrawQuad() { TestSupport::DrawEffectQuad<PositionVertex>(device, 1.0f, kQuadZ); }
 
     // The target's red channel, row by row from the top.
     std::vector<float> ReadDepths(IDirect3DSurface9* target)

@@ -21,7 +21,7 @@ TEST_F(GrassAreaParamsTest, TheConstructorClampsIntoRange)
     EXPECT_EQ(params.minHeight, 255);
     EXPECT_EQ(params.totalScale, 0.0f);
     EXPECT_EQ(params.maxScaleDelta, 1.0f);
-    EXPECT_NE(params.densityMap, nullptr);
+    EXPECT_NE(params.densityMap.Get(), nullptr);
     EXPECT_EQ(GrassAreaParams(nullptr, nullptr, "Grass_White.jpg", 1, 1, 1, 1, 1, -3, 1, -0.5f).minHeight, 0);
 }
 
@@ -72,7 +72,7 @@ TEST_F(GrassAreaParamsTest, AMissingMapIsReportedByName)
 {
     const TuningTest::LogCapture log;
     GrassAreaParams params = Params("Grass_Sample01", "Missing.jpg");
-    EXPECT_EQ(params.densityMap, nullptr);
+    EXPECT_EQ(params.densityMap.Get(), nullptr);
     EXPECT_FALSE(params.LoadDensityMap());
     EXPECT_NE(
         log.Text().find("Error while generating grass. Failed to open file for height map \"Missing.jpg\"\n"),

@@ -46,7 +46,7 @@ TEST_F(GrassAreaTest, AWhiteMapPlacesTheWholeTargetWithWideIndices)
     EXPECT_EQ(area->GetTotalPrimitives(), 3600 * kSampleFaces);
     EXPECT_EQ(area->GetTotalIndexBytes(), 3600 * kSampleFaces * 3 * 4);
     EXPECT_EQ(area->GetTotalVertexBytes(), 3600 * kSampleVertices * 24);
-    EXPECT_EQ(area->GetParams().densityMap, nullptr) << "released after creation";
+    EXPECT_EQ(area->GetParams().densityMap.Get(), nullptr) << "released after creation";
 }
 
 TEST_F(GrassAreaTest, ANarrowIndexDeviceCutsTheTarget)
@@ -157,7 +157,7 @@ TEST_F(GrassAreaTest, FailuresAreLoggedAndReleaseTheMap)
         auto area = Make(Params(c.sample, c.map), false);
         EXPECT_FALSE(area->IsCreated());
         EXPECT_EQ(area->GetVertexRange(), nullptr);
-        EXPECT_EQ(area->GetParams().densityMap, nullptr);
+        EXPECT_EQ(area->GetParams().densityMap.Get(), nullptr);
         EXPECT_NE(log.Text().find(c.text), std::string::npos) << log.Text();
     }
 }
@@ -216,7 +216,7 @@ TEST_F(GrassBadSampleTest, SamplesWithoutOneUsableMeshFail)
         const TuningTest::LogCapture log;
         auto area = Make(Params(sample, "Grass_White.jpg"), false);
         EXPECT_NE(log.Text().find(text), std::string::npos) << log.Text();
-        EXPECT_EQ(area->GetParams().densityMap, nullptr);
+        EXPECT_EQ(area->GetParams().densityMap.Get(), nullptr);
     }
 }
 

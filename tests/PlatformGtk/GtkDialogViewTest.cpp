@@ -5,11 +5,11 @@
 #include "Platform/Files/Resources.h"
 #include "Platform/Gtk/GtkViewTesting.h"
 #include "Platform/Kernel/Modules.h"
-#include "Platform/Win32/Keyboard.h"
 #include "Platform/Windows/CommonControls.h"
 #include "Platform/Windows/DialogScript.h"
 #include "Platform/Windows/DialogView.h"
 #include "Platform/Windows/Icons.h"
+#include "Platform/Windows/Keyboard.h"
 #include "Platform/Windows/NativeWindow.h"
 #include "support/XvfbServer.h"
 

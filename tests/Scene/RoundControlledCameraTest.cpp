@@ -1,6 +1,6 @@
 #include "Engine/Scene/RoundControlledCamera.h"
 #include "Engine/Utils/Input/DirectInputMouse.h"
-#include "Platform/Win32/Keyboard.h"
+#include "Platform/Windows/Keyboard.h"
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The editor's name filter: its words and normalised text, typing it with Control,
 // and the selection kept across changes of the filter.
-#include "Platform/Win32/Keyboard.h"
+#include "Platform/Windows/Keyboard.h"
 #include "TuningTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The on-screen editor's keys: the drawing switch, moving and opening lines, changing
 // values and what each change reports, array elements and hiding parameters.
-#include "Platform/Win32/Keyboard.h"
+#include "Platform/Windows/Keyboard.h"
 #include "TuningTestSupport.h"
 
 #include <gtest/gtest.h>

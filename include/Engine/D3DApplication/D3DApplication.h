@@ -11,6 +11,7 @@
 
 #include "Engine/D3DApplication/D3DAppErrors.h"
 #include "Engine/D3DApplication/D3DAppTables.h"
+#include "Engine/Utils/ComReference.h"
 #include "Engine/Utils/Timers/MultimediaTimer.h"
 #include "Platform/D3D9.h"
 #include "Platform/Types.h"
@@ -248,7 +249,7 @@ public:
     RECT m_rcWindowBounds{};
     RECT m_rcWindowClient{};
     WORD m_wNumAdditionalSwapChains = 0;
-    IDirect3DSwapChain9* m_pAdditionalSwapChains[kMaxAdditionalSwapChains]{};
+    ComReference<IDirect3DSwapChain9> m_pAdditionalSwapChains[kMaxAdditionalSwapChains];
     float m_fFPS = 0.0f;
     char m_strDeviceStats[90]{};
     float m_fWidthScale = 0.0f;  // back-buffer width / 1024

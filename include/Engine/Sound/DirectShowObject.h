@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Engine/Sound/Thread.h"
+#include "Engine/Utils/ComReference.h"
 #include "Platform/DirectShow.h"
 
 #include <atomic>
@@ -41,11 +42,11 @@ private:
     DWORD WatchForEnds();
     void StopGraph();
 
-    IGraphBuilder* m_pGraphBuilder = nullptr;
-    IMediaControl* m_pMediaControl = nullptr;
-    IMediaPosition* m_pMediaPosition = nullptr;
-    IMediaEvent* m_pMediaEvent = nullptr;
-    IBasicAudio* m_pBasicAudio = nullptr;
+    ComReference<IGraphBuilder> m_pGraphBuilder;
+    ComReference<IMediaControl> m_pMediaControl;
+    ComReference<IMediaPosition> m_pMediaPosition;
+    ComReference<IMediaEvent> m_pMediaEvent;
+    ComReference<IBasicAudio> m_pBasicAudio;
     int m_storedVolume = 0;
     bool m_muted = false;
     std::atomic<bool> m_looped{false};

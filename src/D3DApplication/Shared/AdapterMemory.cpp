@@ -2,6 +2,7 @@
 #include "D3DApplication/Shared/AdapterMemory.h"
 
 #include "D3DApplication/Shared/AdapterMemoryQuery.h"
+#include "Engine/Utils/ComReference.h"
 #include "Platform/DirectDraw/DirectDraw.h"
 #include "Platform/Kernel/Modules.h"
 #include "Platform/Win32/CodePages.h"
@@ -15,8 +16,6 @@
 #include <cwchar>
 
 namespace {
-
-using AdapterMemoryQuery::ReleaseAndClear;
 
 constexpr ULONG kControllersFetched = 10;
 constexpr LONG kFetchTimeoutMs = 5000;
@@ -50,22 +49,23 @@ void SetProxyBlanket(IWbemServices* services)
 }
 
 // The first controller whose PNPDeviceID contains the device id decides; true when
-// its AdapterRAM was read.
+// its AdapterRAM was read. Takes over the controllers' references.
 bool ReadMatchingAdapterRam(IWbemClassObject** controllers, ULONG count, const wchar_t* deviceId,
                             DWORD& adapterRam)
 {
     bool matched = false;
     bool success = false;
     for (ULONG i = 0; i < count; ++i) {
+        const auto controller = ComReference<IWbemClassObject>::Adopt(controllers[i]);
         if (!matched) {
             VARIANT id;
             VariantInit(&id);
-            if (SUCCEEDED(controllers[i]->Get(L"PNPDeviceID", 0, &id, nullptr, nullptr)) &&
-                id.vt == VT_BSTR && id.bstrVal != nullptr && std::wcsstr(id.bstrVal, deviceId) != nullptr) {
+            if (SUCCEEDED(controller->Get(L"PNPDeviceID", 0, &id, nullptr, nullptr)) && id.vt == VT_BSTR &&
+                id.bstrVal != nullptr && std::wcsstr(id.bstrVal, deviceId) != nullptr) {
                 matched = true;
                 VARIANT ram;
                 VariantInit(&ram);
-                if (SUCCEEDED(controllers[i]->Get(L"AdapterRAM", 0, &ram, nullptr, nullptr))) {
+                if (SUCCEEDED(controller->Get(L"AdapterRAM", 0, &ram, nullptr, nullptr))) {
                     adapterRam = static_cast<DWORD>(ram.lVal);
                     success = true;
                 }
@@ -73,26 +73,25 @@ bool ReadMatchingAdapterRam(IWbemClassObject** controllers, ULONG count, const w
             }
             VariantClear(&id);
         }
-        controllers[i]->Release();
     }
     return success;
 }
 
 bool QueryWmi(const wchar_t* deviceId, DWORD& adapterRam)
 {
-    IWbemLocator* locator = nullptr;
-    IWbemServices* services = nullptr;
-    IEnumWbemClassObject* enumerator = nullptr;
+    ComReference<IWbemLocator> locator;
+    ComReference<IWbemServices> services;
+    ComReference<IEnumWbemClassObject> enumerator;
     bool success = false;
     if (SUCCEEDED(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
-                                   reinterpret_cast<void**>(&locator))) &&
-        locator != nullptr) {
+                                   reinterpret_cast<void**>(locator.Receive()))) &&
+        locator) {
         const ScopedBstr resource(L"\\\\.\\root\\cimv2");
         if (SUCCEEDED(locator->ConnectServer(resource.Get(), nullptr, nullptr, nullptr, 0, nullptr, nullptr,
-                                             &services))) {
-            SetProxyBlanket(services);
+                                             services.Receive()))) {
+            SetProxyBlanket(services.Get());
             const ScopedBstr query(L"Win32_VideoController");
-            if (SUCCEEDED(services->CreateInstanceEnum(query.Get(), 0, nullptr, &enumerator))) {
+            if (SUCCEEDED(services->CreateInstanceEnum(query.Get(), 0, nullptr, enumerator.Receive()))) {
                 IWbemClassObject* controllers[kControllersFetched]{};
                 ULONG returned = 0;
                 enumerator->Reset();
@@ -101,10 +100,7 @@ bool QueryWmi(const wchar_t* deviceId, DWORD& adapterRam)
             }
         }
     }
-    ReleaseAndClear(enumerator);
-    ReleaseAndClear(services);
-    ReleaseAndClear(locator);
-    return success;
+    return success; // the enumerator, services and locator are released in that order
 }
 
 bool SameNameIgnoringCase(const char* a, const char* b)

@@ -2,6 +2,7 @@
 #include "D3DApplication/Shared/AdapterMemory.h"
 
 #include "D3DApplication/Shared/AdapterMemoryQuery.h"
+#include "Engine/Utils/ComReference.h"
 #include "Platform/DxDiag/DxDiag.h"
 #include "Platform/Win32/Com.h"
 
@@ -10,8 +11,6 @@
 #include <limits>
 
 namespace {
-
-using AdapterMemoryQuery::ReleaseAndClear;
 
 constexpr DWORD kNameLength = 256;
 constexpr DWORD kDigitsRead = 256;
@@ -64,37 +63,35 @@ bool ReadMatchingDevices(IDxDiagContainer* displays, const wchar_t* deviceId, DW
     bool success = false;
     for (DWORD i = 0; i < count; ++i) {
         wchar_t name[kNameLength]{};
-        IDxDiagContainer* device = nullptr;
+        ComReference<IDxDiagContainer> device;
         if (SUCCEEDED(displays->EnumChildContainerNames(i, name, kNameLength)) &&
-            SUCCEEDED(displays->GetChildContainer(name, &device)) && device != nullptr &&
-            PropertyContains(device, L"szKeyDeviceID", deviceId) && ReadDisplayMemory(device, adapterRam))
+            SUCCEEDED(displays->GetChildContainer(name, device.Receive())) && device &&
+            PropertyContains(device.Get(), L"szKeyDeviceID", deviceId) &&
+            ReadDisplayMemory(device.Get(), adapterRam))
             success = true;
-        ReleaseAndClear(device);
     }
     return success;
 }
 
 bool QueryDxDiag(const wchar_t* deviceId, DWORD& adapterRam)
 {
-    IDxDiagProvider* provider = nullptr;
-    IDxDiagContainer* root = nullptr;
-    IDxDiagContainer* displays = nullptr;
+    ComReference<IDxDiagProvider> provider;
+    ComReference<IDxDiagContainer> root;
+    ComReference<IDxDiagContainer> displays;
     bool success = false;
     if (SUCCEEDED(CoCreateInstance(CLSID_DxDiagProvider, nullptr, CLSCTX_INPROC_SERVER, IID_IDxDiagProvider,
-                                   reinterpret_cast<void**>(&provider))) &&
-        provider != nullptr) {
+                                   reinterpret_cast<void**>(provider.Receive()))) &&
+        provider) {
         DXDIAG_INIT_PARAMS params{};
         params.dwSize = sizeof(params);
         params.dwDxDiagHeaderVersion = DXDIAG_DX9_SDK_VERSION;
         params.bAllowWHQLChecks = FALSE;
-        if (SUCCEEDED(provider->Initialize(&params)) && SUCCEEDED(provider->GetRootContainer(&root)) &&
-            SUCCEEDED(root->GetChildContainer(L"DxDiag_DisplayDevices", &displays)))
-            success = ReadMatchingDevices(displays, deviceId, adapterRam);
+        if (SUCCEEDED(provider->Initialize(&params)) &&
+            SUCCEEDED(provider->GetRootContainer(root.Receive())) &&
+            SUCCEEDED(root->GetChildContainer(L"DxDiag_DisplayDevices", displays.Receive())))
+            success = ReadMatchingDevices(displays.Get(), deviceId, adapterRam);
     }
-    ReleaseAndClear(displays);
-    ReleaseAndClear(root);
-    ReleaseAndClear(provider);
-    return success;
+    return success; // the displays, root and provider are released in that order
 }
 
 } // namespace

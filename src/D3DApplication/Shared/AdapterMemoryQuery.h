@@ -1,5 +1,5 @@
 // What the two adapter memory queries (WMI, DirectX diagnostics) share: the way from
-// the monitor to its device id around the query, and the release of what they held.
+// the monitor to its device id around the query.
 #pragma once
 
 #include "Platform/Types.h"
@@ -12,12 +12,5 @@ using QueryById = bool (*)(const wchar_t* deviceId, DWORD& adapterRam);
 // The monitor's device id, then `query` with COM initialized for the call. S_OK, or
 // E_FAIL with 0.
 HRESULT QueryForMonitor(HMONITOR monitor, DWORD& adapterRam, QueryById query);
-
-template <typename Interface> void ReleaseAndClear(Interface*& object)
-{
-    if (object != nullptr)
-        object->Release();
-    object = nullptr;
-}
 
 } // namespace AdapterMemoryQuery

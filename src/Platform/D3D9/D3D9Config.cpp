@@ -204,7 +204,7 @@ ReferenceAdapterConfig ReferenceDeviceConfig::DefaultAdapter(UINT ordinal)
 {
     ReferenceAdapterConfig adapter;
     adapter.identifier = DefaultIdentifier(ordinal);
-    adapter.monitor = reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(0x10001 + ordinal));
+    adapter.monitor = DefaultMonitorHandle(ordinal);
     adapter.deviceString = adapter.identifier.Description;
     adapter.monitorString = "Generic PnP Monitor";
     adapter.primary = ordinal == 0;
@@ -254,11 +254,36 @@ ReferenceDeviceConfig ReferenceDeviceConfig::Default()
 }
 
 namespace {
+
+// The configured adapters' monitors, as the window layer reads them. Read afresh at
+// every question, since tests change the configuration in place.
+class AdapterMonitors final : public IDesktopMonitorSource {
+public:
+    size_t DesktopMonitorCount() const override { return GetReferenceDeviceConfig().adapters.size(); }
+    DesktopMonitor DesktopMonitorAt(size_t index) const override
+    {
+        const ReferenceAdapterConfig& adapter = GetReferenceDeviceConfig().adapters.at(index);
+        DesktopMonitor monitor;
+        monitor.handle = adapter.monitor;
+        monitor.rect = RECT{adapter.monitorLeft, adapter.monitorTop,
+                            adapter.monitorLeft + static_cast<LONG>(adapter.desktopMode.Width),
+                            adapter.monitorTop + static_cast<LONG>(adapter.desktopMode.Height)};
+        monitor.primary = adapter.primary;
+        monitor.attachedToDesktop = adapter.attachedToDesktop;
+        monitor.mirroring = adapter.mirroring;
+        return monitor;
+    }
+};
+
 ReferenceDeviceConfig& ConfigInstance()
 {
     static ReferenceDeviceConfig config = ReferenceDeviceConfig::Default();
+    static const AdapterMonitors monitors;
+    static const bool installed = (Windowing::SetDesktopMonitorSource(&monitors), true);
+    (void)installed;
     return config;
 }
+
 } // namespace
 
 ReferenceDeviceConfig& GetReferenceDeviceConfig()

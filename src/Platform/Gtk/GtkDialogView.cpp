@@ -1,10 +1,10 @@
 #include "GtkDialogView.h"
 #include "GtkText.h"
 
-#include "Platform/Win32/Keyboard.h"
 #include "Platform/Windows/DialogInput.h"
 #include "Platform/Windows/Dialogs.h"
 #include "Platform/Windows/Icons.h"
+#include "Platform/Windows/Keyboard.h"
 #include "Platform/Windows/Window.h"
 #include "Platform/Windows/WindowText.h"
 #include "Platform/Windows/X11Display.h"

@@ -1,10 +1,10 @@
 #include "Platform/Windows/DialogInput.h"
 
-#include "Platform/Win32/Keyboard.h"
 #include "Platform/Windows/CommonControls.h"
 #include "Platform/Windows/ControlStates.h"
 #include "Platform/Windows/DialogControls.h"
 #include "Platform/Windows/DialogKeys.h"
+#include "Platform/Windows/Keyboard.h"
 #include "Platform/Windows/WindowText.h"
 
 #include <algorithm>

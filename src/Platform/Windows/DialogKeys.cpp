@@ -1,10 +1,10 @@
 #include "Platform/Windows/DialogKeys.h"
 
-#include "Platform/Win32/Keyboard.h"
 #include "Platform/Windows/DialogControls.h"
 #include "Platform/Windows/DialogInput.h"
 #include "Platform/Windows/DialogStyles.h"
 #include "Platform/Windows/Dialogs.h"
+#include "Platform/Windows/Keyboard.h"
 #include "Platform/Windows/WindowText.h"
 
 #include <algorithm>

@@ -1,10 +1,11 @@
 #include "Platform/Windows/DisplayLayout.h"
 
-#include "Platform/D3D9/D3D9Config.h"
 #include "Platform/Windows/X11Display.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 
 namespace Platform {
@@ -14,6 +15,8 @@ namespace {
 constexpr UINT kDefaultWidth = 1280;
 constexpr UINT kDefaultHeight = 720;
 constexpr UINT kDefaultRefreshRate = 60;
+// Monitor handles are small numbers no other handle uses.
+constexpr uintptr_t kFirstMonitorHandle = 0x10001;
 
 // Reads a decimal number at the front of text and moves past it.
 template <typename Number> bool TakeNumber(std::string_view& text, Number& value)
@@ -86,41 +89,80 @@ std::vector<MonitorSpec> DefaultMonitorLayout()
     return {MonitorSpec{kDefaultWidth, kDefaultHeight, kDefaultRefreshRate, 0, 0}};
 }
 
+HMONITOR DefaultMonitorHandle(UINT ordinal)
+{
+    return reinterpret_cast<HMONITOR>(kFirstMonitorHandle + ordinal);
+}
+
 namespace Windowing {
 
 namespace {
 
-RECT AdapterRect(const ReferenceAdapterConfig& adapter)
+std::atomic<const IDesktopMonitorSource*> g_monitorSource{nullptr};
+
+const std::vector<DesktopMonitor>& DefaultDesktopMonitors()
 {
-    return RECT{adapter.monitorLeft, adapter.monitorTop,
-                adapter.monitorLeft + static_cast<LONG>(adapter.desktopMode.Width),
-                adapter.monitorTop + static_cast<LONG>(adapter.desktopMode.Height)};
+    static const std::vector<DesktopMonitor> monitors = [] {
+        std::vector<DesktopMonitor> result;
+        for (const MonitorSpec& spec : DefaultMonitorLayout()) {
+            DesktopMonitor monitor;
+            monitor.handle = DefaultMonitorHandle(static_cast<UINT>(result.size()));
+            monitor.rect = RECT{spec.left, spec.top, spec.left + static_cast<LONG>(spec.width),
+                                spec.top + static_cast<LONG>(spec.height)};
+            monitor.primary = result.empty();
+            result.push_back(monitor);
+        }
+        return result;
+    }();
+    return monitors;
 }
 
 } // namespace
 
+const IDesktopMonitorSource* SetDesktopMonitorSource(const IDesktopMonitorSource* source)
+{
+    return g_monitorSource.exchange(source);
+}
+
+size_t DesktopMonitorCount()
+{
+    if (const IDesktopMonitorSource* source = g_monitorSource)
+        return source->DesktopMonitorCount();
+    return DefaultDesktopMonitors().size();
+}
+
+DesktopMonitor DesktopMonitorAt(size_t index)
+{
+    if (const IDesktopMonitorSource* source = g_monitorSource)
+        return source->DesktopMonitorAt(index);
+    return DefaultDesktopMonitors().at(index);
+}
+
 RECT PrimaryMonitorRect()
 {
-    const ReferenceDeviceConfig& config = GetReferenceDeviceConfig();
-    for (const ReferenceAdapterConfig& adapter : config.adapters)
-        if (adapter.primary && adapter.attachedToDesktop)
-            return AdapterRect(adapter);
-    if (!config.adapters.empty())
-        return AdapterRect(config.adapters.front());
+    const size_t count = DesktopMonitorCount();
+    for (size_t i = 0; i < count; ++i) {
+        const DesktopMonitor monitor = DesktopMonitorAt(i);
+        if (monitor.primary && monitor.attachedToDesktop)
+            return monitor.rect;
+    }
+    if (count > 0)
+        return DesktopMonitorAt(0).rect;
     return RECT{0, 0, static_cast<LONG>(kDefaultWidth), static_cast<LONG>(kDefaultHeight)};
 }
 
 RECT VirtualScreenRect()
 {
     RECT bounds = PrimaryMonitorRect();
-    for (const ReferenceAdapterConfig& adapter : GetReferenceDeviceConfig().adapters) {
-        if (!adapter.attachedToDesktop || adapter.mirroring)
+    const size_t count = DesktopMonitorCount();
+    for (size_t i = 0; i < count; ++i) {
+        const DesktopMonitor monitor = DesktopMonitorAt(i);
+        if (!monitor.attachedToDesktop || monitor.mirroring)
             continue;
-        const RECT rect = AdapterRect(adapter);
-        bounds.left = std::min(bounds.left, rect.left);
-        bounds.top = std::min(bounds.top, rect.top);
-        bounds.right = std::max(bounds.right, rect.right);
-        bounds.bottom = std::max(bounds.bottom, rect.bottom);
+        bounds.left = std::min(bounds.left, monitor.rect.left);
+        bounds.top = std::min(bounds.top, monitor.rect.top);
+        bounds.right = std::max(bounds.right, monitor.rect.right);
+        bounds.bottom = std::max(bounds.bottom, monitor.rect.bottom);
     }
     return bounds;
 }

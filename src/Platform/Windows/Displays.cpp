@@ -1,47 +1,20 @@
 #include "Platform/Windows/Displays.h"
 
-#include "Platform/D3D9/D3D9Config.h"
-#include "Platform/D3D9/D3D9FormatInfo.h"
-#include "Platform/Win32/LastError.h"
+#include "Platform/Windows/DisplayLayout.h"
 #include "Platform/Windows/Window.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <limits>
-#include <string>
 
 namespace {
 
-using Platform::ReferenceAdapterConfig;
+using Platform::DesktopMonitor;
+using Platform::Windowing::DesktopMonitorAt;
+using Platform::Windowing::DesktopMonitorCount;
 
-constexpr const char* kMonitorSuffix = "\\Monitor0";
-constexpr DWORD kBitsOfDesktop = 32;
-
-RECT DesktopRect(const ReferenceAdapterConfig& adapter)
+bool OnDesktop(const DesktopMonitor& monitor)
 {
-    return RECT{adapter.monitorLeft, adapter.monitorTop,
-                adapter.monitorLeft + static_cast<LONG>(adapter.desktopMode.Width),
-                adapter.monitorTop + static_cast<LONG>(adapter.desktopMode.Height)};
-}
-
-bool OnDesktop(const ReferenceAdapterConfig& adapter)
-{
-    return adapter.attachedToDesktop && !adapter.mirroring;
-}
-
-const ReferenceAdapterConfig* AdapterNamed(LPCSTR name)
-{
-    for (const ReferenceAdapterConfig& adapter : Platform::GetReferenceDeviceConfig().adapters) {
-        if (!name ? adapter.primary : std::strcmp(adapter.identifier.DeviceName, name) == 0)
-            return &adapter;
-    }
-    return nullptr;
-}
-
-template <size_t N> void CopyText(CHAR (&target)[N], const std::string& text)
-{
-    std::snprintf(target, N, "%s", text.c_str());
+    return monitor.attachedToDesktop && !monitor.mirroring;
 }
 
 LONG Overlap(const RECT& a, const RECT& b)
@@ -58,22 +31,49 @@ LONGLONG DistanceSquared(const RECT& a, const RECT& b)
     return dx * dx + dy * dy;
 }
 
-DWORD BitsPerPixel(D3DFORMAT format)
+// The monitor on the desktop sharing the largest area with the rectangle.
+HMONITOR MostOverlapping(const RECT& rect)
 {
-    const Platform::FormatInfo info = Platform::GetFormatInfo(format);
-    if (!info.Known() || info.compressed)
-        return kBitsOfDesktop;
-    return info.blockBytes * 8 / (info.blockWidth * info.blockHeight);
+    HMONITOR best = nullptr;
+    LONG bestOverlap = 0;
+    for (size_t i = 0; i < DesktopMonitorCount(); ++i) {
+        const DesktopMonitor monitor = DesktopMonitorAt(i);
+        if (!OnDesktop(monitor))
+            continue;
+        const LONG overlap = Overlap(rect, monitor.rect);
+        if (overlap > bestOverlap) {
+            best = monitor.handle;
+            bestOverlap = overlap;
+        }
+    }
+    return best;
 }
 
-void FillMode(DEVMODEA& mode, const D3DDISPLAYMODE& display, DWORD frequency)
+HMONITOR PrimaryOnDesktop()
 {
-    mode.dmSize = sizeof(DEVMODEA);
-    mode.dmFields |= DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
-    mode.dmBitsPerPel = BitsPerPixel(display.Format);
-    mode.dmPelsWidth = display.Width;
-    mode.dmPelsHeight = display.Height;
-    mode.dmDisplayFrequency = frequency;
+    for (size_t i = 0; i < DesktopMonitorCount(); ++i) {
+        const DesktopMonitor monitor = DesktopMonitorAt(i);
+        if (monitor.primary && OnDesktop(monitor))
+            return monitor.handle;
+    }
+    return nullptr;
+}
+
+HMONITOR Nearest(const RECT& rect)
+{
+    HMONITOR best = nullptr;
+    LONGLONG bestDistance = std::numeric_limits<LONGLONG>::max();
+    for (size_t i = 0; i < DesktopMonitorCount(); ++i) {
+        const DesktopMonitor monitor = DesktopMonitorAt(i);
+        if (!OnDesktop(monitor))
+            continue;
+        const LONGLONG distance = DistanceSquared(rect, monitor.rect);
+        if (distance < bestDistance) {
+            best = monitor.handle;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -82,9 +82,10 @@ namespace Platform::Windowing {
 
 bool MonitorRect(HMONITOR monitor, RECT& rect)
 {
-    for (const ReferenceAdapterConfig& adapter : GetReferenceDeviceConfig().adapters) {
-        if (adapter.monitor == monitor && OnDesktop(adapter)) {
-            rect = DesktopRect(adapter);
+    for (size_t i = 0; i < DesktopMonitorCount(); ++i) {
+        const DesktopMonitor desktop = DesktopMonitorAt(i);
+        if (desktop.handle == monitor && OnDesktop(desktop)) {
+            rect = desktop.rect;
             return true;
         }
     }
@@ -93,104 +94,18 @@ bool MonitorRect(HMONITOR monitor, RECT& rect)
 
 } // namespace Platform::Windowing
 
-BOOL EnumDisplayDevicesA(LPCSTR lpDevice, DWORD iDevNum, PDISPLAY_DEVICEA lpDisplayDevice, DWORD)
-{
-    if (!lpDisplayDevice) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const auto& adapters = Platform::GetReferenceDeviceConfig().adapters;
-    DISPLAY_DEVICEA device{};
-    device.cb = sizeof(device);
-    if (!lpDevice) {
-        if (iDevNum >= adapters.size())
-            return FALSE;
-        const ReferenceAdapterConfig& adapter = adapters[iDevNum];
-        CopyText(device.DeviceName, adapter.identifier.DeviceName);
-        CopyText(device.DeviceString, adapter.deviceString);
-        device.StateFlags = (adapter.attachedToDesktop ? DISPLAY_DEVICE_ATTACHED_TO_DESKTOP : 0) |
-                            (adapter.primary ? DISPLAY_DEVICE_PRIMARY_DEVICE : 0) |
-                            (adapter.mirroring ? DISPLAY_DEVICE_MIRRORING_DRIVER : 0);
-        CopyText(device.DeviceID, Platform::PnpDeviceIdOf(adapter));
-    } else {
-        const ReferenceAdapterConfig* adapter = AdapterNamed(lpDevice);
-        if (!adapter || iDevNum != 0)
-            return FALSE;
-        CopyText(device.DeviceName, std::string(adapter->identifier.DeviceName) + kMonitorSuffix);
-        CopyText(device.DeviceString, adapter->monitorString);
-        device.StateFlags = adapter->attachedToDesktop ? DISPLAY_DEVICE_ACTIVE | DISPLAY_DEVICE_ATTACHED : 0;
-        CopyText(device.DeviceID, "MONITOR\\Default_Monitor");
-    }
-    // Callers size the record with cb; an older, shorter one gets what fits.
-    const DWORD size = lpDisplayDevice->cb != 0 ? std::min<DWORD>(lpDisplayDevice->cb, sizeof(device))
-                                                : static_cast<DWORD>(sizeof(device));
-    std::memcpy(lpDisplayDevice, &device, size);
-    lpDisplayDevice->cb = size;
-    return TRUE;
-}
-
-BOOL EnumDisplaySettingsA(LPCSTR lpszDeviceName, DWORD iModeNum, LPDEVMODEA lpDevMode)
-{
-    const ReferenceAdapterConfig* adapter = AdapterNamed(lpszDeviceName);
-    if (!adapter || !lpDevMode) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    DEVMODEA mode{};
-    std::snprintf(reinterpret_cast<char*>(mode.dmDeviceName), sizeof mode.dmDeviceName, "%s",
-                  adapter->identifier.DeviceName);
-    if (iModeNum == ENUM_CURRENT_SETTINGS || iModeNum == ENUM_REGISTRY_SETTINGS) {
-        if (!adapter->attachedToDesktop)
-            return FALSE;
-        FillMode(mode, adapter->desktopMode, adapter->desktopMode.RefreshRate);
-        mode.dmFields |= DM_POSITION;
-        mode.dmPosition = {adapter->monitorLeft, adapter->monitorTop};
-    } else {
-        if (iModeNum >= adapter->modes.size())
-            return FALSE;
-        const D3DDISPLAYMODE& display = adapter->modes[iModeNum];
-        FillMode(mode, display, display.RefreshRate);
-    }
-    *lpDevMode = mode;
-    return TRUE;
-}
-
 HMONITOR MonitorFromRect(LPCRECT lprc, DWORD dwFlags)
 {
     if (!lprc)
         return nullptr;
-    const auto& adapters = Platform::GetReferenceDeviceConfig().adapters;
-    const ReferenceAdapterConfig* best = nullptr;
-    LONG bestOverlap = 0;
-    for (const ReferenceAdapterConfig& adapter : adapters) {
-        if (!OnDesktop(adapter))
-            continue;
-        const LONG overlap = Overlap(*lprc, DesktopRect(adapter));
-        if (overlap > bestOverlap) {
-            best = &adapter;
-            bestOverlap = overlap;
-        }
-    }
-    if (best)
-        return best->monitor;
+    if (HMONITOR best = MostOverlapping(*lprc))
+        return best;
     if (dwFlags == MONITOR_DEFAULTTOPRIMARY) {
-        for (const ReferenceAdapterConfig& adapter : adapters)
-            if (adapter.primary && OnDesktop(adapter))
-                return adapter.monitor;
+        if (HMONITOR primary = PrimaryOnDesktop())
+            return primary;
     }
-    if (dwFlags == MONITOR_DEFAULTTONEAREST || dwFlags == MONITOR_DEFAULTTOPRIMARY) {
-        LONGLONG bestDistance = std::numeric_limits<LONGLONG>::max();
-        for (const ReferenceAdapterConfig& adapter : adapters) {
-            if (!OnDesktop(adapter))
-                continue;
-            const LONGLONG distance = DistanceSquared(*lprc, DesktopRect(adapter));
-            if (distance < bestDistance) {
-                best = &adapter;
-                bestDistance = distance;
-            }
-        }
-        return best ? best->monitor : nullptr;
-    }
+    if (dwFlags == MONITOR_DEFAULTTONEAREST || dwFlags == MONITOR_DEFAULTTOPRIMARY)
+        return Nearest(*lprc);
     return nullptr;
 }
 

@@ -1,7 +1,9 @@
-// Display devices, their modes and the monitors of the virtual screen, read from
-// the one topology of the reference configuration (D3D9Config.h): one display
-// device per adapter, named by the adapter's DeviceName ("\\.\DISPLAY1"), with one
-// monitor each; HMONITORs are the adapters' GetAdapterMonitor handles.
+// Display devices, their modes and the monitors of the virtual screen, from the one
+// topology of the reference configuration (D3D9Config.h): one display device per
+// adapter, named by the adapter's DeviceName ("\\.\DISPLAY1"), with one monitor each;
+// HMONITORs are the adapters' GetAdapterMonitor handles. The monitors are read through
+// the desktop monitors of DisplayLayout.h, which the configuration feeds; the display
+// devices are enumerated beside the configuration (D3D9DisplayDevices.cpp).
 #pragma once
 
 #include "Platform/Types.h"

@@ -1,9 +1,9 @@
 #include "Platform/Windows/Input.h"
 
-#include "Platform/Win32/Keyboard.h"
 #include "Platform/Win32/LastError.h"
 #include "Platform/Win32/Time.h"
 #include "Platform/Windows/InputState.h"
+#include "Platform/Windows/Keyboard.h"
 #include "Platform/Windows/Messages.h"
 #include "Platform/Windows/WindowFrame.h"
 #include "Platform/Windows/WindowTable.h"

@@ -1,8 +1,8 @@
 #include "Platform/Windows/MessageRetrieval.h"
 
 #include "Platform/Kernel/Threads.h"
-#include "Platform/Win32/Keyboard.h"
 #include "Platform/Win32/Time.h"
+#include "Platform/Windows/Keyboard.h"
 #include "Platform/Windows/WindowTable.h"
 #include "Platform/Windows/X11Display.h"
 

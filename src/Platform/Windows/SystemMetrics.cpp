@@ -1,11 +1,8 @@
 #include "Platform/Windows/SystemMetrics.h"
 
-#include "Platform/D3D9/D3D9Config.h"
 #include "Platform/Windows/DisplayLayout.h"
 #include "Platform/Windows/Window.h"
 #include "Platform/Windows/WindowFrame.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -15,10 +12,14 @@ constexpr int kScrollBarSize = 17;
 
 int AttachedMonitors()
 {
-    const auto& adapters = Platform::GetReferenceDeviceConfig().adapters;
-    return static_cast<int>(std::count_if(adapters.begin(), adapters.end(), [](const auto& adapter) {
-        return adapter.attachedToDesktop && !adapter.mirroring;
-    }));
+    using namespace Platform::Windowing;
+    int attached = 0;
+    for (size_t i = 0; i < DesktopMonitorCount(); ++i) {
+        const Platform::DesktopMonitor monitor = DesktopMonitorAt(i);
+        if (monitor.attachedToDesktop && !monitor.mirroring)
+            ++attached;
+    }
+    return attached;
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "Platform/Windows/X11Display.h"
 
-#include "Platform/Win32/Keyboard.h"
 #include "Platform/Windows/DialogStyles.h"
 #include "Platform/Windows/InputState.h"
+#include "Platform/Windows/Keyboard.h"
 #include "Platform/Windows/Messages.h"
 #include "Platform/Windows/NativeWindow.h"
 #include "Platform/Windows/WindowTable.h"

@@ -1,6 +1,6 @@
 #include "Platform/Windows/X11Keys.h"
 
-#include "Platform/Win32/Keyboard.h"
+#include "Platform/Windows/Keyboard.h"
 
 #include <X11/keysym.h>
 

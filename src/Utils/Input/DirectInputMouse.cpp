@@ -27,13 +27,7 @@ DirectInputObject::DirectInputObject()
         LogPrintf("Failed to create DirectInput8\n");
         return;
     }
-    m_pInterface = static_cast<IDirectInput8*>(object);
-}
-
-DirectInputObject::~DirectInputObject()
-{
-    if (m_pInterface != nullptr)
-        m_pInterface->Release();
+    m_pInterface = ComReference<IDirectInput8>::Adopt(static_cast<IDirectInput8*>(object));
 }
 
 DirectInputObject& DirectInputObject::GetInstance()
@@ -59,9 +53,9 @@ DirectInputMouse::DirectInputMouse(bool setDataFormat)
     IDirectInput8* input = DirectInputObject::GetInstance().GetInterface();
     if (input == nullptr)
         return;
-    if (FAILED(input->CreateDevice(GUID_SysMouse, &m_pDevice, nullptr)))
-        m_pDevice = nullptr;
-    if (m_pDevice != nullptr && setDataFormat)
+    if (FAILED(input->CreateDevice(GUID_SysMouse, m_pDevice.Receive(), nullptr)))
+        m_pDevice.Reset();
+    if (m_pDevice && setDataFormat)
         SetDataFormat(&c_dfDIMouse);
 }
 
@@ -72,25 +66,22 @@ DirectInputMouse::~DirectInputMouse()
 
 void DirectInputMouse::ReleaseDevice()
 {
-    if (m_pDevice != nullptr) {
-        m_pDevice->Release();
-        m_pDevice = nullptr;
-    }
+    m_pDevice.Reset();
 }
 
 HRESULT DirectInputMouse::SetDataFormat(LPCDIDATAFORMAT format)
 {
-    return m_pDevice != nullptr ? m_pDevice->SetDataFormat(format) : E_FAIL;
+    return m_pDevice ? m_pDevice->SetDataFormat(format) : E_FAIL;
 }
 
 HRESULT DirectInputMouse::GetDeviceState(DIMOUSESTATE* state)
 {
-    return m_pDevice != nullptr ? m_pDevice->GetDeviceState(sizeof(DIMOUSESTATE), state) : E_FAIL;
+    return m_pDevice ? m_pDevice->GetDeviceState(sizeof(DIMOUSESTATE), state) : E_FAIL;
 }
 
 HRESULT DirectInputMouse::Acquire()
 {
-    return m_pDevice != nullptr ? m_pDevice->Acquire() : E_FAIL;
+    return m_pDevice ? m_pDevice->Acquire() : E_FAIL;
 }
 
 const DirectInputMouse::Totals& DirectInputMouse::Update()

@@ -3,7 +3,7 @@
 #include "Engine/Utils/TuningControl/TuningControl.h"
 
 #include "Engine/Utils/TuningControl/EditorSwitches.h"
-#include "Platform/Win32/Keyboard.h"
+#include "Platform/Windows/Keyboard.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The ATL/WTL window and dialog classes over the layer's windows and dialogs.
 #include "Platform/Atl.h"
 #include "DialogTestSupport.h"
-#include "Platform/Win32/Keyboard.h"
+#include "Platform/Windows/Keyboard.h"
 
 #include <gtest/gtest.h>
 

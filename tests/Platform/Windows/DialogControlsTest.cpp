@@ -1,7 +1,7 @@
 // The controls of dialogs: what messages change silently and what a user's act
 // tells the dialog.
 #include "DialogTestSupport.h"
-#include "Platform/Win32/Keyboard.h"
+#include "Platform/Windows/Keyboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Modal dialogs from templates: the loop, the keys, nesting and the end.
 #include "DialogTestSupport.h"
-#include "Platform/Win32/Keyboard.h"
+#include "Platform/Windows/Keyboard.h"
 #include "Platform/Windows/SystemMetrics.h"
 #include "Platform/Windows/WindowText.h"
 

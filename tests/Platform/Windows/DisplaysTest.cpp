@@ -2,6 +2,7 @@
 // monitor handles agreeing with the reference device.
 #include "Platform/Windows/Displays.h"
 #include "Platform/D3D9/D3D9Config.h"
+#include "Platform/Windows/DisplayLayout.h"
 #include "Platform/Windows/SystemMetrics.h"
 #include "Platform/Windows/Window.h"
 
@@ -150,6 +151,42 @@ TEST_F(DisplaysTest, TheReferenceDeviceSizesAWindowedBackBufferFromTheClientArea
     EXPECT_EQ(height, static_cast<UINT>(client.bottom));
     EXPECT_FALSE(Platform::GetReferenceDeviceConfig().windowClientSize(nullptr, width, height));
     DestroyWindow(window);
+}
+
+// Two monitors side by side, the second one primary, from a source of the test's own.
+class TwoMonitorSource final : public Platform::IDesktopMonitorSource {
+public:
+    size_t DesktopMonitorCount() const override { return 2; }
+    Platform::DesktopMonitor DesktopMonitorAt(size_t index) const override
+    {
+        Platform::DesktopMonitor monitor;
+        monitor.handle = Platform::DefaultMonitorHandle(static_cast<UINT>(index) + 7);
+        monitor.rect = index == 0 ? RECT{-800, 0, 0, 600} : RECT{0, 0, 1024, 768};
+        monitor.primary = index == 1;
+        return monitor;
+    }
+};
+
+TEST_F(DisplaysTest, WindowsAndMetricsReadTheMonitorsFromTheirSource)
+{
+    // The configuration is read afresh: a change made in place shows at once.
+    UseMonitors("1280x720@60,1280x720@60");
+    Platform::GetReferenceDeviceConfig().adapters[1].monitorLeft = -1280;
+    EXPECT_EQ(GetSystemMetrics(SM_XVIRTUALSCREEN), -1280);
+    EXPECT_EQ(MonitorFromPoint({-10, 10}, MONITOR_DEFAULTTONULL),
+              Platform::GetReferenceDeviceConfig().adapters[1].monitor);
+
+    const TwoMonitorSource source;
+    const Platform::IDesktopMonitorSource* previous = Platform::Windowing::SetDesktopMonitorSource(&source);
+    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024) << "the primary monitor";
+    EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1824);
+    EXPECT_EQ(MonitorFromPoint({-10, 10}, MONITOR_DEFAULTTONULL), Platform::DefaultMonitorHandle(7));
+    RECT rect{};
+    EXPECT_TRUE(Platform::Windowing::MonitorRect(Platform::DefaultMonitorHandle(8), rect));
+    EXPECT_EQ(rect.right, 1024);
+    Platform::Windowing::SetDesktopMonitorSource(previous);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Input injected as the user's devices would give it, and the cursor.
 #include "Platform/Windows/Input.h"
-#include "Platform/Win32/Keyboard.h"
 #include "Platform/Win32/TestClock.h"
+#include "Platform/Windows/Keyboard.h"
 #include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Windows on a real X server: a private Xvfb started for the test (skipped when
 // Xvfb is not installed).
 #include "Platform/D3D9/D3D9Config.h"
-#include "Platform/Win32/Keyboard.h"
+#include "Platform/Windows/Keyboard.h"
 #include "Platform/Windows/NativeWindow.h"
 #include "Platform/Windows/SystemMetrics.h"
 #include "Platform/Windows/SystemParameters.h"

@@ -5,6 +5,7 @@
 // set; the application acquires the device after creating its own device.
 #pragma once
 
+#include "Engine/Utils/ComReference.h"
 #include "Platform/DirectInput/DirectInput.h"
 
 #include <cstdint>
@@ -14,11 +15,10 @@
 class DirectInputObject {
 public:
     DirectInputObject();
-    ~DirectInputObject();
     DirectInputObject(const DirectInputObject&) = delete;
     DirectInputObject& operator=(const DirectInputObject&) = delete;
 
-    IDirectInput8* GetInterface() const { return m_pInterface; }
+    IDirectInput8* GetInterface() const { return m_pInterface.Get(); }
 
     // Created on first use.
     static DirectInputObject& GetInstance();
@@ -28,7 +28,7 @@ public:
     static void SetInstance(std::unique_ptr<DirectInputObject> instance);
 
 private:
-    IDirectInput8* m_pInterface = nullptr;
+    ComReference<IDirectInput8> m_pInterface;
 };
 
 class DirectInputMouse {
@@ -53,7 +53,7 @@ public:
     // The buttons of the last successful read (0x80 while down).
     const BYTE* GetButtons() const { return m_LastState.rgbButtons; }
 
-    IDirectInputDevice8* GetDevice() const { return m_pDevice; }
+    IDirectInputDevice8* GetDevice() const { return m_pDevice.Get(); }
     HRESULT SetDataFormat(LPCDIDATAFORMAT format);
     // E_FAIL without a device.
     HRESULT GetDeviceState(DIMOUSESTATE* state);
@@ -66,7 +66,7 @@ public:
     static void SetInstance(std::unique_ptr<DirectInputMouse> instance);
 
 private:
-    IDirectInputDevice8* m_pDevice = nullptr;
+    ComReference<IDirectInputDevice8> m_pDevice;
     Totals m_Totals;
     DIMOUSESTATE m_LastState{};
 };

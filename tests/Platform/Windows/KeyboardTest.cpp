@@ -1,4 +1,4 @@
-#include "Platform/Win32/Keyboard.h"
+#include "Platform/Windows/Keyboard.h"
 #include "Platform/Win32.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Platform/Win32/Keyboard.h"
+#include "Platform/Windows/Keyboard.h"
 
 #include <array>
 #include <atomic>
