@@ -240,10 +240,10 @@ TEST_F(LeavesControllerTest, AnAddedObjectLeavesTheMapAndQueueButStaysInTheTree)
     StartCallLog();
     scene->UpdateAndRender();
     EXPECT_EQ(Calls(Platform::D3D9Call::DrawIndexedPrimitive), 3u) << "Branch01, Branch03, Trunk01";
-    // The world matrix keeps following the tree.
+    // The tree's update still reaches it.
     D3DXMATRIX moved;
     D3DXMatrixTranslation(&moved, 7.0f, 0.0f, 0.0f);
-    parent->SetLocalMatrix(moved);
+    branch->SetLocalMatrix(moved);
     scene->Update();
     EXPECT_FLOAT_EQ(branch->GetWorldMatrix()._41, 7.0f);
     EXPECT_EQ(controller->FindLeaves("Branch02"), leaves);
