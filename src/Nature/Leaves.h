@@ -59,7 +59,10 @@ public:
     void SetUseProjectionShadows(bool use) { m_bUseProjectionShadows = use; }
     void SetProjectionShadowMatrix(const D3DXMATRIX& matrix) { m_ProjectionShadowMatrix = matrix; }
     void SetVertexShader(IDirect3DVertexShader9* shader) { m_pVertexShader = shader; }
-    void SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) { m_pVertexDeclaration = declaration; }
+    void SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
+    {
+        m_pVertexDeclaration = declaration;
+    }
     void SetProjectionShadowShader(IDirect3DVertexShader9* shader) { m_pProjectionShadowShader = shader; }
     void SetProjectionShadowDeclaration(IDirect3DVertexDeclaration9* declaration)
     {

@@ -159,8 +159,8 @@ void Leaves::SetEffectVariables()
 {
     static const std::string kNames[] = {WaveDistortXName(), "waveDistorty", "waveDistortz",
                                          "waveDirx",         "waveDiry",     "waveSpeed"};
-    const D3DXVECTOR4 values[] = {m_ScaledWaveDistortX,        m_ScaledWaveDistortY,
-                                  m_ScaledWaveDistortZ,        m_WaveDirX * m_WaveFrequency,
+    const D3DXVECTOR4 values[] = {m_ScaledWaveDistortX,         m_ScaledWaveDistortY,
+                                  m_ScaledWaveDistortZ,         m_WaveDirX * m_WaveFrequency,
                                   m_WaveDirY * m_WaveFrequency, m_WaveSpeed};
     for (int i = 0; i < m_pObject->GetMeshCount(); ++i) {
         Material* material = m_pObject->GetMesh(i)->GetMaterial();

@@ -112,7 +112,9 @@ void LeavesController::RegisterTuning(const std::string& section, const std::str
         const VectorSetter setter = key.setter;
         tuning.AddHandler4(
             name + kLanes[0], name + kLanes[1], name + kLanes[2], name + kLanes[3],
-            [leaves, setter](float x, float y, float z, float w) { (leaves->*setter)(D3DXVECTOR4(x, y, z, w)); },
+            [leaves, setter](float x, float y, float z, float w) {
+                (leaves->*setter)(D3DXVECTOR4(x, y, z, w));
+            },
             this);
     }
     const std::string ambient = kAmbientPrefix + objectName;
@@ -120,7 +122,8 @@ void LeavesController::RegisterTuning(const std::string& section, const std::str
         tuning.GetValue(ambient + lane, kAmbientDefault);
     // The fourth component repeats blue.
     tuning.AddHandler4(
-        ambient + kColorLanes[0], ambient + kColorLanes[1], ambient + kColorLanes[2], ambient + kColorLanes[2],
+        ambient + kColorLanes[0], ambient + kColorLanes[1], ambient + kColorLanes[2],
+        ambient + kColorLanes[2],
         [leaves](float r, float g, float b, float a) { leaves->SetAmbientColor(D3DXVECTOR4(r, g, b, a)); },
         this);
 }

@@ -38,6 +38,34 @@ std::vector<DWORD> ShaderTokens(IDirect3DVertexShader9* shader)
     return tokens;
 }
 
+// Counts the files opened through it and not yet closed.
+class CountingStorage final : public Storage::IStorage {
+public:
+    explicit CountingStorage(Storage::IStorage& inner) : m_inner(inner) {}
+    Storage::IStorageFile* Open(const char* name) override
+    {
+        Storage::IStorageFile* file = m_inner.Open(name);
+        openFiles += file != nullptr ? 1 : 0;
+        opened += file != nullptr ? 1 : 0;
+        return file;
+    }
+    void Close(Storage::IStorageFile* file) override
+    {
+        --openFiles;
+        m_inner.Close(file);
+    }
+    bool FindFiles(const char* pattern, std::vector<std::string>* list) override
+    {
+        return m_inner.FindFiles(pattern, list);
+    }
+
+    int openFiles = 0;
+    int opened = 0;
+
+private:
+    Storage::IStorage& m_inner;
+};
+
 using LeavesControllerTest = LeavesSceneTest;
 
 TEST_F(LeavesControllerTest, EachFogModeAndLightingTakesItsShaderFiles)
@@ -115,7 +143,8 @@ TEST_F(LeavesControllerTest, WithMixedLightingTheFirstLeavesFillsTheSlotForAll)
     controller->GetLeaves(0)->SetLighting(true);
     controller->GetLeaves(1)->SetLighting(false);
     controller->SetFog(Fog(kFogExp2));
-    EXPECT_EQ(ShaderTokens(controller->GetLeaves(1)->GetVertexShader()), AssembledTokens("LeavesFogExp2.vsh"));
+    EXPECT_EQ(ShaderTokens(controller->GetLeaves(1)->GetVertexShader()),
+              AssembledTokens("LeavesFogExp2.vsh"));
     // Back to the first family: the slot filled before stays.
     controller->SetFog(Fog(kFogExp));
     EXPECT_EQ(ShaderTokens(controller->GetLeaves(0)->GetVertexShader()), unlit);
@@ -163,6 +192,11 @@ TEST_F(LeavesControllerTest, AMissingFileIsLoggedInEachFamilysWords)
 TEST_F(LeavesControllerTest, ABrokenFileLeavesItsSlotEmptyAndIsTriedAtEverySetFog)
 {
     WriteShaderFile("LeavesFogExp2.vsh", "vs.1.1\nfrobnicate r0, v0\n");
+    // In front of the override folder, so the broken file is opened through it.
+    Storage::CDiskStorage brokenFolder;
+    brokenFolder.SetRoot(overrideFolder.Path().string().c_str());
+    CountingStorage counting(brokenFolder);
+    Storage::GetMainStorage()->AddStorage(&counting, true);
     MakeController();
     for (int frame = 0; frame < 2; ++frame) {
         const TuningTest::LogCapture log;
@@ -181,6 +215,9 @@ TEST_F(LeavesControllerTest, ABrokenFileLeavesItsSlotEmptyAndIsTriedAtEverySetFo
             EXPECT_NE(controller->GetLeaves(i)->GetProjectionShadowShader(), nullptr) << "its own slot";
         }
     }
+    EXPECT_EQ(counting.opened, 6) << "three Leaves, two frames";
+    EXPECT_EQ(counting.openFiles, 0) << "every failed attempt closed its file";
+    Storage::GetMainStorage()->RemoveStorage(&counting);
 }
 
 class LeavesWithoutShadersTest : public LeavesSceneTest {

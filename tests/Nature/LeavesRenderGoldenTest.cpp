@@ -142,17 +142,19 @@ protected:
     std::vector<POINT> StemPixels() const
     {
         CDeviceManager* manager = CDeviceManager::GetInstance();
-        const D3DXMATRIX viewProjection =
-            D3DXMATRIX(*manager->GetTransform(D3DTS_VIEW)) * D3DXMATRIX(*manager->GetTransform(D3DTS_PROJECTION));
+        const D3DXMATRIX viewProjection = D3DXMATRIX(*manager->GetTransform(D3DTS_VIEW)) *
+                                          D3DXMATRIX(*manager->GetTransform(D3DTS_PROJECTION));
         std::vector<POINT> pixels;
         for (int i = 0; i < controller->GetLeavesCount(); ++i) {
-            const D3DXMATRIX toScreen = controller->GetLeaves(i)->GetObject()->GetWorldMatrix() * viewProjection;
+            const D3DXMATRIX toScreen =
+                controller->GetLeaves(i)->GetObject()->GetWorldMatrix() * viewProjection;
             for (const auto& stem : kStems) {
                 const D3DXVECTOR3 local(stem[0], stem[1] + kAboveStem, 0.0f);
                 D3DXVECTOR3 clip;
                 D3DXVec3TransformCoord(&clip, &local, &toScreen);
-                pixels.push_back(POINT{static_cast<LONG>((clip.x + 1.0f) * 0.5f * NatureRenderTest::kWidth),
-                                       static_cast<LONG>((1.0f - clip.y) * 0.5f * NatureRenderTest::kHeight)});
+                pixels.push_back(
+                    POINT{static_cast<LONG>((clip.x + 1.0f) * 0.5f * NatureRenderTest::kWidth),
+                          static_cast<LONG>((1.0f - clip.y) * 0.5f * NatureRenderTest::kHeight)});
             }
         }
         return pixels;

@@ -284,7 +284,8 @@ TEST_F(LeavesTest, TheEffectRouteWritesTheWaveVariablesByTheWriteRule)
     StartCallLog();
     leaves->Render();
     EXPECT_EQ(Vec(*technique->GetVariable("waveDistortx")->GetVector()), (std::vector<float>{2, 4, 6, 8}));
-    EXPECT_EQ(Vec(*technique->GetVariable("waveDistorty")->GetVector()), (std::vector<float>{10, 12, 14, 16}));
+    EXPECT_EQ(Vec(*technique->GetVariable("waveDistorty")->GetVector()),
+              (std::vector<float>{10, 12, 14, 16}));
     EXPECT_EQ(technique->GetVariable("waveDistorty")->GetType(), TVVector);
     const auto dirX = Vec(*technique->GetVariable("waveDirx")->GetVector());
     EXPECT_FLOAT_EQ(dirX[0], 0.1f * 0.125f);
