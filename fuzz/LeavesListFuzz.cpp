@@ -74,7 +74,7 @@ void CheckController(const LeavesController& controller)
 {
     for (const LeavesController::Section& section : controller.GetSections()) {
         Require(!section.objects.empty());
-        for (const GeomObject* object : section.objects)
+        for (GeomObject* object : section.objects)
             Require(object != nullptr && object->GetType() == Object::kTypeGeomObject);
     }
     std::set<const GeomObject*> objects;

@@ -99,8 +99,6 @@ public:
     float WindStrength(float seconds) const;
 
 private:
-    friend class LeavesController;
-
     void UpdateWind(float seconds);
     // The vertex shader the route draws with; null for the meshes' own format.
     IDirect3DVertexShader9* SetRouteConstants(float seconds);
