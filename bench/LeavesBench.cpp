@@ -30,11 +30,20 @@ constexpr D3DCOLOR kFogColor = 0xFF8090C0;
 constexpr int kLinearFog = 3;
 constexpr float kFogStart = 80.0f;
 constexpr float kFogEnd = 200.0f;
+constexpr int kWarmUpFrames = 8;
 constexpr const char* kBranches[] = {"Branch01", "Branch02", "Branch03"};
 
 std::filesystem::path GeneratedNature()
 {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "generated" / "nature";
+}
+
+// The effect descriptions of the source tree (<build>/bench is two folders below it), which
+// the materials find by their maps.
+std::filesystem::path SourceEffects()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / ".." / ".." / "resources" /
+           "effects";
 }
 
 // The gl device with the device manager over it, as the leaves draw.
@@ -72,6 +81,9 @@ void BM_LeavesFrame(benchmark::State& state)
 {
     GLManagedDevice device;
     Storage::CDiskStorage packs;
+    Storage::CDiskStorage effects;
+    effects.SetRoot(SourceEffects().string().c_str());
+    Storage::GetMainStorage()->AddStorage(&effects, true);
     Storage::GetMainStorage()->AddStorage(&packs, false);
     EffectManager::GetInstance(Storage::GetMainStorage());
     {
@@ -89,10 +101,12 @@ void BM_LeavesFrame(benchmark::State& state)
             camera->Apply(device.Device());
             const TFogRecord fog{kFogColor, kLinearFog, 0, 0.0f, kFogStart, kFogEnd};
             IDirect3DDevice9* d3d = device.Device();
-            // The first frame fills the cache, loads the textures and uploads the buffers.
+            // The first frames fill the cache, load the textures and upload the buffers.
             d3d->BeginScene();
-            controller.SetFog(fog);
-            controller.Render();
+            for (int frame = 0; frame < kWarmUpFrames; ++frame) {
+                controller.SetFog(fog);
+                controller.Render();
+            }
             device.Finish();
             IDirect3DVertexShader9* shader = controller.GetLeaves(0)->GetVertexShader();
             const uint64_t drawsBefore = Platform::GetDeviceStats(d3d).drawCalls;
@@ -113,6 +127,7 @@ void BM_LeavesFrame(benchmark::State& state)
     }
     EffectManager::DestroyInstance();
     Storage::GetMainStorage()->RemoveStorage(&packs);
+    Storage::GetMainStorage()->RemoveStorage(&effects);
 }
 
 } // namespace
