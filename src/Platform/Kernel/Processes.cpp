@@ -268,3 +268,9 @@ void ExitProcess(UINT uExitCode)
 {
     std::exit(static_cast<int>(uExitCode));
 }
+
+HANDLE GetCurrentProcess()
+{
+    // Windows' value: -1, the same bits as INVALID_HANDLE_VALUE.
+    return INVALID_HANDLE_VALUE;
+}
