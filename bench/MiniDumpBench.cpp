@@ -4,7 +4,8 @@
 #include "Platform/Crash/SignalException.h"
 #include "Platform/Files/CreateFile.h"
 #include "Platform/Files/Paths.h"
-#include "Platform/Kernel/Processes.h"
+#include "Platform/Kernel/CurrentProcess.h"
+#include "Platform/Kernel/Threads.h"
 
 #include <benchmark/benchmark.h>
 

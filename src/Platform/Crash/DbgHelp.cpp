@@ -3,8 +3,8 @@
 #include "Platform/Crash/MiniDumpWriter.h"
 #include "Platform/Crash/SignalException.h"
 #include "Platform/Files/CreateFile.h"
+#include "Platform/Kernel/CurrentProcess.h"
 #include "Platform/Kernel/Modules.h"
-#include "Platform/Kernel/Processes.h"
 #include "Platform/Kernel/Threads.h"
 #include "Platform/Win32/LastError.h"
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Files/Paths.h"
 #include "Platform/Files/SystemFolders.h"
+#include "Platform/Kernel/CurrentProcess.h"
 #include "Platform/Kernel/KernelObjectsFolder.h"
 #include "Platform/Kernel/ProcessesCommandLine.h"
 #include "Platform/Kernel/ProcessesHandle.h"

@@ -82,6 +82,3 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
 // known only when this process terminated it; otherwise 0.
 BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 [[noreturn]] void ExitProcess(UINT uExitCode);
-// The pseudo-handle that stands for this process where a call takes one (the
-// minidump writer); it needs no closing.
-HANDLE GetCurrentProcess();

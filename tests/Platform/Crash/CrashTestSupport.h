@@ -72,8 +72,11 @@ inline ChildEnd RunChild(const std::string& body, std::map<std::string, std::str
 {
     const auto output = folder.Path() / "filter.txt";
     variables["GLIMM_TEST_OUTPUT"] = output.string();
+    // The filter runs inside the signal handler and allocates, as the program's does;
+    // the thread sanitizer would end the child for that before the crash ends it.
+    variables["TSAN_OPTIONS"] = ChildProcessTest::Setting("TSAN_OPTIONS") + " report_signal_unsafe=0";
     const auto start = std::chrono::steady_clock::now();
-    PROCESS_INFORMATION child = ChildProcessTest::StartChild(body, variables);
+    PROCESS_INFORMATION child = ChildProcessTest::StartChild(body, variables, "", {"TSAN_OPTIONS"});
     ChildEnd end;
     end.exitCode = ChildProcessTest::FinishChild(child);
     end.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

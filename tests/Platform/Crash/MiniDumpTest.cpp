@@ -5,8 +5,8 @@
 
 #include "Platform/Crash/MiniDump.h"
 #include "Platform/Files/CreateFile.h"
+#include "Platform/Kernel/CurrentProcess.h"
 #include "Platform/Kernel/Modules.h"
-#include "Platform/Kernel/Processes.h"
 #include "Platform/Win32/SystemInfo.h"
 
 #include <gtest/gtest.h>
