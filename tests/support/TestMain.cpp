@@ -1,3 +1,5 @@
+#include "Platform/Crash/ExceptionFilter.h"
+
 #include "support/ChildProcessBody.h"
 #include "support/TestSandbox.h"
 
@@ -33,10 +35,22 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:_dl_map_object_deps\n";
 }
 
+namespace {
+
+// A test that ran the shell's start leaves its crash filter behind. A later failure of
+// the suite must end as that failure, not as a crash report, whose restarted program
+// (this test program) would run the whole suite again.
+class RemoveExceptionFilterAfterEachTest : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override { SetUnhandledExceptionFilter(nullptr); }
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     TestSupport::InitSandbox();
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new RemoveExceptionFilterAfterEachTest);
     if (const std::optional<int> childExitCode = TestSupport::RunSelectedChildProcessBody())
         return *childExitCode;
     return RUN_ALL_TESTS();

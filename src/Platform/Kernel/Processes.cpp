@@ -2,6 +2,7 @@
 
 #include "Platform/Files/Paths.h"
 #include "Platform/Files/SystemFolders.h"
+#include "Platform/Kernel/CurrentProcess.h"
 #include "Platform/Kernel/KernelObjectsFolder.h"
 #include "Platform/Kernel/ProcessesCommandLine.h"
 #include "Platform/Kernel/ProcessesHandle.h"
@@ -267,4 +268,10 @@ BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode)
 void ExitProcess(UINT uExitCode)
 {
     std::exit(static_cast<int>(uExitCode));
+}
+
+HANDLE GetCurrentProcess()
+{
+    // Windows' value: -1, the same bits as INVALID_HANDLE_VALUE.
+    return INVALID_HANDLE_VALUE;
 }

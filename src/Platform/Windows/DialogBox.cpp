@@ -1,3 +1,4 @@
+#include "Platform/Crash/CrashWatchdog.h"
 #include "Platform/Files/Resources.h"
 #include "Platform/Windows/DialogControls.h"
 #include "Platform/Windows/DialogInput.h"
@@ -193,6 +194,8 @@ using namespace Platform::Windowing;
 INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
                         LPARAM dwInitParam)
 {
+    // A crash report's dialog waits for the user, however long that takes.
+    Platform::Crash::DisarmWatchdogOnCrashingThread();
     EnsureDialogClasses();
     const auto dialogTemplate = LoadTemplate(hInstance, lpTemplateName);
     if (!dialogTemplate) {

@@ -1,0 +1,19 @@
+#include "Platform/Crash/ExceptionFilter.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<UINT> g_errorMode{0};
+
+} // namespace
+
+UINT SetErrorMode(UINT uMode)
+{
+    return g_errorMode.exchange(uMode);
+}
+
+UINT GetErrorMode()
+{
+    return g_errorMode.load();
+}
