@@ -1,6 +1,6 @@
 // The tree methods of a scene-object handle: linking, unlinking, copies, the parent's
 // name and the subtree written to the log.
-#include "Engine/Scene/Object.h"
+#include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Units/LuaStack.h"
