@@ -14,8 +14,8 @@ public:
     static constexpr const char* kTuningPrefix = "LuaVariables.";
 
     // `scriptName` is the parameter's name below "LuaVariables.".
-    LuaCtrlValue(const std::string& globalName, const std::string& scriptName, const std::string& functionName,
-                 bool runFunction, TuningControl* tuning);
+    LuaCtrlValue(const std::string& globalName, const std::string& scriptName,
+                 const std::string& functionName, bool runFunction, TuningControl* tuning);
 
     // The global = the parameter's value (the parameter is made with 0 when absent);
     // then the function, when asked for, runs with the value.

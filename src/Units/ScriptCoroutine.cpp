@@ -47,7 +47,8 @@ std::string_view ErrorText(lua_State* state, int index)
 {
     size_t length = 0;
     const char* text = lua_tolstring(state, index, &length);
-    return text != nullptr ? std::string_view(text, length) : std::string_view("(error object is not a string)");
+    return text != nullptr ? std::string_view(text, length)
+                           : std::string_view("(error object is not a string)");
 }
 
 } // namespace

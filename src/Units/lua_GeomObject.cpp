@@ -120,7 +120,8 @@ int lua_GeomObject::AddMeshAnimation(lua_State* state)
     int32_t endFrame = 0;
     int32_t startFrame = 0;
     std::string name;
-    if (!PopWholeNumber(state, endFrame) || !PopWholeNumber(state, startFrame) || !PopString(state, -1, name)) {
+    if (!PopWholeNumber(state, endFrame) || !PopWholeNumber(state, startFrame) ||
+        !PopString(state, -1, name)) {
         LogPrintf("lua_GeomObject Error: bad parameters at function lua_GeomObject::AddMeshAnimation\n");
         LogGeomObjectName();
         return 0;
@@ -146,7 +147,7 @@ int lua_GeomObject::AddSkeletalAnimation(lua_State* state)
         return 0;
     }
     m_pAnimationController->AddSkeletalAnimation(name, startFrame, endFrame, m_pScene, rootObjectName,
-                                                  GetObjectName());
+                                                 GetObjectName());
     CheckStackSize(state, "lua_GeomObject::AddSkeletalAnimation", expected);
     return 0;
 }
@@ -159,18 +160,22 @@ int lua_GeomObject::SetMaterial(lua_State* state)
     int32_t meshIndex = 0;
     std::string materialName;
     if (!PopWholeNumber(state, meshIndex)) {
-        LogPrintf("lua_GeomObject Error: bad parameter 2 at function lua_GeomObject::SetMaterial expected number.\n");
+        LogPrintf("lua_GeomObject Error: bad parameter 2 at function lua_GeomObject::SetMaterial expected "
+                  "number.\n");
         LogGeomObjectName();
         return 0;
     }
     if (!PopString(state, -1, materialName)) {
-        LogPrintf("lua_GeomObject Error: bad parameter 1 at function lua_GeomObject::SetMaterial expected string.\n");
+        LogPrintf("lua_GeomObject Error: bad parameter 1 at function lua_GeomObject::SetMaterial expected "
+                  "string.\n");
         LogGeomObjectName();
         return 0;
     }
-    const std::shared_ptr<Material> material = m_pScene != nullptr ? m_pScene->GetMaterial(materialName) : nullptr;
+    const std::shared_ptr<Material> material =
+        m_pScene != nullptr ? m_pScene->GetMaterial(materialName) : nullptr;
     if (material == nullptr) {
-        LogPrintf("Error at function lua_GeomObject::SetMaterial, no material with name %s.\n", materialName.c_str());
+        LogPrintf("Error at function lua_GeomObject::SetMaterial, no material with name %s.\n",
+                  materialName.c_str());
         LogGeomObjectName();
         return 0;
     }
@@ -192,8 +197,9 @@ int lua_GeomObject::GetMaterialName(lua_State* state)
     }
     int32_t meshIndex = 0;
     if (!PopWholeNumber(state, meshIndex)) {
-        LogPrintf("lua_GeomObject Error: bad parameter 1 at function lua_GeomObject::GetMaterialName expected "
-                  "number.\n");
+        LogPrintf(
+            "lua_GeomObject Error: bad parameter 1 at function lua_GeomObject::GetMaterialName expected "
+            "number.\n");
         LogGeomObjectName();
         return 0;
     }

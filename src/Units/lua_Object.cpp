@@ -90,10 +90,12 @@ void lua_Object::DrawDebugInfo()
     const D3DXCOLOR white(1.0f, 1.0f, 1.0f, 1.0f);
     const float* world = m_pObject->GetPosition();
     const D3DXVECTOR3 position(world[0], world[1], world[2]);
+    const D3DXMATRIX viewMatrix(*manager->GetTransform(D3DTS_VIEW));
+    const D3DXMATRIX projection(*manager->GetTransform(D3DTS_PROJECTION));
     D3DXVECTOR3 view;
     D3DXVECTOR3 clip;
-    D3DXVec3TransformCoord(&view, &position, static_cast<D3DXMATRIX*>(manager->GetTransform(D3DTS_VIEW)));
-    D3DXVec3TransformCoord(&clip, &view, static_cast<D3DXMATRIX*>(manager->GetTransform(D3DTS_PROJECTION)));
+    D3DXVec3TransformCoord(&view, &position, &viewMatrix);
+    D3DXVec3TransformCoord(&clip, &view, &projection);
     D3DVIEWPORT9 viewport{};
     IDirect3DDevice9* device = manager->GetDevice();
     if (device != nullptr && device->GetViewport(&viewport) == D3D_OK && clip.x > -1.0f && clip.x < 1.0f &&
@@ -111,7 +113,8 @@ void lua_Object::DrawDebugInfo()
     const float half = m_fBoundingBoxSize * 0.5f;
     std::array<D3DXVECTOR3, kCornerCount> corners;
     for (int i = 0; i < kCornerCount; ++i)
-        corners[i] = position + D3DXVECTOR3((i & 1) ? half : -half, (i & 2) ? half : -half, (i & 4) ? half : -half);
+        corners[i] =
+            position + D3DXVECTOR3((i & 1) ? half : -half, (i & 2) ? half : -half, (i & 4) ? half : -half);
     for (int i = 0; i < kCornerCount; ++i)
         for (int bit = 1; bit < kCornerCount; bit <<= 1)
             if ((i & bit) == 0)
@@ -154,7 +157,8 @@ int lua_Object::IsAnimationStarted(lua_State* state)
         if (PopString(state, -1, name)) {
             started = m_pAnimationController->IsAnimationStarted(name);
         } else {
-            LogPrintf("Object Error: bad parameter(1) at function lua_Object::IsAnimationStarted. expected string\n");
+            LogPrintf("Object Error: bad parameter(1) at function lua_Object::IsAnimationStarted. expected "
+                      "string\n");
             LogObjectName();
         }
     }
@@ -202,12 +206,14 @@ int lua_Object::SetStartAnimationFromParent(lua_State* state)
     bool wholeSubtree = false;
     bool flag = false;
     if (!PopBoolean(state, wholeSubtree)) {
-        LogPrintf("Error at function lua_Object::SetStartAnimationFromParent bad parameter 2 expected boolean.\n");
+        LogPrintf(
+            "Error at function lua_Object::SetStartAnimationFromParent bad parameter 2 expected boolean.\n");
         LogObjectName();
         return 0;
     }
     if (!PopBoolean(state, flag)) {
-        LogPrintf("Error at function lua_Object::SetStartAnimationFromParent bad parameter 1 expected boolean.\n");
+        LogPrintf(
+            "Error at function lua_Object::SetStartAnimationFromParent bad parameter 1 expected boolean.\n");
         LogObjectName();
         return 0;
     }

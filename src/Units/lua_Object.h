@@ -9,8 +9,8 @@
 // line and no effect. Only a receiver or an argument of the wrong class is a Lua error.
 #pragma once
 
-#include "Units/AnimationController.h"
 #include "Platform/D3DX9Math.h"
+#include "Units/AnimationController.h"
 #include "Units/LuaBinding.h"
 
 #include <lua.hpp>

@@ -98,19 +98,22 @@ int lua_Object::Turn(lua_State* state, const char* method, const char* badArgume
 
 int lua_Object::RotateX(lua_State* state)
 {
-    return Turn(state, "RotateX", "Object Error: bad parameter (1) at function lua_Object::RotateX expected number\n",
+    return Turn(state, "RotateX",
+                "Object Error: bad parameter (1) at function lua_Object::RotateX expected number\n",
                 D3DXMatrixRotationX, ETurnSide::Own);
 }
 
 int lua_Object::RotateY(lua_State* state)
 {
-    return Turn(state, "RotateY", "Object Error: bad parameter (1) at function lua_Object::RotateY expected number\n",
+    return Turn(state, "RotateY",
+                "Object Error: bad parameter (1) at function lua_Object::RotateY expected number\n",
                 D3DXMatrixRotationY, ETurnSide::Own);
 }
 
 int lua_Object::RotateZ(lua_State* state)
 {
-    return Turn(state, "RotateZ", "Object Error: bad parameter (1) at function lua_Object::RotateZ expected number\n",
+    return Turn(state, "RotateZ",
+                "Object Error: bad parameter (1) at function lua_Object::RotateZ expected number\n",
                 D3DXMatrixRotationZ, ETurnSide::Own);
 }
 

@@ -93,7 +93,8 @@ int lua_Proxy::RegisterInCtrl(lua_State* state)
         LogPrintf("Error at function lua_Proxy::RegisterInCtrl TunningControl is not set.\n");
         return 0;
     }
-    m_CtrlValues.push_back(std::make_unique<LuaCtrlValue>(globalName, ctrlName, functionName, runFunction, m_pTuning));
+    m_CtrlValues.push_back(
+        std::make_unique<LuaCtrlValue>(globalName, ctrlName, functionName, runFunction, m_pTuning));
     m_CtrlValues.back()->Update(state);
     CheckStackSize(state, "lua_Proxy::RegisterInCtrl", expected);
     return 0;

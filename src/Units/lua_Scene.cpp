@@ -170,7 +170,8 @@ int lua_Scene::FillTableWithObjectNames(lua_State* state)
 {
     static constexpr FillTexts kTexts{
         "Error at function CUnit::FillTableWithObjects bad parameter 1, expected string.\n",
-        "Error at function CUnit::FillTableWithObjects invalid parameter count.\n", "Scene::FillTableWithObjects"};
+        "Error at function CUnit::FillTableWithObjects invalid parameter count.\n",
+        "Scene::FillTableWithObjects"};
     return FillTableWithNames(state, kTexts, false);
 }
 

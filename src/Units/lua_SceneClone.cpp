@@ -74,8 +74,8 @@ void lua_Scene::CloneHierarchy(Object* root, const std::string& suffix, bool cop
             continue;
         const auto parentClone = clones.find(source->GetParent());
         Object* parent = parentClone != clones.end() ? parentClone->second : source->GetParent();
-        GeomObject* clone = static_cast<GeomObject*>(source)->Clone(suffix, m_pScene, parent, true, copyVertexData,
-                                                                    false, false);
+        GeomObject* clone = static_cast<GeomObject*>(source)->Clone(suffix, m_pScene, parent, true,
+                                                                    copyVertexData, false, false);
         if (parent != nullptr)
             parent->AddChild(clone);
         NameClone(*clone, source->GetName(), suffix);

@@ -43,26 +43,52 @@ protected:
 
 TEST(LuaObjectTables, MethodTablesAreTheScriptInterfaceInOrder)
 {
-    const std::vector<std::string> object = {
-        "GetPosition",      "SetPosition",
-        "AddAnimation",     "StartAnimation",
-        "StopAnimation",    "Link",
-        "Unlink",           "Clone",
-        "GetName",          "IsAnimationStarted",
-        "StartUnblockedAnimation", "OutputDebugInfo",
-        "SetBoundingBoxSize", "SetStartAnimationFromParent",
-        "GetDistanceToCamera", "SetAnimationSpeed",
-        "PrintHierarchyToLog", "SetMatrixFromObject",
-        "SetMatrixFromObjectAbs", "RotateX",
-        "RotateY",          "RotateZ",
-        "RotateParentZ",    "SetScale",
-        "GetEulerAngles",   "GetParentName"};
-    const std::vector<std::string> geometry = {
-        "GetPosition", "SetPosition",     "AddAnimation",       "StartAnimation",
-        "StopAnimation", "Link",          "Unlink",             "Clone",
-        "IsVisible",   "SetVisible",      "AddMeshAnimation",   "AddSkeletalAnimation",
-        "GetName",     "IsAnimationStarted", "StartUnblockedAnimation", "SetStartAnimationFromParent",
-        "SetMaterial", "GetMaterialName", "GetEulerAngles",     "GetParentName"};
+    const std::vector<std::string> object = {"GetPosition",
+                                             "SetPosition",
+                                             "AddAnimation",
+                                             "StartAnimation",
+                                             "StopAnimation",
+                                             "Link",
+                                             "Unlink",
+                                             "Clone",
+                                             "GetName",
+                                             "IsAnimationStarted",
+                                             "StartUnblockedAnimation",
+                                             "OutputDebugInfo",
+                                             "SetBoundingBoxSize",
+                                             "SetStartAnimationFromParent",
+                                             "GetDistanceToCamera",
+                                             "SetAnimationSpeed",
+                                             "PrintHierarchyToLog",
+                                             "SetMatrixFromObject",
+                                             "SetMatrixFromObjectAbs",
+                                             "RotateX",
+                                             "RotateY",
+                                             "RotateZ",
+                                             "RotateParentZ",
+                                             "SetScale",
+                                             "GetEulerAngles",
+                                             "GetParentName"};
+    const std::vector<std::string> geometry = {"GetPosition",
+                                               "SetPosition",
+                                               "AddAnimation",
+                                               "StartAnimation",
+                                               "StopAnimation",
+                                               "Link",
+                                               "Unlink",
+                                               "Clone",
+                                               "IsVisible",
+                                               "SetVisible",
+                                               "AddMeshAnimation",
+                                               "AddSkeletalAnimation",
+                                               "GetName",
+                                               "IsAnimationStarted",
+                                               "StartUnblockedAnimation",
+                                               "SetStartAnimationFromParent",
+                                               "SetMaterial",
+                                               "GetMaterialName",
+                                               "GetEulerAngles",
+                                               "GetParentName"};
     EXPECT_EQ(RowNames<lua_Object>(), object);
     EXPECT_EQ(RowNames<lua_GeomObject>(), geometry);
 }
@@ -82,7 +108,9 @@ TEST_F(LuaObjectTest, SetPositionDropsTheTurnAndPlacesTheObjectUnderItsParent)
 TEST_F(LuaObjectTest, ScaleMultipliesAndTurnsUndo)
 {
     const D3DXMATRIX start = Find("Spun")->GetLocalMatrix();
-    ASSERT_EQ(Run("local o = S:GetObject('Spun'); o:RotateX(90); o:RotateY(30); o:RotateY(-30); o:RotateX(-90)"), "");
+    ASSERT_EQ(
+        Run("local o = S:GetObject('Spun'); o:RotateX(90); o:RotateY(30); o:RotateY(-30); o:RotateX(-90)"),
+        "");
     ExpectMatrixNear(Find("Spun")->GetLocalMatrix(), start);
 
     ASSERT_EQ(Run("local o = S:GetObject('Parent'); o:SetScale(2); o:SetScale(2)"), "");
@@ -124,8 +152,9 @@ TEST_F(LuaObjectTest, MaterialsByMeshIndex)
                   "Name5 = t:GetMaterialName(5)\n"
                   "t:SetMaterial('Bark', 0); Name0 = t:GetMaterialName(0)"),
               "");
-    const std::string range = "Error at function lua_GeomObject::SetMaterial, mesh number must be in range [0, 1].\n"
-                              "\tlua_GeomObject name: \"Twin\"\n";
+    const std::string range =
+        "Error at function lua_GeomObject::SetMaterial, mesh number must be in range [0, 1].\n"
+        "\tlua_GeomObject name: \"Twin\"\n";
     EXPECT_NE(log.NewMessages().find(range), std::string::npos) << log.NewMessages();
     EXPECT_NE(log.NewMessages().find("lua_GeomObject::GetMaterialName, mesh number must be in range [0, 1]"),
               std::string::npos);
@@ -173,11 +202,15 @@ TEST_F(LuaObjectTest, HandlesWithoutObjectAnswerFailureResults)
         {"lua_Object():SetPosition(1, 2, 3)", "lua_Object::SetPosition wrong argument passed\n", "nil"},
         {"lua_Object():GetName()", "lua_Object::GetName wrong argument passed\n", ""},
         {"lua_Object():GetPosition()", "lua_Object::GetPosition wrong argument passed\n", "nil"},
-        {"lua_Object():IsAnimationStarted('x')", "lua_Object::IsAnimationStarted wrong argument passed\n", "false"},
-        {"lua_Object():GetDistanceToCamera()", "lua_Object::GetDistanceToCamera wrong argument passed\n", "0"},
+        {"lua_Object():IsAnimationStarted('x')", "lua_Object::IsAnimationStarted wrong argument passed\n",
+         "false"},
+        {"lua_Object():GetDistanceToCamera()", "lua_Object::GetDistanceToCamera wrong argument passed\n",
+         "0"},
         {"lua_Object():Link(S:GetObject('Child'))", "lua_Object::Link wrong argument passed\n", "nil"},
-        {"lua_GeomObject():GetMaterialName(0)", "lua_GeomObject::GetMaterialName wrong argument passed\n", ""},
-        {"lua_GeomObject():SetMaterial('Bark', 0)", "lua_GeomObject::SetMaterial wrong argument passed\n", "nil"},
+        {"lua_GeomObject():GetMaterialName(0)", "lua_GeomObject::GetMaterialName wrong argument passed\n",
+         ""},
+        {"lua_GeomObject():SetMaterial('Bark', 0)", "lua_GeomObject::SetMaterial wrong argument passed\n",
+         "nil"},
         {"lua_GeomObject():IsVisible()", "lua_GeomObject::IsVisible wrong argument passed\n", "false"},
     };
     for (const Case& test : cases) {

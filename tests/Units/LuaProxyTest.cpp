@@ -1,10 +1,13 @@
 // The scene script's proxy: the script functions the host runs, tuning values, scenes
 // by name, messages; and the state scene scripts run in.
+#include "Engine/Graphics/DebugInfo.h"
+#include "Engine/Graphics/SimpleMesh.h"
 #include "Engine/Utils/TuningControl/TuningControl.h"
 #include "SceneScriptFixture.h"
 #include "Units/ProxyMessageListener.h"
 #include "UnitsTestSupport.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -73,8 +76,9 @@ TEST_F(LuaProxyTest, RegisterInCtrlBindsATuningValue)
     const LogMark log;
     ASSERT_EQ(Run("function OnSpeed(value) error('too fast') end"), "");
     proxy->UpdateCtrlValues(state);
-    EXPECT_NE(log.NewMessages().find("Error while updating ctrl values (coroutine OnSpeed_coroutine).\nLUA: "),
-              std::string::npos)
+    EXPECT_NE(
+        log.NewMessages().find("Error while updating ctrl values (coroutine OnSpeed_coroutine).\nLUA: "),
+        std::string::npos)
         << log.NewMessages();
     EXPECT_EQ(lua_gettop(state), 0);
 }
@@ -112,13 +116,14 @@ TEST_F(LuaProxyTest, ChangedValuesHoldAHundredNamesAFrame)
 TEST_F(LuaProxyTest, ScenesByNameAreMadeOnce)
 {
     proxy->AddScene(scene.get(), "Second");
-    EXPECT_EQ(Run("local a = Proxy:GetSceneByName('Second')\n"
-                  "Second = nil; collectgarbage('collect')\n"
-                  "assert(rawequal(Proxy:GetSceneByName('Second'), a))\n"
-                  "assert(Proxy:GetSceneByName('Third') == nil)\n"
-                  "assert(rawequal(Proxy:GetScene(), Proxy:GetScene()) and rawequal(MainScene, Proxy:GetScene()))\n"
-                  "assert(a:GetObject('Door01'):GetName() == 'Door01')"),
-              "");
+    EXPECT_EQ(
+        Run("local a = Proxy:GetSceneByName('Second')\n"
+            "Second = nil; collectgarbage('collect')\n"
+            "assert(rawequal(Proxy:GetSceneByName('Second'), a))\n"
+            "assert(Proxy:GetSceneByName('Third') == nil)\n"
+            "assert(rawequal(Proxy:GetScene(), Proxy:GetScene()) and rawequal(MainScene, Proxy:GetScene()))\n"
+            "assert(a:GetObject('Door01'):GetName() == 'Door01')"),
+        "");
 }
 
 // A broken Render must not fill the log: one line per run of frames failing alike.
@@ -172,19 +177,42 @@ TEST_F(LuaProxyTest, TimeRunsOnTheFrameTimer)
     EXPECT_NEAR(Number("Proxy:GetTime()") - start, 2.5, 1e-5);
 }
 
+TEST_F(LuaProxyTest, RenderDrawsTheCubesOfHandlesWithDebugOutput)
+{
+    CDebugInfo* overlay = CDebugInfo::GetInstance();
+    overlay->Reset();
+    ASSERT_EQ(Run("function Proxy:Render() end\n"
+                  "local scene = Proxy:GetScene(); scene:GetObject('Door01')\n"
+                  "local parent = scene:GetObject('Parent'); parent:OutputDebugInfo(true); parent:SetBoundingBoxSize(2)"),
+              "");
+    proxy->Render(state);
+    constexpr size_t kCubeEdges = 12;
+    const SimpleMesh& lines = overlay->GetLines();
+    ASSERT_EQ(lines.GetIndexCount(), 2 * kCubeEdges) << "one cube, for the handle that asked";
+    for (const auto& corner : lines.GetVertices()) {
+        EXPECT_NEAR(std::abs(corner.x - 5.0f), 1.0f, 1e-5f);
+        EXPECT_NEAR(std::abs(corner.y), 1.0f, 1e-5f);
+        EXPECT_NEAR(std::abs(corner.z), 1.0f, 1e-5f);
+    }
+    overlay->Reset();
+}
+
 using SceneScriptState = SceneScriptFixture;
 
 // Scene scripts come from storage a folder can override: no files, processes, native
 // code or bytecode.
 TEST_F(SceneScriptState, OffersNoFilesProcessesOrBytecode)
 {
-    EXPECT_EQ(Run("for _, name in ipairs({'io', 'require', 'dofile', 'loadfile', 'package', 'debug', 'jit', 'ffi'}) do\n"
+    EXPECT_EQ(Run("for _, name in ipairs({'io', 'require', 'dofile', 'loadfile', 'package', 'debug', 'jit', "
+                  "'ffi'}) do\n"
                   "  assert(_G[name] == nil, name)\n"
                   "end\n"
-                  "for _, name in ipairs({'execute', 'remove', 'rename', 'exit', 'tmpname', 'getenv', 'setlocale'}) do\n"
+                  "for _, name in ipairs({'execute', 'remove', 'rename', 'exit', 'tmpname', 'getenv', "
+                  "'setlocale'}) do\n"
                   "  assert(os[name] == nil, 'os.' .. name)\n"
                   "end\n"
-                  "assert(coroutine.create and os.clock and string.format and table.insert and math.random and unpack)\n"
+                  "assert(coroutine.create and os.clock and string.format and table.insert and math.random "
+                  "and unpack)\n"
                   "local chunk, message = load(string.dump(function() end))\n"
                   "assert(chunk == nil and message)\n"
                   "assert(loadstring('return 1')() == 1)"),
@@ -192,8 +220,9 @@ TEST_F(SceneScriptState, OffersNoFilesProcessesOrBytecode)
     const std::string bytecode = "\x1bLJ\x02";
     EXPECT_NE(LoadLuaText(state, bytecode), 0);
     lua_settop(state, 0);
-    EXPECT_EQ(Text("Proxy ~= nil and lua_Scene ~= nil and lua_Object ~= nil and lua_GeomObject ~= nil and 'yes'"),
-              "yes");
+    EXPECT_EQ(
+        Text("Proxy ~= nil and lua_Scene ~= nil and lua_Object ~= nil and lua_GeomObject ~= nil and 'yes'"),
+        "yes");
 }
 
 } // namespace

@@ -56,9 +56,10 @@ TEST_F(LuaSceneTest, OneHandlePerNameAndTheGeometryHandleWins)
 
     const LogMark missing;
     EXPECT_EQ(Run("assert(S:GetObject('Nowhere') == nil and S:GetGeomObject('Lamp') == nil)"), "");
-    EXPECT_EQ(missing.NewMessages(), "Error in function Scene:GetObject() no object with name \"Nowhere\"\n"
-                                     "Warning. There is object and GeomObject in scene with name \"Lamp\"\n"
-                                     "Error in function Scene:GetGeomObject() no object with name \"Lamp\"\n");
+    EXPECT_EQ(missing.NewMessages(),
+              "Error in function Scene:GetObject() no object with name \"Nowhere\"\n"
+              "Warning. There is object and GeomObject in scene with name \"Lamp\"\n"
+              "Error in function Scene:GetGeomObject() no object with name \"Lamp\"\n");
 }
 
 // The view deletes each handle it made exactly once, whatever the script did with the
@@ -71,7 +72,8 @@ TEST_F(LuaSceneTest, HandlesAreDeletedOnceByTheirView)
                   "collectgarbage('collect'); collectgarbage('collect')"),
               "");
     EXPECT_EQ(view->GetLuaObjectCount(), 3u);
-    EXPECT_EQ(Run("assert(S:GetObject('Child'):GetName() == 'Child')"), "") << "the collector took a listed handle";
+    EXPECT_EQ(Run("assert(S:GetObject('Child'):GetName() == 'Child')"), "")
+        << "the collector took a listed handle";
 
     const LogMark log;
     proxy->DeleteScene();
@@ -89,7 +91,8 @@ TEST_F(LuaSceneTest, HandlesAreDeletedOnceByTheirView)
 TEST_F(LuaSceneTest, ClosingTheStateDeletesTheViewsAndHandles)
 {
     proxy->AddScene(scene.get(), "Second");
-    ASSERT_EQ(Run("S:GetObject('Door01'):OutputDebugInfo(true); Proxy:GetSceneByName('Second'):GetGeomObject('Twin')"),
+    ASSERT_EQ(Run("S:GetObject('Door01'):OutputDebugInfo(true); "
+                  "Proxy:GetSceneByName('Second'):GetGeomObject('Twin')"),
               "");
     LogDeletionOfGeometryHandle("Twin");
     const LogMark log;
@@ -114,8 +117,8 @@ TEST_F(LuaSceneTest, NameListsMatchWholeNames)
         {"FillTableWithObjectNames", "(", ""},
     };
     for (const Case& test : cases) {
-        const std::string call = std::string("local t = {'keep', 'keep', 'keep', 'keep'}; N = S:") + test.method +
-                                 "(t, '" + test.pattern + "'); L = table.concat(t, ' ', 1, N)";
+        const std::string call = std::string("local t = {'keep', 'keep', 'keep', 'keep'}; N = S:") +
+                                 test.method + "(t, '" + test.pattern + "'); L = table.concat(t, ' ', 1, N)";
         ASSERT_EQ(Run(call), "") << call;
         EXPECT_EQ(Text("L"), test.names) << call;
     }
@@ -123,7 +126,8 @@ TEST_F(LuaSceneTest, NameListsMatchWholeNames)
 
     const LogMark log;
     EXPECT_EQ(Run("N = S:FillTableWithObjectNames({}, '('); assert(N == 0)"), "");
-    EXPECT_NE(log.NewMessages().find("\"(\""), std::string::npos) << "the pattern is named: " << log.NewMessages();
+    EXPECT_NE(log.NewMessages().find("\"(\""), std::string::npos)
+        << "the pattern is named: " << log.NewMessages();
 }
 
 TEST_F(LuaSceneTest, NameListsRefuseBadArguments)
@@ -150,7 +154,8 @@ TEST_F(LuaSceneTest, CloneUnitObjectCopiesTheUnitsHierarchy)
 
     const LogMark log;
     EXPECT_EQ(Run("assert(S:CloneUnitObject('Nobody', '_3') == nil)"), "");
-    EXPECT_EQ(log.NewMessages(), "Error at function Scene::CloneUnitObject. Failed to find unit object Nobody in scene.\n");
+    EXPECT_EQ(log.NewMessages(),
+              "Error at function Scene::CloneUnitObject. Failed to find unit object Nobody in scene.\n");
 }
 
 TEST_F(LuaSceneTest, HasObjectTakesNumbersAsNames)
