@@ -183,7 +183,8 @@ TEST_F(LuaProxyTest, RenderDrawsTheCubesOfHandlesWithDebugOutput)
     overlay->Reset();
     ASSERT_EQ(Run("function Proxy:Render() end\n"
                   "local scene = Proxy:GetScene(); scene:GetObject('Door01')\n"
-                  "local parent = scene:GetObject('Parent'); parent:OutputDebugInfo(true); parent:SetBoundingBoxSize(2)"),
+                  "local parent = scene:GetObject('Parent'); parent:OutputDebugInfo(true); "
+                  "parent:SetBoundingBoxSize(2)"),
               "");
     proxy->Render(state);
     constexpr size_t kCubeEdges = 12;
