@@ -151,6 +151,24 @@ TEST_F(LuaProxyTest, RenderFailuresAreLoggedOncePerRun)
     EXPECT_EQ(lua_gettop(state), 0);
 }
 
+// The host's calls run under lua_pcall: a script that replaced what they use gets a
+// logged error, not one that would end the program.
+TEST_F(LuaProxyTest, HostCallsSurviveReplacedGlobals)
+{
+    ASSERT_EQ(Run("OriginalProxy = Proxy; OriginalCoroutine = coroutine"), "");
+    for (const char* replacement :
+         {"coroutine = nil", "Proxy = 5", "setmetatable(_G, {__newindex = error})"}) {
+        ASSERT_EQ(Run(std::string("function Proxy:Render() end; ") + replacement), "");
+        const LogMark log;
+        proxy->Render(state);
+        lua_Proxy::OnCameraChanged(state);
+        EXPECT_FALSE(Init(state)) << replacement;
+        EXPECT_GE(log.Count("LUA: "), 2u) << replacement;
+        EXPECT_EQ(lua_gettop(state), 0) << replacement;
+        ASSERT_EQ(Run("setmetatable(_G, nil); Proxy = OriginalProxy; coroutine = OriginalCoroutine"), "");
+    }
+}
+
 TEST_F(LuaProxyTest, MessagesReachTheListenersInOrder)
 {
     struct Listener : ProxyMessageListener {
