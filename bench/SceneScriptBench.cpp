@@ -1,7 +1,7 @@
 // One frame of a scene script: lua_Proxy::Render of a Render function that moves 100
-// geometry objects through their "lua_GeomObject" handles (SetPosition, RotateX) and
-// reads their positions back. "allocs" counts the program's own allocations (Lua's
-// come from its own allocator).
+// geometry objects through their "lua_GeomObject" handles (SetPosition, GetPosition) and
+// turns them through their "lua_Object" handles (the geometry class has no RotateX). "allocs" counts the
+// program's own allocations (Lua's come from its own allocator).
 #include "Engine/Effects/LuaState.h"
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/Scene.h"
@@ -25,8 +25,9 @@ constexpr int kObjectCount = 100;
 constexpr const char* kScript = R"(
 function Proxy:Init()
     local scene = self:GetScene()
-    Handles = {}
+    Turned, Handles = {}, {}
     for i = 1, 100 do
+        Turned[i] = scene:GetObject("Moved" .. i)
         Handles[i] = scene:GetGeomObject("Moved" .. i)
     end
     Frame = 0
@@ -37,7 +38,7 @@ function Proxy:Render()
     local sum = 0
     for i, handle in ipairs(Handles) do
         handle:SetPosition(i, Frame % 10, 0)
-        handle:RotateX(5)
+        Turned[i]:RotateX(5)
         local position = handle:GetPosition()
         sum = sum + position[1] + position[2]
     end
@@ -63,6 +64,11 @@ void SceneScriptFrame(benchmark::State& state)
             proxy->Render(lua);
         BenchSupport::ReportAllocations(state, before);
         state.counters["objects"] = kObjectCount;
+        // The positions read back in the last frame: 0 would mean the script did not run.
+        lua_getglobal(lua, "Sum");
+        if (lua_tonumber(lua, -1) == 0)
+            state.SkipWithError("the script's Render did not run");
+        lua_pop(lua, 1);
         lua_close(lua);
     }
 }
