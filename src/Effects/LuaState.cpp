@@ -28,9 +28,9 @@ _G.load = function(chunk, name) return load(chunk, name, "t") end
 _G.loadstring = function(text, name) return load(text, name, "t") end
 )";
 
-// Effect scripts come from data files that any storage folder can supply: they may
-// compute and read the clock, but never reach files, processes or the environment,
-// and never run bytecode.
+// Scripts come from data files that any storage folder can supply: they may compute
+// and read the clock, but never reach files, processes or the environment, and never
+// run bytecode.
 void RestrictLibraries(lua_State* state)
 {
     for (const char* field : {"dofile", "loadfile"})
@@ -43,6 +43,16 @@ void RestrictLibraries(lua_State* state)
 }
 
 } // namespace
+
+void OpenScriptLibraries(lua_State* state)
+{
+    OpenLibrary(state, luaopen_base, "");
+    OpenLibrary(state, luaopen_table, LUA_TABLIBNAME);
+    OpenLibrary(state, luaopen_math, LUA_MATHLIBNAME);
+    OpenLibrary(state, luaopen_string, LUA_STRLIBNAME);
+    OpenLibrary(state, luaopen_os, LUA_OSLIBNAME);
+    RestrictLibraries(state);
+}
 
 int LoadLuaText(lua_State* state, const std::string& text)
 {
@@ -63,12 +73,7 @@ CLuaState::~CLuaState()
 void CLuaState::Open()
 {
     m_pState = luaL_newstate();
-    OpenLibrary(m_pState, luaopen_base, "");
-    OpenLibrary(m_pState, luaopen_table, LUA_TABLIBNAME);
-    OpenLibrary(m_pState, luaopen_math, LUA_MATHLIBNAME);
-    OpenLibrary(m_pState, luaopen_string, LUA_STRLIBNAME);
-    OpenLibrary(m_pState, luaopen_os, LUA_OSLIBNAME);
-    RestrictLibraries(m_pState);
+    OpenScriptLibraries(m_pState);
 }
 
 void CLuaState::SetGlobalFunction(lua_CFunction function, const char* name)

@@ -14,6 +14,13 @@
 // interpreter does not check bytecode.
 int LoadLuaText(lua_State* state, const std::string& text);
 
+// The libraries every script state of the program gets: base (with coroutine), table,
+// math, string and os, without the parts that reach files, processes, the environment
+// or bytecode (no dofile or loadfile; load and loadstring take source text only; os
+// without execute, remove, rename, exit, tmpname, getenv and setlocale). No io,
+// package, debug, jit or ffi. Leaves the stack empty.
+void OpenScriptLibraries(lua_State* state);
+
 class CLuaState {
 public:
     CLuaState();
