@@ -1,7 +1,8 @@
 // The start-up's loading steps, each with its heap allocations ("allocs"): the level
 // bytes of a loaded picture (MakeFaceLevels: the loading-screen logo's case, a JPEG of
-// 1024x512 into X8R8G8B8, and others), the parse of the built-in scene's pack, and the
-// vertex-cache face order of every mesh in that pack (D3DXOptimizeFaces, as the scene's
+// 1024x512 into X8R8G8B8, and others), the parse of each built-in pack (the scene's, the
+// units' with their animation frames, the moth's and the bug's), and the
+// vertex-cache face order of every mesh in the scene's pack (D3DXOptimizeFaces, as the scene's
 // meshes are ordered when their buffers are made).
 #include "Engine/Scene/Scene.h"
 #include "Engine/Utils/Storage/MainStorage.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kBuiltInPack = "GlimmWyldra.SSS";
+constexpr const char* kScenePack = "GlimmWyldra.SSS";
 
 // A 1024x512 picture as the JPEG, PNG, TGA and BMP readers leave one: A8R8G8B8 bytes.
 Platform::DecodedImage LogoSizedPicture(D3DFORMAT fileFormat)
@@ -105,7 +106,7 @@ public:
     std::unique_ptr<ScenePack::Scene> Parse() const
     {
         Storage::CMainStorage* storage = Storage::GetMainStorage();
-        Storage::IStorageFile* file = storage->Open(kBuiltInPack);
+        Storage::IStorageFile* file = storage->Open(kScenePack);
         if (file == nullptr)
             return nullptr;
         auto message = std::make_unique<ScenePack::Scene>();
@@ -118,7 +119,7 @@ private:
     Storage::CResourceStorage m_resources;
 };
 
-void BM_ParseBuiltInScenePack(benchmark::State& state)
+void BM_ParseBuiltInPack(benchmark::State& state, const char* name)
 {
     BenchSupport::ManagedDevice device;
     BuiltInPack pack;
@@ -126,10 +127,10 @@ void BM_ParseBuiltInScenePack(benchmark::State& state)
     int32_t items = 0;
     const uint64_t before = BenchSupport::AllocationCount();
     for (auto _ : state)
-        items = scene.ParseSceneFile(kBuiltInPack);
+        items = scene.ParseSceneFile(name);
     BenchSupport::ReportAllocations(state, before);
     if (items == 0)
-        state.SkipWithError("the built-in pack did not parse");
+        state.SkipWithError("the pack did not parse");
     state.counters["items"] = items;
 }
 
@@ -159,7 +160,7 @@ void BM_OptimizeFacesOfBuiltInScene(benchmark::State& state)
 {
     const std::unique_ptr<ScenePack::Scene> pack = BuiltInPack().Parse();
     if (!pack) {
-        state.SkipWithError("the built-in pack did not parse");
+        state.SkipWithError("the pack did not parse");
         return;
     }
     const std::vector<MeshIndices> meshes = PackMeshes(*pack);
@@ -183,5 +184,8 @@ BENCHMARK(BM_LevelsJpegToX8R8G8B8OneLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelsPngToA8R8G8B8ColourKeyed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelsJpegToX8R8G8B8FullChain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelsDxt5ToA8R8G8B8OneLevel)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseBuiltInScenePack)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseBuiltInPack, Scene, "GlimmWyldra.SSS")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseBuiltInPack, Units, "Unit.SSS")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseBuiltInPack, Moth, "units_moth.SSS")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseBuiltInPack, Bug, "Bug.SSS")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptimizeFacesOfBuiltInScene)->Unit(benchmark::kMillisecond);

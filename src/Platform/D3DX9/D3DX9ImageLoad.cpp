@@ -120,10 +120,12 @@ std::vector<BYTE> ConvertBlockRows(D3DFORMAT sourceFormat, const ImageSurface& s
     std::vector<BYTE> bytes(FormatSurfaceBytes(format, surface.width, surface.height));
     const size_t sourcePitch = FormatRowBytes(sourceFormat, surface.width);
     const size_t pitch = FormatRowBytes(format, surface.width);
-    FloatImage strip;
+    FloatImage strip(surface.width, kBlockEdge);
     for (UINT top = 0; top < surface.height; top += kBlockEdge) {
-        strip = FloatImage(surface.width, std::min(kBlockEdge, surface.height - top));
-        DecodeSurface(sourceFormat, surface.bytes.data() + top / kBlockEdge * sourcePitch, sourcePitch, strip);
+        strip.height = std::min(kBlockEdge, surface.height - top); // only the last row of blocks is shorter
+        strip.pixels.resize(size_t{strip.width} * strip.height);
+        DecodeSurface(sourceFormat, surface.bytes.data() + top / kBlockEdge * sourcePitch, sourcePitch,
+                      strip);
         ApplyColorKey(strip, colorKey);
         EncodeSurface(format, strip, bytes.data() + top * pitch, pitch, dither);
     }
@@ -140,9 +142,9 @@ std::optional<std::vector<BYTE>> ConvertStoredLevel(D3DFORMAT sourceFormat, cons
     if (!IsByteConvertible(sourceFormat, format))
         return std::nullopt;
     std::vector<BYTE> bytes(FormatSurfaceBytes(format, surface.width, surface.height));
-    ConvertByteSurface(sourceFormat, surface.bytes.data(), FormatRowBytes(sourceFormat, surface.width), format,
-                       bytes.data(), FormatRowBytes(format, surface.width), surface.width, surface.height,
-                       colorKey);
+    ConvertByteSurface(sourceFormat, surface.bytes.data(), FormatRowBytes(sourceFormat, surface.width),
+                       format, bytes.data(), FormatRowBytes(format, surface.width), surface.width,
+                       surface.height, colorKey);
     return bytes;
 }
 

@@ -65,8 +65,8 @@ TEST(D3DXImageLevels, ConvertedLevelsMatchTheFloatRouteForEverySourceAndTarget)
                                  D3DFMT_X8B8G8R8, D3DFMT_L8,       D3DFMT_A8L8,   D3DFMT_A8,
                                  D3DFMT_DXT1,     D3DFMT_DXT3,     D3DFMT_DXT5};
     // The 8-bit targets, and packed ones whose dither the block-row route must keep.
-    const D3DFORMAT targets[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8,   D3DFMT_A8B8G8R8,
-                                 D3DFMT_X8B8G8R8, D3DFMT_A8,       D3DFMT_R5G6B5,   D3DFMT_A4R4G4B4,
+    const D3DFORMAT targets[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8,       D3DFMT_A8B8G8R8,
+                                 D3DFMT_X8B8G8R8, D3DFMT_A8,       D3DFMT_R5G6B5,       D3DFMT_A4R4G4B4,
                                  D3DFMT_L8,       D3DFMT_A8L8,     D3DFMT_A16B16G16R16F};
     std::mt19937 random(96);
     for (D3DFORMAT source : sources) {
@@ -74,7 +74,8 @@ TEST(D3DXImageLevels, ConvertedLevelsMatchTheFloatRouteForEverySourceAndTarget)
         const FloatImage picture = Decoded(image);
         for (D3DFORMAT target : targets) {
             for (bool keyed : {false, true}) {
-                SCOPED_TRACE(testing::Message() << "from " << source << " to " << target << (keyed ? " keyed" : ""));
+                SCOPED_TRACE(testing::Message()
+                             << "from " << source << " to " << target << (keyed ? " keyed" : ""));
                 TextureRequest request;
                 request.colorKey = keyed ? KeyOf(picture, 5, 4) : 0;
                 // Two levels: the second is made from the first's floats, which the
