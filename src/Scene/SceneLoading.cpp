@@ -103,15 +103,16 @@ int32_t Scene::ParseSceneFile(const std::string& path)
     Storage::IStorageFile* file = storage->Open(path.c_str());
     if (file == nullptr)
         return 0;
-    auto message = std::make_unique<ScenePack::Scene>();
+    ParsedScenePack pack;
     // An empty file reads as a scene of nothing, but a pack truncated to nothing is no
     // pack: without the message it would load as an empty scene without a word.
-    if (!ParseScenePack(file, message.get()) || file->GetSize() <= 0)
+    if (!ParseScenePack(file, &pack.Message()) || file->GetSize() <= 0)
         LogPrintf("FAILED to parse scene file: %s\n", path.c_str());
     storage->Close(file);
-    m_ItemCount = message->textureimage_size() + message->material_size() + message->geomobject_size() +
-                  message->camera_size() + message->light_size();
-    m_ParseCache[path] = std::move(message);
+    const ScenePack::Scene& message = pack.Message();
+    m_ItemCount = message.textureimage_size() + message.material_size() + message.geomobject_size() +
+                  message.camera_size() + message.light_size();
+    m_ParseCache.insert_or_assign(path, std::move(pack));
     return m_ItemCount;
 }
 
@@ -152,9 +153,9 @@ void Scene::Load(const std::string& path, CLoadingProgressHandler* handler)
         LogPrintf("FAILED to load scene file: %s\n", path.c_str());
     } else {
         // The message leaves the cache before the build: a later load of the path parses again.
-        const std::unique_ptr<ScenePack::Scene> message = std::move(cached->second);
+        const ParsedScenePack pack = std::move(cached->second);
         m_ParseCache.erase(cached);
-        BuildLoadedItems(*message, handler);
+        BuildLoadedItems(pack.Message(), handler);
         m_pRoot->UpdateHierarchy();
     }
 

@@ -225,7 +225,7 @@ private:
     std::unique_ptr<OccluderManager> m_pOccluders;
     std::unique_ptr<COctreeManager> m_pOctree;
     RenderQueue m_RenderQueue;
-    std::unordered_map<std::string, std::unique_ptr<ScenePack::Scene>> m_ParseCache;
+    std::unordered_map<std::string, ParsedScenePack> m_ParseCache;
     int32_t m_ItemCount = 0;
     TuningControl* m_pTuningControl = nullptr;
     std::string m_Name;

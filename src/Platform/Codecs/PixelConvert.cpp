@@ -339,6 +339,25 @@ UINT FormatBitsPerPixel(D3DFORMAT format)
     return layout ? layout->bytes * 8u : 0u;
 }
 
+std::optional<ByteChannels> FormatByteChannels(D3DFORMAT format)
+{
+    const Layout* layout = FindLayout(format);
+    if (layout == nullptr || layout->kind != Kind::Unsigned)
+        return std::nullopt;
+    ByteChannels channels;
+    channels.bytes = layout->bytes;
+    const auto place = [](Field f, int& offset) {
+        if (f.bits == 0)
+            return true;
+        offset = f.shift / 8;
+        return f.bits == 8 && f.shift % 8 == 0;
+    };
+    if (!place(layout->r, channels.r) || !place(layout->g, channels.g) || !place(layout->b, channels.b) ||
+        !place(layout->a, channels.a) || !place(layout->l, channels.l))
+        return std::nullopt;
+    return channels;
+}
+
 size_t FormatRowBytes(D3DFORMAT format, UINT width)
 {
     if (IsBlockCompressed(format))

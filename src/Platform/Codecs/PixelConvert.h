@@ -5,6 +5,7 @@
 #include "Platform/D3D9/D3D9Formats.h"
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace Platform {
@@ -31,6 +32,17 @@ bool IsConvertibleFormat(D3DFORMAT format);
 bool FormatHasAlpha(D3DFORMAT format);
 // Bits of one pixel; 4 or 8 for the DXT formats, 0 for formats the layer cannot hold.
 UINT FormatBitsPerPixel(D3DFORMAT format);
+
+// Where the channels of a format sit when each is one whole byte of an unsigned value
+// (A8R8G8B8, X8R8G8B8, R8G8B8, A8B8G8R8, L8, A8L8, A8, ...): byte offsets within a pixel,
+// kNoChannel for a channel the format lacks.
+struct ByteChannels {
+    static constexpr int kNoChannel = -1;
+    UINT bytes = 0;
+    int r = kNoChannel, g = kNoChannel, b = kNoChannel, a = kNoChannel, l = kNoChannel;
+};
+// Nothing for formats with any other field (packed, wider, signed, float, DXT).
+std::optional<ByteChannels> FormatByteChannels(D3DFORMAT format);
 
 // Bytes of one row of pixels (of one row of 4x4 blocks for the DXT formats).
 size_t FormatRowBytes(D3DFORMAT format, UINT width);

@@ -1,5 +1,7 @@
 #include "Platform/D3DX9/D3DX9ImageLoad.h"
 
+#include "Platform/Codecs/ByteSurfaceConvert.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -104,6 +106,46 @@ FloatImage DecodeLevel(const DecodedImage& image, UINT face, UINT level, DWORD c
     DecodeSurface(image.format, surface.bytes.data(), FormatRowBytes(image.format, surface.width), picture);
     ApplyColorKey(picture, colorKey);
     return picture;
+}
+
+constexpr UINT kBlockEdge = 4; // pixels of a DXT block along each edge
+
+// A DXT level into an uncompressed format one row of blocks at a time: each pixel goes
+// through the same float values as a whole-picture decode would give it, and the dither
+// pattern repeats every four rows, so the bytes are the same without a float copy of
+// the whole level.
+std::vector<BYTE> ConvertBlockRows(D3DFORMAT sourceFormat, const ImageSurface& surface, D3DFORMAT format,
+                                   DWORD colorKey, bool dither)
+{
+    std::vector<BYTE> bytes(FormatSurfaceBytes(format, surface.width, surface.height));
+    const size_t sourcePitch = FormatRowBytes(sourceFormat, surface.width);
+    const size_t pitch = FormatRowBytes(format, surface.width);
+    FloatImage strip(surface.width, kBlockEdge);
+    for (UINT top = 0; top < surface.height; top += kBlockEdge) {
+        strip.height = std::min(kBlockEdge, surface.height - top); // only the last row of blocks is shorter
+        strip.pixels.resize(size_t{strip.width} * strip.height);
+        DecodeSurface(sourceFormat, surface.bytes.data() + top / kBlockEdge * sourcePitch, sourcePitch,
+                      strip);
+        ApplyColorKey(strip, colorKey);
+        EncodeSurface(format, strip, bytes.data() + top * pitch, pitch, dither);
+    }
+    return bytes;
+}
+
+// A stored level of the wanted size in another format, converted without a float
+// picture of the whole level where the formats allow; nothing where they do not.
+std::optional<std::vector<BYTE>> ConvertStoredLevel(D3DFORMAT sourceFormat, const ImageSurface& surface,
+                                                    D3DFORMAT format, DWORD colorKey, bool dither)
+{
+    if (IsBlockCompressed(sourceFormat) && IsConvertibleFormat(format) && !IsBlockCompressed(format))
+        return ConvertBlockRows(sourceFormat, surface, format, colorKey, dither);
+    if (!IsByteConvertible(sourceFormat, format))
+        return std::nullopt;
+    std::vector<BYTE> bytes(FormatSurfaceBytes(format, surface.width, surface.height));
+    ConvertByteSurface(sourceFormat, surface.bytes.data(), FormatRowBytes(sourceFormat, surface.width),
+                       format, bytes.data(), FormatRowBytes(format, surface.width), surface.width,
+                       surface.height, colorKey);
+    return bytes;
 }
 
 } // namespace
@@ -252,6 +294,16 @@ std::vector<std::vector<BYTE>> MakeFaceLevels(const DecodedImage& image, UINT fa
             previous.reset();
             continue;
         }
+        const bool dither = Dithers(level == 0 ? filter : mipFilter);
+        if (fileHasLevel) {
+            std::optional<std::vector<BYTE>> converted =
+                ConvertStoredLevel(image.format, *stored, plan.format, request.colorKey, dither);
+            if (converted) {
+                levels.push_back(std::move(*converted));
+                previous.reset();
+                continue;
+            }
+        }
         FloatImage picture;
         if (fileHasLevel) {
             picture = DecodeLevel(image, face, fileLevel, request.colorKey);
@@ -259,11 +311,11 @@ std::vector<std::vector<BYTE>> MakeFaceLevels(const DecodedImage& image, UINT fa
             picture = ResampleImage(DecodeLevel(image, face, 0, request.colorKey), width, height,
                                     FilterKindFromFlags(filter));
         } else {
-            if (!previous) // the level before was copied from the file
+            if (!previous) // the level before was taken or converted from the file's bytes
                 previous = DecodeLevel(image, face, fileLevel - 1, request.colorKey);
             picture = NextMipLevel(*previous, FilterKindFromFlags(mipFilter));
         }
-        levels.push_back(Encode(picture, plan.format, Dithers(level == 0 ? filter : mipFilter)));
+        levels.push_back(Encode(picture, plan.format, dither));
         previous = std::move(picture);
     }
     return levels;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace {
@@ -35,7 +36,6 @@ struct VertexState {
     int cachePosition = -1;
     UINT remaining = 0; // triangles still to be added that use the vertex
     float score = 0.0f;
-    std::vector<UINT> triangles;
 };
 
 float VertexScore(const VertexState& v)
@@ -54,25 +54,64 @@ float VertexScore(const VertexState& v)
     return score + kValenceBoostScale * std::pow(static_cast<float>(v.remaining), -kValenceBoostPower);
 }
 
+// The triangles of every vertex in one flat list, vertex by vertex in triangle order,
+// so a large mesh costs a few allocations instead of one list per vertex.
+class VertexTriangles {
+public:
+    VertexTriangles(const std::vector<UINT>& indices, UINT vertexCount) : m_first(size_t{vertexCount} + 1, 0)
+    {
+        // A degenerate triangle lists its repeated vertex once.
+        std::vector<UINT> last(vertexCount, kNoTriangle);
+        ForEachCorner(indices, [&](UINT t, UINT vertex) {
+            if (last[vertex] != t) {
+                last[vertex] = t;
+                ++m_first[vertex + 1];
+            }
+        });
+        for (UINT v = 0; v < vertexCount; ++v)
+            m_first[v + 1] += m_first[v];
+        m_triangles.resize(m_first[vertexCount]);
+        std::vector<UINT>& next = last; // reused: where each vertex's next triangle goes
+        std::copy(m_first.begin(), m_first.end() - 1, next.begin());
+        ForEachCorner(indices, [&](UINT t, UINT vertex) {
+            if (next[vertex] == m_first[vertex] || m_triangles[next[vertex] - 1] != t)
+                m_triangles[next[vertex]++] = t;
+        });
+    }
+
+    std::span<const UINT> Of(UINT vertex) const
+    {
+        return {m_triangles.data() + m_first[vertex], m_first[vertex + 1] - m_first[vertex]};
+    }
+
+private:
+    static constexpr UINT kNoTriangle = 0xFFFFFFFFu;
+
+    template <typename Visit> static void ForEachCorner(const std::vector<UINT>& indices, Visit visit)
+    {
+        for (size_t i = 0; i < indices.size(); ++i)
+            visit(static_cast<UINT>(i / 3), indices[i]);
+    }
+
+    std::vector<UINT> m_first; // vertex v's triangles are [m_first[v], m_first[v + 1])
+    std::vector<UINT> m_triangles;
+};
+
 class FaceOrderer {
 public:
     FaceOrderer(const std::vector<UINT>& indices, UINT vertexCount)
-        : m_indices(indices), m_vertices(vertexCount), m_added(indices.size() / 3, false),
-          m_triangleScore(indices.size() / 3, 0.0f)
+        : m_indices(indices), m_vertices(vertexCount), m_vertexTriangles(indices, vertexCount),
+          m_added(indices.size() / 3, false), m_triangleScore(indices.size() / 3, 0.0f)
     {
-        for (UINT t = 0; t < TriangleCount(); ++t)
-            for (UINT corner = 0; corner < 3; ++corner) {
-                VertexState& v = m_vertices[m_indices[t * 3 + corner]];
-                // A degenerate triangle lists its repeated vertex once.
-                if (v.triangles.empty() || v.triangles.back() != t) {
-                    v.triangles.push_back(t);
-                    ++v.remaining;
-                }
-            }
+        for (UINT v = 0; v < vertexCount; ++v)
+            m_vertices[v].remaining = static_cast<UINT>(m_vertexTriangles.Of(v).size());
         for (VertexState& v : m_vertices)
             v.score = VertexScore(v);
         for (UINT t = 0; t < TriangleCount(); ++t)
             m_triangleScore[t] = TriangleScore(t);
+        m_cache.reserve(kCacheSize + 3);
+        m_nextCache.reserve(kCacheSize + 3);
+        m_touched.reserve(2 * kCacheSize + 3);
     }
 
     std::vector<DWORD> Order()
@@ -114,7 +153,7 @@ private:
         int best = -1;
         float bestScore = -1.0f;
         for (UINT vertex : m_cache)
-            for (UINT t : m_vertices[vertex].triangles)
+            for (UINT t : m_vertexTriangles.Of(vertex))
                 if (!m_added[t] && m_triangleScore[t] > bestScore) {
                     bestScore = m_triangleScore[t];
                     best = static_cast<int>(t);
@@ -126,8 +165,8 @@ private:
     {
         m_added[t] = true;
         order.push_back(t);
-        std::vector<UINT> cache;
-        cache.reserve(kCacheSize + 3);
+        std::vector<UINT>& cache = m_nextCache;
+        cache.clear();
         for (UINT corner = 0; corner < 3; ++corner) {
             const UINT vertex = m_indices[t * 3 + corner];
             if (std::find(cache.begin(), cache.end(), vertex) != cache.end())
@@ -146,24 +185,28 @@ private:
         for (size_t i = 0; i < cache.size(); ++i)
             m_vertices[cache[i]].cachePosition = static_cast<int>(i);
         // Rescore the vertices that moved or left, then their triangles.
-        std::vector<UINT> touched = cache;
+        m_touched.assign(cache.begin(), cache.end());
         for (UINT vertex : m_cache)
             if (m_vertices[vertex].cachePosition < 0)
-                touched.push_back(vertex);
-        for (UINT vertex : touched)
+                m_touched.push_back(vertex);
+        for (UINT vertex : m_touched)
             m_vertices[vertex].score = VertexScore(m_vertices[vertex]);
-        for (UINT vertex : touched)
-            for (UINT tri : m_vertices[vertex].triangles)
+        for (UINT vertex : m_touched)
+            for (UINT tri : m_vertexTriangles.Of(vertex))
                 if (!m_added[tri])
                     m_triangleScore[tri] = TriangleScore(tri);
-        m_cache = std::move(cache);
+        m_cache.swap(m_nextCache);
     }
 
     const std::vector<UINT>& m_indices;
     std::vector<VertexState> m_vertices;
+    VertexTriangles m_vertexTriangles;
     std::vector<bool> m_added;
     std::vector<float> m_triangleScore;
     std::vector<UINT> m_cache; // most recent first
+    // Buffers of Add, kept so that adding a triangle allocates nothing.
+    std::vector<UINT> m_nextCache;
+    std::vector<UINT> m_touched;
     UINT m_cursor = 0;
 };
 
