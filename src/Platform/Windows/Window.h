@@ -226,7 +226,8 @@ HWND GetDesktopWindow();
 // The default handling of a message: WM_CLOSE destroys the window, WM_PAINT
 // validates it, WM_SETTEXT and WM_GETTEXT reach the text, WM_SETICON keeps the
 // icon, WM_NCHITTEST answers HTCLIENT, WM_SYSCOMMAND SC_CLOSE sends WM_CLOSE,
-// WM_ERASEBKGND answers 1; everything else answers 0.
+// WM_ERASEBKGND fills a context of BeginPaint with the class brush and answers 1;
+// everything else answers 0.
 LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 inline LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -51,6 +51,14 @@ std::vector<Candidate> Candidates(HWND parent, bool& parentKnown)
 {
     std::vector<Candidate> candidates;
     parentKnown = true;
+    if (parent && parent != DesktopWindowHandle() && !IsLocalWindowHandle(parent)) {
+        // Another process's window: its children in every process, by their records.
+        parentKnown = IsSessionWindow(parent);
+        if (parentKnown)
+            for (SessionWindow& window : SessionChildren(parent))
+                candidates.push_back({window.hwnd, std::move(window.className), std::move(window.title)});
+        return candidates;
+    }
     {
         WindowTable& table = WindowTable::Instance();
         std::lock_guard lock(table.mutex);

@@ -5,6 +5,7 @@
 #include "Platform/Windows/InputState.h"
 #include "Platform/Windows/Messages.h"
 #include "Platform/Windows/NativeWindow.h"
+#include "Platform/Windows/WindowSurface.h"
 #include "Platform/Windows/WindowTable.h"
 #include "Platform/Windows/X11Keys.h"
 
@@ -388,6 +389,44 @@ void DestroyNativeWindow(HWND hwnd)
     XFlush(connection.display);
     connection.owners.erase(found->second);
     connection.windows.erase(found);
+}
+
+unsigned long ExistingNativeWindow(HWND hwnd)
+{
+    std::lock_guard lock(ConnectionMutex());
+    const auto& windows = TheConnection().windows;
+    const auto found = windows.find(hwnd);
+    return found != windows.end() ? found->second : 0;
+}
+
+void PresentWindowSurface(HWND hwnd)
+{
+    const std::optional<WindowSurface> surface = ReadWindowSurface(hwnd);
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = Connected();
+    const auto found = TheConnection().windows.find(hwnd);
+    if (!display || !surface || surface->width == 0 || surface->height == 0 ||
+        found == TheConnection().windows.end())
+        return;
+    const int screen = DefaultScreen(display);
+    constexpr int kBitsPerPixel = 32;
+    XImage image{};
+    image.width = static_cast<int>(surface->width);
+    image.height = static_cast<int>(surface->height);
+    image.format = ZPixmap;
+    image.data = reinterpret_cast<char*>(const_cast<uint32_t*>(surface->pixels.data()));
+    image.byte_order = LSBFirst;
+    image.bitmap_unit = kBitsPerPixel;
+    image.bitmap_bit_order = LSBFirst;
+    image.bitmap_pad = kBitsPerPixel;
+    image.depth = DefaultDepth(display, screen);
+    image.bytes_per_line = image.width * static_cast<int>(sizeof(uint32_t));
+    image.bits_per_pixel = kBitsPerPixel;
+    if (!XInitImage(&image))
+        return;
+    XPutImage(display, found->second, DefaultGC(display, screen), &image, 0, 0, 0, 0, surface->width,
+              surface->height);
+    XSync(display, False);
 }
 
 void PumpNativeEvents()
