@@ -27,6 +27,17 @@ constexpr std::array<SystemColour, 4> kSystemColours{{
     {COLOR_WINDOWTEXT, 0x00000000},
     {COLOR_BTNFACE, 0x00F0F0F0},
 }};
+struct StockBrush {
+    int index;
+    COLORREF colour;
+};
+constexpr std::array<StockBrush, 5> kStockBrushes{{
+    {WHITE_BRUSH, 0x00FFFFFF},
+    {LTGRAY_BRUSH, 0x00C0C0C0},
+    {GRAY_BRUSH, 0x00808080},
+    {DKGRAY_BRUSH, 0x00404040},
+    {BLACK_BRUSH, 0x00000000},
+}};
 // A brush value below this is a system colour index + 1.
 constexpr uintptr_t kSystemBrushLimit = 32;
 constexpr uint32_t kOpaque = 0xFF000000u;
@@ -107,13 +118,33 @@ COLORREF GetSysColor(int nIndex)
     return colour;
 }
 
-int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
+namespace {
+
+// The colour of a system colour's or a stock brush; false for any other brush.
+bool BrushColour(HBRUSH hbr, COLORREF& colour)
 {
     const auto brush = reinterpret_cast<uintptr_t>(hbr);
-    COLORREF colour = 0;
+    if (brush != 0 && brush < kSystemBrushLimit)
+        return SystemColourOf(static_cast<int>(brush - 1), colour);
+    for (const StockBrush& stock : kStockBrushes)
+        if (hbr == static_cast<HBRUSH>(GetStockObject(stock.index))) {
+            colour = stock.colour;
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
+{
     WindowSurface* surface = Gdi::SurfaceOfDC(hDC);
-    if (surface == nullptr || lprc == nullptr || brush == 0 || brush >= kSystemBrushLimit ||
-        !SystemColourOf(static_cast<int>(brush - 1), colour))
+    if (surface == nullptr || lprc == nullptr)
+        return 0;
+    if (hbr != nullptr && hbr == static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)))
+        return 1; // paints nothing
+    COLORREF colour = 0;
+    if (!BrushColour(hbr, colour))
         return 0;
     const LONG left = std::clamp<LONG>(lprc->left, 0, static_cast<LONG>(surface->width));
     const LONG right = std::clamp<LONG>(lprc->right, left, static_cast<LONG>(surface->width));

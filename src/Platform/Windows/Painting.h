@@ -3,7 +3,7 @@
 // surface in the window's X11 window when it has one.
 //
 // Brushes are the system colours' (a colour index + 1, as a class brush is
-// given); the layer makes no other brushes.
+// given) and the stock brushes; the layer makes no other brushes.
 #pragma once
 
 #include "Platform/Types.h"
@@ -35,7 +35,7 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 
 // The colour (0x00BBGGRR) of a system colour; 0 for an index the layer does not know.
 COLORREF GetSysColor(int nIndex);
-// Fills with a system colour's brush; 0 for another brush or context.
+// Fills with a system colour's or a stock brush; 0 for another brush or context.
 int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 
 namespace Platform::Windowing {
