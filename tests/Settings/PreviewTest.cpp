@@ -9,16 +9,19 @@
 #include "Platform/Codecs/ImageCodecs.h"
 #include "Platform/Files/Resources.h"
 #include "Platform/Kernel/Modules.h"
+#include "Platform/Windows/NativeWindow.h"
 #include "Platform/Windows/Painting.h"
 #include "Platform/Windows/WindowSurface.h"
 
 #include "support/TestSandbox.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -292,6 +295,54 @@ TEST_F(PreviewTest, TheBuiltProgramEndsAtOnceForANumberThatNamesNoWindow)
         PROCESS_INFORMATION program = StartProgram(arguments);
         EXPECT_EQ(ChildProcessTest::FinishChild(program, 20000), 0u) << arguments;
     }
+}
+
+// --- With an X server ---------------------------------------------------------------
+
+class PreviewOnXServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!TestSupport::XvfbServer::Installed())
+            GTEST_SKIP() << "Xvfb is not installed";
+        m_Server = std::make_unique<TestSupport::XvfbServer>();
+        ASSERT_FALSE(m_Server->Display().empty()) << "Xvfb did not start";
+        setenv("GLIMM_DISPLAY", m_Server->Display().c_str(), 1);
+        Platform::ReconnectDisplay();
+    }
+
+    void TearDown() override
+    {
+        setenv("GLIMM_DISPLAY", "none", 1);
+        Platform::ReconnectDisplay();
+    }
+
+    std::unique_ptr<TestSupport::XvfbServer> m_Server;
+};
+
+TEST_F(PreviewOnXServerTest, ThePreviewIsAnXChildOfItsParentShowingThePicture)
+{
+    const HWND parent = CreateParent();
+    const std::optional<unsigned long> parentWindow = Platform::NativeTest::WindowOf(parent);
+    ASSERT_TRUE(parentWindow.has_value());
+    PROCESS_INFORMATION program = StartProgram("/p " + std::to_string(reinterpret_cast<uintptr_t>(parent)));
+    const HWND preview = AwaitChild(parent);
+    ASSERT_NE(preview, nullptr);
+
+    const Platform::DecodedImage picture = EmbeddedPicture();
+    const uint32_t expected = PixelOf(picture, kPictureWidth / 2, kPictureHeight / 2);
+    const POINT centre{kParentWidth / 2, kParentHeight / 2};
+    std::optional<uint32_t> shown;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (shown != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        shown = Platform::NativeTest::ReadPixel(preview, centre);
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(Platform::NativeTest::ParentOf(preview), parentWindow);
+
+    DestroyWindow(parent);
+    EXPECT_EQ(ChildProcessTest::FinishChild(program, 20000), 0u);
 }
 
 } // namespace

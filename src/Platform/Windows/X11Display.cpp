@@ -5,6 +5,8 @@
 #include "Platform/Windows/InputState.h"
 #include "Platform/Windows/Messages.h"
 #include "Platform/Windows/NativeWindow.h"
+#include "Platform/Windows/SessionWindows.h"
+#include "Platform/Windows/WindowText.h"
 #include "Platform/Windows/WindowSurface.h"
 #include "Platform/Windows/WindowTable.h"
 #include "Platform/Windows/X11Keys.h"
@@ -119,6 +121,8 @@ Display* Connected()
 // What the window table says the X window should be.
 struct WantedWindow {
     bool topLevel = false;
+    // A child of another process's window gets an X window inside that window's.
+    Window foreignParent = 0;
     bool shown = false;
     RECT rect{};
     DWORD style = 0;
@@ -136,6 +140,7 @@ bool ReadWindow(HWND hwnd, WantedWindow& wanted, bool withTitle = true)
         return false;
     // Dialogs are drawn by the dialog view (DialogView.h), never as bare X windows.
     wanted.topLevel = window->parent == 0 && window->className != kDialogClassName;
+    wanted.foreignParent = window->parent != 0 && table.Find(window->parent) == nullptr ? 1 : 0;
     wanted.shown = (window->style & WS_VISIBLE) && !(window->style & WS_MINIMIZE);
     wanted.rect = window->rect;
     wanted.style = window->style;
@@ -195,9 +200,29 @@ void ApplyCursor(Connection& connection, Window window)
         XUndefineCursor(connection.display, window);
 }
 
+// The X window inside another process's window, made (unmapped) when it has none
+// yet; the parent's own X window comes from its record.
+Window EnsureChildWindow(Connection& connection, HWND hwnd, const WantedWindow& wanted)
+{
+    if (auto found = connection.windows.find(hwnd); found != connection.windows.end())
+        return found->second;
+    Display* display = connection.display;
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, wanted.foreignParent, wanted.rect.left, wanted.rect.top,
+                                              Extent(wanted.rect.left, wanted.rect.right),
+                                              Extent(wanted.rect.top, wanted.rect.bottom), 0,
+                                              BlackPixel(display, screen), BlackPixel(display, screen));
+    XSelectInput(display, window, ExposureMask);
+    connection.windows[hwnd] = window;
+    connection.owners[window] = hwnd;
+    return window;
+}
+
 // The window's X window, made (unmapped) when it has none yet.
 Window EnsureWindow(Connection& connection, HWND hwnd, const WantedWindow& wanted)
 {
+    if (wanted.foreignParent != 0)
+        return EnsureChildWindow(connection, hwnd, wanted);
     if (auto found = connection.windows.find(hwnd); found != connection.windows.end())
         return found->second;
     Display* display = connection.display;
@@ -356,15 +381,31 @@ void SyncNativeWindow(HWND hwnd)
 {
     WantedWindow wanted;
     const bool exists = ReadWindow(hwnd, wanted);
+    if (exists && wanted.foreignParent != 0) {
+        HWND parent = GetParent(hwnd);
+        const std::optional<SessionWindow> record = FindSessionWindow(parent);
+        wanted.foreignParent = record ? record->nativeWindow : 0;
+    }
     std::lock_guard lock(ConnectionMutex());
     Display* display = Connected();
     if (!display)
         return;
     Connection& connection = TheConnection();
     const bool hasWindow = connection.windows.count(hwnd) != 0;
-    if (!exists || !wanted.topLevel || (!hasWindow && !wanted.shown))
+    if (!exists || !(wanted.topLevel || wanted.foreignParent != 0) || (!hasWindow && !wanted.shown))
         return;
     const Window window = EnsureWindow(connection, hwnd, wanted);
+    if (wanted.foreignParent != 0) {
+        if (wanted.shown) {
+            XMoveResizeWindow(display, window, wanted.rect.left, wanted.rect.top,
+                              Extent(wanted.rect.left, wanted.rect.right), Extent(wanted.rect.top, wanted.rect.bottom));
+            XMapRaised(display, window);
+        } else {
+            XUnmapWindow(display, window);
+        }
+        XSync(display, False);
+        return;
+    }
     XStoreName(display, window, wanted.title.c_str());
     if (wanted.shown) {
         SetWindowManagerHints(connection, window, wanted);
@@ -577,6 +618,52 @@ bool RequestClose(HWND hwnd)
     XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
     return true;
+}
+
+std::optional<unsigned long> WindowOf(HWND hwnd)
+{
+    {
+        std::lock_guard lock(ConnectionMutex());
+        Display* display = nullptr;
+        Window window = 0;
+        if (Find(hwnd, display, window))
+            return window;
+    }
+    const std::optional<SessionWindow> record = FindSessionWindow(hwnd);
+    if (!record || record->nativeWindow == 0)
+        return std::nullopt;
+    return record->nativeWindow;
+}
+
+std::optional<unsigned long> ParentOf(HWND hwnd)
+{
+    const std::optional<unsigned long> window = WindowOf(hwnd);
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = Connected();
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!display || !window || !XQueryTree(display, *window, &root, &parent, &children, &count))
+        return std::nullopt;
+    if (children != nullptr)
+        XFree(children);
+    return parent;
+}
+
+std::optional<uint32_t> ReadPixel(HWND hwnd, POINT point)
+{
+    const std::optional<unsigned long> window = WindowOf(hwnd);
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = Connected();
+    if (!display || !window)
+        return std::nullopt;
+    XImage* image = XGetImage(display, *window, point.x, point.y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return std::nullopt;
+    const auto pixel = static_cast<uint32_t>(0xFF000000u | XGetPixel(image, 0, 0));
+    XDestroyImage(image);
+    return pixel;
 }
 
 bool Click(POINT screen)
