@@ -50,8 +50,8 @@ void CPreviewWnd::OnPaint()
     GetClientRect(&client);
     // HIMETRIC runs bottom-up: the whole picture upright starts at its top edge.
     if (m_pPicture != nullptr)
-        m_pPicture->Render(dc, 0, 0, client.right - client.left, client.bottom - client.top, 0, m_PictureHeight,
-                           m_PictureWidth, -m_PictureHeight, nullptr);
+        m_pPicture->Render(dc, 0, 0, client.right - client.left, client.bottom - client.top, 0,
+                           m_PictureHeight, m_PictureWidth, -m_PictureHeight, nullptr);
     EndPaint(m_hWnd, &paint);
 }
 

@@ -144,7 +144,8 @@ Platform::DecodedImage EmbeddedPicture()
 uint32_t PixelOf(const Platform::DecodedImage& image, UINT x, UINT y)
 {
     const BYTE* bytes = image.Surface(0, 0).bytes.data() + (static_cast<size_t>(y) * image.width + x) * 4;
-    return 0xFF000000u | static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[1]) << 8 | bytes[0];
+    return 0xFF000000u | static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[1]) << 8 |
+           bytes[0];
 }
 
 class PreviewTest : public ::testing::Test {
@@ -252,7 +253,8 @@ TEST_F(PreviewTest, TheBuiltProgramEndsWhenItsWindowIsDestroyedOrItsProcessEnds)
     {
         SCOPED_TRACE("a window of this process, destroyed");
         const HWND parent = CreateParent();
-        PROCESS_INFORMATION program = StartProgram("/p " + std::to_string(reinterpret_cast<uintptr_t>(parent)));
+        PROCESS_INFORMATION program =
+            StartProgram("/p " + std::to_string(reinterpret_cast<uintptr_t>(parent)));
         const HWND preview = AwaitChild(parent);
         ASSERT_NE(preview, nullptr);
         EXPECT_EQ(GetParent(preview), parent);

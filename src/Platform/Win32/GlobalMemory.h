@@ -7,7 +7,6 @@
 
 #include "Platform/Win32/LocalMemory.h"
 
-
 inline constexpr UINT GMEM_FIXED = 0x0000;
 inline constexpr UINT GMEM_MOVEABLE = 0x0002;
 inline constexpr UINT GMEM_ZEROINIT = 0x0040;

@@ -96,7 +96,8 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
     RECT client{};
     GetClientRect(hWnd, &client);
     std::memset(lpPaint, 0, sizeof *lpPaint);
-    lpPaint->hdc = OpenPaintDC(hWnd, static_cast<unsigned>(client.right), static_cast<unsigned>(client.bottom));
+    lpPaint->hdc =
+        OpenPaintDC(hWnd, static_cast<unsigned>(client.right), static_cast<unsigned>(client.bottom));
     lpPaint->rcPaint = client;
     lpPaint->fErase = SendMessageA(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(lpPaint->hdc), 0) == 0;
     ValidateRect(hWnd, nullptr);

@@ -83,8 +83,7 @@ private:
     UINT SourceColumn(LONG d, LONG size, LONG src, LONG srcSize) const
     {
         const Wide doubled = Wide(2) * src * size + Wide(2 * Wide(d) + 1) * srcSize;
-        const Wide column =
-            FloorDivide(doubled * m_width, Wide(2) * size * PixelsToHimetric(m_width));
+        const Wide column = FloorDivide(doubled * m_width, Wide(2) * size * PixelsToHimetric(m_width));
         return static_cast<UINT>(std::clamp<Wide>(column, 0, m_width - 1));
     }
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <unordered_set>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace Platform::Windowing {
 
@@ -70,7 +70,8 @@ uintptr_t WindowTable::NextHandle()
     std::lock_guard lock(local.mutex);
     if (number == 0)
         number = ++local.counter;
-    const auto handle = static_cast<uintptr_t>((kFirstNumber + number % (kNumberLimit - kFirstNumber)) << kHandleShift);
+    const auto handle =
+        static_cast<uintptr_t>((kFirstNumber + number % (kNumberLimit - kFirstNumber)) << kHandleShift);
     local.handles.insert(handle);
     return handle;
 }

@@ -116,7 +116,8 @@ HWND GetWindow(HWND hWnd, UINT uCmd)
 HWND GetParent(HWND hWnd)
 {
     if (hWnd && !IsLocalWindowHandle(hWnd)) {
-        const std::optional<Platform::Windowing::SessionWindow> foreign = Platform::Windowing::FindSessionWindow(hWnd);
+        const std::optional<Platform::Windowing::SessionWindow> foreign =
+            Platform::Windowing::FindSessionWindow(hWnd);
         if (!foreign)
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return foreign ? foreign->parent : nullptr;

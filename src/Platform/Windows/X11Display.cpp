@@ -6,9 +6,9 @@
 #include "Platform/Windows/Messages.h"
 #include "Platform/Windows/NativeWindow.h"
 #include "Platform/Windows/SessionWindows.h"
-#include "Platform/Windows/WindowText.h"
 #include "Platform/Windows/WindowSurface.h"
 #include "Platform/Windows/WindowTable.h"
+#include "Platform/Windows/WindowText.h"
 #include "Platform/Windows/X11Keys.h"
 
 // Xlib's macros (None, Bool, KeyPress, ...) come last, after every name of ours.
@@ -208,8 +208,8 @@ Window EnsureChildWindow(Connection& connection, HWND hwnd, const WantedWindow& 
         return found->second;
     Display* display = connection.display;
     const int screen = DefaultScreen(display);
-    const Window window = XCreateSimpleWindow(display, wanted.foreignParent, wanted.rect.left, wanted.rect.top,
-                                              Extent(wanted.rect.left, wanted.rect.right),
+    const Window window = XCreateSimpleWindow(display, wanted.foreignParent, wanted.rect.left,
+                                              wanted.rect.top, Extent(wanted.rect.left, wanted.rect.right),
                                               Extent(wanted.rect.top, wanted.rect.bottom), 0,
                                               BlackPixel(display, screen), BlackPixel(display, screen));
     XSelectInput(display, window, ExposureMask);
@@ -398,7 +398,8 @@ void SyncNativeWindow(HWND hwnd)
     if (wanted.foreignParent != 0) {
         if (wanted.shown) {
             XMoveResizeWindow(display, window, wanted.rect.left, wanted.rect.top,
-                              Extent(wanted.rect.left, wanted.rect.right), Extent(wanted.rect.top, wanted.rect.bottom));
+                              Extent(wanted.rect.left, wanted.rect.right),
+                              Extent(wanted.rect.top, wanted.rect.bottom));
             XMapRaised(display, window);
         } else {
             XUnmapWindow(display, window);

@@ -39,9 +39,10 @@ void WaitForFile(const std::string& path)
 // waits to be let go, or ends with the window still there.
 const TestSupport::ChildProcessBody kForeignParentOwner("ForeignParentOwner", [] {
     RegisterTestClass();
-    const HWND window = CreateWindowExA(0, kClassName, kParentTitle, WS_POPUP | WS_VISIBLE, kParentRect.left,
-                                        kParentRect.top, kParentRect.right - kParentRect.left,
-                                        kParentRect.bottom - kParentRect.top, nullptr, nullptr, nullptr, nullptr);
+    const HWND window =
+        CreateWindowExA(0, kClassName, kParentTitle, WS_POPUP | WS_VISIBLE, kParentRect.left, kParentRect.top,
+                        kParentRect.right - kParentRect.left, kParentRect.bottom - kParentRect.top, nullptr,
+                        nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     const std::string output = ChildProcessTest::Setting("GLIMM_TEST_OUTPUT");
     std::ofstream(output + ".tmp") << reinterpret_cast<uintptr_t>(window);
@@ -107,7 +108,8 @@ TEST_F(ForeignParentTest, AChildUnderAnotherProcesssWindowLearnsOfItAndGoesWithI
         Log().clear();
         const HWND parent = StartOwner(end.destroys);
         ASSERT_NE(parent, nullptr);
-        EXPECT_LT(reinterpret_cast<uintptr_t>(parent), uintptr_t{1} << 31) << "a window number of a command line";
+        EXPECT_LT(reinterpret_cast<uintptr_t>(parent), uintptr_t{1} << 31)
+            << "a window number of a command line";
         EXPECT_FALSE(Platform::Windowing::IsLocalWindowHandle(parent));
 
         char className[64] = {};

@@ -1,11 +1,11 @@
 // Pictures from a stream on a global block, drawn into a window's paint context:
 // the HIMETRIC sizes, the mapping of a source rectangle that runs up or down, the
 // background BeginPaint erases with the class brush, and bytes that are no picture.
+#include "Platform/Windows/Picture.h"
 #include "Platform/Codecs/ImageCodecs.h"
 #include "Platform/Win32/GlobalMemory.h"
 #include "Platform/Win32/HGlobalStream.h"
 #include "Platform/Windows/Painting.h"
-#include "Platform/Windows/Picture.h"
 #include "Platform/Windows/WindowSurface.h"
 #include "WindowTestSupport.h"
 
@@ -59,7 +59,8 @@ class PictureTest : public Fixture {
 protected:
     // Paints a `width` x `height` child window of a class with `brush` with `paint`
     // between BeginPaint and EndPaint; its surface afterwards.
-    Platform::WindowSurface Paint(LONG width, LONG height, HBRUSH brush, const std::function<void(HDC)>& paint)
+    Platform::WindowSurface Paint(LONG width, LONG height, HBRUSH brush,
+                                  const std::function<void(HDC)>& paint)
     {
         static int classNumber = 0;
         const std::string className = "Glimm Paint Test " + std::to_string(++classNumber);
@@ -69,8 +70,8 @@ protected:
         windowClass.lpszClassName = className.c_str();
         EXPECT_NE(RegisterClassA(&windowClass), 0);
         const HWND parent = Create(WS_POPUP, 0, {0, 0, 300, 300});
-        const HWND window = CreateWindowExA(0, className.c_str(), "", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
-                                            parent, nullptr, nullptr, nullptr);
+        const HWND window = CreateWindowExA(0, className.c_str(), "", WS_CHILD | WS_VISIBLE, 0, 0, width,
+                                            height, parent, nullptr, nullptr, nullptr);
         PAINTSTRUCT ps{};
         const HDC dc = BeginPaint(window, &ps);
         EXPECT_NE(dc, nullptr);
@@ -104,8 +105,8 @@ TEST_F(PictureTest, TheSizeIsInHimetricAndTheSourceRectangleRunsUpOrDown)
         SCOPED_TRACE(c.name);
         // Twice the picture's size: each source pixel becomes a 2 x 2 block.
         const Platform::WindowSurface surface = Paint(8, 6, nullptr, [&](HDC dc) {
-            EXPECT_EQ(picture->Render(dc, 0, 0, 8, 6, 0, c.upright ? height : 0, width, c.upright ? -height : height,
-                                      nullptr),
+            EXPECT_EQ(picture->Render(dc, 0, 0, 8, 6, 0, c.upright ? height : 0, width,
+                                      c.upright ? -height : height, nullptr),
                       S_OK);
         });
         ASSERT_EQ(surface.width, 8u);
@@ -117,9 +118,8 @@ TEST_F(PictureTest, TheSizeIsInHimetricAndTheSourceRectangleRunsUpOrDown)
             }
     }
     // Clipped to the context: a picture placed half outside draws only what is inside.
-    const Platform::WindowSurface clipped = Paint(4, 3, nullptr, [&](HDC dc) {
-        picture->Render(dc, -2, 1, 4, 3, 0, height, width, -height, nullptr);
-    });
+    const Platform::WindowSurface clipped = Paint(
+        4, 3, nullptr, [&](HDC dc) { picture->Render(dc, -2, 1, 4, 3, 0, height, width, -height, nullptr); });
     EXPECT_EQ(clipped.At(0, 0), kBlack) << "left as the fresh surface was";
     EXPECT_EQ(clipped.At(0, 1), SourcePixel(2, 0));
     EXPECT_EQ(clipped.At(1, 2), SourcePixel(3, 1));
