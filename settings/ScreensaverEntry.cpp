@@ -1,7 +1,9 @@
 #include "settings/ScreensaverEntry.h"
 
+#include "settings/PreviewMode.h"
 #include "settings/ProductFiles.h"
 #include "settings/ScreensaverCommandLine.h"
+#include "settings/WindowModeSetUp.h"
 
 #include "Engine/Utils/Localization/Localization.h"
 #include "Engine/Utils/System/FormatString.h"
@@ -78,8 +80,7 @@ void RunRenderer()
 
 } // namespace
 
-int WinMain(HINSTANCE /*instance*/, HINSTANCE /*previousInstance*/, LPSTR /*commandLine*/,
-            int /*showCommand*/)
+int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*commandLine*/, int /*showCommand*/)
 {
     const ScreensaverCommand command = ParseScreensaverCommandLine(GetCommandLineA());
     switch (command.mode) {
@@ -89,9 +90,12 @@ int WinMain(HINSTANCE /*instance*/, HINSTANCE /*previousInstance*/, LPSTR /*comm
     case ScreensaverMode::ChangePassword:
         ChangePassword();
         break;
+    case ScreensaverMode::Preview:
+        SetUpWindowModes(instance);
+        RunPreview(command.window);
+        break;
     case ScreensaverMode::Test:
     case ScreensaverMode::Configure: // the settings dialog comes with its own program part
-    case ScreensaverMode::Preview:   // as does the preview picture
         break;
     }
     return kExitCode;

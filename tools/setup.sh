@@ -21,6 +21,7 @@ packages=(
   libspirv-cross-c-shared-dev spirv-tools zlib1g-dev
   libclang-rt-14-dev llvm-14 libc6-dbg
   libgtk-3-dev libgdk-pixbuf-2.0-dev libpango1.0-dev libglib2.0-dev libxtst-dev
+  libcairo2-dev
 )
 
 # --list: print the packages and install nothing (for tools/check_dependencies.sh).

@@ -10,6 +10,7 @@
 #include "Platform/Kernel/Threads.h"
 #include "Platform/Windows/Dialogs.h"
 #include "Platform/Windows/Messages.h"
+#include "Platform/Windows/Painting.h"
 #include "Platform/Windows/Window.h"
 #include "Platform/Windows/WindowClass.h"
 #include "Platform/Windows/WindowText.h"
@@ -17,9 +18,6 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
-
-// System colours (a class brush may be a colour index + 1).
-inline constexpr int COLOR_WINDOW = 5;
 
 namespace ATL {
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Kernel/Threads.h"
 #include "Platform/Win32/Time.h"
+#include "Platform/Windows/ForeignParents.h"
 #include "Platform/Windows/Keyboard.h"
 #include "Platform/Windows/WindowTable.h"
 #include "Platform/Windows/X11Display.h"
@@ -131,6 +132,7 @@ BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
 {
     PumpNativeEvents();
     TakeSessionMessages();
+    DestroyOrphanedChildren();
     const auto queue = CurrentQueue();
     HandleSentMessages(*queue);
     const MessageFilter filter{hWnd, wMsgFilterMin, wMsgFilterMax};

@@ -54,6 +54,13 @@ bool RequestClose(HWND hwnd);
 bool Click(POINT screen);
 bool PressKey(int virtualKey);
 
+// The X window of a window of the session (this process's or, from its record,
+// another's), and the X window the server has as its parent.
+std::optional<unsigned long> WindowOf(HWND hwnd);
+std::optional<unsigned long> ParentOf(HWND hwnd);
+// A pixel of the window's X window as the server holds it, X8R8G8B8.
+std::optional<uint32_t> ReadPixel(HWND hwnd, POINT point);
+
 // The screen's pixels in the area, as X8R8G8B8 with the top row first.
 struct Capture {
     unsigned width;

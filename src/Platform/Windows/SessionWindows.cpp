@@ -2,7 +2,9 @@
 
 #include "Platform/Kernel/KernelObjectsFolder.h"
 #include "Platform/Kernel/ProcessesProcFs.h"
+#include "Platform/Windows/WindowFrame.h"
 #include "Platform/Windows/WindowTable.h"
+#include "Platform/Windows/X11Display.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -23,6 +26,7 @@ namespace {
 
 constexpr const char* kWindowsFolder = "windows";
 constexpr const char* kPortsFolder = "ports";
+constexpr const char* kWindowCounterFile = "window-counter";
 
 std::string HandleName(HWND hwnd)
 {
@@ -41,23 +45,29 @@ std::filesystem::path SessionSubfolder(const char* name)
     return folder / name;
 }
 
-// A record: "<pid> <start time>\n<class>\0<title>".
+// A record: "<pid> <start time> <parent> <style> <client width> <client height>
+// <X11 window>\n<class>\0<title>".
 struct WindowRecord {
     int pid = 0;
     uint64_t startTime = 0;
-    std::string className;
-    std::string title;
+    SessionWindow window{};
 };
 
 bool ReadRecord(const std::filesystem::path& path, WindowRecord& record)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!(in >> record.pid >> record.startTime) || in.get() != '\n')
+    unsigned long long parent = 0;
+    SessionWindow& window = record.window;
+    if (!(in >> record.pid >> record.startTime >> parent >> window.style >> window.clientWidth >>
+          window.clientHeight >> window.nativeWindow) ||
+        in.get() != '\n')
         return false;
-    std::getline(in, record.className, '\0');
+    window.parent = ToHwnd(static_cast<uintptr_t>(parent));
+    window.processId = static_cast<DWORD>(record.pid);
+    std::getline(in, window.className, '\0');
     std::stringstream rest;
     rest << in.rdbuf();
-    record.title = rest.str();
+    window.title = rest.str();
     return true;
 }
 
@@ -97,25 +107,53 @@ Port& ThePort()
 
 } // namespace
 
+uint64_t NextSessionWindowNumber()
+{
+    const std::filesystem::path folder = KernelObjectsFolder();
+    if (folder.empty())
+        return 0;
+    const int fd = open((folder / kWindowCounterFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return 0;
+    uint64_t number = 0;
+    if (flock(fd, LOCK_EX) == 0) {
+        uint64_t last = 0;
+        if (pread(fd, &last, sizeof last, 0) != static_cast<ssize_t>(sizeof last))
+            last = 0;
+        number = last + 1;
+        if (pwrite(fd, &number, sizeof number, 0) != static_cast<ssize_t>(sizeof number))
+            number = 0;
+    }
+    close(fd); // unlocks
+    return number;
+}
+
 void PublishWindow(HWND hwnd)
 {
-    WindowRecord record;
+    SessionWindow window{hwnd, {}, {}};
     {
         WindowTable& table = WindowTable::Instance();
         std::lock_guard lock(table.mutex);
-        const WindowObject* window = table.Find(hwnd);
-        if (!window || window->parent || window->destroying) {
-            record.pid = 0;
+        const WindowObject* object = table.Find(hwnd);
+        if (!object || object->destroying) {
+            window.hwnd = nullptr;
         } else {
-            record.pid = getpid();
-            record.className = window->className;
-            record.title = window->text;
+            window.className = object->className;
+            window.title = object->text;
+            window.parent = ToHwnd(object->parent);
+            window.style = object->style;
+            const RECT insets = FrameInsets(object->style, object->exStyle, false);
+            window.clientWidth =
+                std::max<LONG>(0, object->rect.right - object->rect.left - insets.left - insets.right);
+            window.clientHeight =
+                std::max<LONG>(0, object->rect.bottom - object->rect.top - insets.top - insets.bottom);
         }
     }
-    if (record.pid == 0) {
+    if (!window.hwnd) {
         WithdrawWindow(hwnd);
         return;
     }
+    window.nativeWindow = ExistingNativeWindow(hwnd);
     const std::filesystem::path folder = SessionSubfolder(kWindowsFolder);
     if (folder.empty())
         return;
@@ -123,8 +161,10 @@ void PublishWindow(HWND hwnd)
     const std::filesystem::path temporary = folder / ("." + HandleName(hwnd));
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << record.pid << ' ' << ProcFs::CurrentProcessStartTime() << '\n'
-            << record.className << '\0' << record.title;
+        out << getpid() << ' ' << ProcFs::CurrentProcessStartTime() << ' ' << FromHwnd(window.parent) << ' '
+            << window.style << ' ' << window.clientWidth << ' ' << window.clientHeight << ' '
+            << window.nativeWindow << '\n'
+            << window.className << '\0' << window.title;
     }
     std::error_code error;
     std::filesystem::rename(temporary, target, error);
@@ -139,16 +179,32 @@ void WithdrawWindow(HWND hwnd)
     std::filesystem::remove(folder / kWindowsFolder / HandleName(hwnd), error);
 }
 
-bool IsSessionWindow(HWND hwnd)
+std::optional<SessionWindow> FindSessionWindow(HWND hwnd)
 {
     const std::filesystem::path folder = KernelObjectsFolder();
     WindowRecord record;
-    if (folder.empty() || !ReadRecord(folder / kWindowsFolder / HandleName(hwnd), record))
-        return false;
-    return record.pid != getpid() && ProcFs::IsRunning(record.pid, record.startTime);
+    if (folder.empty() || !ReadRecord(folder / kWindowsFolder / HandleName(hwnd), record) ||
+        record.pid == getpid() || !ProcFs::IsRunning(record.pid, record.startTime))
+        return std::nullopt;
+    record.window.hwnd = hwnd;
+    return record.window;
+}
+
+bool IsSessionWindow(HWND hwnd)
+{
+    return FindSessionWindow(hwnd).has_value();
 }
 
 std::vector<SessionWindow> OtherProcessesWindows()
+{
+    std::vector<SessionWindow> windows;
+    for (SessionWindow& window : SessionChildren(nullptr))
+        if (!IsLocalWindowHandle(window.hwnd))
+            windows.push_back(std::move(window));
+    return windows;
+}
+
+std::vector<SessionWindow> SessionChildren(HWND parent)
 {
     std::vector<SessionWindow> windows;
     const std::filesystem::path folder = KernelObjectsFolder();
@@ -164,13 +220,14 @@ std::vector<SessionWindow> OtherProcessesWindows()
         WindowRecord record;
         if (!ParseHandle(path.filename().string(), hwnd) || !ReadRecord(path, record))
             continue;
-        if (record.pid == getpid())
-            continue;
         if (!ProcFs::IsRunning(record.pid, record.startTime)) {
             std::filesystem::remove(path, error);
             continue;
         }
-        windows.push_back(SessionWindow{hwnd, record.className, record.title});
+        if (record.window.parent != parent)
+            continue;
+        record.window.hwnd = hwnd;
+        windows.push_back(std::move(record.window));
     }
     return windows;
 }

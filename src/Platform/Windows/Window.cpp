@@ -8,6 +8,7 @@
 #include "Platform/Windows/SessionWindows.h"
 #include "Platform/Windows/WindowClassTable.h"
 #include "Platform/Windows/WindowFrame.h"
+#include "Platform/Windows/WindowSurface.h"
 #include "Platform/Windows/WindowTable.h"
 #include "Platform/Windows/X11Display.h"
 
@@ -101,12 +102,15 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
         SetLastError(ERROR_TLW_WITH_WSCHILD);
         return nullptr;
     }
+    // A window of another process may be the parent: the child lives here and goes
+    // with that window (ForeignParents.h).
+    const bool foreignParent = hWndParent && !IsLocalWindowHandle(hWndParent) && IsSessionWindow(hWndParent);
     HWND created = nullptr;
     {
         WindowTable& table = WindowTable::Instance();
         std::lock_guard lock(table.mutex);
         // A top-level window's "parent" is its owner; owners change nothing here.
-        if (hWndParent && !table.Find(hWndParent)) {
+        if (hWndParent && !foreignParent && !table.Find(hWndParent)) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
@@ -196,6 +200,7 @@ BOOL DestroyWindow(HWND hWnd)
             queue->ForgetWindow(ToHwnd(handle));
         WithdrawWindow(ToHwnd(handle));
         DestroyNativeWindow(ToHwnd(handle));
+        Platform::Windowing::ForgetWindowSurface(ToHwnd(handle));
     }
     return TRUE;
 }
@@ -238,6 +243,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
     else if (activates && IsTopLevelActivatable(hWnd) && !IsIconic(hWnd))
         ChangeForeground(hWnd);
     SyncNativeWindow(hWnd);
+    PublishWindow(hWnd);
     return wasVisible;
 }
 

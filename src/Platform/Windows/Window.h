@@ -72,7 +72,9 @@ using LPCREATESTRUCTA = CREATESTRUCTA*;
 // and the call gives NULL. A window created with WS_VISIBLE is shown at once.
 // NULL with ERROR_CANNOT_FIND_WND_CLASS for an unknown class,
 // ERROR_INVALID_WINDOW_HANDLE for a parent that is not a window and
-// ERROR_TLW_WITH_WSCHILD for WS_CHILD without a parent.
+// ERROR_TLW_WITH_WSCHILD for WS_CHILD without a parent. The parent may be a window
+// of another process of the session: the child lives here and is destroyed when
+// that window goes (ForeignParents.h).
 HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
                      int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                      LPVOID lpParam);
@@ -178,6 +180,7 @@ inline LONG GetWindowLong(HWND window, int index)
 // The window's rectangle in screen coordinates, and its client area's size.
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect);
 // Left and top are 0; right and bottom the size of the area inside the frame.
+// Answers for windows of other processes too, as GetParent and GetClassNameA do.
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect);
 // Grows a client rectangle by the frame the style gives (caption, borders, menu).
 BOOL AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu);
@@ -226,7 +229,8 @@ HWND GetDesktopWindow();
 // The default handling of a message: WM_CLOSE destroys the window, WM_PAINT
 // validates it, WM_SETTEXT and WM_GETTEXT reach the text, WM_SETICON keeps the
 // icon, WM_NCHITTEST answers HTCLIENT, WM_SYSCOMMAND SC_CLOSE sends WM_CLOSE,
-// WM_ERASEBKGND answers 1; everything else answers 0.
+// WM_ERASEBKGND fills a context of BeginPaint with the class brush and answers 1;
+// everything else answers 0.
 LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 inline LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -243,8 +247,8 @@ inline HWND FindWindow(LPCSTR className, LPCSTR windowName)
     return FindWindowA(className, windowName);
 }
 // The next child of hWndParent after hWndChildAfter (from the first when null)
-// with that class and title. A null parent searches the top-level windows of the
-// session, as FindWindowA does.
+// with that class and title, whichever process of the session made it. A null
+// parent searches the top-level windows of the session, as FindWindowA does.
 HWND FindWindowExA(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCSTR lpszWindow);
 
 // The id of the thread that created the window (and of its process); 0 for a

@@ -1,4 +1,5 @@
 #include "Platform/Windows/Messages.h"
+#include "Platform/Windows/Painting.h"
 #include "Platform/Windows/Window.h"
 #include "Platform/Windows/WindowTable.h"
 
@@ -42,6 +43,8 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         ValidateRect(hWnd, nullptr);
         return 0;
     case WM_ERASEBKGND:
+        // A context of BeginPaint gets the class brush; without one nothing is drawn.
+        EraseWithClassBrush(hWnd, reinterpret_cast<HDC>(wParam));
         return kBackgroundErased;
     case WM_NCHITTEST:
         return HTCLIENT;

@@ -28,13 +28,14 @@ LONG Height(const RECT& rect)
     return rect.bottom - rect.top;
 }
 
-// The screen position of a window's client area's origin.
+// The screen position of a window's client area's origin. A parent in another
+// process counts as placed at the screen's origin.
 POINT ClientOrigin(WindowTable& table, const WindowObject& window)
 {
     const RECT insets = FrameInsets(window.style, window.exStyle, false);
     POINT origin{window.rect.left + insets.left, window.rect.top + insets.top};
-    if (window.parent) {
-        const POINT parentOrigin = ClientOrigin(table, table.windows.at(window.parent));
+    if (const WindowObject* parent = table.Find(window.parent)) {
+        const POINT parentOrigin = ClientOrigin(table, *parent);
         origin.x += parentOrigin.x;
         origin.y += parentOrigin.y;
     }
@@ -53,8 +54,8 @@ bool ScreenRect(HWND hWnd, RECT& rect)
     if (!window)
         return false;
     rect = window->rect;
-    if (window->parent) {
-        const POINT origin = ClientOrigin(table, table.windows.at(window->parent));
+    if (const WindowObject* parent = table.Find(window->parent)) {
+        const POINT origin = ClientOrigin(table, *parent);
         rect = {rect.left + origin.x, rect.top + origin.y, rect.right + origin.x, rect.bottom + origin.y};
     }
     return true;
@@ -103,6 +104,13 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
     DWORD exStyle = 0;
     if (hWnd == DesktopWindowHandle()) {
         rect = VirtualScreenRect();
+    } else if (!IsLocalWindowHandle(hWnd)) {
+        const std::optional<SessionWindow> foreign = FindSessionWindow(hWnd);
+        if (!foreign) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        rect = RECT{0, 0, foreign->clientWidth, foreign->clientHeight};
     } else {
         WindowTable& table = WindowTable::Instance();
         std::lock_guard lock(table.mutex);
@@ -241,6 +249,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         SendMessageA(hWnd, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
     }
     SyncNativeWindow(hWnd);
+    PublishWindow(hWnd);
     return TRUE;
 }
 

@@ -1,5 +1,6 @@
 #include "Platform/Windows/Window.h"
 
+#include "Platform/Windows/SessionWindows.h"
 #include "Platform/Windows/WindowTable.h"
 
 #include <algorithm>
@@ -138,6 +139,14 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId)
 
 int GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount)
 {
+    if (hWnd && !IsLocalWindowHandle(hWnd)) {
+        const std::optional<SessionWindow> foreign = FindSessionWindow(hWnd);
+        if (!foreign) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        return CopyToCallerBuffer(foreign->className, lpClassName, nMaxCount);
+    }
     WindowTable& table = WindowTable::Instance();
     std::lock_guard lock(table.mutex);
     const WindowObject* window = table.Find(hWnd);

@@ -45,12 +45,21 @@ bool Matches(const Candidate& candidate, LPCSTR lpClassName, LPCSTR lpWindowName
     return !lpWindowName || candidate.title == lpWindowName;
 }
 
-// The windows a search walks: the parent's children, or the top-level windows of
-// this process in z order followed by those of the other processes.
+// The windows a search walks: the parent's children (this process's first), or
+// the top-level windows of this process in z order followed by those of the other
+// processes.
 std::vector<Candidate> Candidates(HWND parent, bool& parentKnown)
 {
     std::vector<Candidate> candidates;
     parentKnown = true;
+    if (parent && parent != DesktopWindowHandle() && !IsLocalWindowHandle(parent)) {
+        // Another process's window: its children in every process, by their records.
+        parentKnown = IsSessionWindow(parent);
+        if (parentKnown)
+            for (SessionWindow& window : SessionChildren(parent))
+                candidates.push_back({window.hwnd, std::move(window.className), std::move(window.title)});
+        return candidates;
+    }
     {
         WindowTable& table = WindowTable::Instance();
         std::lock_guard lock(table.mutex);
@@ -69,8 +78,11 @@ std::vector<Candidate> Candidates(HWND parent, bool& parentKnown)
                 candidates.push_back({ToHwnd(handle), window.className, window.text});
         }
     }
-    if (!parent || parent == DesktopWindowHandle())
-        for (SessionWindow& window : OtherProcessesWindows())
+    // Then those of the other processes: top-level windows, or children other
+    // processes made under this process's window.
+    const bool topLevel = !parent || parent == DesktopWindowHandle();
+    for (SessionWindow& window : topLevel ? OtherProcessesWindows() : SessionChildren(parent))
+        if (!IsLocalWindowHandle(window.hwnd))
             candidates.push_back({window.hwnd, std::move(window.className), std::move(window.title)});
     return candidates;
 }

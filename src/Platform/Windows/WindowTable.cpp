@@ -1,28 +1,54 @@
 #include "Platform/Windows/WindowTable.h"
 
+#include "Platform/Windows/SessionWindows.h"
 #include "Platform/Windows/Window.h"
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace Platform::Windowing {
 
 namespace {
 
-constexpr unsigned kProcessShift = 32;
 constexpr uintptr_t kDesktopHandle = 0x10010;
+// Handles are multiples of 16 above the desktop's and fit in a positive 32-bit
+// number, as window numbers on command lines are read.
+constexpr unsigned kHandleShift = 4;
+constexpr uint64_t kFirstNumber = (kDesktopHandle >> kHandleShift) + 1;
+constexpr uint64_t kNumberLimit = uint64_t{1} << (31 - kHandleShift);
+
+// Every handle this process made, destroyed ones too: handles are never reused.
+struct LocalHandles {
+    std::mutex mutex;
+    std::unordered_set<uintptr_t> handles;
+    uint64_t counter = 0; // without a session folder
+};
+
+LocalHandles& TheLocalHandles()
+{
+    static LocalHandles* handles = new LocalHandles;
+    return *handles;
+}
 
 } // namespace
 
 DWORD ProcessOfWindow(HWND hWnd)
 {
-    return static_cast<DWORD>(FromHwnd(hWnd) >> kProcessShift);
+    if (IsLocalWindowHandle(hWnd))
+        return static_cast<DWORD>(getpid());
+    const std::optional<SessionWindow> foreign = FindSessionWindow(hWnd);
+    return foreign ? foreign->processId : 0;
 }
 
 bool IsLocalWindowHandle(HWND hWnd)
 {
-    return ProcessOfWindow(hWnd) == static_cast<DWORD>(getpid());
+    LocalHandles& local = TheLocalHandles();
+    std::lock_guard lock(local.mutex);
+    return local.handles.count(FromHwnd(hWnd)) != 0;
 }
 
 HWND DesktopWindowHandle()
@@ -39,8 +65,15 @@ WindowTable& WindowTable::Instance()
 
 uintptr_t WindowTable::NextHandle()
 {
-    ++m_counter;
-    return (static_cast<uintptr_t>(getpid()) << kProcessShift) | static_cast<uintptr_t>(m_counter << 4);
+    LocalHandles& local = TheLocalHandles();
+    uint64_t number = NextSessionWindowNumber();
+    std::lock_guard lock(local.mutex);
+    if (number == 0)
+        number = ++local.counter;
+    const auto handle =
+        static_cast<uintptr_t>((kFirstNumber + number % (kNumberLimit - kFirstNumber)) << kHandleShift);
+    local.handles.insert(handle);
+    return handle;
 }
 
 WindowObject* WindowTable::Find(uintptr_t handle)
@@ -56,15 +89,19 @@ WindowObject* WindowTable::Find(HWND hWnd)
 
 std::vector<uintptr_t>& WindowTable::Siblings(const WindowObject& window)
 {
-    return window.parent ? windows.at(window.parent).children : topLevel;
+    if (!window.parent)
+        return topLevel;
+    if (WindowObject* parent = Find(window.parent))
+        return parent->children;
+    return foreignChildren[window.parent];
 }
 
 void WindowTable::Insert(uintptr_t handle, WindowObject window)
 {
     const uintptr_t parent = window.parent;
-    windows.emplace(handle, std::move(window));
+    const auto inserted = windows.emplace(handle, std::move(window)).first;
     if (parent) {
-        windows.at(parent).children.push_back(handle);
+        Siblings(inserted->second).push_back(handle);
         return;
     }
     topLevel.insert(topLevel.begin(), handle);
@@ -109,6 +146,8 @@ void WindowTable::Remove(uintptr_t handle)
         Remove(child);
     std::vector<uintptr_t>& siblings = Siblings(found->second);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), handle), siblings.end());
+    if (siblings.empty())
+        foreignChildren.erase(found->second.parent);
     windows.erase(handle);
 }
 

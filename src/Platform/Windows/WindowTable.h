@@ -41,8 +41,8 @@ struct WindowObject {
     DWORD layeredFlags = 0;
 };
 
-// Handles carry the id of the process that made the window in their high half, so
-// a handle names its process without asking anyone. Handles are never reused.
+// Handles are unique in the session and never reused; another process's window
+// names its process through its record (SessionWindows.h): 0 once it is gone.
 DWORD ProcessOfWindow(HWND hWnd);
 bool IsLocalWindowHandle(HWND hWnd);
 // The desktop window of GetDesktopWindow; in no table.
@@ -58,11 +58,14 @@ public:
     std::mutex mutex;
     std::map<uintptr_t, WindowObject> windows;
     std::vector<uintptr_t> topLevel; // first is the top of the order
+    // Children of windows of other processes, by that parent (creation order).
+    std::map<uintptr_t, std::vector<uintptr_t>> foreignChildren;
 
     uintptr_t NextHandle();
     WindowObject* Find(HWND hWnd);
     WindowObject* Find(uintptr_t handle);
-    // The list the window is in: its parent's children or the top-level windows.
+    // The list the window is in: its parent's children, the children of its
+    // parent in another process here, or the top-level windows.
     std::vector<uintptr_t>& Siblings(const WindowObject& window);
     // Adds a window: a child at the end of its parent's children, a top-level
     // window at the top of the order (below the topmost ones unless it is one).
@@ -73,9 +76,6 @@ public:
     std::vector<uintptr_t> Subtree(uintptr_t handle);
     // Removes the window and its descendants without any message.
     void Remove(uintptr_t handle);
-
-private:
-    uint64_t m_counter = 0;
 };
 
 inline HWND ToHwnd(uintptr_t handle)

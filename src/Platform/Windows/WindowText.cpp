@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+using Platform::Windowing::IsLocalWindowHandle;
 using Platform::Windowing::ToHwnd;
 using Platform::Windowing::WindowObject;
 using Platform::Windowing::WindowTable;
@@ -114,6 +115,13 @@ HWND GetWindow(HWND hWnd, UINT uCmd)
 
 HWND GetParent(HWND hWnd)
 {
+    if (hWnd && !IsLocalWindowHandle(hWnd)) {
+        const std::optional<Platform::Windowing::SessionWindow> foreign =
+            Platform::Windowing::FindSessionWindow(hWnd);
+        if (!foreign)
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return foreign ? foreign->parent : nullptr;
+    }
     WindowTable& table = WindowTable::Instance();
     std::lock_guard lock(table.mutex);
     const WindowObject* window = table.Find(hWnd);

@@ -5,7 +5,10 @@
 #include "Platform/Windows/Keyboard.h"
 #include "Platform/Windows/Messages.h"
 #include "Platform/Windows/NativeWindow.h"
+#include "Platform/Windows/SessionWindows.h"
+#include "Platform/Windows/WindowSurface.h"
 #include "Platform/Windows/WindowTable.h"
+#include "Platform/Windows/WindowText.h"
 #include "Platform/Windows/X11Keys.h"
 
 // Xlib's macros (None, Bool, KeyPress, ...) come last, after every name of ours.
@@ -118,6 +121,8 @@ Display* Connected()
 // What the window table says the X window should be.
 struct WantedWindow {
     bool topLevel = false;
+    // A child of another process's window gets an X window inside that window's.
+    Window foreignParent = 0;
     bool shown = false;
     RECT rect{};
     DWORD style = 0;
@@ -135,6 +140,7 @@ bool ReadWindow(HWND hwnd, WantedWindow& wanted, bool withTitle = true)
         return false;
     // Dialogs are drawn by the dialog view (DialogView.h), never as bare X windows.
     wanted.topLevel = window->parent == 0 && window->className != kDialogClassName;
+    wanted.foreignParent = window->parent != 0 && table.Find(window->parent) == nullptr ? 1 : 0;
     wanted.shown = (window->style & WS_VISIBLE) && !(window->style & WS_MINIMIZE);
     wanted.rect = window->rect;
     wanted.style = window->style;
@@ -194,9 +200,29 @@ void ApplyCursor(Connection& connection, Window window)
         XUndefineCursor(connection.display, window);
 }
 
+// The X window inside another process's window, made (unmapped) when it has none
+// yet; the parent's own X window comes from its record.
+Window EnsureChildWindow(Connection& connection, HWND hwnd, const WantedWindow& wanted)
+{
+    if (auto found = connection.windows.find(hwnd); found != connection.windows.end())
+        return found->second;
+    Display* display = connection.display;
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, wanted.foreignParent, wanted.rect.left,
+                                              wanted.rect.top, Extent(wanted.rect.left, wanted.rect.right),
+                                              Extent(wanted.rect.top, wanted.rect.bottom), 0,
+                                              BlackPixel(display, screen), BlackPixel(display, screen));
+    XSelectInput(display, window, ExposureMask);
+    connection.windows[hwnd] = window;
+    connection.owners[window] = hwnd;
+    return window;
+}
+
 // The window's X window, made (unmapped) when it has none yet.
 Window EnsureWindow(Connection& connection, HWND hwnd, const WantedWindow& wanted)
 {
+    if (wanted.foreignParent != 0)
+        return EnsureChildWindow(connection, hwnd, wanted);
     if (auto found = connection.windows.find(hwnd); found != connection.windows.end())
         return found->second;
     Display* display = connection.display;
@@ -355,15 +381,32 @@ void SyncNativeWindow(HWND hwnd)
 {
     WantedWindow wanted;
     const bool exists = ReadWindow(hwnd, wanted);
+    if (exists && wanted.foreignParent != 0) {
+        HWND parent = GetParent(hwnd);
+        const std::optional<SessionWindow> record = FindSessionWindow(parent);
+        wanted.foreignParent = record ? record->nativeWindow : 0;
+    }
     std::lock_guard lock(ConnectionMutex());
     Display* display = Connected();
     if (!display)
         return;
     Connection& connection = TheConnection();
     const bool hasWindow = connection.windows.count(hwnd) != 0;
-    if (!exists || !wanted.topLevel || (!hasWindow && !wanted.shown))
+    if (!exists || !(wanted.topLevel || wanted.foreignParent != 0) || (!hasWindow && !wanted.shown))
         return;
     const Window window = EnsureWindow(connection, hwnd, wanted);
+    if (wanted.foreignParent != 0) {
+        if (wanted.shown) {
+            XMoveResizeWindow(display, window, wanted.rect.left, wanted.rect.top,
+                              Extent(wanted.rect.left, wanted.rect.right),
+                              Extent(wanted.rect.top, wanted.rect.bottom));
+            XMapRaised(display, window);
+        } else {
+            XUnmapWindow(display, window);
+        }
+        XSync(display, False);
+        return;
+    }
     XStoreName(display, window, wanted.title.c_str());
     if (wanted.shown) {
         SetWindowManagerHints(connection, window, wanted);
@@ -388,6 +431,44 @@ void DestroyNativeWindow(HWND hwnd)
     XFlush(connection.display);
     connection.owners.erase(found->second);
     connection.windows.erase(found);
+}
+
+unsigned long ExistingNativeWindow(HWND hwnd)
+{
+    std::lock_guard lock(ConnectionMutex());
+    const auto& windows = TheConnection().windows;
+    const auto found = windows.find(hwnd);
+    return found != windows.end() ? found->second : 0;
+}
+
+void PresentWindowSurface(HWND hwnd)
+{
+    const std::optional<WindowSurface> surface = ReadWindowSurface(hwnd);
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = Connected();
+    const auto found = TheConnection().windows.find(hwnd);
+    if (!display || !surface || surface->width == 0 || surface->height == 0 ||
+        found == TheConnection().windows.end())
+        return;
+    const int screen = DefaultScreen(display);
+    constexpr int kBitsPerPixel = 32;
+    XImage image{};
+    image.width = static_cast<int>(surface->width);
+    image.height = static_cast<int>(surface->height);
+    image.format = ZPixmap;
+    image.data = reinterpret_cast<char*>(const_cast<uint32_t*>(surface->pixels.data()));
+    image.byte_order = LSBFirst;
+    image.bitmap_unit = kBitsPerPixel;
+    image.bitmap_bit_order = LSBFirst;
+    image.bitmap_pad = kBitsPerPixel;
+    image.depth = DefaultDepth(display, screen);
+    image.bytes_per_line = image.width * static_cast<int>(sizeof(uint32_t));
+    image.bits_per_pixel = kBitsPerPixel;
+    if (!XInitImage(&image))
+        return;
+    XPutImage(display, found->second, DefaultGC(display, screen), &image, 0, 0, 0, 0, surface->width,
+              surface->height);
+    XSync(display, False);
 }
 
 void PumpNativeEvents()
@@ -538,6 +619,52 @@ bool RequestClose(HWND hwnd)
     XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
     return true;
+}
+
+std::optional<unsigned long> WindowOf(HWND hwnd)
+{
+    {
+        std::lock_guard lock(ConnectionMutex());
+        Display* display = nullptr;
+        Window window = 0;
+        if (Find(hwnd, display, window))
+            return window;
+    }
+    const std::optional<SessionWindow> record = FindSessionWindow(hwnd);
+    if (!record || record->nativeWindow == 0)
+        return std::nullopt;
+    return record->nativeWindow;
+}
+
+std::optional<unsigned long> ParentOf(HWND hwnd)
+{
+    const std::optional<unsigned long> window = WindowOf(hwnd);
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = Connected();
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!display || !window || !XQueryTree(display, *window, &root, &parent, &children, &count))
+        return std::nullopt;
+    if (children != nullptr)
+        XFree(children);
+    return parent;
+}
+
+std::optional<uint32_t> ReadPixel(HWND hwnd, POINT point)
+{
+    const std::optional<unsigned long> window = WindowOf(hwnd);
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = Connected();
+    if (!display || !window)
+        return std::nullopt;
+    XImage* image = XGetImage(display, *window, point.x, point.y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return std::nullopt;
+    const auto pixel = static_cast<uint32_t>(0xFF000000u | XGetPixel(image, 0, 0));
+    XDestroyImage(image);
+    return pixel;
 }
 
 bool Click(POINT screen)

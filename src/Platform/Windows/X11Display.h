@@ -28,6 +28,10 @@ std::optional<int> X11ScreenSaverTimeout();
 // unmapped, moved and sized; topmost full-screen windows ask for full screen.
 void SyncNativeWindow(HWND hwnd);
 void DestroyNativeWindow(HWND hwnd);
+// The window's X window when it has one; 0 otherwise. Makes none.
+unsigned long ExistingNativeWindow(HWND hwnd);
+// Shows what was painted into the window (WindowSurface.h) in its X window.
+void PresentWindowSurface(HWND hwnd);
 // Turns the X events that arrived into window messages.
 void PumpNativeEvents();
 // Shows or hides the pointer over the process's X windows.
