@@ -157,8 +157,8 @@ bool CUnit::ResolveAround(const CUnit& other, int side, float step)
 {
     m_fPathPosition = 0.0f;
     const float alpha = UnitMath::AngleBetween(m_Direction, other.m_Position - m_Position);
-    const float span =
-        (kArcSpanScaleLeast + kArcSpanScaleRange * RandomUnit()) * std::max(kArcSpanLeast, kPi - 2.0f * alpha);
+    const float span = (kArcSpanScaleLeast + kArcSpanScaleRange * RandomUnit()) *
+                       std::max(kArcSpanLeast, kPi - 2.0f * alpha);
     m_Path.BuildArcPath(m_Position, other.m_Position, side, span);
     // A unit standing still would need for ever; it leaves the state at its next step.
     m_fResolveTimeLeft = m_fSpeed > 0.0f ? m_Path.GetArcRadius() * span / m_fSpeed * 0.5f : 0.0f;
@@ -266,8 +266,8 @@ void CUnit::KeepCollisionRadius()
     m_fCollisionRadiusFactor = std::clamp(m_fCollisionRadiusFactor, 0.0f, 1.0f);
     if (m_fRecoverUntil <= kEpsilon && m_fShrinkTimer > kEpsilon && Now() > m_fShrinkTimer) {
         m_fShrinkTimer = 0.0f;
-        const bool neighbourHeld =
-            std::any_of(m_NearUnits.begin(), m_NearUnits.end(), [](const CUnit* unit) { return unit->m_bSpeedHeld; });
+        const bool neighbourHeld = std::any_of(m_NearUnits.begin(), m_NearUnits.end(),
+                                               [](const CUnit* unit) { return unit->m_bSpeedHeld; });
         if (!neighbourHeld) {
             SlowDown(kSlowDownLeast + kSlowDownRange * RandomUnit());
             m_fRecoverUntil = Now() + kRecoverWait;

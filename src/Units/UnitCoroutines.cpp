@@ -96,7 +96,8 @@ void CUnit::ResumeCoroutines(lua_State* state)
         int errorIndex = 0;
         if (lua_pcall(state, 2, LUA_MULTRET, 0) != 0)
             errorIndex = -1;
-        else if (lua_gettop(state) - top == 2 && lua_isboolean(state, top + 1) && !lua_toboolean(state, top + 1))
+        else if (lua_gettop(state) - top == 2 && lua_isboolean(state, top + 1) &&
+                 !lua_toboolean(state, top + 1))
             errorIndex = top + 2;
         if (errorIndex != 0) {
             LogPrintf("Error while updating units (coroutine %s).\n", coroutine.name.c_str());

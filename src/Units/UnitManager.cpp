@@ -102,8 +102,9 @@ CUnit* UnitManager::GetUnitAt(int index) const
 
 void UnitManager::DeleteUnit(const std::string& name)
 {
-    const auto found = std::find_if(m_Units.begin(), m_Units.end(),
-                                    [&name](const std::unique_ptr<CUnit>& unit) { return unit->GetName() == name; });
+    const auto found =
+        std::find_if(m_Units.begin(), m_Units.end(),
+                     [&name](const std::unique_ptr<CUnit>& unit) { return unit->GetName() == name; });
     if (found == m_Units.end()) {
         LogPrintf("Error while deleting unit. No unit with name. \"%s\"\n", name.c_str());
         return;
@@ -115,8 +116,9 @@ void UnitManager::DeleteUnit(const std::string& name)
 
 void UnitManager::RemoveUnit(CUnit* unit)
 {
-    const auto found = std::find_if(m_Units.begin(), m_Units.end(),
-                                    [unit](const std::unique_ptr<CUnit>& listed) { return listed.get() == unit; });
+    const auto found =
+        std::find_if(m_Units.begin(), m_Units.end(),
+                     [unit](const std::unique_ptr<CUnit>& listed) { return listed.get() == unit; });
     if (found == m_Units.end())
         return;
     // The caller keeps the unit: the list lets go without deleting it.

@@ -41,7 +41,8 @@ void CUnit::UpdateSpeed()
     const float length = slowing ? m_fDecelerationDist : m_fAccelerationDist;
     const float range = m_fMaxSpeed - m_fMinSpeed;
     const float change = std::fabs(0.5f / length * range * range * FrameTime());
-    m_fSpeed = slowing ? std::max(m_fSpeed - change, m_fDestSpeed) : std::min(m_fSpeed + change, m_fDestSpeed);
+    m_fSpeed =
+        slowing ? std::max(m_fSpeed - change, m_fDestSpeed) : std::min(m_fSpeed + change, m_fDestSpeed);
 }
 
 void CUnit::SetUseAcceleration(bool on)
@@ -68,8 +69,9 @@ bool CUnit::SetAccelerationType(const std::string& type)
     } else if (type == "Manual") {
         m_AccelerationType = AccelerationType::Manual;
     } else {
-        LogPrintf("Error at function CUnit::SetAccelerationType, bad acceleration type, only valid values are "
-                  "(Automatic, Manual).\n");
+        LogPrintf(
+            "Error at function CUnit::SetAccelerationType, bad acceleration type, only valid values are "
+            "(Automatic, Manual).\n");
         return false;
     }
     return true;

@@ -158,8 +158,8 @@ float CUnit::RotateTowardsProfiled(float target)
     float length = 0.0f;
     float progress = 0.0f;
     TurnProgress(Heading(m_TurnStartDirection), target, m_fAngle, length, progress);
-    const float rate = std::fabs(
-        SpeedProfile(m_fMaxRotSpeed, m_fMinRotSpeed, m_fRotAccelerationDist, m_fRotDecelerationDist, progress, length));
+    const float rate = std::fabs(SpeedProfile(m_fMaxRotSpeed, m_fMinRotSpeed, m_fRotAccelerationDist,
+                                              m_fRotDecelerationDist, progress, length));
     m_fAngle = TurnShortWay(target, FrameTime() * rate);
     return m_fAngle;
 }
@@ -241,10 +241,12 @@ bool CUnit::SetPosition(const D3DXVECTOR3& point)
     const char* error = nullptr;
     D3DXVECTOR3 placed = point;
     if (IsOccupied(point))
-        error = "Error in function Unit:SetPosition. Failed to set new position, position already occupied.\n";
+        error =
+            "Error in function Unit:SetPosition. Failed to set new position, position already occupied.\n";
     else if (m_bPositionFromSurface && m_pSurfaceNet != nullptr &&
              !m_pSurfaceNet->IsValidPosition(point.x, point.y, placed))
-        error = "Error in function Unit:SetPosition. Trying to set incorrect position. Position must be on surface\n";
+        error = "Error in function Unit:SetPosition. Trying to set incorrect position. Position must be on "
+                "surface\n";
     if (error != nullptr) {
         LogPrintf("%s", error);
         LogPrintf("\tUnit name: \"%s\"\n", m_Name.c_str());
@@ -266,7 +268,8 @@ bool CUnit::SetRandomPosition(const D3DXVECTOR3& centre, float radius)
 {
     for (int attempt = 0; attempt < kRandomPositionTries; ++attempt) {
         const float alpha = static_cast<float>(crt::rand()) / kRandMax * kTwoPi;
-        D3DXVECTOR3 candidate(centre.x + std::cos(alpha) * radius, centre.y + std::sin(alpha) * radius, centre.z);
+        D3DXVECTOR3 candidate(centre.x + std::cos(alpha) * radius, centre.y + std::sin(alpha) * radius,
+                              centre.z);
         if (IsOccupied(candidate))
             continue;
         if (m_bPositionFromSurface && m_pSurfaceNet != nullptr &&
@@ -318,7 +321,8 @@ void CUnit::Link(Object* object)
         return;
     Object* oldParent = object->GetParent();
     const D3DXMATRIX parentWorld = oldParent != nullptr ? oldParent->GetWorldMatrix() : Identity();
-    object->SetLocalMatrix(object->GetLocalMatrix() * parentWorld * Inverse(m_pDummyObject->GetWorldMatrix()));
+    object->SetLocalMatrix(object->GetLocalMatrix() * parentWorld *
+                           Inverse(m_pDummyObject->GetWorldMatrix()));
     if (oldParent != nullptr)
         oldParent->RemoveChild(object);
     m_pDummyObject->AddChild(object);

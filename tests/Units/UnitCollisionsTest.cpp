@@ -43,7 +43,8 @@ TEST_F(UnitCollisionsTest, AHigherIdPushesTheOtherExactlyClearAndItRests)
     pusher->SetDirection(At(1.0f, 0.0f));
     ASSERT_TRUE(pusher->DetectCollisions());
     EXPECT_TRUE(pusher->PushLowerPriority(pushed));
-    EXPECT_NEAR(UnitMath::HorizontalDistance(pusher->GetPosition(), pushed->GetPosition()), 1.01f * 2.0f, 1e-5f);
+    EXPECT_NEAR(UnitMath::HorizontalDistance(pusher->GetPosition(), pushed->GetPosition()), 1.01f * 2.0f,
+                1e-5f);
     EXPECT_GT(pushed->GetPosition().y, 5.3f) << "pushed away from the line of travel";
     EXPECT_FLOAT_EQ(pushed->GetPauseUntil(), 0.5f);
     EXPECT_EQ(pushed->GetState(), UnitState::Moving);

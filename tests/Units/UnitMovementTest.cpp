@@ -17,9 +17,9 @@ TEST(SpeedProfileTest, RisesHoldsAndFallsOverTheTwoLengths)
         float speed;
     };
     const Case cases[] = {
-        {100.0f, 0.0f, 1.0f},  {100.0f, 5.0f, 5.5f}, {100.0f, 10.0f, 10.0f}, {100.0f, 50.0f, 10.0f},
-        {100.0f, 90.0f, 10.0f}, {100.0f, 100.0f, 1.0f}, {10.0f, 2.5f, 3.25f},   {10.0f, 7.5f, 3.25f},
-        {10.0f, 5.0f, 10.0f},
+        {100.0f, 0.0f, 1.0f},   {100.0f, 5.0f, 5.5f},   {100.0f, 10.0f, 10.0f},
+        {100.0f, 50.0f, 10.0f}, {100.0f, 90.0f, 10.0f}, {100.0f, 100.0f, 1.0f},
+        {10.0f, 2.5f, 3.25f},   {10.0f, 7.5f, 3.25f},   {10.0f, 5.0f, 10.0f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(SpeedProfile(10.0f, 1.0f, 10.0f, 10.0f, c.progress, c.total), c.speed)
@@ -63,8 +63,9 @@ TEST_F(UnitMovementTest, AccelerationSettingsKeepTheirLimits)
     const LogMark mark;
     EXPECT_FALSE(unit->SetAccelerationType("automatic"));
     EXPECT_EQ(unit->GetAccelerationType(), AccelerationType::Automatic);
-    EXPECT_EQ(mark.NewMessages(), "Error at function CUnit::SetAccelerationType, bad acceleration type, only valid "
-                                  "values are (Automatic, Manual).\n");
+    EXPECT_EQ(mark.NewMessages(),
+              "Error at function CUnit::SetAccelerationType, bad acceleration type, only valid "
+              "values are (Automatic, Manual).\n");
 }
 
 TEST_F(UnitMovementTest, FollowPathWalksTheNetToTheDestination)

@@ -89,7 +89,8 @@ TEST_F(UnitPlacementTest, TurnToTurnsGraduallyUntilItFacesThePoint)
 
 TEST_F(UnitPlacementTest, ASurfaceJumpIsClimbedAtTheHeightRate)
 {
-    const auto step = BuiltSurfaceNet(FullPicture(10, 10), [](int, int column) { return column >= 5 ? 10.0f : 0.0f; });
+    const auto step =
+        BuiltSurfaceNet(FullPicture(10, 10), [](int, int column) { return column >= 5 ? 10.0f : 0.0f; });
     CUnit* unit = MakeUnit(0, 2.0f, 2.0f);
     unit->SetSurfaceNet(step.get());
     unit->SetZPosChangeSpeed(2.0f);
@@ -159,8 +160,9 @@ TEST_F(UnitPlacementTest, SetPositionRefusesOccupiedAndOffSurfacePlaces)
     const Case cases[] = {
         {At(11.0f, 5.0f), "Error in function Unit:SetPosition. Failed to set new position, position already "
                           "occupied.\n"},
-        {At(100.0f, 100.0f), "Error in function Unit:SetPosition. Trying to set incorrect position. Position must "
-                             "be on surface\n"},
+        {At(100.0f, 100.0f),
+         "Error in function Unit:SetPosition. Trying to set incorrect position. Position must "
+         "be on surface\n"},
     };
     for (const Case& c : cases) {
         const LogMark mark;

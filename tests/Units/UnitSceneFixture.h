@@ -38,8 +38,8 @@ inline Picture FullPicture(int columns, int rows)
 inline std::unique_ptr<SurfaceNet> SpacedSurfaceNet(int columns, int rows, float cellWidth, float cellHeight)
 {
     RegularNet drawn;
-    drawn.Init(0.0f, 0.0f, cellWidth * static_cast<float>(columns - 1), cellHeight * static_cast<float>(rows - 1),
-               columns, rows);
+    drawn.Init(0.0f, 0.0f, cellWidth * static_cast<float>(columns - 1),
+               cellHeight * static_cast<float>(rows - 1), columns, rows);
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column)
             drawn.AddNode(row, column, 0.0f);

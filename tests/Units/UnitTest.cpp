@@ -101,12 +101,14 @@ TEST_F(UnitLifeTest, CopySettingsCopiesExactlyTheListedFields)
 {
     CUnit* source = MakeUnit(0, 5.0f, 5.0f);
     const std::vector<SettingRow> rows = {
-        {"speed", true, [](CUnit& u) { u.SetSpeed(3.5f); }, Same([](const CUnit& u) { return u.GetSpeed(); })},
+        {"speed", true, [](CUnit& u) { u.SetSpeed(3.5f); },
+         Same([](const CUnit& u) { return u.GetSpeed(); })},
         {"resolveTimeLeft", true, [](CUnit& u) { u.SetResolveTimeLeft(2.0f); },
          Same([](const CUnit& u) { return u.GetResolveTimeLeft(); })},
         {"pauseUntil", true, [](CUnit& u) { u.SetPauseUntil(4.0f); },
          Same([](const CUnit& u) { return u.GetPauseUntil(); })},
-        {"angle", true, [](CUnit& u) { u.SetAngle(1.25f); }, Same([](const CUnit& u) { return u.GetAngle(); })},
+        {"angle", true, [](CUnit& u) { u.SetAngle(1.25f); },
+         Same([](const CUnit& u) { return u.GetAngle(); })},
         {"rotationSpeed", true, [](CUnit& u) { u.SetRotationSpeed(0.5f); },
          Same([](const CUnit& u) { return u.GetRotationSpeed(); })},
         {"zPosChangeSpeed", true, [](CUnit& u) { u.SetZPosChangeSpeed(7.0f); },
@@ -151,17 +153,21 @@ TEST_F(UnitLifeTest, CopySettingsCopiesExactlyTheListedFields)
          Same([](const CUnit& u) { return u.GetUseFrustumCulling(); })},
         {"boundingBoxScale", true, [](CUnit& u) { u.SetBoundingBoxScale(2.0f); },
          Same([](const CUnit& u) { return u.GetBoundingBoxScale(); })},
-        {"scale", true, [](CUnit& u) { u.SetScale(1.5f); }, Same([](const CUnit& u) { return u.GetScale(); })},
+        {"scale", true, [](CUnit& u) { u.SetScale(1.5f); },
+         Same([](const CUnit& u) { return u.GetScale(); })},
         {"position", false, [](CUnit& u) { u.ForceSetPosition(At(9.0f, 9.0f)); },
          Same([](const CUnit& u) { return u.GetPosition(); })},
         {"direction", false, [](CUnit& u) { u.SetDirection(At(0.0f, -1.0f)); },
          Same([](const CUnit& u) { return u.GetDirection(); })},
         {"destination", false, [](CUnit& u) { u.BuildPath(At(20.0f, 20.0f)); },
          Same([](const CUnit& u) { return u.GetDestination(); })},
-        {"name", false, [](CUnit& u) { u.SetName("Other"); }, Same([](const CUnit& u) { return u.GetName(); })},
+        {"name", false, [](CUnit& u) { u.SetName("Other"); },
+         Same([](const CUnit& u) { return u.GetName(); })},
         {"id", false, [](CUnit& u) { u.SetId(40); }, Same([](const CUnit& u) { return u.GetId(); })},
-        {"luaRef", false, [](CUnit& u) { u.SetLuaRef(12); }, Same([](const CUnit& u) { return u.GetLuaRef(); })},
-        {"radius", false, [](CUnit& u) { u.SetRadius(5.0f); }, Same([](const CUnit& u) { return u.GetRadius(); })},
+        {"luaRef", false, [](CUnit& u) { u.SetLuaRef(12); },
+         Same([](const CUnit& u) { return u.GetLuaRef(); })},
+        {"radius", false, [](CUnit& u) { u.SetRadius(5.0f); },
+         Same([](const CUnit& u) { return u.GetRadius(); })},
         {"collisionRadiusFactor", false, [](CUnit& u) { u.SetCollisionRadiusFactor(0.5f); },
          Same([](const CUnit& u) { return u.GetCollisionRadiusFactor(); })},
         {"destSpeed", false, [](CUnit& u) { u.SetDestSpeed(2.0f); },
@@ -203,10 +209,12 @@ TEST_F(UnitLifeTest, VariablesAreInsertedReplacedAndLookedUp)
 
 TEST_F(UnitLifeTest, CoroutinesAreNamedAfterTheUnitAndResumedWithItsScriptObject)
 {
-    ASSERT_EQ(lua.Run("U0 = { steps = 0, other = 0 }\n"
-                      "function U0.Walk(self) while true do self.steps = self.steps + 1; coroutine.yield() end end\n"
-                      "function U0.Look(self) while true do self.other = self.other + 1; coroutine.yield() end end\n"),
-              "");
+    ASSERT_EQ(
+        lua.Run(
+            "U0 = { steps = 0, other = 0 }\n"
+            "function U0.Walk(self) while true do self.steps = self.steps + 1; coroutine.yield() end end\n"
+            "function U0.Look(self) while true do self.other = self.other + 1; coroutine.yield() end end\n"),
+        "");
     CUnit* unit = MakeUnit(0, 5.0f, 5.0f);
     EXPECT_TRUE(unit->CreateCoroutine(lua.Get(), "Walk"));
     EXPECT_TRUE(unit->AddCoroutine(lua.Get(), "Look"));
@@ -225,11 +233,13 @@ TEST_F(UnitLifeTest, CoroutinesAreNamedAfterTheUnitAndResumedWithItsScriptObject
 
 TEST_F(UnitLifeTest, AFailingCoroutineIsLoggedOnceAndTheNextUnitStillRuns)
 {
-    ASSERT_EQ(lua.Run("U0 = {}\nfunction U0.Think(self) error('lost my way') end\n"
-                      "U1 = { steps = 0 }\n"
-                      "function U1.Think(self) while true do self.steps = self.steps + 1; coroutine.yield() end end\n"
-                      "U2 = { done = 0 }\nfunction U2.Think(self) self.done = self.done + 1 end\n"),
-              "");
+    ASSERT_EQ(
+        lua.Run(
+            "U0 = {}\nfunction U0.Think(self) error('lost my way') end\n"
+            "U1 = { steps = 0 }\n"
+            "function U1.Think(self) while true do self.steps = self.steps + 1; coroutine.yield() end end\n"
+            "U2 = { done = 0 }\nfunction U2.Think(self) self.done = self.done + 1 end\n"),
+        "");
     for (int index = 0; index < 3; ++index) {
         CUnit* unit = MakeUnit(index, 3.0f + 4.0f * static_cast<float>(index), 5.0f);
         ASSERT_TRUE(unit->CreateCoroutine(lua.Get(), "Think"));
@@ -270,7 +280,8 @@ TEST_F(UnitLifeTest, TheDestructorHidesTheGeometryAndLogsOnlyWithDebugOutput)
     manager.reset();
     const std::string log = mark.NewMessages();
     EXPECT_NE(log.find("\tUnit \"U0\" deleted.\n"), std::string::npos);
-    EXPECT_EQ(log.size() - log.rfind("Unit manager deleted. \n"), std::string("Unit manager deleted. \n").size())
+    EXPECT_EQ(log.size() - log.rfind("Unit manager deleted. \n"),
+              std::string("Unit manager deleted. \n").size())
         << log;
     EXPECT_FALSE(scene->GetGeomObject("Body0")->IsVisible());
 }
