@@ -44,7 +44,9 @@ float Heading(const D3DXVECTOR3& direction)
     float heading = h + kHalfPi;
     if (heading < 0.0f)
         heading += kTwoPi;
-    return heading;
+    // Rounding can land a heading just below the seam on 2pi itself, which turns would
+    // never reach once wrapped to 0.
+    return heading >= kTwoPi ? heading - kTwoPi : heading;
 }
 
 float WrapOnce(float angle)
