@@ -2,6 +2,7 @@
 // avoidance, crowding, the speed overrides, the frustum test and blocked paths.
 #include "Units/UnitSceneFixture.h"
 
+#include "Engine/Scene/Camera.h"
 #include "Engine/Scene/GeomObject.h"
 
 #include <cmath>
@@ -189,6 +190,26 @@ TEST_F(UnitCollisionsTest, TheFrustumTestNeedsACornerInsideEveryPlane)
         planes[index] = {0.0f, 0.0f, 0.0f, 1.0f};
     EXPECT_TRUE(across->TestFrustum(planes));
     EXPECT_FALSE(behind->TestFrustum(planes));
+}
+
+TEST_F(UnitCollisionsTest, LyingInFrustumTestsAgainstTheAppliedCamera)
+{
+    Camera eye("Eye");
+    // A camera outside the scene: its world matrix is where it stands.
+    D3DXMatrixTranslation(&eye.GetWorldMatrix(), 15.0f, 15.0f, 20.0f);
+    eye.Apply(device);
+    const D3DXVECTOR3 from = At(15.0f, 15.0f, 20.0f);
+    const D3DXVECTOR3 ahead = eye.GetDirection();
+    // The box (2 x 2 x 2 about the unit) across the near plane, and wholly behind the eye.
+    CUnit* across = MakeUnit(0, 0.0f, 0.0f);
+    CUnit* behind = MakeUnit(1, 0.0f, 0.0f);
+    across->SetGetPositionFromSurface(false);
+    behind->SetGetPositionFromSurface(false);
+    across->ForceSetPosition(from + ahead * Camera::kDefaultNearPlane - At(0.0f, 0.0f, 1.0f));
+    behind->ForceSetPosition(from - ahead * 5.0f - At(0.0f, 0.0f, 1.0f));
+    scene->GetRoot()->UpdateHierarchy();
+    EXPECT_TRUE(across->LyingInFrustum());
+    EXPECT_FALSE(behind->LyingInFrustum());
 }
 
 TEST_F(UnitCollisionsTest, WithFrustumCullingTheUpdateDecidesVisibility)
