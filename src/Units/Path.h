@@ -16,8 +16,10 @@
 #include <vector>
 
 class CDebugInfo;
+class CUnit;
 class Object;
 class SurfaceNet;
+class UnitManager;
 
 enum class PathType : int32_t { None = 0, Curve = 1, Polyline = 2, Line = 3, Arc = 4 };
 
@@ -40,6 +42,9 @@ public:
     bool FindNearestPosition(D3DXVECTOR3& point, float& distance, const D3DXVECTOR3& reference);
     // Whether the path ends within `maximumDistance`, probed at `count` steps.
     bool EndsWithin(float maximumDistance, int count);
+    // Whether, within `maximumDistance` probed at `count` steps, the path ends or another
+    // unit of the manager stands in the unit's way (PathBlocking.cpp).
+    bool IsBlocked(const CUnit* unit, const UnitManager& manager, float maximumDistance, int count);
 
     // --- builders (PathBuilders.cpp); all but Reset clear the loop flag --------------------
     void Reset();

@@ -1,0 +1,346 @@
+// A script-driven character of the scene: a dummy node whose local matrix it writes, a
+// geometry object that is seen, a path on the walkable surface net, its own timer, an
+// animation controller, Lua coroutines that run its behaviour, string variables and a
+// block of settings. The unit manager creates, lists, updates and deletes units.
+//
+// The unit owns its animation controller; the scene objects, the net and the manager
+// are borrowed. Its files: Unit.cpp (life, settings, variables), UnitCoroutines.cpp,
+// UnitPlacement.cpp, UnitMovement.cpp, UnitCollisions.cpp.
+#pragma once
+
+#include "Units/Path.h"
+#include "Units/UnitMath.h"
+#include "Units/UnitTypes.h"
+
+#include "Engine/Graphics/FrustumPlanes.h"
+#include "Engine/Utils/Timers/LocalTimer.h"
+#include "Platform/D3DX9Math.h"
+
+#include <lua.hpp>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AnimationController;
+class GeomObject;
+class Object;
+class Scene;
+class SurfaceNet;
+class UnitManager;
+
+class CUnit {
+public:
+    static constexpr int kAvoidRight = 1;
+    static constexpr int kAvoidLeft = 2;
+
+    CUnit();
+    // Hides the dummy's geometry, leaves the manager's list and keeps the scene objects.
+    ~CUnit();
+    CUnit(const CUnit&) = delete;
+    CUnit& operator=(const CUnit&) = delete;
+
+    // --- life, settings, variables (Unit.cpp) -------------------------------------------
+    // The dummy and its world position.
+    void SetDummyObject(Object* dummy);
+    // The collision radius from the mesh's world box, and the local box corners.
+    void SetMeshObject(GeomObject* mesh);
+    // Also the path's net; the height change rate follows the net's cells.
+    void SetSurfaceNet(SurfaceNet* net);
+    // The settings a clone takes over from its source; nothing else.
+    void CopySettings(const CUnit& source);
+    void SetVariable(const std::string& name, const std::string& value);
+    bool GetVariable(const std::string& name, std::string& value) const;
+    static const char* GetUnitStateText(UnitState state);
+    const char* GetUnitState() const { return GetUnitStateText(m_State); }
+
+    // --- coroutines and the frame (UnitCoroutines.cpp) ------------------------------------
+    bool CreateCoroutine(lua_State* state, const std::string& functionName);
+    bool AddCoroutine(lua_State* state, const std::string& functionName);
+    void ResumeCoroutines(lua_State* state);
+    // The per-frame update the manager calls.
+    void Update(lua_State* state);
+
+    // --- placement and orientation (UnitPlacement.cpp) --------------------------------
+    void UpdateTransform(float previousHeight);
+    float RotateTowards(float target);
+    float RotateTowardsProfiled(float target);
+    bool TurnTo(const D3DXVECTOR3& point);
+    bool TurnToPathDirection(const D3DXVECTOR3& point);
+    void TurnToPositionAtOnce(const D3DXVECTOR3& point);
+    void TurnByAngle(float angle);
+    void TurnLeft(float angle);
+    void TurnRight(float angle);
+    bool SetPosition(const D3DXVECTOR3& point);
+    void ForceSetPosition(const D3DXVECTOR3& point);
+    bool SetRandomPosition(const D3DXVECTOR3& centre, float radius);
+    bool SetPositionOnPath(float distance);
+    void SetScale(float scale);
+    void SetUserAngles(float xDegrees, float yDegrees, float zDegrees);
+    void Link(Object* object);
+    void Unlink(Object* object);
+    float GetDistanceToUnit(const CUnit& other) const;
+    bool IsInFOV(const CUnit* other) const;
+    bool GetRandomSurfacePosition(D3DXVECTOR3& point);
+    D3DXVECTOR3 GetRandomSurfacePositionEx(const D3DXVECTOR3& centre, float minRadius, float maxRadius);
+    D3DXVECTOR3 GetRandomSurfacePositionCollection(const std::string& name);
+    bool IsValidSurfacePosition(float x, float y) const;
+
+    // --- movement (UnitMovement.cpp) --------------------------------------------------
+    void UpdateSpeed();
+    bool BuildPath(const D3DXVECTOR3& point);
+    void FollowPath(const D3DXVECTOR3& point);
+    void MoveTo(const D3DXVECTOR3& point);
+    void FollowRoundPath(const D3DXVECTOR3& centre, const D3DXVECTOR3& end);
+    void Move();
+    void SetUseAcceleration(bool on);
+    void SetAccelerationDist(float distance);
+    void SetDecelerationDist(float distance);
+    // "Automatic" or "Manual"; anything else is logged and ignored.
+    bool SetAccelerationType(const std::string& type);
+    void SetPathLoop(bool on) { m_Path.SetLoop(on); }
+    void SetUseSmoothPath(bool on) { m_Path.SetSmooth(on); }
+    void SetGetPositionFromSurface(bool on);
+
+    // --- collisions and avoidance (UnitCollisions.cpp) --------------------------------
+    bool DetectCollisions();
+    bool PushLowerPriority(CUnit* other);
+    bool AcceptPushedPosition(D3DXVECTOR3 point);
+    int GetSideOf(const CUnit& other);
+    void StartResolve(float step);
+    bool ResolveAround(const CUnit& other, int side, float step);
+    bool CanAvoid(const CUnit& other) const;
+    CUnit* FindUnitToAvoid() const;
+    void SlowDown(float factor);
+    void Stop();
+    void RestoreSpeed();
+    void Detour(const D3DXVECTOR3& offset);
+    void UpdateBoundingBox();
+    bool TestFrustum() const;
+    bool TestFrustum(const FrustumPlaneSet& planes) const;
+    bool LyingInFrustum() const;
+    void SetUsageFrustumCulling(bool on);
+
+    // --- plain accessors ----------------------------------------------------------------
+    const std::string& GetName() const { return m_Name; }
+    void SetName(const std::string& name) { m_Name = name; }
+    Object* GetDummyObject() const { return m_pDummyObject; }
+    GeomObject* GetMeshObject() const { return m_pMeshObject; }
+    Scene* GetScene() const { return m_pScene; }
+    void SetScene(Scene* scene) { m_pScene = scene; }
+    UnitManager* GetManager() const { return m_pManager; }
+    void SetManager(UnitManager* manager) { m_pManager = manager; }
+    SurfaceNet* GetSurfaceNet() const { return m_pSurfaceNet; }
+    AnimationController& GetAnimationController() { return *m_pAnimationController; }
+    CPath& GetPath() { return m_Path; }
+    int GetId() const { return m_Id; }
+    void SetId(int id) { m_Id = id; }
+    UnitState GetState() const { return m_State; }
+    void SetState(UnitState state) { m_State = state; }
+    int GetAvoidSide() const { return m_AvoidSide; }
+    void SetAvoidSide(int side) { m_AvoidSide = side; }
+    float GetRadius() const { return m_fRadius; }
+    void SetRadius(float radius) { m_fRadius = radius; }
+    float GetCollisionRadius() const { return m_fRadius * m_fCollisionRadiusFactor; }
+    float GetCollisionRadiusFactor() const { return m_fCollisionRadiusFactor; }
+    void SetCollisionRadiusFactor(float factor) { m_fCollisionRadiusFactor = factor; }
+    float GetSpeed() const { return m_fSpeed; }
+    void SetSpeed(float speed) { m_fSpeed = speed; }
+    float GetDestSpeed() const { return m_fDestSpeed; }
+    void SetDestSpeed(float speed) { m_fDestSpeed = speed; }
+    float GetMaxSpeed() const { return m_fMaxSpeed; }
+    void SetMaxSpeed(float speed) { m_fMaxSpeed = speed; }
+    float GetMinSpeed() const { return m_fMinSpeed; }
+    void SetMinSpeed(float speed) { m_fMinSpeed = speed; }
+    bool GetUseAcceleration() const { return m_bUseAcceleration; }
+    AccelerationType GetAccelerationType() const { return m_AccelerationType; }
+    float GetAccelerationDist() const { return m_fAccelerationDist; }
+    float GetDecelerationDist() const { return m_fDecelerationDist; }
+    bool GetUseRotAcceleration() const { return m_bUseRotAcceleration; }
+    void SetUseRotAcceleration(bool on) { m_bUseRotAcceleration = on; }
+    float GetMaxRotSpeed() const { return m_fMaxRotSpeed; }
+    void SetMaxRotSpeed(float speed) { m_fMaxRotSpeed = speed; }
+    float GetMinRotSpeed() const { return m_fMinRotSpeed; }
+    void SetMinRotSpeed(float speed) { m_fMinRotSpeed = speed; }
+    float GetRotAccelerationDist() const { return m_fRotAccelerationDist; }
+    void SetRotAccelerationDist(float angle) { m_fRotAccelerationDist = angle; }
+    float GetRotDecelerationDist() const { return m_fRotDecelerationDist; }
+    void SetRotDecelerationDist(float angle) { m_fRotDecelerationDist = angle; }
+    float GetRotationSpeed() const { return m_fRotationSpeed; }
+    void SetRotationSpeed(float speed) { m_fRotationSpeed = speed; }
+    bool GetUseSmoothRotation() const { return m_bUseSmoothRotation; }
+    void SetUseSmoothRotation(bool on) { m_bUseSmoothRotation = on; }
+    float GetAngle() const { return m_fAngle; }
+    void SetAngle(float angle) { m_fAngle = angle; }
+    float GetZPosChangeSpeed() const { return m_fZPosChangeSpeed; }
+    void SetZPosChangeSpeed(float speed) { m_fZPosChangeSpeed = speed; }
+    bool GetAllowAvoidingCollisions() const { return m_bAllowAvoidingCollisions; }
+    void SetAllowAvoidingCollisions(bool on) { m_bAllowAvoidingCollisions = on; }
+    bool GetAllowPriorityWhileResolving() const { return m_bAllowPriorityWhileResolving; }
+    void SetAllowPriorityWhileResolving(bool on) { m_bAllowPriorityWhileResolving = on; }
+    bool GetPushLowerPriorityFromPath() const { return m_bPushLowerPriorityFromPath; }
+    void SetPushLowerPriorityFromPath(bool on) { m_bPushLowerPriorityFromPath = on; }
+    bool GetPositionFromSurface() const { return m_bPositionFromSurface; }
+    bool GetDebugOutput() const { return m_bDebugOutput; }
+    void SetDebugOutput(bool on) { m_bDebugOutput = on; }
+    bool GetUseFrustumCulling() const { return m_bUseFrustumCulling; }
+    bool GetInFrustum() const { return m_bInFrustum; }
+    float GetBoundingBoxScale() const { return m_fBoundingBoxScale; }
+    // Also the box corners.
+    void SetBoundingBoxScale(float scale);
+    const std::array<D3DXVECTOR3, 8>& GetBoundingBoxCorners() const { return m_BoundingBoxCorners; }
+    float GetScale() const { return m_fScale; }
+    const D3DXVECTOR3& GetPosition() const { return m_Position; }
+    const D3DXVECTOR3& GetDirection() const { return m_Direction; }
+    void SetDirection(const D3DXVECTOR3& direction) { m_Direction = direction; }
+    const D3DXVECTOR3& GetDestination() const { return m_Destination; }
+    float GetPathPosition() const { return m_fPathPosition; }
+    float GetPathLength() { return m_Path.GetLength(); }
+    bool OnPosition() const { return m_bArrived; }
+    float GetPauseUntil() const { return m_fPauseUntil; }
+    void SetPauseUntil(float time) { m_fPauseUntil = time; }
+    float GetResolveTimeLeft() const { return m_fResolveTimeLeft; }
+    void SetResolveTimeLeft(float seconds) { m_fResolveTimeLeft = seconds; }
+    float GetAvoidUntil() const { return m_fAvoidUntil; }
+    void SetAvoidUntil(float time) { m_fAvoidUntil = time; }
+    float GetFov() const { return m_fFov; }
+    void SetFov(float fov) { m_fFov = fov; }
+    int GetLuaRef() const { return m_LuaRef; }
+    void SetLuaRef(int reference) { m_LuaRef = reference; }
+    bool IsSpeedHeld() const { return m_bSpeedHeld; }
+    bool IsDetourActive() const { return m_bDetourActive; }
+    float GetUndisturbedSpeed() const { return m_bSpeedHeld ? m_fSavedSpeed : m_fSpeed; }
+    bool GetCollisionDetected() const { return m_bCollisionDetected; }
+    const std::vector<CUnit*>& GetCollidingUnits() const { return m_CollidingUnits; }
+    // The unit this one steps around, while it resolves.
+    CUnit* GetResolvingUnit() const;
+    bool GetNearUnitSeen() const { return m_bNearUnitSeen; }
+    const std::vector<CUnit*>& GetNearUnits() const { return m_NearUnits; }
+    bool GetInCollision() const { return m_bInCollision; }
+    void SetInCollision(bool on) { m_bInCollision = on; }
+    bool GetRestoreAnimation() const { return m_bRestoreAnimation; }
+    const std::vector<UnitCoroutine>& GetCoroutines() const { return m_Coroutines; }
+    const std::vector<std::string>& GetDebugStrings() const { return m_DebugStrings; }
+    CLocalTimer& GetTimer() { return m_Timer; }
+
+private:
+    // What a step restores when it must not stand.
+    struct StepStart {
+        float pathPosition;
+        D3DXVECTOR3 position;
+        D3DXVECTOR3 direction;
+    };
+    StepStart SaveStep() const { return {m_fPathPosition, m_Position, m_Direction}; }
+    void RestoreStep(const StepStart& start);
+    float Now() { return static_cast<float>(m_Timer.GetTime()); }
+    float FrameTime() { return static_cast<float>(m_Timer.GetFrameTime()); }
+
+    // UnitCoroutines.cpp
+    bool MakeCoroutine(lua_State* state, const std::string& functionName, const std::string& globalName,
+                       const char* errorFormat);
+    void PushScriptObject(lua_State* state);
+    void ApplyFrustumCulling();
+    void RefreshUnskinnedHierarchy();
+
+    // UnitPlacement.cpp
+    void WriteMatrix();
+    void TakeSurfaceHeight(D3DXVECTOR3& point) const;
+    float TurnShortWay(float target, float step);
+    bool IsOccupied(const D3DXVECTOR3& point);
+    bool FinishTurn();
+
+    // UnitMovement.cpp
+    // The path a step rebuilds: over the net, straight, or round a centre.
+    enum class PathKind { Net, Line, Round };
+    bool RebuildPath(PathKind kind);
+    // A failed net path in FollowPath: debug marks, no destination.
+    void ReportPathFailure(const D3DXVECTOR3& requested);
+    // Advances on the path; false at its end.
+    bool Advance();
+    bool StepPaused();
+    void StepMoving(const D3DXVECTOR3& end, bool react, bool checkAvoidance);
+    void StepResolve(PathKind kind, bool react);
+    void ClearRoundPath();
+
+    // UnitCollisions.cpp
+    void ReactToCollisions(const StepStart& start);
+    void CheckAvoidance();
+    void StepAvoid(bool react);
+    void KeepCollisionRadius();
+    void NoteNearUnit(CUnit* unit);
+
+    std::string m_Name;
+    Object* m_pDummyObject = nullptr;
+    GeomObject* m_pMeshObject = nullptr;
+    Scene* m_pScene = nullptr;
+    std::unique_ptr<AnimationController> m_pAnimationController;
+    UnitManager* m_pManager = nullptr;
+    SurfaceNet* m_pSurfaceNet = nullptr;
+    float m_fRadius = 0.0f;
+    CPath m_Path;
+    float m_fSpeed = kInitialSpeed;
+    float m_fPathPosition = 0.0f;
+    int m_Id = 0;
+    float m_fResolveTimeLeft = 0.0f;
+    D3DXVECTOR3 m_Position{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_Destination = UnitMath::NoPoint();
+    D3DXVECTOR3 m_Direction{1.0f, 0.0f, 0.0f};
+    CLocalTimer m_Timer;
+    std::vector<UnitCoroutine> m_Coroutines;
+    float m_fPauseUntil = 0.0f;
+    bool m_bArrived = true;
+    bool m_bUseSmoothRotation = true;
+    float m_fAngle = FLT_MAX;
+    float m_fRotationSpeed = UnitMath::kHalfPi;
+    float m_fZPosChangeSpeed = 0.0f;
+    UnitState m_State = UnitState::Moving;
+    int m_AvoidSide = kAvoidRight;
+    std::vector<CUnit*> m_CollidingUnits;
+    bool m_bPositionFromSurface = true;
+    bool m_bAllowPriorityWhileResolving = false;
+    D3DXVECTOR3 m_RoundPathCentre = UnitMath::NoPoint();
+    D3DXVECTOR3 m_RoundPathEnd = UnitMath::NoPoint();
+    bool m_bDebugOutput = false;
+    bool m_bAllowAvoidingCollisions = false;
+    float m_fAvoidUntil = 0.0f;
+    bool m_bUseAcceleration = false;
+    AccelerationType m_AccelerationType = AccelerationType::Automatic;
+    float m_fDestSpeed = kInitialSpeed;
+    float m_fMaxSpeed = kInitialSpeed;
+    float m_fMinSpeed = 1.0f;
+    float m_fAccelerationDist = 10.0f;
+    float m_fDecelerationDist = 10.0f;
+    bool m_bUseRotAcceleration = false;
+    float m_fMaxRotSpeed = UnitMath::kHalfPi;
+    float m_fMinRotSpeed = UnitMath::kPi / 20.0f;
+    float m_fRotAccelerationDist = UnitMath::kPi / 4.0f;
+    float m_fRotDecelerationDist = UnitMath::kPi / 4.0f;
+    D3DXVECTOR3 m_TurnStartDirection = UnitMath::NoPoint();
+    bool m_bCollisionDetected = false;
+    bool m_bPushLowerPriorityFromPath = false;
+    bool m_bUseFrustumCulling = false;
+    bool m_bInFrustum = true;
+    float m_fBoundingBoxScale = 1.0f;
+    std::array<D3DXVECTOR3, 8> m_BoundingBoxCorners{};
+    float m_fFov = UnitMath::kHalfPi;
+    std::map<std::string, std::string> m_Variables;
+    bool m_bInCollision = false;
+    bool m_bRestoreAnimation = false;
+    float m_fScale = 1.0f;
+    std::vector<std::string> m_DebugStrings;
+    D3DXVECTOR3 m_UserAngles{0.0f, 0.0f, 0.0f};
+    int m_LuaRef = -1;
+    float m_fCollisionRadiusFactor = 1.0f;
+    bool m_bNearUnitSeen = false;
+    float m_fShrinkTimer = 0.0f;
+    float m_fRecoverUntil = 0.0f;
+    // Without repeats; a vector keeps its room from frame to frame.
+    std::vector<CUnit*> m_NearUnits;
+    float m_fSavedSpeed = 0.0f;
+    bool m_bSpeedHeld = false;
+    bool m_bDetourActive = false;
+
+    static constexpr float kInitialSpeed = 10.0f;
+};
