@@ -8,9 +8,9 @@
 #include "Engine/Scene/Scene.h"
 #include "Engine/Utils/Storage/DiskStorage.h"
 #include "Engine/Utils/Storage/MainStorage.h"
-#include "Engine/Utils/Storage/MemorySpanFile.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
 #include "FuzzDevice.h"
+#include "FuzzInputStorage.h"
 #include "Nature/Leaves.h"
 #include "Nature/LeavesController.h"
 #include "Platform/Files/ResourceTable.h"
@@ -34,33 +34,7 @@ constexpr const char* kListName = "LeavesFuzz.txt";
 // Built by the run script into the target's folder, its working folder.
 constexpr const char* kPackName = "leaves.sss";
 
-class InputFile final : public Storage::CMemorySpanFile {
-public:
-    InputFile(const uint8_t* bytes, size_t size) : CMemorySpanFile(bytes, int(size)) {}
-    ~InputFile() override = default;
-};
-
-// Serves the current input under kListName.
-class InputStorage final : public Storage::IStorage {
-public:
-    void Set(const uint8_t* bytes, size_t size)
-    {
-        m_pBytes = bytes;
-        m_Size = size;
-    }
-    Storage::IStorageFile* Open(const char* name) override
-    {
-        return std::strcmp(name, kListName) == 0 ? new InputFile(m_pBytes, m_Size) : nullptr;
-    }
-    void Close(Storage::IStorageFile* file) override { delete static_cast<InputFile*>(file); }
-    bool FindFiles(const char*, std::vector<std::string>*) override { return false; }
-
-private:
-    const uint8_t* m_pBytes = nullptr;
-    size_t m_Size = 0;
-};
-
-InputStorage input;
+FuzzSupport::InputStorage input{kListName};
 // The pack, from the working folder.
 Storage::CDiskStorage packs;
 
