@@ -7,7 +7,8 @@
 #   tools/fresh_debian_check.sh <root folder>
 #
 # Variables: JOBS (parallel jobs of both commands, default 3), MIRROR (default
-# http://deb.debian.org/debian), KEEP_ROOT=1 keeps the root folder afterwards.
+# http://deb.debian.org/debian), KEEP_ROOT=1 keeps the root folder afterwards,
+# COMMANDS ("run test" by default; "test" proves the test command alone).
 # The folder must not exist or be empty; it is deleted at the end unless KEEP_ROOT=1.
 set -euo pipefail
 
@@ -139,7 +140,8 @@ in_root() {
         /bin/bash -c "cd $CLONE_IN_ROOT && $1"
 }
 
-for command in "make run" "make test"; do
+for target in ${COMMANDS:-run test}; do
+    command="make $target"
     echo "== $command (JOBS=$JOBS)"
     start=$(date +%s)
     # In the background, so that a signal to this script is handled at once.
@@ -149,4 +151,4 @@ for command in "make run" "make test"; do
     root_shell=
     echo "== $command passed in $(elapsed "$start")"
 done
-echo "== both commands passed on a fresh Debian 12 root"
+echo "== ${COMMANDS:-run test}: passed on a fresh Debian 12 root"
