@@ -8,6 +8,7 @@
 #include "Nature/SurfaceNet.h"
 #include "Platform/D3DX9Shader.h"
 #include "Platform/Win32/Random.h"
+#include "ShaderTokens.h"
 
 #include <algorithm>
 #include <array>
@@ -28,31 +29,8 @@ TFogRecord Fog(int mode, float density = 0.01f)
     return TFogRecord{kFogColor, mode, 0, density, 100.0f, 300.0f};
 }
 
-// The tokens the assembler makes of a shader file of the suite's resources.
-std::vector<DWORD> AssembledTokens(const char* fileName)
-{
-    std::vector<char> text;
-    if (!Storage::ReadWholeFile(*Storage::GetMainStorage(), fileName, text))
-        return {};
-    ID3DXBuffer* code = nullptr;
-    if (FAILED(D3DXAssembleShader(text.data(), static_cast<UINT>(text.size()), nullptr, nullptr, 0, &code,
-                                  nullptr)))
-        return {};
-    const auto* tokens = static_cast<const DWORD*>(code->GetBufferPointer());
-    std::vector<DWORD> result(tokens, tokens + code->GetBufferSize() / sizeof(DWORD));
-    code->Release();
-    return result;
-}
-
-std::vector<DWORD> ShaderTokens(IDirect3DVertexShader9* shader)
-{
-    UINT size = 0;
-    if (shader == nullptr || FAILED(shader->GetFunction(nullptr, &size)))
-        return {};
-    std::vector<DWORD> tokens(size / sizeof(DWORD));
-    shader->GetFunction(tokens.data(), &size);
-    return tokens;
-}
+using NatureTest::AssembledTokens;
+using NatureTest::ShaderTokens;
 
 ULONG ReferenceCount(IUnknown* object)
 {
