@@ -255,3 +255,13 @@ HWND FindWindowExA(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCST
 // window that does not exist.
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
 int GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount);
+
+// Window enumeration: the callback gets each window and the caller's value;
+// returning FALSE stops the walk, and the call then answers FALSE. The list is
+// taken before the first call, so the callback may create or destroy windows.
+using WNDENUMPROC = BOOL (*)(HWND hwnd, LPARAM lParam);
+// The top-level windows of every process of the session, newest first.
+BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
+// Every descendant of the window, whichever process made it: each child is followed
+// by its own descendants. A null parent walks the top-level windows as EnumWindows.
+BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
