@@ -12,6 +12,7 @@
 #include "App/RandomPicker.h"
 #include "Engine/D3DApplication/ScreensaverApp.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
+#include "Nature/FogController.h"
 #include "Particles/ParticleSystem.h"
 
 #include <array>
@@ -82,6 +83,10 @@ public:
     void InitCustomAmbientObjects(const std::vector<Scene*>& scenes);
     // The winged characters and their places from the scene, then the first placements.
     void InitGlimms();
+    // The device's fixed-function fog for the scene: the colour the fog controller gives
+    // for the first frame's view, and the mode, density and linear range under the prefix,
+    // all read at the first call. Every frame.
+    void SetupFog(const std::string& prefix);
 
     // ---- Members (in their place of the application's member table) ----
     int32_t m_nGraphicsQuality = 0; // 0..4, from "GraphicsQuality"
@@ -98,6 +103,8 @@ public:
     Camera* m_pCurrentCamera = nullptr; // the camera the last frame applied
     // The sound each flying character holds.
     std::map<Glimm*, SoundObject*> m_GlimmFlightSounds;
+    // The view-dependent fog colour, for the device fog, the background and the water.
+    FogController m_FogController;
 
     // ---- Butterflies and glowing bugs ----
     static constexpr size_t kButterflySwarms = 3;
@@ -151,6 +158,18 @@ private:
     bool m_bFrameMoveSettingsRead = false;
     int32_t m_nMusicVolumePercent = 0;
     bool m_bAmbientSoundStarted = false;
+
+    // What SetupFog reads once, for the run.
+    struct TDeviceFog {
+        DWORD color = 0;
+        DWORD mode = 0;
+        float density = 0.0f;
+        float linearStart = 0.0f;
+        float linearEnd = 0.0f;
+    };
+    void ReadDeviceFogOnce(const std::string& prefix);
+    bool m_bDeviceFogRead = false;
+    TDeviceFog m_DeviceFog;
 
     // RenderScene's steps.
     void ApplyLodBiasAndAmbient();

@@ -26,6 +26,7 @@ constexpr DWORD kBiasedSamplers = 8;
 
 // Looked up by name every frame, so that an edited value shows at once.
 const std::string kLodBiasName = "MipMapLODBias";
+const std::string kFogPrefix = "Fog.";
 // Strings made once: the frame looks the values up by name without allocating.
 const std::string kAmbientNames[3] = {CGlimmWyldraApp::kListedAmbientNames[0],
                                       CGlimmWyldraApp::kListedAmbientNames[1],
@@ -78,6 +79,9 @@ void CGlimmWyldraApp::RenderScene()
     StepCameraTour();
     m_pMainScene->GetRoot()->UpdateHierarchy();
     ApplyCurrentCamera();
+    // Before the fog's first read: the device fog colour is taken once, for this view.
+    m_FogController.SetCamera(m_pCurrentCamera);
+    SetupFog(kFogPrefix);
     UpdateButterflies();
     // The water is drawn without the fixed-function fog, the rest of the scene with it.
     CDeviceManager* deviceManager = CDeviceManager::GetInstance();

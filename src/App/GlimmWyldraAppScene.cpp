@@ -24,6 +24,7 @@ constexpr const char* kBackgroundColorNames[3] = {"Water.ReflectionTexture.Backg
                                                    "Water.ReflectionTexture.BackgroundColor.g",
                                                    "Water.ReflectionTexture.BackgroundColor.b"};
 constexpr const char* kFogExcludedList = "fog_excluded.txt";
+constexpr const char* kFogControllerPrefix = "Fog.Controller";
 // Seen through itself, so its triangles are drawn back to front from the start camera.
 constexpr const char* kSortedObject = "Wyldra01";
 
@@ -71,6 +72,7 @@ HRESULT CGlimmWyldraApp::InitScene()
     InitGlimms();
     InitLightningBugs();
     InitCustomAmbientObjects({m_pMainScene});
+    m_FogController.RegisterTuning(m_Tuning, kFogControllerPrefix);
     return 0;
 }
 
