@@ -103,6 +103,8 @@ public:
     void SetPathLoop(bool on) { m_Path.SetLoop(on); }
     void SetUseSmoothPath(bool on) { m_Path.SetSmooth(on); }
     void SetGetPositionFromSurface(bool on);
+    // Walks a copy of the manager's custom path of that name (UnitCustomPath.cpp).
+    void SetCustomPath(const std::string& name);
 
     // --- collisions and avoidance (UnitCollisions.cpp) --------------------------------
     bool DetectCollisions();
