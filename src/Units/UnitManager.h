@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class CDebugInfo;
 class CPath;
 class CUnit;
 class Scene;
@@ -76,6 +77,9 @@ public:
     CPath* GetCustomPath(const std::string& name) const;
     float GetCustomPathLength(const std::string& name) const;
     void DeleteCustomPaths();
+    // Every custom path in name order, into the process-wide overlay or the given one.
+    void DebugDrawPaths();
+    void DebugDrawPaths(CDebugInfo& overlay);
 
 private:
     void BuildCustomPathOfType(const std::string& name, const std::string& type, bool reuse,

@@ -4,6 +4,7 @@
 #include "Units/Path.h"
 #include "Units/Unit.h"
 
+#include "Engine/Graphics/DebugInfo.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Nature/SurfaceNet.h"
 
@@ -205,4 +206,15 @@ float UnitManager::GetCustomPathLength(const std::string& name) const
 void UnitManager::DeleteCustomPaths()
 {
     m_CustomPaths.clear();
+}
+
+void UnitManager::DebugDrawPaths()
+{
+    DebugDrawPaths(*CDebugInfo::GetInstance());
+}
+
+void UnitManager::DebugDrawPaths(CDebugInfo& overlay)
+{
+    for (const auto& [name, path] : m_CustomPaths)
+        path->DebugDraw(overlay);
 }

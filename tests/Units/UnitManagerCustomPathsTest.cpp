@@ -1,3 +1,5 @@
+#include "Engine/Graphics/DebugInfo.h"
+#include "Engine/Graphics/SimpleMesh.h"
 #include "Units/FilletRectPoints.h"
 #include "Units/Path.h"
 #include "Units/UnitSceneFixture.h"
@@ -254,6 +256,27 @@ TEST_F(CustomPathsTest, UnitWalksACopyOfANamedPath)
     EXPECT_NEAR(unit->GetPathLength(), 5.0f, 1e-4f);
     manager->DeleteCustomPaths();
     EXPECT_NEAR(unit->GetPathLength(), 5.0f, 1e-4f);
+}
+
+TEST_F(CustomPathsTest, UpdateDrawsThePathsOnlyWithDebugOutput)
+{
+    CDebugInfo* overlay = CDebugInfo::GetInstance();
+    overlay->Reset();
+    AddPoints({At(1, 1), At(4, 5)});
+    manager->BuildCustomPath("route", "Points");
+    manager->Update(lua.Get());
+    EXPECT_EQ(overlay->GetLines().GetVertices().size(), 0u);
+
+    manager->OutputDebugInfo(true);
+    manager->Update(lua.Get());
+    const size_t drawn = overlay->GetLines().GetVertices().size();
+    EXPECT_GT(drawn, 0u);
+    overlay->Reset();
+    CPath copy;
+    copy.Assign(*manager->GetCustomPath("route"));
+    copy.DebugDraw(*overlay);
+    EXPECT_EQ(overlay->GetLines().GetVertices().size(), drawn);
+    overlay->Reset();
 }
 
 } // namespace
