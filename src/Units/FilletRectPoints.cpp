@@ -34,7 +34,7 @@ std::vector<D3DXVECTOR3> FilletRectPoints(const D3DXVECTOR3& firstCentre, const 
                                           float halfWidth, int samples)
 {
     const D3DXVECTOR3 between = secondCentre - firstCentre;
-    const D3DXVECTOR3 along = Normalised(between);
+    const D3DXVECTOR3 along = UnitMath::Normalised(between);
     const float length = D3DXVec3Length(&between);
     // The side normal is the axis crossed with up; it keeps the axis's length on purpose.
     const D3DXVECTOR3 side(along.y, -along.x, 0.0f);

@@ -49,7 +49,8 @@ TEST_F(CustomPathsTest, PointsMakesAPolylineUpToThreePointsAndACurveFromFour)
     CPath* curve = manager->GetCustomPath("long");
     ASSERT_NE(curve, nullptr);
     EXPECT_EQ(curve->GetType(), PathType::Curve);
-    EXPECT_GT(manager->GetCustomPathLength("long"), 12.0f);
+    // A route is never shorter than the straight way between its ends.
+    EXPECT_GT(manager->GetCustomPathLength("long"), UnitsTest::Distance(At(1, 1), At(9, 5)));
     EXPECT_FLOAT_EQ(manager->GetCustomPathLength("long"), curve->GetLength());
 
     AddPoints({At(1, 1), At(5, 1), At(5, 5), At(9, 5)});
@@ -207,7 +208,7 @@ TEST_F(CustomPathsTest, FilletRectBuildsACurveWithTheSampleCountOfTheThirdPoint)
         bool capped;
     };
     // Points for N samples: (N / 2 + 1) + (N + 1) + (N + 1) + (N + 2) + (N / 2 - 1) + 1.
-    const auto countFor = [](size_t n) { return 4 * n + 4 + 2 * (n / 2); };
+    const auto countFor = [](size_t n) { return 3 * n + 5 + 2 * (n / 2); };
     const Case cases[] = {
         {8.0f, countFor(8), false},      {2.0f, countFor(5), false},
         {-3.0f, countFor(5), false},     {8.9f, countFor(8), false},
