@@ -115,7 +115,8 @@ TEST_F(UnitDebugDrawTest, TextBlockStandsAtTheUnitsScreenPlaceTenPixelsALine)
 
 TEST_F(UnitDebugDrawTest, BehindTheCameraOnlyTheWorldShapesAreDrawn)
 {
-    LookAt(D3DXVECTOR3(5.0f, 20.0f, 5.0f), D3DXVECTOR3(5.0f, 40.0f, 0.0f));
+    // Straight behind the eye: the projection mirrors the unit into the middle of the frame.
+    LookAt(D3DXVECTOR3(5.0f, 20.0f, 0.0f), D3DXVECTOR3(5.0f, 40.0f, 0.0f));
     unit->DrawDebugInfo(*overlay);
     EXPECT_TRUE(Texts().empty());
     const std::vector<D3DCOLOR> colors = LineColors();
