@@ -25,6 +25,7 @@
 #include <vector>
 
 class AnimationController;
+class CDebugInfo;
 class GeomObject;
 class Object;
 class Scene;
@@ -103,6 +104,8 @@ public:
     void SetPathLoop(bool on) { m_Path.SetLoop(on); }
     void SetUseSmoothPath(bool on) { m_Path.SetSmooth(on); }
     void SetGetPositionFromSurface(bool on);
+    // Walks a copy of the manager's custom path of that name (UnitCustomPath.cpp).
+    void SetCustomPath(const std::string& name);
 
     // --- collisions and avoidance (UnitCollisions.cpp) --------------------------------
     bool DetectCollisions();
@@ -223,6 +226,14 @@ public:
     bool GetRestoreAnimation() const { return m_bRestoreAnimation; }
     const std::vector<UnitCoroutine>& GetCoroutines() const { return m_Coroutines; }
     const std::vector<std::string>& GetDebugStrings() const { return m_DebugStrings; }
+    // Shown in the overlay of the next drawing only.
+    void AddDebugString(const std::string& text) { m_DebugStrings.push_back(text); }
+
+    // --- the debug overlay, while debug output is on (UnitDebugDraw.cpp) -----------------
+    // Into the process-wide overlay.
+    void DrawDebugInfo();
+    void DrawDebugInfo(CDebugInfo& overlay);
+    void DrawBoundingBox(CDebugInfo& overlay) const;
     CLocalTimer& GetTimer() { return m_Timer; }
 
 private:

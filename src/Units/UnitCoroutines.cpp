@@ -114,6 +114,7 @@ void CUnit::Update(lua_State* state)
     if (m_bUseFrustumCulling)
         ApplyFrustumCulling();
     RefreshUnskinnedHierarchy();
+    DrawDebugInfo();
     m_DebugStrings.clear();
 }
 

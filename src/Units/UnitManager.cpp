@@ -199,4 +199,6 @@ void UnitManager::Update(lua_State* state)
         LogPrintf("ERROR: Function UnitManager:Update stack size error. \n");
         LogPrintf("       Stack size before %d after %d\n", before, after);
     }
+    if (m_bOutputDebugInfo)
+        DebugDrawPaths();
 }

@@ -10,10 +10,13 @@
 
 #include <lua.hpp>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+class CDebugInfo;
+class CPath;
 class CUnit;
 class Scene;
 class SurfaceNet;
@@ -58,7 +61,35 @@ public:
 
     void Update(lua_State* state);
 
+    // --- named custom paths built from pending points (UnitManagerCustomPaths.cpp) --------
+    void AddCustomPathPoint(float x, float y, float z);
+    void ReversePathPoints();
+    const std::vector<D3DXVECTOR3>& GetPendingPathPoints() const { return m_PendingPathPoints; }
+    // type is "Points", "Polyline", "PointsSurface" or "FilletRect".
+    void BuildCustomPath(const std::string& name, const std::string& type);
+    // Builds into the named path in place; a failed rebuild leaves the name without a path.
+    void RebuildCustomPath(const std::string& name, const std::string& type);
+    void BuildCustomPathPoints(const std::string& name, bool reuse);
+    void BuildCustomPathPolyline(const std::string& name, bool reuse);
+    void BuildCustomPathPointsSurface(const std::string& name, bool reuse);
+    void BuildCustomPathFilletRect(const std::string& name, bool reuse);
+    void SetPathLoop(const std::string& name, bool loop);
+    CPath* GetCustomPath(const std::string& name) const;
+    float GetCustomPathLength(const std::string& name) const;
+    void DeleteCustomPaths();
+    // Every custom path in name order, into the process-wide overlay or the given one.
+    void DebugDrawPaths();
+    void DebugDrawPaths(CDebugInfo& overlay);
+
 private:
+    void BuildCustomPathOfType(const std::string& name, const std::string& type, bool reuse,
+                               const char* function);
+    // The named path when reusing one, else a new one; either on the manager's net.
+    std::unique_ptr<CPath> TakeCustomPath(const std::string& name, bool reuse);
+    // Files the path under the name when it was built; always empties the pending points.
+    void FinishCustomPath(const std::string& name, std::unique_ptr<CPath> path, bool built,
+                          const char* error);
+
     std::vector<std::unique_ptr<CUnit>> m_Units;
     Scene* m_pScene = nullptr;
     SurfaceNet* m_pSurfaceNet = nullptr;
@@ -66,4 +97,6 @@ private:
     lua_State* m_pState;
     int m_ResumeRef = -1;
     bool m_bOutputDebugInfo = false;
+    std::map<std::string, std::unique_ptr<CPath>> m_CustomPaths;
+    std::vector<D3DXVECTOR3> m_PendingPathPoints;
 };
