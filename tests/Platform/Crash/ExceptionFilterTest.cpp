@@ -38,11 +38,14 @@ void* BusErrorPage()
     return mmap(nullptr, static_cast<size_t>(sysconf(_SC_PAGESIZE)), PROT_READ, MAP_SHARED, file, 0);
 }
 
-// The sanitizer would report the division instead of letting the processor fault.
+// The sanitizer would report the division instead of letting the processor fault. Both
+// operands are read back from memory: with a known dividend of 1 an optimising compiler
+// replaces the division by a comparison, and nothing faults.
 __attribute__((noinline, no_sanitize("integer-divide-by-zero"))) int Divide(int dividend, int divisor)
 {
-    volatile int kept = divisor;
-    return dividend / kept;
+    volatile int keptDividend = dividend;
+    volatile int keptDivisor = divisor;
+    return keptDividend / keptDivisor;
 }
 
 // The page a write or read crash touches: the filter checks it got this address.
