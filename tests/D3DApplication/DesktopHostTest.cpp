@@ -169,7 +169,7 @@ TEST_F(DesktopHostTest, LookupsFindTheFirstMatchingRecord)
 
 TEST_F(DesktopHostTest, TenAttachedDisplaysGiveNineMonitorRecords)
 {
-    std::vector<Platform::MonitorSpec> monitors;
+    std::vector<Platform::MonitorPlacement> monitors;
     for (LONG i = 0; i < 10; ++i)
         monitors.push_back(Monitor(i * 1280));
     UseMonitors(monitors);

@@ -41,7 +41,7 @@ public:
 };
 
 // A monitor of the scripted machine at that place with that refresh rate.
-inline Platform::MonitorSpec Monitor(LONG left, UINT refresh = 60, UINT width = 1280, UINT height = 720)
+inline Platform::MonitorPlacement Monitor(LONG left, UINT refresh = 60, UINT width = 1280, UINT height = 720)
 {
     return {width, height, refresh, left, 0};
 }
@@ -80,7 +80,7 @@ protected:
         return result;
     }
 
-    static void UseMonitors(const std::vector<Platform::MonitorSpec>& monitors)
+    static void UseMonitors(const std::vector<Platform::MonitorPlacement>& monitors)
     {
         Platform::SetReferenceDeviceConfig(Platform::ReferenceDeviceConfig::WithMonitors(monitors));
     }

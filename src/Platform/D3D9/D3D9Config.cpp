@@ -219,10 +219,10 @@ ReferenceAdapterConfig ReferenceDeviceConfig::DefaultAdapter(UINT ordinal)
     return adapter;
 }
 
-ReferenceDeviceConfig ReferenceDeviceConfig::WithMonitors(const std::vector<MonitorSpec>& monitors)
+ReferenceDeviceConfig ReferenceDeviceConfig::WithMonitors(const std::vector<MonitorPlacement>& monitors)
 {
     ReferenceDeviceConfig config;
-    for (const MonitorSpec& monitor : monitors) {
+    for (const MonitorPlacement& monitor : monitors) {
         ReferenceAdapterConfig adapter = DefaultAdapter(static_cast<UINT>(config.adapters.size()));
         adapter.desktopMode = {monitor.width, monitor.height, monitor.refreshRate, D3DFMT_X8R8G8B8};
         adapter.monitorLeft = monitor.left;

@@ -79,7 +79,7 @@ struct ReferenceDeviceConfig {
 
     static ReferenceDeviceConfig Default();
     // One adapter per monitor of the layout; the first is the primary one.
-    static ReferenceDeviceConfig WithMonitors(const std::vector<MonitorSpec>& monitors);
+    static ReferenceDeviceConfig WithMonitors(const std::vector<MonitorPlacement>& monitors);
     // One adapter as the default configuration describes it, for tests that add heads.
     static ReferenceAdapterConfig DefaultAdapter(UINT ordinal);
 };

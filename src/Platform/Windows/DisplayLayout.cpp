@@ -37,7 +37,7 @@ bool TakeChar(std::string_view& text, char expected)
 }
 
 // "<width>x<height>@<hertz>[+<left>+<top>]"; `placed` tells whether a position was given.
-bool ParseMonitor(std::string_view text, MonitorSpec& monitor, bool& placed)
+bool ParseMonitor(std::string_view text, MonitorPlacement& monitor, bool& placed)
 {
     if (!TakeNumber(text, monitor.width) || !TakeChar(text, 'x') || !TakeNumber(text, monitor.height) ||
         !TakeChar(text, '@') || !TakeNumber(text, monitor.refreshRate))
@@ -54,16 +54,16 @@ bool ParseMonitor(std::string_view text, MonitorSpec& monitor, bool& placed)
 
 } // namespace
 
-std::optional<std::vector<MonitorSpec>> ParseMonitorLayout(std::string_view text)
+std::optional<std::vector<MonitorPlacement>> ParseMonitorLayout(std::string_view text)
 {
-    std::vector<MonitorSpec> monitors;
+    std::vector<MonitorPlacement> monitors;
     LONG nextLeft = 0;
     for (bool more = !text.empty(); more;) {
         const size_t comma = text.find(',');
         const std::string_view item = text.substr(0, comma);
         more = comma != std::string_view::npos;
         text = more ? text.substr(comma + 1) : std::string_view();
-        MonitorSpec monitor;
+        MonitorPlacement monitor;
         bool placed = false;
         if (!ParseMonitor(item, monitor, placed))
             return std::nullopt;
@@ -77,7 +77,7 @@ std::optional<std::vector<MonitorSpec>> ParseMonitorLayout(std::string_view text
     return monitors;
 }
 
-std::vector<MonitorSpec> DefaultMonitorLayout()
+std::vector<MonitorPlacement> DefaultMonitorLayout()
 {
     if (const char* configured = std::getenv("GLIMM_MONITORS");
         configured != nullptr && *configured != '\0') {
@@ -85,8 +85,8 @@ std::vector<MonitorSpec> DefaultMonitorLayout()
             return *monitors;
     }
     if (auto screen = Windowing::X11ScreenSize())
-        return {MonitorSpec{screen->width, screen->height, kDefaultRefreshRate, 0, 0}};
-    return {MonitorSpec{kDefaultWidth, kDefaultHeight, kDefaultRefreshRate, 0, 0}};
+        return {MonitorPlacement{screen->width, screen->height, kDefaultRefreshRate, 0, 0}};
+    return {MonitorPlacement{kDefaultWidth, kDefaultHeight, kDefaultRefreshRate, 0, 0}};
 }
 
 HMONITOR DefaultMonitorHandle(UINT ordinal)
@@ -104,11 +104,12 @@ const std::vector<DesktopMonitor>& DefaultDesktopMonitors()
 {
     static const std::vector<DesktopMonitor> monitors = [] {
         std::vector<DesktopMonitor> result;
-        for (const MonitorSpec& spec : DefaultMonitorLayout()) {
+        for (const MonitorPlacement& placement : DefaultMonitorLayout()) {
             DesktopMonitor monitor;
             monitor.handle = DefaultMonitorHandle(static_cast<UINT>(result.size()));
-            monitor.rect = RECT{spec.left, spec.top, spec.left + static_cast<LONG>(spec.width),
-                                spec.top + static_cast<LONG>(spec.height)};
+            monitor.rect =
+                RECT{placement.left, placement.top, placement.left + static_cast<LONG>(placement.width),
+                     placement.top + static_cast<LONG>(placement.height)};
             monitor.primary = result.empty();
             result.push_back(monitor);
         }

@@ -21,7 +21,7 @@
 
 namespace Platform {
 
-struct MonitorSpec {
+struct MonitorPlacement {
     UINT width = 0;
     UINT height = 0;
     UINT refreshRate = 0;
@@ -30,8 +30,8 @@ struct MonitorSpec {
 };
 
 // Nothing for text that is not such a list.
-std::optional<std::vector<MonitorSpec>> ParseMonitorLayout(std::string_view text);
-std::vector<MonitorSpec> DefaultMonitorLayout();
+std::optional<std::vector<MonitorPlacement>> ParseMonitorLayout(std::string_view text);
+std::vector<MonitorPlacement> DefaultMonitorLayout();
 // The handle of the monitor at this place in the default layout.
 HMONITOR DefaultMonitorHandle(UINT ordinal);
 
