@@ -23,10 +23,14 @@ setup:
 	@bash tools/setup.sh
 
 # Clang at -O0 builds the sanitizer build in a third of GCC's time at -O1; every
-# check of both sanitizers stays on.
+# check of both sanitizers stays on. Line tables are all the sanitizers' reports and
+# the leak suppressions need; full debug information made every test program several
+# times larger and its link slower.
+TEST_DEBUG_INFO := -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only
+
 configure-test: setup
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(TEST_DEBUG_INFO) \
 	      -DCMAKE_CXX_FLAGS=-O0 -DCMAKE_C_FLAGS=-O0 -DGLIMM_SANITIZE=ON
 
 build-tests:
@@ -42,7 +46,7 @@ test: configure-test
 # The worker threads of the sound code and the layer's threads, checked for data races.
 test-tsan: setup
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(TEST_DEBUG_INFO) \
 	      -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1 -DGLIMM_TSAN=ON -DGLIMM_BUILD_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_Platform test_Sound
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tools/tsan.supp" \
