@@ -8,6 +8,7 @@
 // UnitPlacement.cpp, UnitMovement.cpp, UnitCollisions.cpp.
 #pragma once
 
+#include "Units/AnimationController.h"
 #include "Units/Path.h"
 #include "Units/UnitMath.h"
 #include "Units/UnitTypes.h"
@@ -235,6 +236,93 @@ public:
     void DrawDebugInfo(CDebugInfo& overlay);
     void DrawBoundingBox(CDebugInfo& overlay) const;
     CLocalTimer& GetTimer() { return m_Timer; }
+
+    // --- animation (UnitAnimation.cpp, UnitAnimationSpeed.cpp, UnitAnimationSet.cpp) ----
+    // An animation whose playback speed follows the unit's walking speed.
+    struct SpeedDependentAnimation {
+        AnimationController::Entry* animation = nullptr;
+        float referenceSpeed = 0.0f;
+    };
+
+    // The dummy's key animation, the mesh's frames, or the bones (the key animation of the
+    // root object) of a skinned geometry object of the unit's scene.
+    void AddMatrixAnimation(const std::string& name, int32_t startFrame, int32_t endFrame);
+    void AddMeshAnimation(const std::string& name, int32_t startFrame, int32_t endFrame);
+    void AddSkeletalAnimation(const std::string& name, const std::string& rootObjectName,
+                              const std::string& geometryObjectName, int32_t startFrame, int32_t endFrame);
+    // Both remember what they started, so that it plays again after a collision.
+    bool StartUnblockedAnimation(const std::string& name, int32_t cycles, bool startChildAnimation,
+                                 bool resetOnEnd);
+    bool StartUnblockedAnimationBlending(const std::string& name, int32_t cycles, float blendTime,
+                                         bool startChildAnimation, bool resetOnEnd);
+    void StopAnimation(const std::string& name);
+    void SetAnimationSpeed(const std::string& name, float speed);
+    // 0 for an unknown name.
+    float GetAnimationSpeed(const std::string& name) const;
+    float GetAnimationLength(const std::string& name);
+    bool IsAnimationStarted(const std::string& name);
+    // Whether anything the controller knows plays.
+    bool IsAnyAnimationStarted() const;
+    const AnimationStartRecord& GetCurrentAnimation() const { return m_CurrentAnimation; }
+
+    // The animation played while the unit is blocked by another.
+    void SetCollisionExternalAnimation(const std::string& name, int32_t cycles, float blendTime,
+                                       bool startChildAnimation, bool resetOnEnd);
+    void EnableCollisionExternalAnimation(bool on) { m_bCollisionAnimationEnabled = on; }
+    bool GetCollisionAnimationEnabled() const { return m_bCollisionAnimationEnabled; }
+    const AnimationStartRecord& GetCollisionAnimation() const { return m_CollisionAnimation; }
+    void UpdateCollisionAnimation();
+
+    // A reference speed at or below 0, or an unknown name, is logged and adds nothing.
+    bool AddSpeedDependentAnimation(float referenceSpeed, const std::string& name);
+    const std::vector<SpeedDependentAnimation>& GetSpeedDependentAnimations() const
+    {
+        return m_SpeedDependentAnimations;
+    }
+    void UpdateSpeedDependentAnimations();
+
+    // While the set is used its animations play one after another and set the speed.
+    void SetUseAnimationSet(bool on);
+    bool GetUseAnimationSet() const { return m_bUseAnimationSet; }
+    // Only a name the controller knows joins the set.
+    bool AddAnimationToSet(const std::string& name);
+    void ClearAnimationSet();
+    void SetAnimationSetLoop(bool on);
+    bool GetAnimationSetLoop() const { return m_bAnimationSetLoop; }
+    void AddSetAnimationParameters(const std::string& name, float startSpeed, float endSpeed);
+    // The name that plays next; empty when the set is used up.
+    const std::string& AdvanceAnimationSet();
+    void UpdateAnimationSet();
+    size_t GetNumAnimationsInSet() const { return m_AnimationSet.size(); }
+    // How many entries from the cursor on, one after another, carry the name.
+    size_t GetNumAnimationsInSetName(const std::string& name) const;
+    // Empty at the end of the set.
+    const std::string& GetCurrentSetAnimation() const;
+    const AnimationStartRecord& GetSetAnimation() const { return m_SetAnimation; }
+    bool IsSetAnimationRunning() const { return m_bSetAnimationRunning; }
+    // The set's column of the overlay (UnitDebugDraw.cpp); the columns are handed out per
+    // process, so tests start them again.
+    void DrawAnimationSetDebugInfo(CDebugInfo& overlay, float progress);
+    static void ResetAnimationSetColumnsForTests();
+
+private:
+    // A set step that started the animation at the cursor.
+    void StartSetAnimation(const std::string& name, float startOffset);
+    float GetSetEntrySpeed(const std::string& name) const;
+
+    AnimationStartRecord m_CurrentAnimation;
+    bool m_bCollisionAnimationEnabled = false;
+    AnimationStartRecord m_CollisionAnimation;
+    std::vector<SpeedDependentAnimation> m_SpeedDependentAnimations;
+    std::vector<std::string> m_AnimationSet;
+    size_t m_AnimationSetCursor = 0;
+    std::map<std::string, std::pair<float, float>, std::less<>> m_SetAnimationParameters;
+    AnimationStartRecord m_SetAnimation;
+    bool m_bUseAnimationSet = false;
+    bool m_bSetAnimationRunning = false;
+    bool m_bAnimationSetLoop = false;
+    // The overlay's x of the set column; handed out on the first drawing.
+    int m_AnimationSetColumn = -1;
 
 private:
     // What a step restores when it must not stand.

@@ -110,10 +110,13 @@ void CUnit::ResumeCoroutines(lua_State* state)
 
 void CUnit::Update(lua_State* state)
 {
+    UpdateAnimationSet();
     ResumeCoroutines(state);
     if (m_bUseFrustumCulling)
         ApplyFrustumCulling();
     RefreshUnskinnedHierarchy();
+    UpdateSpeedDependentAnimations();
+    UpdateCollisionAnimation();
     DrawDebugInfo();
     m_DebugStrings.clear();
 }

@@ -1,11 +1,14 @@
 // What a unit shows in the debug overlay: a text block at its place on the screen, its
-// facing and last turn start, its path, its destination and its bounding box.
+// facing and last turn start, its path, its destination and its bounding box; and, while
+// it plays an animation set, a column with the set at the top of the screen.
 #include "Units/Unit.h"
 
 #include "Engine/Graphics/DebugInfo.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Scene/Object.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -25,9 +28,26 @@ constexpr float kFacingLengthWithoutRadius = 100.0f;
 constexpr float kRadiansToDegrees = 180.0f / UnitMath::kPi;
 // Room for one text line; longer debug strings and variables are cut.
 constexpr size_t kTextLineSize = 512;
+// The animation set's column: where the first one stands, how far apart they are, and
+// the lines from the top of the screen.
+constexpr int kFirstSetColumnCounter = 10;
+constexpr int kSetColumnStep = 330;
+constexpr int kSetColumnOffset = 300;
+constexpr UINT kSetNameY = 90;
+constexpr UINT kSetCountY = 100;
+constexpr UINT kSetProgressY = 110;
+constexpr UINT kSetEntriesY = 130;
+const D3DXCOLOR kSetColor(1.0f, 1.0f, 1.0f, 1.0f);
+// The progress bar: three brackets, one character a per cent, three brackets.
+constexpr const char* kBarOpen = "[[[";
+constexpr const char* kBarClose = "]]]";
+constexpr int kBarLength = 100;
 // The box's twelve edges as pairs of corner indices: the two faces, then the sides.
 constexpr int kBoxEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
                                   {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+
+// Grows with each unit that draws its set column; a unit keeps its column.
+int g_SetColumnCounter = kFirstSetColumnCounter;
 
 struct ScreenPoint {
     bool visible;
@@ -137,4 +157,40 @@ void CUnit::DrawBoundingBox(CDebugInfo& overlay) const
         D3DXVec3TransformCoord(&corners[index], &m_BoundingBoxCorners[index], &world);
     for (const auto& edge : kBoxEdges)
         overlay.DrawLine(corners[edge[0]], corners[edge[1]], kBoxColor);
+}
+
+void CUnit::ResetAnimationSetColumnsForTests()
+{
+    g_SetColumnCounter = kFirstSetColumnCounter;
+}
+
+void CUnit::DrawAnimationSetDebugInfo(CDebugInfo& overlay, float progress)
+{
+    if (m_AnimationSetColumn < 0) {
+        m_AnimationSetColumn = g_SetColumnCounter + kSetColumnOffset;
+        g_SetColumnCounter += kSetColumnStep;
+    }
+    const auto x = static_cast<UINT>(m_AnimationSetColumn);
+    char line[kTextLineSize];
+    overlay.DrawText(x, kSetNameY, m_Name.c_str(), kSetColor);
+    std::snprintf(line, sizeof(line), "Num animations in set: %zd", m_AnimationSet.size());
+    overlay.DrawText(x, kSetCountY, line, kSetColor);
+
+    // Every per cent up to the progress is a bar, the first one always.
+    char bar[kBarLength + 1];
+    const float shown = progress >= 0.0f ? std::min(progress, 1.0f) : 0.0f;
+    const auto filled = static_cast<int>(std::floor(shown * static_cast<float>(kBarLength)));
+    for (int index = 0; index < kBarLength; ++index)
+        bar[index] = index <= filled ? '|' : ' ';
+    bar[kBarLength] = '\0';
+    std::snprintf(line, sizeof(line), "%s, progress: %s%s%s", GetCurrentSetAnimation().c_str(), kBarOpen, bar,
+                  kBarClose);
+    overlay.DrawText(x, kSetProgressY, line, kSetColor);
+
+    UINT y = kSetEntriesY;
+    for (const std::string& name : m_AnimationSet) {
+        std::snprintf(line, sizeof(line), "%s (%f)", name.c_str(), static_cast<double>(GetSetEntrySpeed(name)));
+        overlay.DrawText(x, y, line, kSetColor);
+        y += kTextLineStep;
+    }
 }
