@@ -69,7 +69,7 @@ const std::string& CUnit::AdvanceAnimationSet()
 const std::string& CUnit::GetCurrentSetAnimation() const
 {
     return m_AnimationSetCursor < m_AnimationSet.size() ? m_AnimationSet[m_AnimationSetCursor]
-                                                         : kNoSetAnimation;
+                                                        : kNoSetAnimation;
 }
 
 size_t CUnit::GetNumAnimationsInSetName(const std::string& name) const
@@ -113,7 +113,8 @@ void CUnit::UpdateAnimationSet()
     const float frameTime = FrameTime();
     AnimationController& controller = *m_pAnimationController;
     if (controller.GetCurrent() != nullptr && controller.IsEntryPlaying(entry, true)) {
-        const float remaining = controller.GetEntryLength(entry) * (1.0f - controller.GetEntryProgress(entry));
+        const float remaining =
+            controller.GetEntryLength(entry) * (1.0f - controller.GetEntryProgress(entry));
         if (frameTime > remaining) {
             // It ends within this frame: the next one takes up the overrun.
             m_bSetAnimationRunning = false;
@@ -126,8 +127,8 @@ void CUnit::UpdateAnimationSet()
         float startOffset = 0.0f;
         if (m_bSetAnimationRunning) {
             // It ended between two frames.
-            const float overrun =
-                controller.GetTime() - m_SetAnimation.startTime - controller.GetEntryLength(entry) + frameTime;
+            const float overrun = controller.GetTime() - m_SetAnimation.startTime -
+                                  controller.GetEntryLength(entry) + frameTime;
             startOffset = overrun * entry->speed;
             m_bSetAnimationRunning = false;
             name = &AdvanceAnimationSet();

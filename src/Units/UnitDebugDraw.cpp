@@ -189,7 +189,8 @@ void CUnit::DrawAnimationSetDebugInfo(CDebugInfo& overlay, float progress)
 
     UINT y = kSetEntriesY;
     for (const std::string& name : m_AnimationSet) {
-        std::snprintf(line, sizeof(line), "%s (%f)", name.c_str(), static_cast<double>(GetSetEntrySpeed(name)));
+        std::snprintf(line, sizeof(line), "%s (%f)", name.c_str(),
+                      static_cast<double>(GetSetEntrySpeed(name)));
         overlay.DrawText(x, y, line, kSetColor);
         y += kTextLineStep;
     }

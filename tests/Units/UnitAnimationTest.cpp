@@ -82,9 +82,10 @@ TEST_F(UnitAnimationTest, PlaybackSpeedFollowsTheWalkingSpeedOverTheScale)
     const LogMark log;
     EXPECT_FALSE(unit->AddSpeedDependentAnimation(0.0f, "walk"));
     EXPECT_FALSE(unit->AddSpeedDependentAnimation(1.0f, "run"));
-    EXPECT_EQ(log.NewMessages(), "Failed to add speed dependent animation, unit speed must be > 0.\n"
-                                 "Failed to add speed dependent animation, no animation with name run at unit "
-                                 "U0.\n");
+    EXPECT_EQ(log.NewMessages(),
+              "Failed to add speed dependent animation, unit speed must be > 0.\n"
+              "Failed to add speed dependent animation, no animation with name run at unit "
+              "U0.\n");
     EXPECT_EQ(unit->GetSpeedDependentAnimations().size(), 2u);
 }
 
