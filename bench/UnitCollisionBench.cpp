@@ -107,8 +107,8 @@ void BM_DetectCollisionsCrowded(benchmark::State& state)
     Crowd crowd;
     for (int row = 0; row < kRows; ++row)
         for (int column = 0; column < kColumns; ++column)
-            crowd.AddWalker(5.0f + kSpacing * static_cast<float>(column), 5.0f + kSpacing * static_cast<float>(row),
-                            kRadius);
+            crowd.AddWalker(5.0f + kSpacing * static_cast<float>(column),
+                            5.0f + kSpacing * static_cast<float>(row), kRadius);
     Detect(state, crowd);
 }
 BENCHMARK(BM_DetectCollisionsCrowded)->Unit(benchmark::kMicrosecond);

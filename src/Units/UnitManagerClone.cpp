@@ -83,7 +83,8 @@ CUnit* UnitManager::Clone(const std::string& sourceName, const std::string& post
         return nullptr;
     }
     CloneUnitHierarchy(sourceName, postfix);
-    const std::string dummyName = source->GetDummyObject() != nullptr ? source->GetDummyObject()->GetName() : "";
+    const std::string dummyName =
+        source->GetDummyObject() != nullptr ? source->GetDummyObject()->GetName() : "";
     const std::string meshName = source->GetMeshObject() != nullptr ? source->GetMeshObject()->GetName() : "";
     CUnit* unit = CreateUnit(dummyName + postfix, meshName + postfix, cloneName);
     if (unit != nullptr)
@@ -95,19 +96,22 @@ void UnitManager::CloneUnitHierarchy(const std::string& unitName, const std::str
 {
     CUnit* unit = FindUnit(unitName);
     if (unit == nullptr) {
-        LogPrintf("Error at function UnitManager::CloneUnitHierarchy no unit with name %s.\n", unitName.c_str());
+        LogPrintf("Error at function UnitManager::CloneUnitHierarchy no unit with name %s.\n",
+                  unitName.c_str());
         return;
     }
     if (postfix.empty()) {
-        LogPrintf("Error at function UnitManager::CloneUnitHierarchy bad clone name postfix (postfix is empty "
-                  "string).\n");
+        LogPrintf(
+            "Error at function UnitManager::CloneUnitHierarchy bad clone name postfix (postfix is empty "
+            "string).\n");
         return;
     }
     const std::string cloneName = unitName + postfix;
     if (FindUnit(cloneName) != nullptr) {
-        LogPrintf("Error at function UnitManager::CloneUnitHierarchy bad clone name postfix (unit with name %s "
-                  "already exist).\n",
-                  cloneName.c_str());
+        LogPrintf(
+            "Error at function UnitManager::CloneUnitHierarchy bad clone name postfix (unit with name %s "
+            "already exist).\n",
+            cloneName.c_str());
         return;
     }
     if (unit->GetDummyObject() != nullptr)

@@ -53,16 +53,16 @@ TEST_F(UnitCollisionPassTest, PairsAreRecordedOnlyWhenTheyComeWithinTheirRadii)
         float speed;
         bool recorded;
     };
-    // Four apart at speed 1 the look-ahead ends 1.07 apart; 25 apart is past 20 radius
-    // sums, so even a speed that would bring them together is never looked at.
-    const Case cases[] = {{3.0f, 1.0f, true}, {4.0f, 1.0f, false}, {19.0f, 100.0f, true}, {25.0f, 100.0f, false}};
-    int index = 0;
+    // Four apart at speed 1 the look-ahead ends 1.07 apart. At speed 27 the gap closes by
+    // 1.8 a step: from 19 it passes 1.0 and -0.8, a meeting; 25 apart is past 20 radius
+    // sums, so the pair is never stepped although it would meet at -0.2.
+    const Case cases[] = {
+        {3.0f, 1.0f, true}, {4.0f, 1.0f, false}, {19.0f, 27.0f, true}, {25.0f, 27.0f, false}};
     for (const Case& pair : cases) {
         SCOPED_TRACE(pair.apart);
         const float startX = 2.0f;
-        CUnit* a = Walker(index, At(startX, 5.0f), At(28.0f, 5.0f), pair.speed);
-        CUnit* b = Walker(index + 1, At(startX + pair.apart, 5.0f), At(0.0f, 5.0f), pair.speed);
-        index += 2;
+        CUnit* a = Walker(0, At(startX, 5.0f), At(28.0f, 5.0f), pair.speed);
+        CUnit* b = Walker(1, At(startX + pair.apart, 5.0f), At(0.0f, 5.0f), pair.speed);
         manager->DetectCollisions();
         EXPECT_EQ(manager->GetCollisions().size(), pair.recorded ? 1u : 0u);
         manager->DetectCollisions();
@@ -110,12 +110,10 @@ TEST_F(UnitCollisionPassTest, TheSideStepFallsBackWhereTheNetEnds)
         {"no ground to the right: left", 0.0f, 1.0f, 0, At(5.0f, 1.0f)},
         {"the faster one, no ground to its right: left", 29.0f, 2.0f, 1, At(8.0f, 28.0f)},
     };
-    int index = 0;
     for (const Case& step : cases) {
         SCOPED_TRACE(step.what);
-        CUnit* pair[] = {Walker(index, At(5.0f, step.y), At(15.0f, step.y)),
-                         Walker(index + 1, At(8.0f, step.y), At(0.0f, step.y), step.speedB)};
-        index += 2;
+        CUnit* pair[] = {Walker(0, At(5.0f, step.y), At(15.0f, step.y)),
+                         Walker(1, At(8.0f, step.y), At(0.0f, step.y), step.speedB)};
         manager->DetectCollisions();
         manager->DropResolvedCollisions();
         CUnit& mover = *pair[step.detouring];
@@ -241,7 +239,8 @@ TEST_F(UnitCollisionPassTest, RecordsAreDrawnAsConesJoinedToTheirUnits)
     CDebugInfo overlay;
     const auto drawnAt = [&overlay](const D3DXVECTOR3& where, D3DCOLOR colour) {
         for (const SimpleMesh::TVertex& vertex : overlay.GetLines().GetVertices())
-            if (UnitsTest::Distance(At(vertex.x, vertex.y, vertex.z), where) < 1e-4f && vertex.color == colour)
+            if (UnitsTest::Distance(At(vertex.x, vertex.y, vertex.z), where) < 1e-4f &&
+                vertex.color == colour)
                 return true;
         return false;
     };

@@ -60,15 +60,17 @@ TEST_F(UnitIntermediatePathTest, FailuresAreLoggedAndKeepThePath)
     float value = 3.0f;
     LogMark unknown;
     EXPECT_FALSE(unit->BuildIntermediatePath("nowhere", value));
-    EXPECT_EQ(unknown.NewMessages(), "Error at function CUnit::BuildIntermediatePath, no path with name nowhere.\n");
+    EXPECT_EQ(unknown.NewMessages(),
+              "Error at function CUnit::BuildIntermediatePath, no path with name nowhere.\n");
 
     // Twenty on along a lane of ten there is nothing to join.
     LogMark tooLong;
     value = 20.0f;
     EXPECT_FALSE(unit->BuildIntermediatePath("lane", value));
-    EXPECT_EQ(tooLong.NewMessages(),
-              "Error at function CPath::BuildIntermediatePath, failed to get additional position on new path.\n"
-              "Error at function CUnit::BuildIntermediatePath failed to build path.\n");
+    EXPECT_EQ(
+        tooLong.NewMessages(),
+        "Error at function CPath::BuildIntermediatePath, failed to get additional position on new path.\n"
+        "Error at function CUnit::BuildIntermediatePath failed to build path.\n");
     ExpectNear(unit->GetPosition(), At(4.0f, 5.0f), 1e-3f);
 }
 

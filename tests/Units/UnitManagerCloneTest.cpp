@@ -41,14 +41,16 @@ protected:
     }
 
     // An object of the taken name stands elsewhere in the scene before the tree is copied.
-    void ExpectClash(const std::string& takenName, size_t added, const std::vector<std::string>& holderChildren)
+    void ExpectClash(const std::string& takenName, size_t added,
+                     const std::vector<std::string>& holderChildren)
     {
         Object* root = BuildTree();
         Object* taken = Add(new Object(takenName), nullptr);
         const size_t objects = scene->GetObjectCount();
         LogMark mark;
         manager->CloneObjectHierarchy(root, "_c");
-        EXPECT_EQ(mark.NewMessages(), "[Clone] ERROR: Scene already contains object with name " + takenName + "\n");
+        EXPECT_EQ(mark.NewMessages(),
+                  "[Clone] ERROR: Scene already contains object with name " + takenName + "\n");
         EXPECT_EQ(scene->GetObjectCount(), objects + added);
         EXPECT_EQ(Find(takenName), taken);
         EXPECT_FALSE(taken->HasChildren());
@@ -133,10 +135,12 @@ TEST_F(UnitManagerCloneTest, RefusedClonesLogTheirTexts)
         {"Nobody", "_y", "Error at function UnitManager::Clone no unit with name Nobody.\n",
          "Error at function UnitManager::CloneUnitHierarchy no unit with name Nobody.\n"},
         {"U0", "", "Error at function UnitManager::Clone bad clone name postfix (postfix is empty string).\n",
-         "Error at function UnitManager::CloneUnitHierarchy bad clone name postfix (postfix is empty string).\n"},
+         "Error at function UnitManager::CloneUnitHierarchy bad clone name postfix (postfix is empty "
+         "string).\n"},
         {"U0", "_x",
          "Error at function UnitManager::Clone bad clone name postfix (unit with name U0_x already exist).\n",
-         "Error at function UnitManager::CloneUnitHierarchy bad clone name postfix (unit with name U0_x already "
+         "Error at function UnitManager::CloneUnitHierarchy bad clone name postfix (unit with name U0_x "
+         "already "
          "exist).\n"},
     };
     const size_t objects = scene->GetObjectCount();
@@ -168,8 +172,9 @@ TEST_F(UnitManagerCloneTest, ACloneTakesTheSettingsAndNothingElse)
     EXPECT_EQ(clone->GetMeshObject(), scene->GetGeomObject("Body0_c"));
     EXPECT_EQ(clone->GetMeshObject()->GetParent(), clone->GetDummyObject());
     EXPECT_FLOAT_EQ(clone->GetMaxSpeed(), 4.0f);
-    EXPECT_FLOAT_EQ(clone->GetFov(), 1.0f);
+    EXPECT_FLOAT_EQ(clone->GetSpeed(), 2.5f);
     EXPECT_TRUE(clone->GetDebugOutput());
+    EXPECT_FLOAT_EQ(clone->GetFov(), UnitMath::kHalfPi) << "the field of view is no setting";
     std::string mood;
     EXPECT_FALSE(clone->GetVariable("mood", mood)) << "variables are the source's own";
     EXPECT_GT(clone->GetId(), source->GetId());
