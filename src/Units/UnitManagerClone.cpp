@@ -37,6 +37,62 @@ struct ObjectCopy {
     std::unique_ptr<Object> copy;
 };
 
+// Geometry and plain objects of the subtree in breadth-first order; lights, cameras and
+// the like get no copy, though their children do.
+std::vector<ObjectCopy> CopySubtree(Object* root, const std::string& suffix, bool ownVertexData)
+{
+    std::vector<ObjectCopy> copies;
+    for (Object* source : ListBreadthFirst(root)) {
+        const std::string name = source->GetName() + suffix;
+        if (source->GetType() == Object::kTypeGeomObject)
+            copies.push_back({source, std::make_unique<GeomObject>(static_cast<GeomObject&>(*source), name,
+                                                                   ownVertexData)});
+        else if (source->GetType() == Object::kTypeObject)
+            copies.push_back({source, std::make_unique<Object>(*source, name)});
+    }
+    return copies;
+}
+
+bool HasAncestorIn(const Object* node, const Object* above, const std::set<const Object*>& set)
+{
+    for (const Object* parent = node->GetParent(); parent != nullptr && parent != above;
+         parent = parent->GetParent())
+        if (set.count(parent) != 0)
+            return true;
+    return false;
+}
+
+// Hangs each copy under the copy of its source's parent, or under the source's parent
+// when that has none (the root's copy under the root's parent). A copy whose name is
+// taken would hang in the tree with no owner: it is deleted with every copy below it,
+// which leaves the sources' tree as it was.
+void PlaceCopies(const Scene& scene, const Object* root, std::vector<ObjectCopy>& copies)
+{
+    std::set<const Object*> refused;
+    std::set<std::string> placedNames;
+    std::map<const Object*, Object*> placed;
+    for (ObjectCopy& entry : copies) {
+        const std::string& name = entry.copy->GetName();
+        const bool taken =
+            scene.GetObject(name, Object::kTypeObject) != nullptr || placedNames.count(name) != 0;
+        if (taken)
+            LogPrintf("[Clone] ERROR: Scene already contains object with name %s\n", name.c_str());
+        if (taken || HasAncestorIn(entry.source, root->GetParent(), refused)) {
+            refused.insert(entry.source);
+            continue;
+        }
+        const auto parentCopy = placed.find(entry.source->GetParent());
+        Object* parent = parentCopy != placed.end() ? parentCopy->second : entry.source->GetParent();
+        if (parent != nullptr)
+            parent->AddChild(entry.copy.get());
+        placedNames.insert(name);
+        placed[entry.source] = entry.copy.get();
+    }
+    for (ObjectCopy& entry : copies)
+        if (refused.count(entry.source) != 0)
+            entry.copy.reset();
+}
+
 } // namespace
 
 CUnit* UnitManager::AddUnit(const std::string& dummyName, const std::string& meshName,
@@ -122,47 +178,8 @@ void UnitManager::CloneObjectHierarchy(Object* root, const std::string& suffix)
 {
     if (root == nullptr || m_pScene == nullptr)
         return;
-    // Lights, cameras and the like get no copy; their children still hang under them.
-    std::vector<ObjectCopy> copies;
-    for (Object* source : ListBreadthFirst(root)) {
-        const std::string name = source->GetName() + suffix;
-        if (source->GetType() == Object::kTypeGeomObject)
-            copies.push_back({source, std::make_unique<GeomObject>(static_cast<GeomObject&>(*source), name,
-                                                                   m_bCloneUnitMeshes)});
-        else if (source->GetType() == Object::kTypeObject)
-            copies.push_back({source, std::make_unique<Object>(*source, name)});
-    }
-
-    // A copy whose name is taken would hang in the tree with no owner: it stays out with
-    // everything copied below it, and the sources' tree is left as it was.
-    std::set<const Object*> refused;
-    std::set<std::string> placedNames;
-    std::map<const Object*, Object*> placed;
-    for (ObjectCopy& entry : copies) {
-        Object* copy = entry.copy.get();
-        const bool taken = m_pScene->GetObject(copy->GetName(), Object::kTypeObject) != nullptr ||
-                           placedNames.count(copy->GetName()) != 0;
-        if (taken)
-            LogPrintf("[Clone] ERROR: Scene already contains object with name %s\n", copy->GetName().c_str());
-        bool underRefused = false;
-        for (const Object* above = entry.source->GetParent(); above != nullptr && above != root->GetParent();
-             above = above->GetParent())
-            underRefused = underRefused || refused.count(above) != 0;
-        if (taken || underRefused) {
-            refused.insert(entry.source);
-            continue;
-        }
-        const auto parentCopy = placed.find(entry.source->GetParent());
-        Object* parent = parentCopy != placed.end() ? parentCopy->second : entry.source->GetParent();
-        if (parent != nullptr)
-            parent->AddChild(copy);
-        placedNames.insert(copy->GetName());
-        placed[entry.source] = copy;
-    }
-    // Refused copies go first, taking themselves off the sources' parents.
-    for (ObjectCopy& entry : copies)
-        if (placed.count(entry.source) == 0)
-            entry.copy.reset();
+    std::vector<ObjectCopy> copies = CopySubtree(root, suffix, m_bCloneUnitMeshes);
+    PlaceCopies(*m_pScene, root, copies);
     for (ObjectCopy& entry : copies) {
         if (entry.copy == nullptr)
             continue;
