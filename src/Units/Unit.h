@@ -107,6 +107,10 @@ public:
     void SetGetPositionFromSurface(bool on);
     // Walks a copy of the manager's custom path of that name (UnitCustomPath.cpp).
     void SetCustomPath(const std::string& name);
+    // A blend from the unit's place on its path onto the manager's named path, taken as
+    // the unit's path with the unit at its start; `value` is the blend length in and the
+    // distance on the named path where the blend joins it out (UnitCustomPath.cpp).
+    bool BuildIntermediatePath(const std::string& name, float& value);
 
     // --- collisions and avoidance (UnitCollisions.cpp) --------------------------------
     bool DetectCollisions();

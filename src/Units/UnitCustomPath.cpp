@@ -15,3 +15,19 @@ void CUnit::SetCustomPath(const std::string& name)
     m_Path.Assign(*path);
     m_bArrived = false;
 }
+
+bool CUnit::BuildIntermediatePath(const std::string& name, float& value)
+{
+    CPath* target = m_pManager != nullptr ? m_pManager->GetCustomPath(name) : nullptr;
+    if (target == nullptr) {
+        LogPrintf("Error at function CUnit::BuildIntermediatePath, no path with name %s.\n", name.c_str());
+        return false;
+    }
+    const float blendLength = value;
+    if (!m_Path.BuildIntermediatePath(m_fPathPosition, target, value, blendLength)) {
+        LogPrintf("Error at function CUnit::BuildIntermediatePath failed to build path.\n");
+        return false;
+    }
+    SetPositionOnPath(0.0f);
+    return true;
+}

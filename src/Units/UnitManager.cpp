@@ -1,10 +1,12 @@
 #include "Units/UnitManager.h"
 
 #include "Units/Unit.h"
+#include "Units/UnitCollision.h"
 
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Utils/Log/LogPrintf.h"
+#include "Engine/Utils/Timers/GlobalTimer.h"
 #include "Nature/SurfaceNet.h"
 
 #include <algorithm>
@@ -25,7 +27,7 @@ void SetUnitCollisionsEnabled(bool enabled)
     g_UnitCollisionsEnabled = enabled;
 }
 
-UnitManager::UnitManager(lua_State* state) : m_pState(state)
+UnitManager::UnitManager(lua_State* state) : m_pState(state), m_Timer(1.0f, 0.0, GetGlobalTimer())
 {
     if (state == nullptr)
         return;
@@ -116,6 +118,8 @@ void UnitManager::DeleteUnit(const std::string& name)
 
 void UnitManager::RemoveUnit(CUnit* unit)
 {
+    // Also reached from the unit's destructor after DeleteUnit has let go of it.
+    ForgetCollisionsOf(unit);
     const auto found =
         std::find_if(m_Units.begin(), m_Units.end(),
                      [unit](const std::unique_ptr<CUnit>& listed) { return listed.get() == unit; });
@@ -191,6 +195,10 @@ D3DXVECTOR3 UnitManager::GetRandomCollectionPosition(const std::string& name) co
 void UnitManager::Update(lua_State* state)
 {
     const int before = lua_gettop(state);
+    if (GetUnitCollisionsEnabled()) {
+        DetectCollisions();
+        DropResolvedCollisions();
+    }
     // By index: a unit's script may delete units while the list is walked.
     for (int index = 0; index < GetUnitCount(); ++index)
         m_Units[index]->Update(state);

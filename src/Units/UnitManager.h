@@ -6,6 +6,7 @@
 // what they were given.
 #pragma once
 
+#include "Engine/Utils/Timers/LocalTimer.h"
 #include "Platform/D3DX9Math.h"
 
 #include <lua.hpp>
@@ -18,6 +19,8 @@
 class CDebugInfo;
 class CPath;
 class CUnit;
+class Object;
+struct UnitCollision;
 class Scene;
 class SurfaceNet;
 
@@ -99,4 +102,53 @@ private:
     bool m_bOutputDebugInfo = false;
     std::map<std::string, std::unique_ptr<CPath>> m_CustomPaths;
     std::vector<D3DXVECTOR3> m_PendingPathPoints;
+
+    // --- naming and cloning (UnitManagerClone.cpp), the collision pass (UnitCollisionPass.cpp)
+public:
+    // A unit on the named dummy and mesh. A unit name asked for before makes suffixed
+    // copies ("_01" for the second request) of the dummy's subtree and of the mesh, and
+    // the unit is named unit + "_" + copied mesh. A failed request still counts the name.
+    CUnit* AddUnit(const std::string& dummyName, const std::string& meshName, const std::string& unitName);
+    int GetUnitNameCount(const std::string& unitName) const;
+    // A unit on copies of the source's objects named with the postfix, taking over the
+    // source's settings; null (logged) for an unknown source, an empty postfix or a taken name.
+    CUnit* Clone(const std::string& sourceName, const std::string& postfix);
+    void CloneUnitHierarchy(const std::string& unitName, const std::string& postfix);
+    // Copies the subtree breadth first, each copy named with the suffix, and files the
+    // copies in the scene; the root's copy hangs under the root's parent. A copy whose
+    // name is taken is logged and dropped with the copies below it.
+    void CloneObjectHierarchy(Object* root, const std::string& suffix);
+    // Whether the geometry copies of clones get their own vertex data.
+    void SetCloneUnitMeshes(bool on) { m_bCloneUnitMeshes = on; }
+    bool GetCloneUnitMeshes() const { return m_bCloneUnitMeshes; }
+
+    // Whether the two units come within their radii during the next 1.5 s of their
+    // paths; the meeting point is the middle between them there. `undisturbed` looks
+    // ahead at the speeds they had before a slow-down or stop.
+    bool PredictCollision(CUnit& a, CUnit& b, D3DXVECTOR3* point, bool undisturbed);
+    bool IsPairListed(const CUnit* a, const CUnit* b) const;
+    // Records every predicted meeting of a pair that has no record yet.
+    void DetectCollisions();
+    // Advances the record; true when it is to be dropped.
+    bool ResolveCollision(UnitCollision& collision);
+    void DropResolvedCollisions();
+    const std::vector<std::shared_ptr<UnitCollision>>& GetCollisions() const { return m_Collisions; }
+    // Into the process-wide overlay, or the given one.
+    void DebugDrawCollisions();
+    void DebugDrawCollisions(CDebugInfo& overlay);
+    // The time base of the collision pass.
+    CLocalTimer& GetTimer() { return m_Timer; }
+
+private:
+    // Records hold plain unit pointers: a unit leaving the list takes its records along.
+    void ForgetCollisionsOf(const CUnit* unit);
+    void StartResolving(UnitCollision& collision);
+    // Sidesteps to the unit's right when that cell of the net is complete, else to its left.
+    void StepAside(CUnit& unit);
+    bool IsCellComplete(const D3DXVECTOR3& point) const;
+
+    std::map<std::string, int> m_UnitNameCounts;
+    bool m_bCloneUnitMeshes = true;
+    std::vector<std::shared_ptr<UnitCollision>> m_Collisions;
+    CLocalTimer m_Timer;
 };
