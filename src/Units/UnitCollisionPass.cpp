@@ -191,8 +191,14 @@ void UnitManager::DropResolvedCollisions()
 
 void UnitManager::ForgetCollisionsOf(const CUnit* unit)
 {
-    std::erase_if(m_Collisions,
-                  [unit](const std::shared_ptr<UnitCollision>& record) { return record->Involves(unit); });
+    // The partner ends the meeting as a resolved record would: a unit stopped to wait
+    // for one that is gone must not stand still for good.
+    std::erase_if(m_Collisions, [unit](const std::shared_ptr<UnitCollision>& record) {
+        if (!record->Involves(unit))
+            return false;
+        (record->unitA == unit ? record->unitB : record->unitA)->RestoreSpeed();
+        return true;
+    });
 }
 
 void UnitManager::DebugDrawCollisions()

@@ -218,6 +218,21 @@ TEST_F(UnitCollisionPassTest, AUnitLeavingTheManagerTakesItsRecords)
     EXPECT_TRUE(manager->GetCollisions().empty());
 }
 
+TEST_F(UnitCollisionPassTest, AUnitLeavingTheManagerReleasesTheUnitWaitingForIt)
+{
+    CUnit* a = Walker(0, At(5.0f, 5.0f), At(15.0f, 5.0f));
+    CUnit* b = Walker(1, At(8.0f, 5.0f), At(0.0f, 5.0f));
+    manager->DetectCollisions();
+    a->SetState(UnitState::Resolve);
+    manager->DropResolvedCollisions();
+    ASSERT_FLOAT_EQ(b->GetSpeed(), 0.0f);
+
+    manager->DeleteUnit(a->GetName());
+    EXPECT_TRUE(manager->GetCollisions().empty());
+    EXPECT_FLOAT_EQ(b->GetSpeed(), 1.0f);
+    EXPECT_FALSE(b->IsSpeedHeld());
+}
+
 TEST_F(UnitCollisionPassTest, TheFrameRunsThePassOnlyWhileTheSwitchIsOn)
 {
     CUnit* a = Walker(0, At(5.0f, 5.0f), At(15.0f, 5.0f));
