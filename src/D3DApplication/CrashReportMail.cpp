@@ -1,0 +1,146 @@
+#include "CrashReportMail.h"
+
+#include "Base64.h"
+
+#include "Platform/Files/CrtFiles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+
+struct FileClose {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+
+// The whole file; false when it cannot be opened or reads short.
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
+{
+    std::unique_ptr<FILE, FileClose> file(crt::fopen(path.c_str(), "rb"));
+    if (file == nullptr || std::fseek(file.get(), 0, SEEK_END) != 0)
+        return false;
+    const long size = std::ftell(file.get());
+    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
+        return false;
+    bytes.resize(static_cast<size_t>(size));
+    return std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+}
+
+std::string FileNameOf(const std::string& path)
+{
+    const size_t separator = path.find_last_of('\\');
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+std::string DelimiterLine()
+{
+    return std::string("--==") + CrashReportMail::kBoundary + "==" + kLineEnd;
+}
+
+} // namespace
+
+void CrashReportMail::SetTo(const std::string& address)
+{
+    m_lines.push_back("To: <" + address + ">" + kLineEnd);
+    m_recipient = address;
+}
+
+void CrashReportMail::SetFrom(const std::string& address, const std::string& displayName)
+{
+    m_lines.push_back("From: " + displayName + " <" + address + ">" + kLineEnd);
+}
+
+void CrashReportMail::SetSubject(const std::string& text)
+{
+    m_lines.push_back("Subject: " + text + kLineEnd);
+}
+
+int CrashReportMail::AddAttachment(const std::string& path, const std::string& name)
+{
+    std::string text;
+    {
+        std::vector<unsigned char> bytes;
+        if (!ReadWholeFile(path, bytes))
+            return 0;
+        text = Base64Encode(bytes.data(), bytes.size());
+    }
+    Attachment attachment{name.empty() ? FileNameOf(path) : name, {}};
+    attachment.lines.reserve((text.size() + kBase64LineLength - 1) / kBase64LineLength);
+    for (size_t at = 0; at < text.size(); at += kBase64LineLength)
+        attachment.lines.push_back(text.substr(at, kBase64LineLength) + kLineEnd);
+    m_attachments.push_back(std::move(attachment));
+    return 1;
+}
+
+void CrashReportMail::Build()
+{
+    m_built = true;
+    const bool multipart = m_attachments.size() >= 2;
+    if (multipart) {
+        m_lines.push_back(std::string("Content-Type: multipart/mixed; boundary=\"==") + kBoundary + "==\"" +
+                          kLineEnd);
+        m_lines.push_back(kLineEnd);
+    }
+    for (const Attachment& attachment : m_attachments)
+        AppendAttachmentPart(attachment, multipart);
+    if (multipart)
+        m_lines.push_back(std::string("--==") + kBoundary + "==--" + kLineEnd);
+}
+
+void CrashReportMail::AppendAttachmentPart(const Attachment& attachment, bool multipart)
+{
+    if (multipart)
+        m_lines.push_back(DelimiterLine());
+    m_lines.push_back("Content-Type: application/x-msdownload; name=\"" + attachment.name + "\"" + kLineEnd);
+    m_lines.push_back(std::string("Content-Transfer-Encoding: base64") + kLineEnd);
+    m_lines.push_back("Content-Disposition: attachment; filename=\"" + attachment.name + "\"" + kLineEnd);
+    m_lines.push_back(kLineEnd);
+    m_lines.insert(m_lines.end(), attachment.lines.begin(), attachment.lines.end());
+    m_lines.push_back(std::string(kLineEnd) + kLineEnd);
+}
+
+std::string CrashReportMail::NextLine()
+{
+    if (!m_built)
+        Build();
+    if (!HasMoreLines())
+        return {};
+    m_lineOffset = 0;
+    return m_lines[m_nextLine++];
+}
+
+bool CrashReportMail::HasMoreLines() const
+{
+    return m_nextLine < m_lines.size();
+}
+
+size_t CrashReportMail::HandOut(char* buffer, size_t capacity)
+{
+    if (!m_built)
+        Build();
+    if (capacity == 0 || !HasMoreLines())
+        return 0;
+    const std::string& line = m_lines[m_nextLine];
+    const size_t copied = std::min(capacity, line.size() - m_lineOffset);
+    std::memcpy(buffer, line.data() + m_lineOffset, copied);
+    m_lineOffset += copied;
+    if (m_lineOffset == line.size()) {
+        m_lineOffset = 0;
+        ++m_nextLine;
+    }
+    return copied;
+}
+
+size_t ReadCallback(char* buffer, size_t size, size_t count, void* mail)
+{
+    if (size == 0 || count == 0 || mail == nullptr)
+        return 0;
+    // size x count cannot be trusted not to wrap; what libcurl offers is far below.
+    const size_t capacity =
+        count > std::numeric_limits<size_t>::max() / size ? std::numeric_limits<size_t>::max() : size * count;
+    return static_cast<CrashReportMail*>(mail)->HandOut(buffer, capacity);
+}
