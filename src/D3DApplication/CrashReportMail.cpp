@@ -8,16 +8,20 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
+constexpr size_t kReadPiece = size_t{1} << 20;
 
 struct FileClose {
     void operator()(FILE* file) const { std::fclose(file); }
 };
 
-// The whole file; false when it cannot be opened or reads short.
+// The whole file; false when it cannot be opened or reads short. The size the seek
+// reports is not taken on trust: a folder opens here and claims an enormous size, so
+// the bytes are read a piece at a time and held only as they arrive.
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
 {
     std::unique_ptr<FILE, FileClose> file(crt::fopen(path.c_str(), "rb"));
@@ -26,8 +30,15 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
     const long size = std::ftell(file.get());
     if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
         return false;
-    bytes.resize(static_cast<size_t>(size));
-    return std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    const size_t wanted = static_cast<size_t>(size);
+    while (bytes.size() < wanted) {
+        const size_t before = bytes.size();
+        const size_t piece = std::min(kReadPiece, wanted - before);
+        bytes.resize(before + piece);
+        if (std::fread(bytes.data() + before, 1, piece, file.get()) != piece)
+            return false;
+    }
+    return true;
 }
 
 std::string FileNameOf(const std::string& path)
@@ -62,11 +73,14 @@ void CrashReportMail::SetSubject(const std::string& text)
 int CrashReportMail::AddAttachment(const std::string& path, const std::string& name)
 {
     std::string text;
-    {
+    try {
         std::vector<unsigned char> bytes;
         if (!ReadWholeFile(path, bytes))
             return 0;
         text = Base64Encode(bytes.data(), bytes.size());
+    } catch (const std::bad_alloc&) {
+        // Too large to hold: left out like a file that cannot be read.
+        return 0;
     }
     Attachment attachment{name.empty() ? FileNameOf(path) : name, {}};
     attachment.lines.reserve((text.size() + kBase64LineLength - 1) / kBase64LineLength);
