@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <new>
@@ -14,6 +15,8 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 constexpr size_t kReadPiece = size_t{1} << 20;
+// The empty line after a part, its delimiter, the next part's headers.
+constexpr size_t kLinesAfterPart = 6;
 
 struct FileClose {
     void operator()(FILE* file) const { std::fclose(file); }
@@ -37,6 +40,9 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
         bytes.resize(before + piece);
         if (std::fread(bytes.data() + before, 1, piece, file.get()) != piece)
             return false;
+        // The first piece arrived, so the size is a real file's: room for all of it.
+        if (before == 0)
+            bytes.reserve(wanted);
     }
     return true;
 }
@@ -84,8 +90,11 @@ int CrashReportMail::AddAttachment(const std::string& path, const std::string& n
     }
     Attachment attachment{name.empty() ? FileNameOf(path) : name, {}};
     attachment.lines.reserve((text.size() + kBase64LineLength - 1) / kBase64LineLength);
-    for (size_t at = 0; at < text.size(); at += kBase64LineLength)
-        attachment.lines.push_back(text.substr(at, kBase64LineLength) + kLineEnd);
+    for (size_t at = 0; at < text.size(); at += kBase64LineLength) {
+        std::string& line = attachment.lines.emplace_back();
+        line.reserve(kBase64LineLength + std::strlen(kLineEnd));
+        line.append(text, at, kBase64LineLength).append(kLineEnd);
+    }
     m_attachments.push_back(std::move(attachment));
     return 1;
 }
@@ -99,13 +108,13 @@ void CrashReportMail::Build()
                           kLineEnd);
         m_lines.push_back(kLineEnd);
     }
-    for (const Attachment& attachment : m_attachments)
+    for (Attachment& attachment : m_attachments)
         AppendAttachmentPart(attachment, multipart);
     if (multipart)
         m_lines.push_back(std::string("--==") + kBoundary + "==--" + kLineEnd);
 }
 
-void CrashReportMail::AppendAttachmentPart(const Attachment& attachment, bool multipart)
+void CrashReportMail::AppendAttachmentPart(Attachment& attachment, bool multipart)
 {
     if (multipart)
         m_lines.push_back(DelimiterLine());
@@ -113,7 +122,12 @@ void CrashReportMail::AppendAttachmentPart(const Attachment& attachment, bool mu
     m_lines.push_back(std::string("Content-Transfer-Encoding: base64") + kLineEnd);
     m_lines.push_back("Content-Disposition: attachment; filename=\"" + attachment.name + "\"" + kLineEnd);
     m_lines.push_back(kLineEnd);
-    m_lines.insert(m_lines.end(), attachment.lines.begin(), attachment.lines.end());
+    // The lines move over: the body is built once, and a dump is held only once more.
+    m_lines.reserve(m_lines.size() + attachment.lines.size() + kLinesAfterPart);
+    m_lines.insert(m_lines.end(), std::make_move_iterator(attachment.lines.begin()),
+                   std::make_move_iterator(attachment.lines.end()));
+    attachment.lines.clear();
+    attachment.lines.shrink_to_fit();
     m_lines.push_back(std::string(kLineEnd) + kLineEnd);
 }
 

@@ -47,7 +47,7 @@ private:
     };
 
     void Build();
-    void AppendAttachmentPart(const Attachment& attachment, bool multipart);
+    void AppendAttachmentPart(Attachment& attachment, bool multipart);
 
     std::string m_recipient;
     std::vector<std::string> m_lines;
