@@ -12,10 +12,12 @@
 namespace {
 
 std::atomic<uint64_t> g_Allocations{0};
+std::atomic<uint64_t> g_AllocatedBytes{0};
 
 void* AllocateCounted(std::size_t size) noexcept
 {
     g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    g_AllocatedBytes.fetch_add(size, std::memory_order_relaxed);
     return std::malloc(size == 0 ? 1 : size);
 }
 
@@ -77,6 +79,11 @@ namespace BenchSupport {
 uint64_t AllocationCount()
 {
     return g_Allocations.load(std::memory_order_relaxed);
+}
+
+uint64_t AllocatedBytes()
+{
+    return g_AllocatedBytes.load(std::memory_order_relaxed);
 }
 
 } // namespace BenchSupport

@@ -10,5 +10,7 @@ namespace BenchSupport {
 
 // Allocations made by the whole program so far (every thread).
 uint64_t AllocationCount();
+// The bytes those allocations asked for, all added up (releases take nothing off).
+uint64_t AllocatedBytes();
 
 } // namespace BenchSupport

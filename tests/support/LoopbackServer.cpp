@@ -1,5 +1,7 @@
 #include "support/LoopbackServer.h"
 
+#include "support/LoopbackChannel.h"
+
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -24,7 +26,6 @@ namespace {
 
 constexpr std::string_view kHeaderEnd = "\r\n\r\n";
 constexpr std::string_view kNoContentAnswer = "HTTP/1.1 204 No Content\r\n\r\n";
-constexpr size_t kReadChunk = 16384;
 constexpr int kBacklog = 16;
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)
@@ -43,55 +44,6 @@ std::string_view Trimmed(std::string_view text)
         text.remove_suffix(1);
     return text;
 }
-
-// One side of a connection: plain socket or TLS over it.
-class Channel {
-public:
-    Channel(int socket, SSL_CTX* tls) : m_socket(socket)
-    {
-        if (tls == nullptr)
-            return;
-        m_ssl = SSL_new(tls);
-        SSL_set_fd(m_ssl, socket);
-        if (SSL_accept(m_ssl) != 1)
-            m_broken = true;
-    }
-    ~Channel()
-    {
-        if (m_ssl != nullptr)
-            SSL_free(m_ssl);
-        ERR_clear_error();
-    }
-    Channel(const Channel&) = delete;
-    Channel& operator=(const Channel&) = delete;
-
-    bool IsOpen() const { return !m_broken; }
-
-    // Appends what arrives; false when the peer has gone.
-    bool Read(std::string& into)
-    {
-        char chunk[kReadChunk];
-        const long got =
-            m_ssl != nullptr ? SSL_read(m_ssl, chunk, sizeof(chunk)) : ::read(m_socket, chunk, sizeof(chunk));
-        if (got <= 0)
-            return false;
-        into.append(chunk, static_cast<size_t>(got));
-        return true;
-    }
-
-    void Write(std::string_view text)
-    {
-        if (m_ssl != nullptr)
-            SSL_write(m_ssl, text.data(), static_cast<int>(text.size()));
-        else
-            (void)!::write(m_socket, text.data(), text.size());
-    }
-
-private:
-    int m_socket;
-    SSL* m_ssl = nullptr;
-    bool m_broken = false;
-};
 
 RecordedRequest ParseHead(std::string_view head, int connection)
 {
@@ -213,7 +165,11 @@ void LoopbackServer::AcceptLoop()
 
 void LoopbackServer::Serve(int socket, int connection)
 {
-    Channel channel(socket, m_tls.get());
+    if (m_options.protocol == LoopbackProtocol::Smtp) {
+        ServeSmtp(socket, connection);
+        return;
+    }
+    LoopbackChannel channel(socket, m_tls.get());
     if (!channel.IsOpen())
         return;
     std::string received;
@@ -225,6 +181,7 @@ void LoopbackServer::Serve(int socket, int connection)
             headEnd = received.find(kHeaderEnd);
         }
         RecordedRequest request = ParseHead(std::string_view(received).substr(0, headEnd), connection);
+        request.secure = channel.IsSecure();
         const size_t bodyLength = std::stoul(request.Header("Content-Length").value_or("0"));
         received.erase(0, headEnd + kHeaderEnd.size());
         while (received.size() < bodyLength) {

@@ -1,7 +1,16 @@
-// An HTTP server on 127.0.0.1 (an ephemeral port) for tests of the network clients:
-// plain or TLS with a certificate of a TestCertificateAuthority for the host name the
-// test chooses (the crash mail's tests add SMTP). It records each request's line, headers and body and
-// answers "204 No Content" (or, when told to, never answers). Every connection has a thread.
+// A server on 127.0.0.1 (an ephemeral port) for tests of the network clients. Every
+// connection has a thread.
+//
+// HTTP: plain or TLS with a certificate of a TestCertificateAuthority for the host
+// names the test chooses. It records each request's line, headers and body and
+// answers "204 No Content" (or, when told to, never answers).
+//
+// SMTP: greets plainly and offers STARTTLS in its EHLO answer when it has an
+// authority, switching to TLS with that certificate on STARTTLS. Each command is
+// recorded as a request whose line is the command line (EHLO, STARTTLS, MAIL, RCPT,
+// DATA, QUIT, ...); DATA's body is the message as the client meant it (without the
+// final "." line and with dot-stuffing undone). Every command is answered as
+// accepted; the mail goes nowhere.
 #pragma once
 
 #include "support/TestCertificateAuthority.h"
@@ -28,17 +37,23 @@ struct RecordedRequest {
     std::string body;
     // Which accepted connection carried it, counted from 0.
     int connection = 0;
+    // Whether it arrived over TLS.
+    bool secure = false;
 
     // The value of the first header of that name (any case); nullopt when absent.
     std::optional<std::string> Header(std::string_view name) const;
 };
 
+enum class LoopbackProtocol { Http, Smtp };
+
 struct LoopbackServerOptions {
-    // TLS with a certificate of this authority for `certificateHosts` when set.
+    // TLS with a certificate of this authority for `certificateHosts` when set (SMTP:
+    // from STARTTLS on, which is offered only then).
     const TestCertificateAuthority* authority = nullptr;
     std::vector<std::string> certificateHosts;
     // false: requests are recorded and left without an answer.
     bool answer = true;
+    LoopbackProtocol protocol = LoopbackProtocol::Http;
 };
 
 class LoopbackServer {
@@ -64,6 +79,8 @@ private:
 
     void AcceptLoop();
     void Serve(int socket, int connection);
+    // LoopbackServerSmtp.cpp
+    void ServeSmtp(int socket, int connection);
     void Record(RecordedRequest request);
 
     LoopbackServerOptions m_options;

@@ -5,3 +5,8 @@
 
 inline constexpr const char* kHelpPageAddress = "https://www.example.com/support";
 inline constexpr const char* kSupportMailAddress = "support@example.com";
+
+// The crash report's mail goes straight to the support domain's mail exchanger, and
+// its From address is the user's name at the support mail domain.
+inline constexpr const char* kSupportMailExchangerHost = "mail.example.com";
+inline constexpr const char* kSupportMailDomain = "example.com";

@@ -92,6 +92,13 @@ void UnregisterModuleExport(std::string_view name, std::string_view exportName)
         found->second->exports.erase(std::string(exportName));
 }
 
+void UnregisterModule(std::string_view name)
+{
+    ModuleTable& table = Table();
+    std::lock_guard guard(table.mutex);
+    table.modules.erase(NormalizedName(name));
+}
+
 HMODULE ProgramModule()
 {
     return reinterpret_cast<HMODULE>(kProgramModule);

@@ -54,6 +54,9 @@ void RegisterModule(std::string_view name, std::vector<ModuleExport> exports, bo
 // Takes an export away again (tests of a system without it); RegisterModule gives
 // it back.
 void UnregisterModuleExport(std::string_view module, std::string_view name);
+// Takes a whole module away (tests of a system without it): LoadLibraryA answers
+// absent again and its handles are no longer valid.
+void UnregisterModule(std::string_view name);
 
 // The program's own module handle (GetModuleHandleA(NULL)).
 HMODULE ProgramModule();
