@@ -4,13 +4,32 @@
 #include "Platform/D3D9/D3D9Device.h"
 #include "Platform/D3D9/D3D9TestHooks.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace Platform {
 
+namespace {
+
+PixelBytes ZeroedPixelBytes(size_t size)
+{
+    auto* bytes = static_cast<BYTE*>(std::calloc(size, 1));
+    if (bytes == nullptr)
+        throw std::bad_alloc();
+    return PixelBytes(bytes);
+}
+
+} // namespace
+
+void FreePixelBytes::operator()(BYTE* bytes) const
+{
+    std::free(bytes);
+}
+
 PixelMemory::PixelMemory(D3DFORMAT format, UINT width, UINT height)
     : format(format), width(width), height(height), pitch(FormatRowPitch(format, width)),
-      rows(FormatRowCount(format, height)), bytes(std::make_unique<BYTE[]>(Size()))
+      rows(FormatRowCount(format, height)), bytes(ZeroedPixelBytes(Size()))
 {
 }
 

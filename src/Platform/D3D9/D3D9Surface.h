@@ -15,14 +15,21 @@ namespace Platform {
 
 class TextureBase;
 
-// The pixels of one surface: rows of blocks, `pitch` bytes apart.
+// Pixel bytes from calloc: a large block comes zeroed from the system, so the memory of
+// a surface only the backend draws (render targets, back buffers) is never touched.
+struct FreePixelBytes {
+    void operator()(BYTE* bytes) const;
+};
+using PixelBytes = std::unique_ptr<BYTE[], FreePixelBytes>;
+
+// The pixels of one surface: rows of blocks, `pitch` bytes apart, zero at first.
 struct PixelMemory {
     D3DFORMAT format = D3DFMT_UNKNOWN;
     UINT width = 0;
     UINT height = 0;
     UINT pitch = 0;
     UINT rows = 0;
-    std::unique_ptr<BYTE[]> bytes;
+    PixelBytes bytes;
 
     PixelMemory() = default;
     PixelMemory(D3DFORMAT format, UINT width, UINT height);

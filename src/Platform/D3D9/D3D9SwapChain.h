@@ -36,7 +36,11 @@ public:
     // Copies back buffer 0 into the front buffer.
     void Flip();
     // The frame presented last, in the back buffer's format; empty before the first.
+    // Reads it back from the backend when the backend holds a newer copy.
     const PixelMemory& FrontBuffer() const;
+    // The surface holding the last presented frame, for a backend that shows it
+    // without reading it back.
+    Surface& FrontSurface() const { return *m_front; }
     uint64_t PresentCount() const { return m_presentCount; }
 
 private:

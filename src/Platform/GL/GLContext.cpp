@@ -1,9 +1,11 @@
 #include "Platform/GL/GLContext.h"
 
 #include "Platform/GL/GLApi.h"
+#include "Platform/Windows/X11Display.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -117,7 +119,9 @@ bool GLContext::Create()
         Failure() = "EGL has no platform displays";
         return false;
     }
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLDisplay display = OpenX11Display();
+    if (display == EGL_NO_DISPLAY)
+        display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
         Failure() = "no surfaceless EGL display";
@@ -152,6 +156,28 @@ bool GLContext::Create()
         glDebugMessageCallback(PrintDebugMessage, nullptr);
     }
     return true;
+}
+
+// The connection stays open for the process's life, as the EGL display does; it is
+// the context's own, so the windows layer may close and reopen its own at will.
+void* GLContext::OpenX11Display()
+{
+    const std::string name = Windowing::DisplayName();
+    if (name.empty())
+        return EGL_NO_DISPLAY;
+    const auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    ::Display* connection = XOpenDisplay(name.c_str());
+    if (connection == nullptr)
+        return EGL_NO_DISPLAY;
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_X11_KHR, connection, nullptr);
+    EGLint major = 0, minor = 0;
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
+        XCloseDisplay(connection);
+        return EGL_NO_DISPLAY;
+    }
+    m_xDisplayName = name;
+    return display;
 }
 
 void GLContext::MakeCurrent()

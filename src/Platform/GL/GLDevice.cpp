@@ -262,7 +262,7 @@ void GLDevice::ReadBack(Surface& surface)
 
 void GLDevice::Present(ReferenceDevice& device, SwapChain& chain)
 {
-    PresentToWindow(device, chain);
+    PresentToWindow(device, chain, m_resources);
 }
 
 } // namespace Platform

@@ -8,6 +8,7 @@
 
 namespace Platform {
 
+class GLResources;
 class ReferenceDevice;
 class SwapChain;
 
@@ -17,9 +18,11 @@ class SwapChain;
 // "none", no display, or no X11 window behind the window) it does nothing: the frame
 // stays in memory, where GetFrontBufferData finds it.
 //
-// It draws through EGL's X11 platform with a context of its own on the display the
-// windows layer is connected to; that connection must stay open while presenting.
-void PresentToWindow(ReferenceDevice& device, SwapChain& chain);
+// When the device context was made on the window's X display, a context sharing its
+// textures draws the front buffer's GL copy into the window: the frame is not read
+// back. Otherwise a context of its own on the windows layer's connection (which must
+// stay open while presenting) is given the front buffer's pixels.
+void PresentToWindow(ReferenceDevice& device, SwapChain& chain, GLResources& resources);
 
 namespace GLPresentTest {
 // The colour (0xRRGGBB) the X server shows at a point of the window's X window.
