@@ -17,12 +17,19 @@ namespace {
 using AppTest::SceneSetUpFixture;
 using Platform::D3D9Call;
 
-// The ground's place and the start camera's.
+// The ground's place.
 const D3DXVECTOR3 kSurfacePlace(0.0f, 20.0f, -2.0f);
-const D3DXVECTOR3 kStartEye(0.0f, -10.0f, 0.0f);
 
 class SceneGrassTest : public SceneSetUpFixture {
 protected:
+    // The device's limits, as the shell reads them when it makes the device.
+    void SetUp() override
+    {
+        SceneSetUpFixture::SetUp();
+        device->GetDeviceCaps(&app->m_d3dCaps);
+        SetQuality(3, D3DPS_VERSION(2, 0));
+    }
+
     // The one pair of the fixture, on a coarse net.
     void EnablePair()
     {
@@ -32,9 +39,11 @@ protected:
     }
     void Set(const std::string& name, float value) { *app->m_Tuning.GetValue(name, value) = value; }
 
-    static float Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+    // From the ground to the scene's current camera.
+    float GroundDistance()
     {
-        const D3DXVECTOR3 offset = a - b;
+        const float* eye = MainScene().GetCurrentCamera()->GetPosition();
+        const D3DXVECTOR3 offset = kSurfacePlace - D3DXVECTOR3(eye[0], eye[1], eye[2]);
         return D3DXVec3Length(&offset);
     }
 };
@@ -79,7 +88,7 @@ TEST_F(SceneGrassTest, DrawGrassHandsOverTheGrassFogOnceAndDrawsFromTheCurrentCa
     EXPECT_FLOAT_EQ(fog.density, 0.00058f);
     EXPECT_FLOAT_EQ(fog.linearStart, 100.0f);
     EXPECT_FLOAT_EQ(fog.linearEnd, 2000.0f);
-    EXPECT_NEAR(grass->GetArea(0)->GetEyeDistance(), Distance(kSurfacePlace, kStartEye), 1e-3f);
+    EXPECT_NEAR(grass->GetArea(0)->GetEyeDistance(), GroundDistance(), 1e-3f);
 
     // Read once: a later value stays out; the eye follows the camera every frame.
     *app->m_Tuning.GetValuePtr("Fog.GrassDensity") = 0.5f;
@@ -93,10 +102,8 @@ TEST_F(SceneGrassTest, DrawGrassHandsOverTheGrassFogOnceAndDrawsFromTheCurrentCa
     app->DrawGrass();
     device->EndScene();
     EXPECT_FLOAT_EQ(grass->GetFog().density, 0.00058f);
-    const float* eye = camera->GetPosition();
-    ASSERT_FLOAT_EQ(eye[1], -40.0f);
-    EXPECT_NEAR(grass->GetArea(0)->GetEyeDistance(),
-                Distance(kSurfacePlace, D3DXVECTOR3(eye[0], eye[1], eye[2])), 1e-3f);
+    ASSERT_FLOAT_EQ(camera->GetPosition()[1], -40.0f);
+    EXPECT_NEAR(grass->GetArea(0)->GetEyeDistance(), GroundDistance(), 1e-3f);
     EXPECT_GT(Calls(D3D9Call::DrawIndexedPrimitive), 0u) << "the blades";
 }
 

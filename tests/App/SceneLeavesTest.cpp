@@ -2,6 +2,7 @@
 // and wind constants from the tuning tree, and the leaves' drawing after the scene.
 #include "SceneSetUpFixture.h"
 
+#include "Engine/Scene/Camera.h"
 #include "Engine/Scene/GeomObject.h"
 #include "Nature/Leaves.h"
 #include "Nature/LeavesController.h"
@@ -165,11 +166,25 @@ TEST_F(SceneLeavesTest, ApplyLeafConstantsCarriesAChangedValueToEveryLeafObjectO
 
 TEST_F(SceneLeavesTest, DrawLeavesBlendsAndUnclipsBetweenPushAndPopAndDrawsFarToNear)
 {
-    // Branch01 stands 15 from the start camera, Stars01 30.
     WriteList("Leaves.txt", "[Leaves]\nBranch01\nStars01\n");
     app->InitScene();
     device->BeginScene();
     app->RenderScene();
+    // From (0, -10, 0) towards the pack's objects: Branch01 stands 15 away, Stars01 (placed
+    // at the origin) 10.
+    Camera camera("LeavesView");
+    camera.SetNearPlane(1.0f);
+    camera.SetFarPlane(1000.0f);
+    camera.SetFieldOfView(1.0f);
+    D3DXMATRIX place;
+    D3DXMatrixTranslation(&place, 0.0f, -10.0f, 0.0f);
+    camera.SetLocalMatrix(place);
+    camera.UpdateTransform(*D3DXMatrixIdentity(&place));
+    camera.SetTargetPoint(D3DXVECTOR3(0.0f, 20.0f, 0.0f));
+    MainScene().SetCurrentCamera(&camera);
+    camera.Apply(device);
+    // The scene's culling of this view, which the leaves' objects are still part of.
+    MainScene().UpdateAndRender();
     const std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> before = {{D3DRS_SRCBLEND, D3DBLEND_ONE},
                                                                       {D3DRS_DESTBLEND, D3DBLEND_ZERO},
                                                                       {D3DRS_ALPHABLENDENABLE, FALSE},
@@ -186,7 +201,7 @@ TEST_F(SceneLeavesTest, DrawLeavesBlendsAndUnclipsBetweenPushAndPopAndDrawsFarTo
     std::vector<size_t> draws;
     std::vector<UINT> drawnVertices;
     ReadCallLog(states, draws, drawnVertices);
-    EXPECT_EQ(drawnVertices, (std::vector<UINT>{3, 8})) << "Stars01 first, then the nearer branch";
+    EXPECT_EQ(drawnVertices, (std::vector<UINT>{8, 3})) << "Branch01 first, then the nearer Stars01";
     ASSERT_FALSE(draws.empty());
     for (size_t i = 0; i < before.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "state " << before[i].first);
@@ -202,7 +217,8 @@ TEST_F(SceneLeavesTest, DrawLeavesBlendsAndUnclipsBetweenPushAndPopAndDrawsFarTo
         EXPECT_GT(calls.back()->position, draws.back());
         EXPECT_EQ(DeviceRenderState(before[i].first), before[i].second);
     }
-    EXPECT_EQ(app->m_pLeavesController->GetLeaves(0)->GetName(), "Stars01");
+    EXPECT_EQ(app->m_pLeavesController->GetLeaves(0)->GetName(), "Branch01");
+    MainScene().SetCurrentCamera(nullptr);
 }
 
 TEST_F(SceneLeavesTest, TheLeavesFogIsReadOnceFromItsOwnValues)
