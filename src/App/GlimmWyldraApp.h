@@ -13,6 +13,8 @@
 #include "Engine/D3DApplication/ScreensaverApp.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
 #include "Nature/FogController.h"
+#include "Nature/GrassController.h"
+#include "Nature/LeavesController.h"
 #include "Particles/ParticleSystem.h"
 
 #include <array>
@@ -20,6 +22,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,6 +126,33 @@ public:
     std::array<Object*, kButterflySwarms> m_ButterflyTemplates{};
     std::vector<Butterflies> m_ButterflySwarms;
     std::list<std::shared_ptr<LightningBugs>> m_LightningBugs;
+
+    // ---- Leaves and grass ----
+    // The objects below one "[name]" header of "Leaves.txt"; their wave and wind constants
+    // live under "Leaves." + name.
+    struct TLeafGroup {
+        std::string name;
+        std::vector<GeomObject*> objects;
+    };
+    // The groups of "Leaves.txt" become Leaves, which then take their constants.
+    void InitLeaves();
+    void ApplyLeafConstants();
+    void ApplyLeafObjectConstants(LeavesController& controller, const std::string& objectName,
+                                  const TLeafGroup& group);
+    // Every frame after the grass: blended, far to near, in the leaves' own fog.
+    void DrawLeaves();
+    // The grass of the "Grass_SurfaceNN" grounds at the graphics quality.
+    void InitGrass();
+    void DrawGrass();
+    // Both go before the scene: the leaves own the objects they took out of it, and the
+    // grass holds its grounds and blade templates (CleanupScene).
+    void ReleaseLeavesAndGrass();
+    std::unique_ptr<LeavesController> m_pLeavesController;
+    std::vector<TLeafGroup> m_LeafGroups;
+    std::unique_ptr<GrassController> m_pGrassController;
+    // The fog of each, read at its first frame for the run.
+    std::optional<TFogRecord> m_LeavesFog;
+    std::optional<TFogRecord> m_GrassFog;
 
 private:
     // InitScene's steps.

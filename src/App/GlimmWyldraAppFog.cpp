@@ -1,20 +1,11 @@
 // The scene's fixed-function fog: the device states every frame, from values read once.
+#include "App/FogTuning.h"
 #include "App/GlimmWyldraApp.h"
 
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/System/ColorChannels.h"
 
 #include <bit>
-
-namespace {
-
-// The shipped values, for a tuning tree that lacks them.
-constexpr float kDefaultFogMode = static_cast<float>(D3DFOG_LINEAR);
-constexpr float kDefaultFogDensity = 0.00092f;
-constexpr float kDefaultFogLinearStart = 100.0f;
-constexpr float kDefaultFogLinearEnd = 2000.0f;
-
-} // namespace
 
 void CGlimmWyldraApp::SetupFog(const std::string& prefix)
 {
@@ -40,10 +31,9 @@ void CGlimmWyldraApp::ReadDeviceFogOnce(const std::string& prefix)
     D3DXCOLOR color;
     m_FogController.GetColor(color);
     m_DeviceFog.color = PackColorChannels(color.a, color.r, color.g, color.b);
-    // The mode's integer part; a negative value counts as no fog.
-    const float mode = *m_Tuning.GetValue(prefix + "Mode", kDefaultFogMode);
-    m_DeviceFog.mode = mode > 0.0f ? static_cast<DWORD>(mode) : D3DFOG_NONE;
-    m_DeviceFog.density = *m_Tuning.GetValue(prefix + "Density", kDefaultFogDensity);
-    m_DeviceFog.linearStart = *m_Tuning.GetValue(prefix + "LinearStart", kDefaultFogLinearStart);
-    m_DeviceFog.linearEnd = *m_Tuning.GetValue(prefix + "LinearEnd", kDefaultFogLinearEnd);
+    // Missing values take the shipped ones.
+    m_DeviceFog.mode = FogTuning::ModeOf(*m_Tuning.GetValue(prefix + "Mode", FogTuning::kDefaultMode));
+    m_DeviceFog.density = *m_Tuning.GetValue(prefix + "Density", FogTuning::kDefaultDensity);
+    m_DeviceFog.linearStart = *m_Tuning.GetValue(prefix + "LinearStart", FogTuning::kDefaultLinearStart);
+    m_DeviceFog.linearEnd = *m_Tuning.GetValue(prefix + "LinearEnd", FogTuning::kDefaultLinearEnd);
 }

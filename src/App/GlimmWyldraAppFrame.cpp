@@ -91,6 +91,8 @@ void CGlimmWyldraApp::RenderScene()
     deviceManager->SetRenderState(D3DRS_FOGENABLE, FALSE);
     deviceManager->SetRenderState(D3DRS_FOGENABLE, TRUE);
     m_pMainScene->UpdateAndRender();
+    DrawGrass();
+    DrawLeaves();
     DrawLightningBugs();
     if (m_bSparksEnabled)
         m_SparkSystem.UpdateAndRender();

@@ -61,6 +61,8 @@ HRESULT CGlimmWyldraApp::InitScene()
     LogPrintf("Init cameras\n");
     InitCameras();
     InitAmbient();
+    LogPrintf("Init leaves\n");
+    InitLeaves();
     m_pMainScene->RegisterTuning(&m_Tuning, kScenePrefix);
     RegisterBackgroundColor();
     LogPrintf("Init butterflies\n");
@@ -70,6 +72,8 @@ HRESULT CGlimmWyldraApp::InitScene()
     SortWyldraTriangles();
     LogPrintf("Init glimms\n");
     InitGlimms();
+    LogPrintf("Init grass\n");
+    InitGrass();
     InitLightningBugs();
     InitCustomAmbientObjects({m_pMainScene});
     m_FogController.RegisterTuning(m_Tuning, kFogControllerPrefix);

@@ -13,7 +13,8 @@ namespace {
 // or alternative, so a line of unbounded length could exhaust the stack.
 constexpr size_t kLongestLine = 1024;
 
-// Every geometry object of the scene, in name order.
+} // namespace
+
 std::vector<GeomObject*> GeometryObjects(const Scene& scene)
 {
     std::vector<GeomObject*> objects;
@@ -24,7 +25,26 @@ std::vector<GeomObject*> GeometryObjects(const Scene& scene)
     return objects;
 }
 
-} // namespace
+void AppendObjectsNamedByLine(const std::string& line, const std::string& fileName,
+                              const std::vector<GeomObject*>& objects, std::vector<GeomObject*>& found)
+{
+    if (line.size() > kLongestLine) {
+        LogPrintf("Error: a line of %zu characters in \"%s\" is longer than %zu; it names nothing.\n",
+                  line.size(), fileName.c_str(), kLongestLine);
+        return;
+    }
+    std::regex pattern;
+    try {
+        pattern.assign(line, std::regex::ECMAScript);
+    } catch (const std::regex_error&) {
+        // The lists can be overridden from outside; one bad line costs only itself.
+        LogPrintf("Error: bad regular expression \"%s\" in \"%s\".\n", line.c_str(), fileName.c_str());
+        return;
+    }
+    for (GeomObject* object : objects)
+        if (std::regex_match(object->GetName(), pattern))
+            found.push_back(object);
+}
 
 std::vector<GeomObject*> FindObjectsByNameList(const std::string& fileName, const Scene& scene)
 {
@@ -33,23 +53,7 @@ std::vector<GeomObject*> FindObjectsByNameList(const std::string& fileName, cons
     if (lines.empty())
         return found;
     const std::vector<GeomObject*> objects = GeometryObjects(scene);
-    for (const std::string& line : lines) {
-        if (line.size() > kLongestLine) {
-            LogPrintf("Error: a line of %zu characters in \"%s\" is longer than %zu; it names nothing.\n",
-                      line.size(), fileName.c_str(), kLongestLine);
-            continue;
-        }
-        std::regex pattern;
-        try {
-            pattern.assign(line, std::regex::ECMAScript);
-        } catch (const std::regex_error&) {
-            // The lists can be overridden from outside; one bad line costs only itself.
-            LogPrintf("Error: bad regular expression \"%s\" in \"%s\".\n", line.c_str(), fileName.c_str());
-            continue;
-        }
-        for (GeomObject* object : objects)
-            if (std::regex_match(object->GetName(), pattern))
-                found.push_back(object);
-    }
+    for (const std::string& line : lines)
+        AppendObjectsNamedByLine(line, fileName, objects, found);
     return found;
 }

@@ -16,3 +16,11 @@ class Scene;
 // expression, or is longer than 1,024 characters, is logged and names nothing. The
 // scene owns the objects.
 std::vector<GeomObject*> FindObjectsByNameList(const std::string& fileName, const Scene& scene);
+
+// Every geometry object of the scene, in name order.
+std::vector<GeomObject*> GeometryObjects(const Scene& scene);
+// One line of a list: appends to found every object of objects whose whole name
+// matches it, in their order. A line that does not compile or is too long is logged
+// with the file's name and appends nothing.
+void AppendObjectsNamedByLine(const std::string& line, const std::string& fileName,
+                              const std::vector<GeomObject*>& objects, std::vector<GeomObject*>& found);

@@ -76,6 +76,15 @@ public:
     const D3DXVECTOR4& GetWaveDistortX() const { return m_WaveDistortX; }
     const D3DXVECTOR4& GetWaveDistortY() const { return m_WaveDistortY; }
     const D3DXVECTOR4& GetWaveDistortZ() const { return m_WaveDistortZ; }
+    const D3DXVECTOR4& GetWaveDirX() const { return m_WaveDirX; }
+    const D3DXVECTOR4& GetWaveDirY() const { return m_WaveDirY; }
+    const D3DXVECTOR4& GetWaveSpeed() const { return m_WaveSpeed; }
+    const D3DXVECTOR4& GetLightingWaveScale() const { return m_LightingWaveScale; }
+    const D3DXVECTOR4& GetLightingScaleBias() const { return m_LightingScaleBias; }
+    float GetWaveFrequency() const { return m_WaveFrequency; }
+    float GetWindChangeFrequency() const { return m_WindChangeFrequency; }
+    float GetWindMaxScale() const { return m_WindMaxScale; }
+    float GetWindMinScale() const { return m_WindMinScale; }
     // The base vectors times this frame's wind strength.
     const D3DXVECTOR4& GetScaledWaveDistortX() const { return m_ScaledWaveDistortX; }
     const D3DXVECTOR4& GetScaledWaveDistortY() const { return m_ScaledWaveDistortY; }
