@@ -8,25 +8,10 @@
 #include "Platform/Windows/DesktopView.h"
 #include "Platform/Windows/Window.h"
 #include "Platform/Windows/WindowSurface.h"
-#include "Platform/Windows/WindowTable.h"
 
 namespace Platform {
 
 namespace {
-
-constexpr int kClassNameLength = 64;
-
-bool IsOnDesktop(HWND hwnd)
-{
-    if (!Windowing::IsLocalWindowHandle(hwnd))
-        return false;
-    HWND top = hwnd;
-    for (HWND parent = GetParent(top); parent != nullptr; parent = GetParent(top))
-        top = parent;
-    char className[kClassNameLength] = {};
-    return top != hwnd && GetClassNameA(top, className, kClassNameLength) > 0 &&
-           Windowing::IsDesktopClass(className);
-}
 
 HWND PresentWindow(ReferenceDevice& device, const SwapChain& chain)
 {
@@ -57,7 +42,7 @@ void CopyFrame(const PixelMemory& frame, WindowSurface& surface)
 void PutFrameOnDesktop(ReferenceDevice& device, const SwapChain& chain)
 {
     const HWND window = PresentWindow(device, chain);
-    if (window == nullptr || !IsOnDesktop(window))
+    if (window == nullptr || !Windowing::IsOnDesktop(window))
         return;
     const PixelMemory& frame = chain.FrontBuffer();
     RECT client{};

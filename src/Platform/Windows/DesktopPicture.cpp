@@ -159,7 +159,7 @@ void DrawSurface(WindowSurface& picture, const WindowSurface& surface, long left
 
 void DrawDesktopWindows(WindowSurface& picture, const RECT& desktop)
 {
-    Windowing::RepaintDesktopShell();
+    Windowing::PaintDesktopShell();
     for (const HWND hwnd : DesktopWindows()) {
         if (!IsWindowVisible(hwnd))
             continue;

@@ -238,6 +238,18 @@ bool IsDesktopClass(const char* className)
     return strcasecmp(className, kProgramManagerClass) == 0 || strcasecmp(className, kWorkerClass) == 0;
 }
 
+bool IsOnDesktop(HWND hwnd)
+{
+    constexpr int kClassNameLength = 64;
+    if (!IsLocalWindowHandle(hwnd))
+        return false;
+    HWND top = hwnd;
+    for (HWND parent = GetParent(top); parent != nullptr; parent = GetParent(top))
+        top = parent;
+    char className[kClassNameLength] = {};
+    return GetClassNameA(top, className, kClassNameLength) > 0 && IsDesktopClass(className);
+}
+
 void MakeDesktopShellOnDemand(HWND parent, LPCSTR className)
 {
     static thread_local bool searching = false;
@@ -258,8 +270,15 @@ void RepaintDesktopShell()
     if (shell.iconView == nullptr || !IsWindow(shell.iconView))
         return;
     InvalidateRect(shell.iconView, nullptr, TRUE);
+    PaintDesktopShell();
+}
+
+void PaintDesktopShell()
+{
+    const Shell& shell = TheShell();
     // Another thread's view paints at its thread's next message call.
-    if (GetWindowThreadProcessId(shell.iconView, nullptr) == GetCurrentThreadId())
+    if (shell.iconView != nullptr && IsWindow(shell.iconView) &&
+        GetWindowThreadProcessId(shell.iconView, nullptr) == GetCurrentThreadId())
         UpdateWindow(shell.iconView);
 }
 

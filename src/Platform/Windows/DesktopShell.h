@@ -30,8 +30,12 @@ namespace Windowing {
 void MakeDesktopShellOnDemand(HWND parent, LPCSTR className);
 // Has the icon view paint again (the colour changed).
 void RepaintDesktopShell();
+// Paints the icon view when it waits for painting and belongs to this thread.
+void PaintDesktopShell();
 // A top-level window of the desktop: class "Progman" or "WorkerW", any case.
 bool IsDesktopClass(const char* className);
+// A window of this process inside a top-level window of the desktop.
+bool IsOnDesktop(HWND hwnd);
 
 } // namespace Windowing
 
