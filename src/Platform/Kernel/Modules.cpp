@@ -16,6 +16,8 @@ struct Module {
     std::map<std::string, FARPROC> exports; // by exact name, as Windows matches them
     bool resident = false;
     int loadCount = 0;
+    // Every export was taken away: the library is missing.
+    bool withdrawn = false;
 };
 
 struct ModuleTable {
@@ -79,6 +81,7 @@ void RegisterModule(std::string_view name, std::vector<ModuleExport> exports, bo
     if (module == nullptr)
         module = std::make_unique<Module>();
     module->resident = module->resident || resident;
+    module->withdrawn = false;
     for (ModuleExport& entry : exports)
         module->exports[entry.name] = entry.function;
 }
@@ -88,8 +91,10 @@ void UnregisterModuleExport(std::string_view name, std::string_view exportName)
     ModuleTable& table = Table();
     std::lock_guard guard(table.mutex);
     const auto found = table.modules.find(NormalizedName(name));
-    if (found != table.modules.end())
+    if (found != table.modules.end()) {
         found->second->exports.erase(std::string(exportName));
+        found->second->withdrawn = found->second->exports.empty() && !found->second->resident;
+    }
 }
 
 HMODULE ProgramModule()
@@ -110,7 +115,7 @@ HMODULE LoadLibraryA(LPCSTR lpLibFileName)
     ModuleTable& table = Table();
     std::lock_guard guard(table.mutex);
     Module* module = table.Find(NormalizedName(lpLibFileName));
-    if (module == nullptr) {
+    if (module == nullptr || module->withdrawn) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }

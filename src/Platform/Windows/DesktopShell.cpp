@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <strings.h>
+#include <vector>
 
 namespace Platform {
 
@@ -39,6 +40,7 @@ struct Shell {
     HWND emptyWorker = nullptr;
     WNDPROC iconViewBase = nullptr;
     bool split = false;
+    std::vector<const char*> registeredClasses;
 };
 
 Shell& TheShell()
@@ -124,7 +126,8 @@ HWND MakeWindow(const char* className, const char* title, DWORD style, HWND pare
         WNDCLASSA definition{};
         definition.lpfnWndProc = procedure;
         definition.lpszClassName = className;
-        RegisterClassA(&definition);
+        if (RegisterClassA(&definition) != 0)
+            TheShell().registeredClasses.push_back(className);
     }
     const RECT desktop = DesktopRect();
     HWND hwnd = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, className, title, style, desktop.left,
@@ -199,7 +202,9 @@ HWND CreateDesktopShell()
     Shell& shell = TheShell();
     if (shell.programManager != nullptr && IsWindow(shell.programManager))
         return shell.programManager;
+    std::vector<const char*> registered = std::move(shell.registeredClasses);
     shell = Shell{};
+    shell.registeredClasses = std::move(registered);
     Windowing::EnsureDialogClasses();
     shell.programManager = MakeTopLevel(kProgramManagerClass, kProgramManagerTitle, ProgramManagerProcedure);
     if (shell.programManager == nullptr)
@@ -222,6 +227,9 @@ void DestroyDesktopShell()
     for (HWND hwnd : {shell.viewWorker, shell.emptyWorker, shell.programManager})
         if (hwnd != nullptr && IsWindow(hwnd))
             DestroyWindow(hwnd);
+    // Other parts of the program may register these classes with procedures of their own.
+    for (const char* className : shell.registeredClasses)
+        UnregisterClassA(className, nullptr);
     shell = Shell{};
     Desktop::PictureChanged();
 }
