@@ -3,7 +3,7 @@
 #include "D3DAppTestSupport.h"
 #include "D3DApplication/Desktop/Overlay.h"
 
-#include "Platform/Kernel/Modules.h"
+#include "Platform/Kernel/ModuleRemoval.h"
 #include "Platform/Windows/Desktop.h"
 
 #include <gtest/gtest.h>
@@ -176,8 +176,7 @@ TEST_F(OverlayRendererTest, AnAdapterWithoutDestinationKeysFailsTheStartWithItsC
 
 TEST_F(OverlayRendererTest, WithoutTheLibraryDirectDrawIsNotOpened)
 {
-    Platform::UnregisterModuleExport("ddraw", "DirectDrawCreateEx");
-    Platform::UnregisterModuleExport("ddraw", "DirectDrawEnumerateExA");
+    Platform::UnregisterModule("ddraw");
     D3DAppTest::LogWatch log;
     COverlay overlay;
     EXPECT_EQ(overlay.InitDirectDraw(), E_FAIL);

@@ -1,4 +1,5 @@
 #include "Platform/Kernel/Modules.h"
+#include "Platform/Kernel/ModuleRemoval.h"
 
 #include "Platform/Win32/LastError.h"
 
@@ -16,8 +17,6 @@ struct Module {
     std::map<std::string, FARPROC> exports; // by exact name, as Windows matches them
     bool resident = false;
     int loadCount = 0;
-    // Every export was taken away: the library is missing.
-    bool withdrawn = false;
 };
 
 struct ModuleTable {
@@ -81,7 +80,6 @@ void RegisterModule(std::string_view name, std::vector<ModuleExport> exports, bo
     if (module == nullptr)
         module = std::make_unique<Module>();
     module->resident = module->resident || resident;
-    module->withdrawn = false;
     for (ModuleExport& entry : exports)
         module->exports[entry.name] = entry.function;
 }
@@ -91,10 +89,15 @@ void UnregisterModuleExport(std::string_view name, std::string_view exportName)
     ModuleTable& table = Table();
     std::lock_guard guard(table.mutex);
     const auto found = table.modules.find(NormalizedName(name));
-    if (found != table.modules.end()) {
+    if (found != table.modules.end())
         found->second->exports.erase(std::string(exportName));
-        found->second->withdrawn = found->second->exports.empty() && !found->second->resident;
-    }
+}
+
+void UnregisterModule(std::string_view name)
+{
+    ModuleTable& table = Table();
+    std::lock_guard guard(table.mutex);
+    table.modules.erase(NormalizedName(name));
 }
 
 HMODULE ProgramModule()
@@ -115,7 +118,7 @@ HMODULE LoadLibraryA(LPCSTR lpLibFileName)
     ModuleTable& table = Table();
     std::lock_guard guard(table.mutex);
     Module* module = table.Find(NormalizedName(lpLibFileName));
-    if (module == nullptr || module->withdrawn) {
+    if (module == nullptr) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }

@@ -52,7 +52,7 @@ template <typename Function> FARPROC ExportedFunction(Function* function)
 void RegisterModule(std::string_view name, std::vector<ModuleExport> exports, bool resident = false);
 
 // Takes an export away again (tests of a system without it); RegisterModule gives
-// it back. A library whose every export was taken away cannot be loaded.
+// it back.
 void UnregisterModuleExport(std::string_view module, std::string_view name);
 
 // The program's own module handle (GetModuleHandleA(NULL)).
