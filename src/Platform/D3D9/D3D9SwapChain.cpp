@@ -1,6 +1,7 @@
 #include "Platform/D3D9/D3D9SwapChain.h"
 
 #include "Platform/D3D9/D3D9Device.h"
+#include "Platform/Windows/DesktopFrames.h"
 
 #include <cstring>
 
@@ -96,6 +97,7 @@ void SwapChain::Flip()
         std::memcpy(shown.bytes.get(), drawn.bytes.get(), drawn.Size());
     }
     ++m_presentCount;
+    PutFrameOnDesktop(*OwningDevice(), *this);
 }
 
 const PixelMemory& SwapChain::FrontBuffer() const

@@ -1,4 +1,5 @@
 #include "Platform/Kernel/Modules.h"
+#include "Platform/Kernel/ModuleRemoval.h"
 
 #include "Platform/Win32/LastError.h"
 

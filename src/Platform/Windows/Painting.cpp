@@ -1,5 +1,6 @@
 #include "Platform/Windows/Painting.h"
 
+#include "Platform/Windows/Desktop.h"
 #include "Platform/Windows/Messages.h"
 #include "Platform/Windows/Window.h"
 #include "Platform/Windows/WindowClassTable.h"
@@ -21,8 +22,7 @@ struct SystemColour {
     COLORREF colour;
 };
 // The classic scheme's colours of the indexes the layer knows.
-constexpr std::array<SystemColour, 4> kSystemColours{{
-    {COLOR_BACKGROUND, 0x00000000},
+constexpr std::array<SystemColour, 3> kSystemColours{{
     {COLOR_WINDOW, 0x00FFFFFF},
     {COLOR_WINDOWTEXT, 0x00000000},
     {COLOR_BTNFACE, 0x00F0F0F0},
@@ -44,6 +44,10 @@ constexpr uint32_t kOpaque = 0xFF000000u;
 
 bool SystemColourOf(int index, COLORREF& colour)
 {
+    if (index == COLOR_BACKGROUND) {
+        colour = Platform::Desktop::BackgroundColour(); // the session's, SetSysColors changes it
+        return true;
+    }
     const auto found = std::find_if(kSystemColours.begin(), kSystemColours.end(),
                                     [index](const SystemColour& entry) { return entry.index == index; });
     if (found == kSystemColours.end())

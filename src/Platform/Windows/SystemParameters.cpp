@@ -1,11 +1,15 @@
 #include "Platform/Windows/SystemParameters.h"
 
 #include "Platform/Win32/LastError.h"
+#include "Platform/Windows/Desktop.h"
 #include "Platform/Windows/Messages.h"
 #include "Platform/Windows/SessionState.h"
 #include "Platform/Windows/X11Display.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -46,9 +50,29 @@ template <typename T> bool Store(PVOID target, T value)
     return true;
 }
 
+bool ReadWallpaper(UINT characters, PVOID target)
+{
+    if (!target || characters == 0)
+        return false;
+    const std::string path = Platform::Desktop::Wallpaper();
+    const size_t length = std::min<size_t>(path.size(), characters - 1);
+    std::memcpy(target, path.data(), length);
+    static_cast<char*>(target)[length] = '\0';
+    return true;
+}
+
+bool ChangeWallpaper(PVOID source, UINT winIni)
+{
+    const char* path = static_cast<const char*>(source);
+    Platform::Desktop::SetWallpaper(path ? path : "", (winIni & SPIF_UPDATEINIFILE) != 0);
+    if (winIni & SPIF_SENDCHANGE)
+        SendNotifyMessageA(HWND_BROADCAST, WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER, 0);
+    return true;
+}
+
 } // namespace
 
-BOOL SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UINT)
+BOOL SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni)
 {
     using Platform::SessionState::Exchange;
     using Platform::SessionState::Get;
@@ -72,6 +96,12 @@ BOOL SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UINT)
         break;
     case SPI_GETSCREENSAVETIMEOUT:
         done = Store<int>(pvParam, static_cast<int>(ScreensaverTimeout()));
+        break;
+    case SPI_GETDESKWALLPAPER:
+        done = ReadWallpaper(uiParam, pvParam);
+        break;
+    case SPI_SETDESKWALLPAPER:
+        done = ChangeWallpaper(pvParam, fWinIni);
         break;
     default:
         break;

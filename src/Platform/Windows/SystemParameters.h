@@ -7,10 +7,12 @@
 #include "Platform/Types.h"
 
 inline constexpr UINT SPI_GETSCREENSAVETIMEOUT = 0x000E;
+inline constexpr UINT SPI_SETDESKWALLPAPER = 0x0014;
 inline constexpr UINT SPI_GETSCREENSAVEACTIVE = 0x0010;
 inline constexpr UINT SPI_GETPOWEROFFTIMEOUT = 0x0050;
 inline constexpr UINT SPI_SETSCREENSAVERRUNNING = 0x0061;
 inline constexpr UINT SPI_GETSCREENSAVERRUNNING = 0x0072;
+inline constexpr UINT SPI_GETDESKWALLPAPER = 0x0073;
 
 inline constexpr UINT SPIF_UPDATEINIFILE = 0x0001;
 inline constexpr UINT SPIF_SENDCHANGE = 0x0002;
@@ -20,7 +22,12 @@ inline constexpr UINT SPIF_SENDCHANGE = 0x0002;
 // SPI_GETPOWEROFFTIMEOUT: *(int*)pvParam, seconds. SPI_GETSCREENSAVEACTIVE (*(BOOL*))
 // and SPI_GETSCREENSAVETIMEOUT (*(int*), seconds): the session's values, at first
 // the X server's screen saver (active when its time-out is not 0) with a display,
-// else TRUE and 600 seconds. Other actions fail with
+// else TRUE and 600 seconds. SPI_GETDESKWALLPAPER: the session's wallpaper path
+// (Desktop.h) into the char buffer pvParam of uiParam characters, cut to fit and
+// terminated. SPI_SETDESKWALLPAPER: the path in pvParam (null or "": none);
+// SPIF_UPDATEINIFILE also writes the registry's "WallPaper" value, SPIF_SENDCHANGE
+// sends WM_SETTINGCHANGE with wParam SPI_SETDESKWALLPAPER to every top-level
+// window of the session. Other actions fail with
 // ERROR_INVALID_PARAMETER, as does a missing pvParam where one is read.
 BOOL SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
 inline BOOL SystemParametersInfo(UINT action, UINT param, PVOID value, UINT winIni)

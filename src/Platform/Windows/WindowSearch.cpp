@@ -2,6 +2,7 @@
 
 #include "Platform/Files/Resources.h"
 
+#include "Platform/Windows/DesktopShell.h"
 #include "Platform/Windows/SessionWindows.h"
 #include "Platform/Windows/WindowClassTable.h"
 #include "Platform/Windows/WindowTable.h"
@@ -91,6 +92,7 @@ std::vector<Candidate> Candidates(HWND parent, bool& parentKnown)
 
 HWND FindWindowExA(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCSTR lpszWindow)
 {
+    Platform::Windowing::MakeDesktopShellOnDemand(hWndParent, lpszClass);
     bool parentKnown = true;
     const std::vector<Candidate> candidates = Candidates(hWndParent, parentKnown);
     if (!parentKnown) {

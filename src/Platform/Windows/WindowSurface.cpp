@@ -1,5 +1,7 @@
 #include "Platform/Windows/WindowSurface.h"
 
+#include "Platform/Win32/GdiObjects.h"
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -48,7 +50,7 @@ WindowSurface* SurfaceOfDC(HDC hdc)
     std::lock_guard lock(surfaces.mutex);
     const auto context = surfaces.contexts.find(hdc);
     if (context == surfaces.contexts.end())
-        return nullptr;
+        return MemoryDCSurface(hdc);
     const auto window = surfaces.windows.find(context->second.hwnd);
     return window != surfaces.windows.end() ? window->second.get() : nullptr;
 }

@@ -27,8 +27,8 @@ std::optional<WindowSurface> ReadWindowSurface(HWND hwnd);
 
 namespace Gdi {
 
-// The surface a device context of BeginPaint draws on; null for every other
-// context. Only the window's own thread paints, between BeginPaint and EndPaint.
+// The surface a device context of BeginPaint or GetDC draws on, or the colour
+// bitmap (top-down) selected into a memory context; null for every other context. Only the window's own thread paints, between BeginPaint and EndPaint.
 WindowSurface* SurfaceOfDC(HDC hdc);
 
 } // namespace Gdi
