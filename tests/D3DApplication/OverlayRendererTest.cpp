@@ -3,7 +3,7 @@
 #include "D3DAppTestSupport.h"
 #include "D3DApplication/Desktop/Overlay.h"
 
-#include "Platform/Kernel/ModuleRemoval.h"
+#include "Platform/Kernel/Modules.h"
 #include "Platform/Windows/Desktop.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
 #include "Platform/Kernel/Modules.h"
-#include "Platform/Kernel/ModuleRemoval.h"
 
 #include "Platform/Win32/LastError.h"
 
