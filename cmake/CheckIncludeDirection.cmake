@@ -3,7 +3,8 @@
 # Fails when a library's file includes the header of a library that is not below it.
 # A library's files are src/<Library>/ and include/Engine/<Library>/ (the settings
 # program: settings/). Headers are recognised by their first folder: "Engine/<Library>/",
-# "<Library>/", and the scene schema "Scene.pb.h" (Scene).
+# "<Library>/", and the scene schema "Scene.pb.h" (Scene). A library may also include
+# the shared part of one above it that its list below names by folder.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -22,6 +23,10 @@ set(below_Particles Platform Utils Graphics Effects Scene Sound D3DApplication N
 set(below_App Platform Utils Graphics Effects Scene Sound D3DApplication Nature Particles)
 set(below_Units Platform Utils Graphics Effects Scene Sound D3DApplication Nature Particles)
 set(below_settings Platform Utils Graphics Effects Scene Sound)
+
+# Shared folders of otherwise higher libraries: the settings program uses the
+# framework's adapter queries, and nothing else of the framework.
+set(shared_settings "D3DApplication/Shared/")
 
 set(violations "")
 foreach(library IN LISTS libraries)
@@ -48,6 +53,16 @@ foreach(library IN LISTS libraries)
         set(target ${CMAKE_MATCH_1})
       endif()
       if(target STREQUAL "" OR target STREQUAL library OR NOT target IN_LIST libraries)
+        continue()
+      endif()
+      set(shared FALSE)
+      foreach(folder IN LISTS shared_${library})
+        string(FIND "${header}" "${folder}" position)
+        if(position EQUAL 0)
+          set(shared TRUE)
+        endif()
+      endforeach()
+      if(shared)
         continue()
       endif()
       if(NOT target IN_LIST below_${library})

@@ -82,6 +82,12 @@ function(glimm_include_direction_tests)
   set_tests_properties(IncludeDirection IncludeDirectionFindsUpwardInclude PROPERTIES LABELS Structure)
   set_tests_properties(IncludeDirectionFindsUpwardInclude PROPERTIES
     PASS_REGULAR_EXPRESSION "src/Utils/UpwardInclude.cpp: Utils includes \"Engine/Scene/Camera.h\" of Scene")
+  # The settings program may include the framework's shared folder and nothing else of it.
+  add_test(NAME IncludeDirectionFindsSettingsFrameworkInclude
+    COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR}/tests/data/structure/upward -P ${script})
+  set_tests_properties(IncludeDirectionFindsSettingsFrameworkInclude PROPERTIES LABELS Structure
+    PASS_REGULAR_EXPRESSION "settings includes \"Engine/D3DApplication/D3DApplication.h\" of D3DApplication"
+    FAIL_REGULAR_EXPRESSION "Shared/AdapterMemory.h")
 endfunction()
 
 # glimm_dependency_tests(): ctest checks that every package the sources include from

@@ -200,6 +200,18 @@ D3DCAPS9 DefaultReferenceCaps(UINT adapterOrdinal)
     return caps;
 }
 
+namespace {
+
+// One model of monitor per adapter, so that each monitor's WMI instance is its own.
+std::string DefaultMonitorHardwareId(UINT ordinal)
+{
+    char id[16];
+    std::snprintf(id, sizeof id, "GRM%04X", ordinal + 1);
+    return id;
+}
+
+} // namespace
+
 ReferenceAdapterConfig ReferenceDeviceConfig::DefaultAdapter(UINT ordinal)
 {
     ReferenceAdapterConfig adapter;
@@ -207,6 +219,8 @@ ReferenceAdapterConfig ReferenceDeviceConfig::DefaultAdapter(UINT ordinal)
     adapter.monitor = DefaultMonitorHandle(ordinal);
     adapter.deviceString = adapter.identifier.Description;
     adapter.monitorString = "Generic PnP Monitor";
+    adapter.monitorHardwareId = DefaultMonitorHardwareId(ordinal);
+    adapter.monitorFriendlyName = "Reference Monitor";
     adapter.primary = ordinal == 0;
     adapter.desktopMode = {1280, 720, 60, D3DFMT_X8R8G8B8};
     adapter.modes = DefaultModes();

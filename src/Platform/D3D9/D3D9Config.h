@@ -42,6 +42,11 @@ struct ReferenceAdapterConfig {
     LONG monitorTop = 0;
     std::string deviceString;
     std::string monitorString;
+    // The monitor's plug-and-play hardware id (the second part of its DeviceID,
+    // "MONITOR\<id>\{...}\<n>", and of WMI's WmiMonitorID InstanceName) and the
+    // friendly name WMI reads from it; empty: WMI has no name for it (VT_NULL).
+    std::string monitorHardwareId;
+    std::string monitorFriendlyName;
     bool attachedToDesktop = true;
     bool primary = false;
     bool mirroring = false;

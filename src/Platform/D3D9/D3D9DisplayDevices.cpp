@@ -17,6 +17,9 @@ namespace {
 using Platform::ReferenceAdapterConfig;
 
 constexpr const char* kMonitorSuffix = "\\Monitor0";
+// The device class of monitors, the third part of a monitor's DeviceID.
+constexpr const char* kMonitorClassGuid = "{4d36e96e-e325-11ce-bfc1-08002be10318}";
+constexpr size_t kMonitorInstanceDigits = 4;
 constexpr DWORD kBitsOfDesktop = 32;
 
 const ReferenceAdapterConfig* AdapterNamed(LPCSTR name)
@@ -31,6 +34,26 @@ const ReferenceAdapterConfig* AdapterNamed(LPCSTR name)
 template <size_t N> void CopyText(CHAR (&target)[N], const std::string& text)
 {
     std::snprintf(target, N, "%s", text.c_str());
+}
+
+// "MONITOR\<hardware id>\<class>\<instance>", the instance being the adapter's position.
+std::string MonitorDeviceId(const ReferenceAdapterConfig& adapter)
+{
+    const auto& adapters = Platform::GetReferenceDeviceConfig().adapters;
+    const size_t position = static_cast<size_t>(&adapter - adapters.data());
+    std::string instance = std::to_string(position);
+    instance.insert(0, kMonitorInstanceDigits - std::min(kMonitorInstanceDigits, instance.size()), '0');
+    return "MONITOR\\" + adapter.monitorHardwareId + "\\" + kMonitorClassGuid + "\\" + instance;
+}
+
+const ReferenceAdapterConfig* AdapterOfMonitor(HMONITOR monitor)
+{
+    for (const ReferenceAdapterConfig& adapter : Platform::GetReferenceDeviceConfig().adapters) {
+        if (monitor != nullptr && adapter.monitor == monitor && adapter.attachedToDesktop &&
+            !adapter.mirroring)
+            return &adapter;
+    }
+    return nullptr;
 }
 
 DWORD BitsPerPixel(D3DFORMAT format)
@@ -79,13 +102,32 @@ BOOL EnumDisplayDevicesA(LPCSTR lpDevice, DWORD iDevNum, PDISPLAY_DEVICEA lpDisp
         CopyText(device.DeviceName, std::string(adapter->identifier.DeviceName) + kMonitorSuffix);
         CopyText(device.DeviceString, adapter->monitorString);
         device.StateFlags = adapter->attachedToDesktop ? DISPLAY_DEVICE_ACTIVE | DISPLAY_DEVICE_ATTACHED : 0;
-        CopyText(device.DeviceID, "MONITOR\\Default_Monitor");
+        CopyText(device.DeviceID, MonitorDeviceId(*adapter));
     }
     // Callers size the record with cb; an older, shorter one gets what fits.
     const DWORD size = lpDisplayDevice->cb != 0 ? std::min<DWORD>(lpDisplayDevice->cb, sizeof(device))
                                                 : static_cast<DWORD>(sizeof(device));
     std::memcpy(lpDisplayDevice, &device, size);
     lpDisplayDevice->cb = size;
+    return TRUE;
+}
+
+BOOL GetMonitorInfoA(HMONITOR hMonitor, LPMONITORINFO lpmi)
+{
+    const ReferenceAdapterConfig* adapter = AdapterOfMonitor(hMonitor);
+    if (!adapter || !lpmi ||
+        (lpmi->cbSize != sizeof(MONITORINFO) && lpmi->cbSize != sizeof(MONITORINFOEXA))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    RECT rect{};
+    Platform::Windowing::MonitorRect(hMonitor, rect);
+    // The desktop has no task bar, so all of the monitor is work area.
+    lpmi->rcMonitor = rect;
+    lpmi->rcWork = rect;
+    lpmi->dwFlags = adapter->primary ? MONITORINFOF_PRIMARY : 0;
+    if (lpmi->cbSize == sizeof(MONITORINFOEXA))
+        CopyText(static_cast<MONITORINFOEXA*>(lpmi)->szDevice, adapter->identifier.DeviceName);
     return TRUE;
 }
 

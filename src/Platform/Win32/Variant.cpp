@@ -1,5 +1,7 @@
 #include "Platform/Win32/Variant.h"
 
+#include "Platform/Win32/SafeArray.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -58,6 +60,8 @@ HRESULT VariantClear(VARIANTARG* pvarg)
         return E_INVALIDARG;
     if (pvarg->vt == VT_BSTR)
         SysFreeString(pvarg->bstrVal);
+    else if ((pvarg->vt & VT_ARRAY) != 0)
+        SafeArrayDestroy(pvarg->parray);
     VariantInit(pvarg);
     return S_OK;
 }

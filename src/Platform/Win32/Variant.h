@@ -1,5 +1,6 @@
 // Automation strings and variants: BSTR (a length-prefixed wide text) and VARIANT,
-// as far as the WMI and DxDiag queries read them.
+// as far as the WMI and DxDiag queries read them. A VT_ARRAY variant holds a
+// SAFEARRAY (SafeArray.h), which VariantClear destroys.
 #pragma once
 
 #include "Platform/Types.h"
@@ -14,6 +15,10 @@ inline constexpr VARTYPE VT_I4 = 3;
 inline constexpr VARTYPE VT_BSTR = 8;
 inline constexpr VARTYPE VT_BOOL = 11;
 inline constexpr VARTYPE VT_UI4 = 19;
+// Combined with an element type: a SAFEARRAY of it.
+inline constexpr VARTYPE VT_ARRAY = 0x2000;
+
+struct SAFEARRAY;
 
 using VARIANT_BOOL = short;
 
@@ -27,6 +32,7 @@ struct VARIANT {
         ULONG ulVal;
         VARIANT_BOOL boolVal;
         BSTR bstrVal;
+        SAFEARRAY* parray;
         ULONGLONG ullVal;
     };
 };
@@ -39,5 +45,6 @@ void SysFreeString(BSTR bstrString);
 UINT SysStringLen(BSTR pbstr);
 
 void VariantInit(VARIANTARG* pvarg);
-// Frees what the variant owns (the text of VT_BSTR) and makes it VT_EMPTY.
+// Frees what the variant owns (the text of VT_BSTR, the array of VT_ARRAY) and
+// makes it VT_EMPTY.
 HRESULT VariantClear(VARIANTARG* pvarg);

@@ -29,7 +29,9 @@ inline constexpr DWORD DISPLAY_DEVICE_ACTIVE = 0x00000001;
 inline constexpr DWORD DISPLAY_DEVICE_ATTACHED = 0x00000002;
 
 // Without lpDevice: display device iDevNum. With a display device's name: its
-// monitor iDevNum (there is one, "<device>\Monitor0"). FALSE past the end.
+// monitor iDevNum (there is one, "<device>\Monitor0", whose DeviceID is
+// "MONITOR\<hardware id>\{4d36e96e-...}\<adapter position, 4 digits>"). FALSE past
+// the end.
 BOOL EnumDisplayDevicesA(LPCSTR lpDevice, DWORD iDevNum, PDISPLAY_DEVICEA lpDisplayDevice, DWORD dwFlags);
 
 struct POINTL {
@@ -109,6 +111,25 @@ inline constexpr DWORD MONITOR_DEFAULTTONEAREST = 0x00000002;
 HMONITOR MonitorFromRect(LPCRECT lprc, DWORD dwFlags);
 HMONITOR MonitorFromPoint(POINT pt, DWORD dwFlags);
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD dwFlags);
+
+struct MONITORINFO {
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags;
+};
+using LPMONITORINFO = MONITORINFO*;
+
+struct MONITORINFOEXA : MONITORINFO {
+    CHAR szDevice[32];
+};
+
+inline constexpr DWORD MONITORINFOF_PRIMARY = 0x00000001;
+
+// The monitor's rectangle, work area (all of it) and primary flag; with cbSize of a
+// MONITORINFOEXA also the name of its display device ("\\.\DISPLAY1"). FALSE for
+// a handle that is not a monitor on the desktop, or another cbSize.
+BOOL GetMonitorInfoA(HMONITOR hMonitor, LPMONITORINFO lpmi);
 
 namespace Platform::Windowing {
 // The desktop rectangle of a monitor; false for an unknown handle.

@@ -1,13 +1,21 @@
-// Windows Management Instrumentation, as far as the system asks it: the locator
-// class connects to "\\.\root\cimv2", whose "Win32_VideoController" instances are
-// the adapters of the reference configuration (D3D9Config.h) with their
-// "PNPDeviceID" (VT_BSTR) and "AdapterRAM" (VT_I4: the adapter's memory, 0xFFFFFFFF
-// for 4 GB or more, as WMI reports it).
+// Windows Management Instrumentation, as far as the system asks it. The locator
+// class connects to two namespaces, made from the reference configuration
+// (D3D9Config.h):
+// - "\\.\root\cimv2": "Win32_VideoController", one per adapter, with its
+//   "PNPDeviceID" (VT_BSTR) and "AdapterRAM" (VT_I4: the adapter's memory, 0xFFFFFFFF
+//   for 4 GB or more, as WMI reports it);
+// - "ROOT\WMI": "WmiMonitorID", one per adapter's monitor, with its "InstanceName"
+//   ("DISPLAY\<hardware id>\<instance>_0", VT_BSTR), "UserFriendlyNameLength" (VT_I4)
+//   and "UserFriendlyName" (the name's character codes, VT_ARRAY | VT_I4; VT_NULL when
+//   the monitor has none).
+// Instances come from CreateInstanceEnum with the class name or from ExecQuery with
+// "WQL" and "SELECT * FROM <class>".
 //
-// Tests make the steps fail through Platform::Wmi::Faults.
+// Tests make the steps fail through Platform::Wmi::Faults and replace the instances.
 #pragma once
 
 #include "Platform/Types.h"
+#include "Platform/Win32/SafeArray.h"
 #include "Platform/Win32/Variant.h"
 
 #include <optional>
@@ -31,6 +39,8 @@ inline constexpr HRESULT WBEM_E_FAILED = static_cast<HRESULT>(0x80041001u);
 inline constexpr HRESULT WBEM_E_NOT_FOUND = static_cast<HRESULT>(0x80041002u);
 inline constexpr HRESULT WBEM_E_INVALID_CLASS = static_cast<HRESULT>(0x80041010u);
 inline constexpr HRESULT WBEM_E_INVALID_NAMESPACE = static_cast<HRESULT>(0x8004100Eu);
+inline constexpr HRESULT WBEM_E_INVALID_QUERY = static_cast<HRESULT>(0x80041017u);
+inline constexpr HRESULT WBEM_E_INVALID_QUERY_TYPE = static_cast<HRESULT>(0x80041018u);
 inline constexpr LONG WBEM_INFINITE = -1;
 inline constexpr LONG WBEM_FLAG_RETURN_IMMEDIATELY = 0x10;
 inline constexpr LONG WBEM_FLAG_FORWARD_ONLY = 0x20;
@@ -53,6 +63,9 @@ struct IEnumWbemClassObject : IUnknown {
 struct IWbemServices : IUnknown {
     virtual HRESULT CreateInstanceEnum(const BSTR strFilter, LONG lFlags, IWbemContext* pCtx,
                                        IEnumWbemClassObject** ppEnum) = 0;
+    // The instances of the class the query selects from; language "WQL" only.
+    virtual HRESULT ExecQuery(const BSTR strQueryLanguage, const BSTR strQuery, LONG lFlags,
+                              IWbemContext* pCtx, IEnumWbemClassObject** ppEnum) = 0;
 };
 
 struct IWbemLocator : IUnknown {
@@ -66,7 +79,7 @@ namespace Platform::Wmi {
 struct Faults {
     bool noLocator = false;        // the class is not registered
     bool refuseConnection = false; // ConnectServer answers E_ACCESSDENIED
-    bool failEnumeration = false;  // CreateInstanceEnum answers WBEM_E_FAILED
+    bool failEnumeration = false;  // CreateInstanceEnum and ExecQuery answer WBEM_E_FAILED
 };
 
 // The faults of calls from now on; Reset() clears them and the script below.
@@ -80,6 +93,17 @@ struct ScriptedVideoController {
     ULONGLONG adapterRam = 0; // reported as VT_I4, 0xFFFFFFFF when it does not fit
 };
 void ScriptVideoControllers(std::vector<ScriptedVideoController> controllers);
+
+// Instances of "WmiMonitorID" that replace the configuration's monitors. The length
+// is reported as given, so it may disagree with the name.
+struct ScriptedMonitorId {
+    std::string instanceName;
+    std::optional<std::vector<LONG>> userFriendlyName; // unset: VT_NULL
+    std::optional<LONG> userFriendlyNameLength;        // unset: VT_NULL
+};
+void ScriptMonitorIds(std::vector<ScriptedMonitorId> monitors);
+// The character codes of a text, as "UserFriendlyName" holds them.
+std::vector<LONG> CharacterCodes(const std::string& text);
 
 // Registers the locator class. Runs once before every program's entry.
 bool RegisterWbemLocator();

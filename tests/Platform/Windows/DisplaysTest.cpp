@@ -189,4 +189,49 @@ TEST_F(DisplaysTest, WindowsAndMetricsReadTheMonitorsFromTheirSource)
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
 }
 
+TEST_F(DisplaysTest, MonitorInfoNamesTheDisplayDeviceOfTheMonitor)
+{
+    UseMonitors("1920x1080@60,1280x1024@75+1920+0");
+    const auto& adapters = Platform::GetReferenceDeviceConfig().adapters;
+    ASSERT_EQ(adapters.size(), 2u);
+
+    MONITORINFOEXA info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetMonitorInfoA(adapters[1].monitor, &info));
+    EXPECT_STREQ(info.szDevice, "\\\\.\\DISPLAY2");
+    EXPECT_EQ(info.rcMonitor.left, 1920);
+    EXPECT_EQ(info.rcMonitor.right, 3200);
+    EXPECT_EQ(info.rcMonitor.bottom, 1024);
+    EXPECT_EQ(info.rcWork.right, 3200);
+    EXPECT_EQ(info.dwFlags, 0u);
+
+    MONITORINFO plain{};
+    plain.cbSize = sizeof(plain);
+    ASSERT_TRUE(GetMonitorInfoA(adapters[0].monitor, &plain));
+    EXPECT_EQ(plain.dwFlags, MONITORINFOF_PRIMARY);
+    EXPECT_EQ(plain.rcMonitor.right, 1920);
+
+    plain.cbSize = sizeof(plain) + 1;
+    EXPECT_FALSE(GetMonitorInfoA(adapters[0].monitor, &plain)) << "an unknown record size";
+    plain.cbSize = sizeof(plain);
+    EXPECT_FALSE(GetMonitorInfoA(nullptr, &plain));
+    EXPECT_FALSE(GetMonitorInfoA(adapters[0].monitor, nullptr));
+}
+
+TEST_F(DisplaysTest, MonitorDeviceIdsCarryTheMonitorsHardwareId)
+{
+    UseMonitors("1920x1080@60,1280x1024@75+1920+0");
+    Platform::GetReferenceDeviceConfig().adapters[1].monitorHardwareId = "DEL4065";
+    const char* expected[] = {"MONITOR\\GRM0001\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0000",
+                              "MONITOR\\DEL4065\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001"};
+    for (int i = 0; i < 2; ++i) {
+        DISPLAY_DEVICEA monitor{};
+        monitor.cb = sizeof(monitor);
+        ASSERT_TRUE(EnumDisplayDevicesA(
+            Platform::GetReferenceDeviceConfig().adapters[i].identifier.DeviceName, 0, &monitor, 0));
+        EXPECT_STREQ(monitor.DeviceID, expected[i]);
+        EXPECT_EQ(monitor.StateFlags, DISPLAY_DEVICE_ACTIVE | DISPLAY_DEVICE_ATTACHED);
+    }
+}
+
 } // namespace
