@@ -94,4 +94,5 @@ void CGlimmWyldraApp::CleanupScene()
 {
     m_CameraControl.Reset();
     ReleaseFlyers();
+    ReleaseWater();
 }

@@ -34,7 +34,7 @@ int32_t PackItemCount(IDirect3DDevice9* device)
 TEST_F(GlimmWyldraAppSceneTest, LoadingTotalIsThePacksItemsPlusTheSoundShareUnlessSoundIsOff)
 {
     const int32_t items = PackItemCount(device);
-    EXPECT_EQ(items, 31) << "22 + 3 + 3 + 3 items in the fixture packs";
+    EXPECT_EQ(items, 35) << "26 + 3 + 3 + 3 items in the fixture packs";
     app->InitScene();
     EXPECT_EQ(app->m_nLoadingTotal, items);
     for (const char* name : {"Wyldra01", "Moth01", "Glimm02", "Bug01"})
@@ -87,20 +87,26 @@ TEST_F(GlimmWyldraAppSceneTest, StepsAreAnnouncedInOrder)
     const size_t loading = log.find("Loading scene...\n");
     const size_t sounds = log.find("Init sounds\n");
     const size_t cameras = log.find("Init cameras\n");
+    const size_t water = log.find("Init water\n");
     const size_t butterflies = log.find("Init butterflies\n");
     const size_t fog = log.find("Init fog objects\n");
+    const size_t blur = log.find("Init brilliance blur\n");
     const size_t glimms = log.find("Init glimms\n");
     ASSERT_NE(loading, std::string::npos);
     ASSERT_NE(sounds, std::string::npos);
     ASSERT_NE(cameras, std::string::npos);
+    ASSERT_NE(water, std::string::npos);
     ASSERT_NE(butterflies, std::string::npos);
     ASSERT_NE(fog, std::string::npos);
+    ASSERT_NE(blur, std::string::npos);
     ASSERT_NE(glimms, std::string::npos);
     EXPECT_LT(loading, sounds);
     EXPECT_LT(sounds, cameras);
-    EXPECT_LT(cameras, butterflies);
+    EXPECT_LT(cameras, water);
+    EXPECT_LT(water, butterflies);
     EXPECT_LT(butterflies, fog);
-    EXPECT_LT(fog, glimms);
+    EXPECT_LT(fog, blur);
+    EXPECT_LT(blur, glimms);
 }
 
 TEST_F(GlimmWyldraAppSceneTest, BackgroundColourFollowsItsTuningValues)
