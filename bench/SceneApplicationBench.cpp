@@ -1,5 +1,6 @@
 // The scene application on the built-in scene, started as the renderer starts it (the
-// renderer's resources, the reference device): one RenderScene, with its heap
+// renderer's resources, the reference device) at graphics quality 3, so the frame has its
+// water passes and glow (counters "water quality" and "glow"): one RenderScene, with its heap
 // allocations ("allocs") and the device calls of one frame for the states it sets through
 // the state cache (the level-of-detail bias and the ambient light: 0 when unchanged; the
 // fog switch: whatever the scene's objects left), one FindObjectsByNameList over the
@@ -29,11 +30,15 @@ namespace {
 // it makes, so no other application may hold sounds or play music on it.
 class SilentApplication : public CGlimmWyldraApp {
 public:
+    // Full water and the glow, whatever the adapter would choose.
+    static constexpr int kBenchQuality = 3;
+
     int ReadSettings() override
     {
         const int result = CGlimmWyldraApp::ReadSettings();
         m_Settings.Get("DisableSound") = NodeValue(1);
         m_Settings.Get("DisableMusic") = NodeValue(1);
+        m_Settings.Get("GraphicsQuality") = NodeValue(kBenchQuality);
         return result;
     }
 };
@@ -90,6 +95,9 @@ void BM_RenderSceneBuiltInScene(benchmark::State& state)
     state.counters["bias calls"] = static_cast<double>(calls.lodBias);
     state.counters["ambient calls"] = static_cast<double>(calls.ambient);
     state.counters["fog calls"] = static_cast<double>(calls.fog);
+    state.counters["water quality"] = static_cast<double>(application.m_Water.GetQuality());
+    state.counters["glow"] =
+        application.m_pBlurRender != nullptr && application.m_pBlurRender->IsUsable() ? 1.0 : 0.0;
     hooks.ClearCallLog();
     hooks.DisableCallLog();
     const uint64_t before = BenchSupport::AllocationCount();

@@ -11,10 +11,14 @@
 #include "App/LightningBugs.h"
 #include "App/RandomPicker.h"
 #include "Engine/D3DApplication/ScreensaverApp.h"
+#include "Engine/Graphics/BlurRender.h"
+#include "Engine/Scene/GeomObject.h"
+#include "Engine/Utils/ComReference.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
 #include "Nature/FogController.h"
 #include "Nature/GrassController.h"
 #include "Nature/LeavesController.h"
+#include "Nature/ShallowWater.h"
 #include "Particles/ParticleSystem.h"
 
 #include <array>
@@ -90,6 +94,12 @@ public:
     // for the first frame's view, and the mode, density and linear range under the prefix,
     // all read at the first call. Every frame.
     void SetupFog(const std::string& prefix);
+    // The water object drawn by the water renderer at the water level's quality, with the
+    // listed objects in its refraction and reflection passes; "Water01" stays a scene
+    // object when the water is off or fell back to its simple form.
+    void InitWater();
+    // The glow renderer, its size, parameters and colours bound to "BrillianceBlur.".
+    void InitBrillianceBlur();
 
     // ---- Members (in their place of the application's member table) ----
     int32_t m_nGraphicsQuality = 0; // 0..4, from "GraphicsQuality"
@@ -99,7 +109,13 @@ public:
     CRandomPicker<SoundObject*> m_DoorOpenSounds;
     CRandomPicker<SoundObject*> m_DoorCloseSounds;
     bool m_bBrillianceBlurEnabled = true;
+    std::unique_ptr<CBlurRender> m_pBlurRender; // set by InitBrillianceBlur
+    std::array<float, 3> m_BlurAddColor{};
+    std::array<float, 3> m_BlurSubColor{};
     int32_t m_nWaterLevel = 0; // 0 off, 1, 2
+    ComReference<IDirect3DCubeTexture9> m_pEnvironmentTexture;
+    std::array<ComReference<IDirect3DTexture9>, 3> m_pWaterBumpTextures;
+    ShallowWater m_Water;
     GlimmManager m_GlimmManager;
     bool m_bSparksEnabled = true;
     CParticleSystem m_SparkSystem;
@@ -188,6 +204,26 @@ private:
     bool m_bFrameMoveSettingsRead = false;
     int32_t m_nMusicVolumePercent = 0;
     bool m_bAmbientSoundStarted = false;
+
+    // The water's and the glow's set-up and frame steps.
+    void LoadEnvironmentMap();
+    void LoadWaterBumpTextures();
+    void AddWaterPassObjects();
+    void RenderWater(const D3DXCOLOR& fogColor);
+    // Before the scene goes: the simple water's map gets its own texture back and the
+    // water object taken out of the scene is deleted.
+    void ReleaseWater();
+    void ApplyBrillianceColors();
+    void ReadGlowSettingsOnce();
+    // Into the glow's scene texture over the post-add colour, else over the fog colour.
+    void BeginGlowOrFogBackground(const D3DXCOLOR& fogColor);
+    void EndGlow();
+    // The water object once the scene has let it go.
+    std::unique_ptr<GeomObject> m_pRemovedWaterObject;
+    bool m_bGlowSettingsRead = false;
+    bool m_bGlowOn = false;
+    DWORD m_GlowClearColor = 0;
+    bool m_bGlowThisFrame = false;
 
     // What SetupFog reads once, for the run.
     struct TDeviceFog {

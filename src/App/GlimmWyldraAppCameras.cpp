@@ -95,4 +95,5 @@ void CGlimmWyldraApp::CleanupScene()
     m_CameraControl.Reset();
     ReleaseFlyers();
     ReleaseLeavesAndGrass();
+    ReleaseWater();
 }

@@ -83,12 +83,17 @@ void CGlimmWyldraApp::RenderScene()
     m_FogController.SetCamera(m_pCurrentCamera);
     SetupFog(kFogPrefix);
     UpdateButterflies();
+    m_Water.RenderTextures(m_pCurrentCamera);
+    D3DXCOLOR fogColor;
+    m_FogController.GetColor(fogColor);
+    BeginGlowOrFogBackground(fogColor);
     // The water is drawn without the fixed-function fog, the rest of the scene with it.
     CDeviceManager* deviceManager = CDeviceManager::GetInstance();
     m_GlimmManager.Update();
     if (m_bSparksEnabled)
         EmitSparks(m_SparkSystem);
     deviceManager->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    RenderWater(fogColor);
     deviceManager->SetRenderState(D3DRS_FOGENABLE, TRUE);
     m_pMainScene->UpdateAndRender();
     DrawGrass();
@@ -97,6 +102,7 @@ void CGlimmWyldraApp::RenderScene()
     if (m_bSparksEnabled)
         m_SparkSystem.UpdateAndRender();
     m_GlimmManager.DrawGlimms();
+    EndGlow();
 }
 
 void CGlimmWyldraApp::ApplyLodBiasAndAmbient()

@@ -60,6 +60,9 @@ HRESULT CGlimmWyldraApp::InitScene()
     m_pMainScene->RegisterTuning(&m_Tuning, kScenePrefix);
     LogPrintf("Init cameras\n");
     InitCameras();
+    LoadEnvironmentMap();
+    LogPrintf("Init water\n");
+    InitWater();
     InitAmbient();
     LogPrintf("Init leaves\n");
     InitLeaves();
@@ -70,6 +73,10 @@ HRESULT CGlimmWyldraApp::InitScene()
     LogPrintf("Init fog objects\n");
     ExcludeFogObjects();
     SortWyldraTriangles();
+    if (m_bBrillianceBlurEnabled) {
+        LogPrintf("Init brilliance blur\n");
+        InitBrillianceBlur();
+    }
     LogPrintf("Init glimms\n");
     InitGlimms();
     LogPrintf("Init grass\n");

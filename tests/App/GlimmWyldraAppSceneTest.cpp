@@ -34,7 +34,7 @@ int32_t PackItemCount(IDirect3DDevice9* device)
 TEST_F(GlimmWyldraAppSceneTest, LoadingTotalIsThePacksItemsPlusTheSoundShareUnlessSoundIsOff)
 {
     const int32_t items = PackItemCount(device);
-    EXPECT_EQ(items, 34) << "25 + 3 + 3 + 3 items in the fixture packs";
+    EXPECT_EQ(items, 38) << "29 + 3 + 3 + 3 items in the fixture packs";
     app->InitScene();
     EXPECT_EQ(app->m_nLoadingTotal, items);
     for (const char* name : {"Wyldra01", "Moth01", "Glimm02", "Bug01"})
@@ -87,25 +87,31 @@ TEST_F(GlimmWyldraAppSceneTest, StepsAreAnnouncedInOrder)
     const size_t loading = log.find("Loading scene...\n");
     const size_t sounds = log.find("Init sounds\n");
     const size_t cameras = log.find("Init cameras\n");
+    const size_t water = log.find("Init water\n");
     const size_t leaves = log.find("Init leaves\n");
     const size_t butterflies = log.find("Init butterflies\n");
     const size_t fog = log.find("Init fog objects\n");
+    const size_t blur = log.find("Init brilliance blur\n");
     const size_t glimms = log.find("Init glimms\n");
     const size_t grass = log.find("Init grass\n");
     ASSERT_NE(loading, std::string::npos);
     ASSERT_NE(sounds, std::string::npos);
     ASSERT_NE(cameras, std::string::npos);
+    ASSERT_NE(water, std::string::npos);
     ASSERT_NE(leaves, std::string::npos);
     ASSERT_NE(butterflies, std::string::npos);
     ASSERT_NE(fog, std::string::npos);
+    ASSERT_NE(blur, std::string::npos);
     ASSERT_NE(glimms, std::string::npos);
     ASSERT_NE(grass, std::string::npos);
     EXPECT_LT(loading, sounds);
     EXPECT_LT(sounds, cameras);
-    EXPECT_LT(cameras, leaves);
+    EXPECT_LT(cameras, water);
+    EXPECT_LT(water, leaves);
     EXPECT_LT(leaves, butterflies);
     EXPECT_LT(butterflies, fog);
-    EXPECT_LT(fog, glimms);
+    EXPECT_LT(fog, blur);
+    EXPECT_LT(blur, glimms);
     EXPECT_LT(glimms, grass);
 }
 

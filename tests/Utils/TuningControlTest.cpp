@@ -296,7 +296,11 @@ TEST_F(TuningControlTest, TheBuiltInDefaultsLoadWhole)
                     ->IsExpanded());
     EXPECT_TRUE(tuning.GetRoot().IsExpanded());
     EXPECT_EQ(tuning.GetLoader().GetSelection(), std::vector<std::string>{"BrillianceBlur"});
-    EXPECT_EQ(tuning.GetSelectedLine(), 0);
+    // The editor opens on the glow's branch.
+    const std::vector<std::string> glow = {"BrillianceBlur"};
+    ASSERT_NE(tuning.GetRoot().FindBranchByPath(glow), nullptr);
+    EXPECT_EQ(tuning.GetRoot().GetLine(tuning.GetSelectedLine(), std::string()).node,
+              tuning.GetRoot().FindBranchByPath(glow));
     EXPECT_FALSE(tuning.HasChanges());
 }
 
