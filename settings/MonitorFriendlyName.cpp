@@ -3,6 +3,7 @@
 // monitor by the hardware id both ids carry as their second part.
 #include "settings/SettingsDlg.h"
 
+#include "D3DApplication/Shared/ScopedBstr.h"
 #include "Engine/Utils/ComReference.h"
 #include "Platform/Win32/CodePages.h"
 #include "Platform/Win32/Com.h"
@@ -20,19 +21,6 @@ constexpr LONG kMonitorIdQueryFlags = WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_
 constexpr LONG kMaxFriendlyNameLength = 64;
 constexpr size_t kDeviceIdCapacity = 128;
 constexpr wchar_t kDeviceIdSeparator = L'\\';
-
-// A BSTR for the length of one call.
-class ScopedBstr {
-public:
-    explicit ScopedBstr(const wchar_t* text) : m_Text(SysAllocString(text)) {}
-    ~ScopedBstr() { SysFreeString(m_Text); }
-    ScopedBstr(const ScopedBstr&) = delete;
-    ScopedBstr& operator=(const ScopedBstr&) = delete;
-    BSTR Get() const { return m_Text; }
-
-private:
-    BSTR m_Text;
-};
 
 // A property's value, cleared when it goes.
 class ScopedVariant {

@@ -1,6 +1,7 @@
 // The manager's naming of repeated unit requests and its copies of units and object trees.
 #include "Units/UnitManager.h"
 
+#include "Units/ObjectTreeListing.h"
 #include "Units/Unit.h"
 
 #include "Engine/Scene/GeomObject.h"
@@ -9,27 +10,12 @@
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/System/FormatString.h"
 
-#include <deque>
 #include <map>
 #include <memory>
 #include <set>
 #include <vector>
 
 namespace {
-
-// The subtree breadth first: the root, its children in order, their children, ...
-std::vector<Object*> ListBreadthFirst(Object* root)
-{
-    std::vector<Object*> listed;
-    std::deque<Object*> waiting{root};
-    while (!waiting.empty()) {
-        Object* node = waiting.front();
-        waiting.pop_front();
-        listed.push_back(node);
-        waiting.insert(waiting.end(), node->GetChildren().begin(), node->GetChildren().end());
-    }
-    return listed;
-}
 
 // A copy hangs under its source's parent until it is placed, and leaves it when deleted.
 struct ObjectCopy {

@@ -5,28 +5,14 @@
 #include "Engine/Scene/Scene.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Units/LuaStack.h"
+#include "Units/ObjectTreeListing.h"
 #include "Units/lua_Scene.h"
 
-#include <deque>
 #include <map>
 #include <regex>
 #include <vector>
 
 namespace {
-
-// The subtree breadth first: the root, its children in order, their children, ...
-std::vector<Object*> ListBreadthFirst(Object* root)
-{
-    std::vector<Object*> listed;
-    std::deque<Object*> waiting{root};
-    while (!waiting.empty()) {
-        Object* node = waiting.front();
-        waiting.pop_front();
-        listed.push_back(node);
-        waiting.insert(waiting.end(), node->GetChildren().begin(), node->GetChildren().end());
-    }
-    return listed;
-}
 
 // "<unit>_Dummy01" becomes "<unit><suffix>_Dummy01", and so for "_Bip01"; any other
 // name keeps the clone's own (name + suffix).

@@ -36,5 +36,8 @@ private:
     HRESULT RestoreSurfaces();
     // Locks the back buffer; null (and nothing locked) on failure.
     BYTE* LockBack(LONG& pitch);
+    // Packs the frame into the back buffer with `convert` (two pixels to one macropixel)
+    // and flips; defined where the conversions live.
+    template <typename Convert> HRESULT PresentPacked(const void* bits, Convert convert);
     bool PacksUyvy() const { return m_PixelFormat.ddpf.dwFourCC == kFourCCUYVY; }
 };

@@ -125,7 +125,8 @@ BYTE* OverlayRenderer::LockBack(LONG& pitch)
     return static_cast<BYTE*>(desc.lpSurface);
 }
 
-HRESULT OverlayRenderer::PresentRgbFrame(const void* bits)
+// Both frame kinds go through the back buffer and a flip; only the conversion differs.
+template <typename Convert> HRESULT OverlayRenderer::PresentPacked(const void* bits, Convert convert)
 {
     if (m_pBack == nullptr || FAILED(RestoreSurfaces()))
         return E_FAIL;
@@ -133,24 +134,20 @@ HRESULT OverlayRenderer::PresentRgbFrame(const void* bits)
     BYTE* surface = LockBack(pitch);
     if (surface == nullptr)
         return E_FAIL;
-    Pack(static_cast<const BYTE*>(bits), m_nWidth, m_nHeight, surface, pitch, PacksUyvy(), false, FromRgb);
+    Pack(static_cast<const BYTE*>(bits), m_nWidth, m_nHeight, surface, pitch, PacksUyvy(), false, convert);
     m_pBack->Unlock(nullptr);
     m_pOverlay->Flip(nullptr, DDFLIP_WAIT);
     return S_OK;
 }
 
+HRESULT OverlayRenderer::PresentRgbFrame(const void* bits)
+{
+    return PresentPacked(bits, FromRgb);
+}
+
 HRESULT OverlayRenderer::PresentShaderFrame(const void* bits)
 {
-    if (m_pBack == nullptr || FAILED(RestoreSurfaces()))
-        return E_FAIL;
-    LONG pitch = 0;
-    BYTE* surface = LockBack(pitch);
-    if (surface == nullptr)
-        return E_FAIL;
-    Pack(static_cast<const BYTE*>(bits), m_nWidth, m_nHeight, surface, pitch, PacksUyvy(), false, FromShader);
-    m_pBack->Unlock(nullptr);
-    m_pOverlay->Flip(nullptr, DDFLIP_WAIT);
-    return S_OK;
+    return PresentPacked(bits, FromShader);
 }
 
 HRESULT OverlayRenderer::PresentRgbFrameFloat(const void* bits)

@@ -2,6 +2,7 @@
 #include "D3DApplication/Shared/AdapterMemory.h"
 
 #include "D3DApplication/Shared/AdapterMemoryQuery.h"
+#include "D3DApplication/Shared/ScopedBstr.h"
 #include "Engine/Utils/ComReference.h"
 #include "Platform/DirectDraw/DirectDraw.h"
 #include "Platform/Kernel/Modules.h"
@@ -22,19 +23,6 @@ constexpr LONG kFetchTimeoutMs = 5000;
 
 using CoSetProxyBlanketFunction = HRESULT (*)(IUnknown*, DWORD, DWORD, WCHAR*, DWORD, DWORD,
                                               RPC_AUTH_IDENTITY_HANDLE, DWORD);
-
-// A BSTR for the length of one call.
-class ScopedBstr {
-public:
-    explicit ScopedBstr(const wchar_t* text) : m_Text(SysAllocString(text)) {}
-    ~ScopedBstr() { SysFreeString(m_Text); }
-    ScopedBstr(const ScopedBstr&) = delete;
-    ScopedBstr& operator=(const ScopedBstr&) = delete;
-    BSTR Get() const { return m_Text; }
-
-private:
-    BSTR m_Text;
-};
 
 void SetProxyBlanket(IWbemServices* services)
 {
