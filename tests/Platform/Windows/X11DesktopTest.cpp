@@ -1,19 +1,23 @@
 // The desktop on a real X server: a private Xvfb started for the test (skipped
 // when Xvfb is not installed).
+#include "Platform/ChildProcessHelper.h"
 #include "Platform/D3D9/D3D9Config.h"
 #include "Platform/D3D9/D3D9WindowedDevice.h"
 #include "Platform/Windows/Desktop.h"
 #include "Platform/Windows/DesktopShell.h"
 #include "Platform/Windows/NativeWindow.h"
 #include "WindowTestSupport.h"
+#include "support/ChildProcessBody.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -29,10 +33,42 @@ void SetBackground(COLORREF colour)
     ASSERT_TRUE(SetSysColors(1, &element, &colour));
 }
 
+// The GL backend's frame reaches the X server on its own time: the pixel at a
+// point of the screen, read again until it has the colour or a while has passed.
+uint32_t ScreenPixelOnceItIs(POINT point, uint32_t colour)
+{
+    constexpr auto kPatience = std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    uint32_t pixel = 0;
+    do {
+        const auto screen = Platform::NativeTest::CaptureScreen({point.x, point.y, point.x + 1, point.y + 1});
+        pixel = screen ? screen->pixels[0] : 0;
+        if (pixel == colour)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return pixel;
+}
+
 bool Holds(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
+
+// A renderer's process: the shell's windows come at its first search for them.
+const TestSupport::ChildProcessBody kShellOnDemand("DesktopShellOnDemand", [] {
+    // The test sandbox turns the display off in every test process.
+    setenv("GLIMM_DISPLAY", ChildProcessTest::Setting("GLIMM_TEST_DISPLAY").c_str(), 1);
+    Platform::ReconnectDisplay();
+    EXPECT_EQ(FindWindowA("Progman", nullptr), nullptr) << "none before it is enabled";
+    Platform::EnableDesktopShell();
+    const HWND programManager = FindWindowA("Progman", nullptr);
+    ASSERT_NE(programManager, nullptr);
+    EXPECT_EQ(FindWindowExA(nullptr, nullptr, "ProgMan", nullptr), programManager) << "made once";
+    EXPECT_EQ(Platform::NativeTest::AtomNames(programManager, "_NET_WM_WINDOW_TYPE"),
+              std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DESKTOP"});
+    Platform::DestroyDesktopShell();
+});
 
 class X11DesktopTest : public WindowTest::Fixture {
 protected:
@@ -129,10 +165,8 @@ TEST_F(X11DesktopTest, ADeviceWindowInTheWorkerIsAnXChildOfTheDesktopWindow)
     ASSERT_EQ(device.Result(), D3D_OK);
     ASSERT_EQ(device.Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF20C040u, 1.0f, 0), D3D_OK);
     ASSERT_EQ(device.Device()->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    const auto screen = Platform::NativeTest::CaptureScreen({0, 0, 1024, 768});
-    ASSERT_TRUE(screen.has_value());
-    EXPECT_EQ(screen->pixels[60 * 1024 + 110], 0xFF20C040u) << "the frame, inside the worker";
-    EXPECT_EQ(screen->pixels[60 * 1024 + 99], kKeyPixel) << "the picture around it";
+    EXPECT_EQ(ScreenPixelOnceItIs({110, 60}, 0xFF20C040u), 0xFF20C040u) << "the frame, inside the worker";
+    EXPECT_EQ(ScreenPixelOnceItIs({99, 60}, kKeyPixel), kKeyPixel) << "the picture around it";
 
     ASSERT_TRUE(SetWindowPos(deviceWindow, nullptr, 200, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
     const auto geometry = Platform::NativeTest::QueryGeometry(deviceWindow);
@@ -140,6 +174,14 @@ TEST_F(X11DesktopTest, ADeviceWindowInTheWorkerIsAnXChildOfTheDesktopWindow)
     EXPECT_EQ(geometry->x, 200);
     EXPECT_EQ(geometry->y, 100);
     EXPECT_TRUE(geometry->mapped);
+}
+
+TEST_F(X11DesktopTest, AnEnabledProcessMakesTheShellAtItsFirstSearchAndOthersNever)
+{
+    PROCESS_INFORMATION renderer = ChildProcessTest::StartChild(
+        "DesktopShellOnDemand", {{"GLIMM_TEST_DISPLAY", ChildProcessTest::Setting("GLIMM_DISPLAY")}});
+    EXPECT_EQ(ChildProcessTest::FinishChild(renderer), 0u);
+    EXPECT_EQ(FindWindowA("Progman", nullptr), nullptr) << "a process that did not enable it makes none";
 }
 
 TEST_F(X11DesktopTest, ADeviceWindowOutsideTheShellGetsNoXWindow)
