@@ -509,7 +509,9 @@ void SyncNativeWindow(HWND hwnd)
 
 void DestroyNativeWindow(HWND hwnd)
 {
-    SyncDesktopWindow();
+    // The shell's last window going takes the desktop window off the screen.
+    if (DesktopWindowShown())
+        SyncDesktopWindow();
     std::lock_guard lock(ConnectionMutex());
     Connection& connection = TheConnection();
     auto found = connection.windows.find(hwnd);
