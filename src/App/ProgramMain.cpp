@@ -4,6 +4,7 @@
 #include "Platform/D3D9/D3D9RenderBackend.h"
 #include "Platform/Kernel/CommandLine.h"
 #include "Platform/Kernel/Modules.h"
+#include "Platform/Windows/DesktopShell.h"
 
 
 // For the sanitizer builds. llvmpipe frees a texture the program has deleted only once
@@ -28,6 +29,9 @@ extern "C" const char* __lsan_default_options()
 int main()
 {
     Platform::PrepareRenderBackend();
+    // The wallpaper looks for the shell's desktop windows; on a display without them
+    // this process makes its own, so the picture has somewhere to show.
+    Platform::EnableDesktopShell();
     return WinMain(GetModuleHandleA(nullptr), nullptr, Platform::CommandLineTail(GetCommandLineA()),
                    SW_SHOWNORMAL);
 }

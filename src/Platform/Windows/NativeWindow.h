@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Platform {
@@ -23,6 +24,8 @@ struct NativeWindow {
 
 // The X window of a top-level window (made now, unmapped, when the window is not
 // shown yet); nothing without a display, for a child window or an unknown one.
+// The shell's top-level windows ("Progman", "WorkerW") share the desktop's X
+// window; a window inside them has its own X window inside that one.
 std::optional<NativeWindow> GetNativeWindow(HWND hwnd);
 
 // Closes the connection to the X server and forgets every X window; the next
@@ -60,6 +63,9 @@ std::optional<unsigned long> WindowOf(HWND hwnd);
 std::optional<unsigned long> ParentOf(HWND hwnd);
 // A pixel of the window's X window as the server holds it, X8R8G8B8.
 std::optional<uint32_t> ReadPixel(HWND hwnd, POINT point);
+
+// The names in an ATOM property of the window's X window; none without one.
+std::vector<std::string> AtomNames(HWND hwnd, const char* property);
 
 // The screen's pixels in the area, as X8R8G8B8 with the top row first.
 struct Capture {

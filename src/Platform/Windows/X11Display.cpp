@@ -1,6 +1,10 @@
 #include "Platform/Windows/X11Display.h"
 
+#include "Platform/Windows/Desktop.h"
+#include "Platform/Windows/DesktopShell.h"
+#include "Platform/Windows/DesktopView.h"
 #include "Platform/Windows/DialogStyles.h"
+#include "Platform/Windows/DisplayLayout.h"
 #include "Platform/Windows/InputState.h"
 #include "Platform/Windows/Keyboard.h"
 #include "Platform/Windows/Messages.h"
@@ -9,6 +13,7 @@
 #include "Platform/Windows/WindowSurface.h"
 #include "Platform/Windows/WindowTable.h"
 #include "Platform/Windows/WindowText.h"
+#include "Platform/Windows/X11DesktopWindow.h"
 #include "Platform/Windows/X11Keys.h"
 
 // Xlib's macros (None, Bool, KeyPress, ...) come last, after every name of ours.
@@ -46,6 +51,9 @@ struct Connection {
     Atom motifHints = 0;
     ::Cursor blankCursor = 0; // made on first use
     bool cursorHidden = false;
+    // The one X window the shell's top-level windows share (X11DesktopWindow.h).
+    Window desktop = 0;
+    bool desktopShown = false;
     std::map<HWND, Window> windows;
     std::map<Window, HWND> owners;
 };
@@ -84,6 +92,8 @@ void Disconnect(Connection& connection)
         XCloseDisplay(connection.display); // destroys the windows with it
     connection.display = nullptr;
     connection.blankCursor = 0;
+    connection.desktop = 0;
+    connection.desktopShown = false;
     connection.name.clear();
     connection.windows.clear();
     connection.owners.clear();
@@ -121,6 +131,8 @@ Display* Connected()
 // What the window table says the X window should be.
 struct WantedWindow {
     bool topLevel = false;
+    // "Progman" or "WorkerW": shown through the one desktop window.
+    bool desktopShell = false;
     // A child of another process's window gets an X window inside that window's.
     Window foreignParent = 0;
     bool shown = false;
@@ -140,6 +152,7 @@ bool ReadWindow(HWND hwnd, WantedWindow& wanted, bool withTitle = true)
         return false;
     // Dialogs are drawn by the dialog view (DialogView.h), never as bare X windows.
     wanted.topLevel = window->parent == 0 && window->className != kDialogClassName;
+    wanted.desktopShell = window->parent == 0 && IsDesktopClass(window->className.c_str());
     wanted.foreignParent = window->parent != 0 && table.Find(window->parent) == nullptr ? 1 : 0;
     wanted.shown = (window->style & WS_VISIBLE) && !(window->style & WS_MINIMIZE);
     wanted.rect = window->rect;
@@ -153,6 +166,61 @@ bool ReadWindow(HWND hwnd, WantedWindow& wanted, bool withTitle = true)
 unsigned Extent(LONG from, LONG to)
 {
     return static_cast<unsigned>(std::max<LONG>(1, to - from));
+}
+
+// Whether a top-level window of the shell is shown, so the desktop window is.
+bool AnyDesktopShellShown()
+{
+    WindowTable& table = WindowTable::Instance();
+    std::lock_guard lock(table.mutex);
+    for (const uintptr_t handle : table.topLevel) {
+        const WindowObject* window = table.Find(handle);
+        if (window != nullptr && !window->destroying && (window->style & WS_VISIBLE) &&
+            IsDesktopClass(window->className.c_str()))
+            return true;
+    }
+    return false;
+}
+
+bool IsDesktopShellWindow(HWND hwnd)
+{
+    WantedWindow wanted;
+    return ReadWindow(hwnd, wanted, false) && wanted.desktopShell;
+}
+
+// Called with the connection mutex held.
+Window EnsureDesktopWindow(Connection& connection)
+{
+    if (connection.desktop == 0)
+        connection.desktop = X11::CreateDesktopWindow(connection.display);
+    return connection.desktop;
+}
+
+// Maps or unmaps the desktop window as the shell's windows are shown; draws the
+// picture into it once it shows.
+void SyncDesktopWindow()
+{
+    const bool shown = AnyDesktopShellShown();
+    {
+        std::lock_guard lock(ConnectionMutex());
+        Connection& connection = TheConnection();
+        if (!Connected() || (!shown && connection.desktop == 0) || shown == connection.desktopShown)
+            return;
+        X11::ShowDesktopWindow(connection.display, EnsureDesktopWindow(connection), shown);
+        connection.desktopShown = shown;
+    }
+    if (shown)
+        ShowDesktopChange();
+}
+
+// A window inside the shell's windows, in desktop coordinates.
+RECT DesktopRectOf(HWND hwnd)
+{
+    RECT rect{};
+    GetWindowRect(hwnd, &rect);
+    const RECT desktop = PrimaryMonitorRect();
+    return RECT{rect.left - desktop.left, rect.top - desktop.top, rect.right - desktop.left,
+                rect.bottom - desktop.top};
 }
 
 // Borderless popups; topmost popups stay above, full screen when they cover it.
@@ -248,7 +316,7 @@ Window EnsureWindow(Connection& connection, HWND hwnd, const WantedWindow& wante
 // One X event turned into what the window layer does about it, done once the
 // connection is unlocked.
 struct NativeEvent {
-    enum class Kind { Close, Paint, Key, Button, Move, FocusLoss, Resize } kind;
+    enum class Kind { Close, Paint, Key, Button, Move, FocusLoss, Resize, DesktopPaint } kind;
     HWND hwnd;
     int value = 0; // virtual key or button
     bool down = false;
@@ -257,6 +325,11 @@ struct NativeEvent {
 
 void Translate(Connection& connection, const XEvent& event, std::vector<NativeEvent>& out)
 {
+    if (connection.desktop != 0 && event.xany.window == connection.desktop) {
+        if (event.type == Expose && event.xexpose.count == 0)
+            out.push_back({NativeEvent::Kind::DesktopPaint, nullptr});
+        return;
+    }
     auto owner = connection.owners.find(event.xany.window);
     if (owner == connection.owners.end())
         return;
@@ -333,6 +406,9 @@ void Deliver(const NativeEvent& event)
         if (GetForegroundWindow() == event.hwnd)
             DeliverFocusLoss();
         break;
+    case NativeEvent::Kind::DesktopPaint:
+        ShowDesktopChange();
+        break;
     case NativeEvent::Kind::Resize: {
         // A window manager that sized the window (full screen) has the last word.
         RECT rect{};
@@ -381,16 +457,27 @@ void SyncNativeWindow(HWND hwnd)
 {
     WantedWindow wanted;
     const bool exists = ReadWindow(hwnd, wanted);
+    if (exists && wanted.desktopShell) {
+        SyncDesktopWindow();
+        return;
+    }
     if (exists && wanted.foreignParent != 0) {
         HWND parent = GetParent(hwnd);
         const std::optional<SessionWindow> record = FindSessionWindow(parent);
         wanted.foreignParent = record ? record->nativeWindow : 0;
     }
+    // Only a window embedded in the desktop has an X window as a child of ours.
+    const bool embedded =
+        exists && !wanted.topLevel && wanted.foreignParent == 0 && ExistingNativeWindow(hwnd) != 0;
+    if (embedded)
+        wanted.rect = DesktopRectOf(hwnd);
     std::lock_guard lock(ConnectionMutex());
     Display* display = Connected();
     if (!display)
         return;
     Connection& connection = TheConnection();
+    if (embedded)
+        wanted.foreignParent = EnsureDesktopWindow(connection);
     const bool hasWindow = connection.windows.count(hwnd) != 0;
     if (!exists || !(wanted.topLevel || wanted.foreignParent != 0) || (!hasWindow && !wanted.shown))
         return;
@@ -422,6 +509,9 @@ void SyncNativeWindow(HWND hwnd)
 
 void DestroyNativeWindow(HWND hwnd)
 {
+    // The shell's last window going takes the desktop window off the screen.
+    if (DesktopWindowShown())
+        SyncDesktopWindow();
     std::lock_guard lock(ConnectionMutex());
     Connection& connection = TheConnection();
     auto found = connection.windows.find(hwnd);
@@ -435,10 +525,28 @@ void DestroyNativeWindow(HWND hwnd)
 
 unsigned long ExistingNativeWindow(HWND hwnd)
 {
+    const bool desktopShell = IsDesktopShellWindow(hwnd);
     std::lock_guard lock(ConnectionMutex());
-    const auto& windows = TheConnection().windows;
-    const auto found = windows.find(hwnd);
-    return found != windows.end() ? found->second : 0;
+    const Connection& connection = TheConnection();
+    if (desktopShell)
+        return connection.desktop;
+    const auto found = connection.windows.find(hwnd);
+    return found != connection.windows.end() ? found->second : 0;
+}
+
+bool DesktopWindowShown()
+{
+    std::lock_guard lock(ConnectionMutex());
+    const Connection& connection = TheConnection();
+    return connection.display != nullptr && connection.desktopShown;
+}
+
+void PresentDesktopPicture(const WindowSurface& picture)
+{
+    std::lock_guard lock(ConnectionMutex());
+    Connection& connection = TheConnection();
+    if (Connected() && connection.desktopShown)
+        X11::PutPicture(connection.display, connection.desktop, picture);
 }
 
 void PresentWindowSurface(HWND hwnd)
@@ -447,28 +555,9 @@ void PresentWindowSurface(HWND hwnd)
     std::lock_guard lock(ConnectionMutex());
     Display* display = Connected();
     const auto found = TheConnection().windows.find(hwnd);
-    if (!display || !surface || surface->width == 0 || surface->height == 0 ||
-        found == TheConnection().windows.end())
+    if (!display || !surface || found == TheConnection().windows.end())
         return;
-    const int screen = DefaultScreen(display);
-    constexpr int kBitsPerPixel = 32;
-    XImage image{};
-    image.width = static_cast<int>(surface->width);
-    image.height = static_cast<int>(surface->height);
-    image.format = ZPixmap;
-    image.data = reinterpret_cast<char*>(const_cast<uint32_t*>(surface->pixels.data()));
-    image.byte_order = LSBFirst;
-    image.bitmap_unit = kBitsPerPixel;
-    image.bitmap_bit_order = LSBFirst;
-    image.bitmap_pad = kBitsPerPixel;
-    image.depth = DefaultDepth(display, screen);
-    image.bytes_per_line = image.width * static_cast<int>(sizeof(uint32_t));
-    image.bits_per_pixel = kBitsPerPixel;
-    if (!XInitImage(&image))
-        return;
-    XPutImage(display, found->second, DefaultGC(display, screen), &image, 0, 0, 0, 0, surface->width,
-              surface->height);
-    XSync(display, False);
+    X11::PutPicture(display, found->second, *surface);
 }
 
 void PumpNativeEvents()
@@ -518,12 +607,61 @@ namespace Platform {
 
 using namespace Windowing;
 
+namespace {
+
+std::optional<NativeWindow> DesktopNativeWindow()
+{
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = Connected();
+    if (!display)
+        return std::nullopt;
+    return NativeWindow{display, EnsureDesktopWindow(TheConnection())};
+}
+
+// A window inside the shell's windows gets an X window inside the desktop window.
+std::optional<NativeWindow> EmbeddedNativeWindow(HWND hwnd, WantedWindow& wanted)
+{
+    {
+        std::lock_guard lock(ConnectionMutex());
+        Display* display = Connected();
+        if (!display)
+            return std::nullopt;
+        const auto& windows = TheConnection().windows;
+        if (auto found = windows.find(hwnd); found != windows.end())
+            return NativeWindow{display, found->second};
+    }
+    if (!IsOnDesktop(hwnd))
+        return std::nullopt;
+    wanted.rect = DesktopRectOf(hwnd);
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = Connected();
+    if (!display)
+        return std::nullopt;
+    Connection& connection = TheConnection();
+    wanted.foreignParent = EnsureDesktopWindow(connection);
+    const Window window = EnsureChildWindow(connection, hwnd, wanted);
+    if (wanted.shown) {
+        XMoveResizeWindow(display, window, wanted.rect.left, wanted.rect.top,
+                          Extent(wanted.rect.left, wanted.rect.right),
+                          Extent(wanted.rect.top, wanted.rect.bottom));
+        XMapRaised(display, window);
+    }
+    XSync(display, False);
+    return NativeWindow{display, window};
+}
+
+} // namespace
+
 std::optional<NativeWindow> GetNativeWindow(HWND hwnd)
 {
     // Presenting asks every frame: the title is read only when the X window is to be made.
     WantedWindow wanted;
-    if (!ReadWindow(hwnd, wanted, false) || !wanted.topLevel)
+    if (!ReadWindow(hwnd, wanted, false))
         return std::nullopt;
+    if (wanted.desktopShell)
+        return DesktopNativeWindow();
+    if (!wanted.topLevel)
+        return wanted.foreignParent == 0 ? EmbeddedNativeWindow(hwnd, wanted) : std::nullopt;
     {
         std::lock_guard lock(ConnectionMutex());
         Display* display = Connected();
@@ -623,13 +761,8 @@ bool RequestClose(HWND hwnd)
 
 std::optional<unsigned long> WindowOf(HWND hwnd)
 {
-    {
-        std::lock_guard lock(ConnectionMutex());
-        Display* display = nullptr;
-        Window window = 0;
-        if (Find(hwnd, display, window))
-            return window;
-    }
+    if (const unsigned long window = ExistingNativeWindow(hwnd); window != 0)
+        return window;
     const std::optional<SessionWindow> record = FindSessionWindow(hwnd);
     if (!record || record->nativeWindow == 0)
         return std::nullopt;
@@ -665,6 +798,34 @@ std::optional<uint32_t> ReadPixel(HWND hwnd, POINT point)
     const auto pixel = static_cast<uint32_t>(0xFF000000u | XGetPixel(image, 0, 0));
     XDestroyImage(image);
     return pixel;
+}
+
+std::vector<std::string> AtomNames(HWND hwnd, const char* property)
+{
+    const std::optional<unsigned long> window = WindowOf(hwnd);
+    std::lock_guard lock(ConnectionMutex());
+    Display* display = Connected();
+    std::vector<std::string> names;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    constexpr long kMostAtoms = 64;
+    if (!display || !window ||
+        XGetWindowProperty(display, *window, XInternAtom(display, property, False), 0, kMostAtoms, False,
+                           XA_ATOM, &type, &format, &count, &remaining, &data) != Success)
+        return names;
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; type == XA_ATOM && i < count; ++i) {
+        char* name = XGetAtomName(display, atoms[i]);
+        names.emplace_back(name != nullptr ? name : "");
+        if (name != nullptr)
+            XFree(name);
+    }
+    if (data != nullptr)
+        XFree(data);
+    return names;
 }
 
 bool Click(POINT screen)

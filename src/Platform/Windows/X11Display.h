@@ -6,6 +6,7 @@
 
 #include "Platform/Types.h"
 #include "Platform/Win32/Geometry.h"
+#include "Platform/Windows/WindowSurface.h"
 
 #include <optional>
 #include <string>
@@ -30,6 +31,10 @@ void SyncNativeWindow(HWND hwnd);
 void DestroyNativeWindow(HWND hwnd);
 // The window's X window when it has one; 0 otherwise. Makes none.
 unsigned long ExistingNativeWindow(HWND hwnd);
+// Whether the desktop's X window (X11DesktopWindow.h) is mapped now.
+bool DesktopWindowShown();
+// Draws the desktop's picture into that window.
+void PresentDesktopPicture(const WindowSurface& picture);
 // Shows what was painted into the window (WindowSurface.h) in its X window.
 void PresentWindowSurface(HWND hwnd);
 // Turns the X events that arrived into window messages.
