@@ -177,6 +177,7 @@ void* GLContext::OpenX11Display()
         return EGL_NO_DISPLAY;
     }
     m_xDisplayName = name;
+    m_xConnection = connection;
     return display;
 }
 

@@ -37,6 +37,9 @@ public:
     void* Context() const { return m_context; }
     // The X display's name the context was made on; null for the surfaceless one.
     const char* XDisplayName() const { return m_xDisplayName.empty() ? nullptr : m_xDisplayName.c_str(); }
+    // That connection (Display*); null for the surfaceless context. Frames presented
+    // through it reach the server in its order, not in the windows layer's.
+    void* XConnection() const { return m_xConnection; }
 
 private:
     GLContext() = default;
@@ -50,6 +53,7 @@ private:
     void* m_display = nullptr;
     void* m_context = nullptr;
     std::string m_xDisplayName;
+    void* m_xConnection = nullptr;
 };
 
 } // namespace Platform

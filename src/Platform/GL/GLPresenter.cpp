@@ -78,6 +78,10 @@ std::optional<uint32_t> WindowPixel(HWND window, int x, int y)
     if (!native)
         return std::nullopt;
     auto* display = static_cast<Display*>(native->display);
+    // A frame shown through the GL context's own connection may still be on its way
+    // to the server: it is there once that connection's round trip comes back.
+    if (const GLContext* context = GLContext::Get(); context != nullptr && context->XConnection() != nullptr)
+        XSync(static_cast<Display*>(context->XConnection()), False);
     XSync(display, False);
     XImage* image = XGetImage(display, native->window, x, y, 1, 1, AllPlanes, ZPixmap);
     if (image == nullptr)
