@@ -44,10 +44,12 @@ test: configure-test
 	$(MAKE) --no-print-directory run-tests
 
 # The worker threads of the sound code and the layer's threads, checked for data races.
+# At -O0 too: the build is most of this step's time, and -O1 made it dearer than the
+# slower instrumented runs save.
 test-tsan: setup
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(TEST_DEBUG_INFO) \
-	      -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1 -DGLIMM_TSAN=ON -DGLIMM_BUILD_BENCH=OFF
+	      -DCMAKE_CXX_FLAGS=-O0 -DCMAKE_C_FLAGS=-O0 -DGLIMM_TSAN=ON -DGLIMM_BUILD_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_Platform test_Sound
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tools/tsan.supp" \
 	ctest --test-dir $(TSAN_BUILD) -j $(JOBS) -L '^(Platform|Sound)$$' --output-on-failure --no-tests=error
