@@ -3,8 +3,11 @@
 #include "Engine/Scene/GeomObject.h"
 #include "Nature/GrassArea.h"
 #include "Nature/SurfaceNet.h"
+#include "Nature/WaveShaderConstants.h"
 
 namespace {
+
+using namespace WaveShaderConstants;
 
 enum Register : UINT {
     kConstants = 0,
@@ -29,10 +32,6 @@ enum Register : UINT {
     kAmbient = 38,
 };
 
-constexpr UINT kMatrixRegisters = 4;
-constexpr float kPi = 3.14159265358979f;
-constexpr float kSineCoefficients[4] = {-0.16161616f, 0.0083333f, -0.00019841f, 0.0000027557310f};
-constexpr float kPhaseFixFactor = 1.07f;
 // The plain shaders fade blades out over this many units before the draw distance.
 constexpr float kFadeLength = 1000.0f;
 constexpr float kFadeScale = 1.0f / kFadeLength;
@@ -41,24 +40,6 @@ constexpr float kHeightMargin = 1.0f;
 // The fog fades of c28 and c29 start just below full.
 constexpr float kFogFadeStart = 0.999f;
 constexpr float kColorScale = 1.0f / 255.0f;
-
-void SetVector(IDirect3DDevice9* device, UINT reg, float x, float y, float z, float w)
-{
-    const float values[4] = {x, y, z, w};
-    device->SetVertexShaderConstantF(reg, values, 1);
-}
-
-void SetVector(IDirect3DDevice9* device, UINT reg, const D3DXVECTOR4& value)
-{
-    device->SetVertexShaderConstantF(reg, &value.x, 1);
-}
-
-void SetTransposed(IDirect3DDevice9* device, UINT reg, const D3DXMATRIX& matrix)
-{
-    D3DXMATRIX transposed;
-    D3DXMatrixTranspose(&transposed, &matrix);
-    device->SetVertexShaderConstantF(reg, &transposed._11, kMatrixRegisters);
-}
 
 void SetFogColor(IDirect3DDevice9* device, UINT reg, D3DCOLOR color)
 {

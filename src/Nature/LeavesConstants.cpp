@@ -10,11 +10,14 @@
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Nature/Leaves.h"
 #include "Nature/LeavesController.h"
+#include "Nature/WaveShaderConstants.h"
 
 #include <iterator>
 #include <string>
 
 namespace {
+
+using namespace WaveShaderConstants;
 
 enum Register : UINT {
     kConstants = 0,
@@ -38,31 +41,9 @@ enum Register : UINT {
     kProjectionShadow = 26,
 };
 
-constexpr UINT kMatrixRegisters = 4;
-constexpr float kPi = 3.14159265358979f;
-constexpr float kSineCoefficients[4] = {-0.16161616f, 0.0083333002f, -0.00019841f, 0.0000027557310f};
-constexpr float kPhaseFixFactor = 1.07f;
 // The shaders' own small numbers beside the wave frequency in c25.
 constexpr float kSmallNumbers[3] = {0.01f, 0.001f, 0.0001f};
 constexpr DWORD kTextureStages = 8;
-
-void SetVector(IDirect3DDevice9* device, UINT reg, float x, float y, float z, float w)
-{
-    const float values[4] = {x, y, z, w};
-    device->SetVertexShaderConstantF(reg, values, 1);
-}
-
-void SetVector(IDirect3DDevice9* device, UINT reg, const D3DXVECTOR4& value)
-{
-    device->SetVertexShaderConstantF(reg, &value.x, 1);
-}
-
-void SetTransposed(IDirect3DDevice9* device, UINT reg, const D3DXMATRIX& matrix)
-{
-    D3DXMATRIX transposed;
-    D3DXMatrixTranspose(&transposed, &matrix);
-    device->SetVertexShaderConstantF(reg, &transposed._11, kMatrixRegisters);
-}
 
 // Names as the effects spell them; kept as strings so that a lookup allocates nothing.
 const std::string& WaveDistortXName()
