@@ -4,39 +4,20 @@
 // tests/data/nature/images.json.
 #pragma once
 
-#include "Engine/Effects/EffectManager.h"
-#include "Engine/Graphics/ResourceManager.h"
-#include "Engine/Scene/Scene.h"
-#include "Engine/Utils/Storage/DiskStorage.h"
-#include "Engine/Utils/Storage/MainStorage.h"
 #include "Platform/D3DX9Tex.h"
-#include "Render/NatureFixture.h"
-#include "support/TestData.h"
-#include "support/TestSandbox.h"
-
-#include <filesystem>
-#include <memory>
+#include "Render/NatureSceneFixture.h"
 
 namespace ParticlesRenderTest {
 
-class SparksSceneFixture : public NatureRenderTest::NatureFixture {
+class SparksSceneFixture : public NatureRenderTest::NatureSceneFixture {
 protected:
+    SparksSceneFixture() : NatureSceneFixture("sparks.sss") {}
+
     void SetUp() override
     {
-        NatureFixture::SetUp();
+        NatureSceneFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // The ground's Diffuse map takes BasicDiffuse, the only effect offered.
-        std::filesystem::copy_file(TestSupport::DataFolder() / "materials" / "BasicDiffuse.xml",
-                                   effects.Path() / "BasicDiffuse.xml");
-        effectStorage.SetRoot(effects.Path().string().c_str());
-        CResourceManager::SetInstance(nullptr);
-        EffectManager::DestroyInstance();
-        EffectManager::GetInstance(&effectStorage);
-        // Packs are opened by their full paths.
-        Storage::GetMainStorage()->AddStorage(&disk, true);
-        scene = std::make_unique<Scene>(device);
-        scene->Load((GeneratedFolder() / "sparks.sss").string(), nullptr);
         ASSERT_EQ(
             D3DXCreateTextureFromFileA(device, (GeneratedFolder() / "spot.tga").string().c_str(), &spot),
             D3D_OK);
@@ -46,28 +27,9 @@ protected:
     {
         if (spot != nullptr)
             spot->Release();
-        scene.reset();
-        Storage::GetMainStorage()->RemoveStorage(&disk);
-        EffectManager::DestroyInstance();
-        NatureFixture::TearDown();
+        NatureSceneFixture::TearDown();
     }
 
-    static std::filesystem::path GeneratedFolder()
-    {
-        return TestSupport::BuildFolder() / ".." / "generated" / "nature";
-    }
-
-    // The ground, with the camera applied to the device.
-    void DrawScene()
-    {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-        scene->UpdateAndRender();
-    }
-
-    TestSupport::TempDir effects;
-    Storage::CDiskStorage effectStorage;
-    Storage::CDiskStorage disk;
-    std::unique_ptr<Scene> scene;
     IDirect3DTexture9* spot = nullptr;
 };
 

@@ -1,7 +1,7 @@
-// The fixture scene of tests/data/nature/glow.json on the gl backend, loaded from the
-// pack the build makes of it and drawn by the scene's own frame (Scene::UpdateAndRender):
-// a camera over a grey 0.2 ground quad with a Diffuse map (BasicDiffuse, fixed
-// function) and a small quad drawn pure white.
+// A fixture scene of tests/data/nature on the gl backend, loaded from the pack the
+// build makes of it and drawn by the scene's own frame (Scene::UpdateAndRender), with
+// BasicDiffuse as the only effect offered. By default glow.json: a camera over a grey
+// 0.2 ground quad with a Diffuse map (fixed function) and a small quad drawn pure white.
 #pragma once
 
 #include "Engine/Effects/EffectManager.h"
@@ -22,6 +22,8 @@ namespace NatureRenderTest {
 
 class NatureSceneFixture : public NatureFixture {
 protected:
+    explicit NatureSceneFixture(const char* pack = "glow.sss") : m_pack(pack) {}
+
     void SetUp() override
     {
         NatureFixture::SetUp();
@@ -37,8 +39,7 @@ protected:
         // Packs are opened by their full paths.
         Storage::GetMainStorage()->AddStorage(&disk, true);
         scene = std::make_unique<Scene>(device);
-        scene->Load((TestSupport::BuildFolder() / ".." / "generated" / "nature" / "glow.sss").string(),
-                    nullptr);
+        scene->Load((GeneratedFolder() / m_pack).string(), nullptr);
     }
 
     void TearDown() override
@@ -58,6 +59,11 @@ protected:
         map.AddTexture(texture);
     }
 
+    static std::filesystem::path GeneratedFolder()
+    {
+        return TestSupport::BuildFolder() / ".." / "generated" / "nature";
+    }
+
     void DrawScene()
     {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -68,6 +74,9 @@ protected:
     Storage::CDiskStorage effectStorage;
     Storage::CDiskStorage disk;
     std::unique_ptr<Scene> scene;
+
+private:
+    const char* m_pack;
 };
 
 } // namespace NatureRenderTest
