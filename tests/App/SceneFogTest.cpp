@@ -17,12 +17,8 @@ std::vector<std::string> ShippedFogNames()
 {
     std::vector<std::string> names = {"Fog.Mode", "Fog.Density", "Fog.LinearStart", "Fog.LinearEnd",
                                       "Fog.Controller.StartAngle"};
-    for (unsigned degrees = 0; degrees < 360; degrees += 45)
-        for (const char* channel : {"R", "G", "B"})
-            names.push_back("Fog.Controller.Points." + std::to_string(degrees) + "." + channel);
-    for (const std::string band : {"Fog.Controller.HorizHiAngle.", "Fog.Controller.HorizLowAngle."})
-        for (const char* value : {"MinAngle", "MaxAngle", "Color.R", "Color.G", "Color.B"})
-            names.push_back(band + value);
+    const std::vector<std::string> controller = AppTest::FogControllerNames();
+    names.insert(names.end(), controller.begin(), controller.end());
     return names;
 }
 
@@ -32,20 +28,6 @@ protected:
     {
         SceneSetUpFixture::SetUp();
         UseBuiltInTuning(ShippedFogNames());
-    }
-
-    void RenderFrame()
-    {
-        device->BeginScene();
-        app->RenderScene();
-        device->EndScene();
-    }
-
-    // An edit in the tuning editor: the value, then its handlers.
-    void SetTuning(const std::string& name, float value)
-    {
-        *app->m_Tuning.GetValue(name, 0.0f) = value;
-        app->m_Tuning.CallHandlers(name);
     }
 
     // The values the frame's SetRenderState calls gave the state, in order.

@@ -34,12 +34,8 @@ std::vector<std::string> ShippedNames()
     for (const std::string colour : {"AddColor.", "SubColor.", "PostAddColor."})
         for (const char* channel : {"r", "g", "b"})
             names.push_back("BrillianceBlur." + colour + channel);
-    for (unsigned degrees = 0; degrees < 360; degrees += 45)
-        for (const char* channel : {"R", "G", "B"})
-            names.push_back("Fog.Controller.Points." + std::to_string(degrees) + "." + channel);
-    for (const std::string band : {"Fog.Controller.HorizHiAngle.", "Fog.Controller.HorizLowAngle."})
-        for (const char* value : {"MinAngle", "MaxAngle", "Color.R", "Color.G", "Color.B"})
-            names.push_back(band + value);
+    const std::vector<std::string> controller = AppTest::FogControllerNames();
+    names.insert(names.end(), controller.begin(), controller.end());
     return names;
 }
 
@@ -56,19 +52,6 @@ protected:
         SceneSetUpFixture::TearDown();
         // The glow size is the process's: the next glow starts from the default again.
         CBlurRender::SetGlowSize(kDefaultGlowSize, kDefaultGlowSize);
-    }
-
-    void RenderFrame()
-    {
-        device->BeginScene();
-        app->RenderScene();
-        device->EndScene();
-    }
-
-    void SetTuning(const std::string& name, float value)
-    {
-        *app->m_Tuning.GetValue(name, 0.0f) = value;
-        app->m_Tuning.CallHandlers(name);
     }
 
     // The frame's clears of target and depth with colour 0 and depth 1: the glow's.

@@ -17,8 +17,22 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace AppTest {
+
+// The names of the fog controller's colours: its eight directions and two bands.
+inline std::vector<std::string> FogControllerNames()
+{
+    std::vector<std::string> names;
+    for (unsigned degrees = 0; degrees < 360; degrees += 45)
+        for (const char* channel : {"R", "G", "B"})
+            names.push_back("Fog.Controller.Points." + std::to_string(degrees) + "." + channel);
+    for (const std::string band : {"Fog.Controller.HorizHiAngle.", "Fog.Controller.HorizLowAngle."})
+        for (const char* value : {"MinAngle", "MaxAngle", "Color.R", "Color.G", "Color.B"})
+            names.push_back(band + value);
+    return names;
+}
 
 class SceneSetUpFixture : public GraphicsTest::DeviceLayerTest {
 protected:
@@ -69,6 +83,21 @@ protected:
         ASSERT_TRUE(defaults.LoadDefaults());
         for (const std::string name : names)
             *app->m_Tuning.GetValue(name, 0.0f) = *defaults.GetValuePtr(name);
+    }
+
+    // An edit in the tuning editor: the value, then its handlers.
+    void SetTuning(const std::string& name, float value)
+    {
+        *app->m_Tuning.GetValue(name, 0.0f) = value;
+        app->m_Tuning.CallHandlers(name);
+    }
+
+    // The scene's part of a frame, as the shell's frame calls it.
+    void RenderFrame()
+    {
+        device->BeginScene();
+        app->RenderScene();
+        device->EndScene();
     }
 
     // A file of the test's own, in front of the fixtures.

@@ -26,13 +26,6 @@ constexpr const char* kWaterFiles[] = {"Environment.dds", "Bump1.dds", "Bump2.dd
 
 class SceneWaterTest : public SceneSetUpFixture {
 protected:
-    void RenderFrame()
-    {
-        device->BeginScene();
-        app->RenderScene();
-        device->EndScene();
-    }
-
     // The built-in scene's environment map and bump maps, in the test's own folder.
     void ProvideWaterMaps()
     {
