@@ -12,7 +12,7 @@
 #include "Platform/D3D9/D3D9Config.h"
 
 #include "support/AllocationCounter.h"
-#include "support/GLBenchDevice.h"
+#include "support/GLManagedBenchDevice.h"
 #include "support/ReportAllocations.h"
 
 #include <benchmark/benchmark.h>
@@ -21,22 +21,7 @@
 
 namespace {
 
-// The gl device with the device manager over it, as the render helpers draw.
-class GLBenchDevice : public BenchSupport::GLBenchDevice {
-public:
-    GLBenchDevice(UINT width, UINT height) : BenchSupport::GLBenchDevice(width, height)
-    {
-        CDeviceManager::GetInstance()->SetDevice(Device());
-    }
-    ~GLBenchDevice()
-    {
-        CVertexBufferManager::DestroyInstance();
-        CIndexBufferManager::DestroyInstance();
-        CDeviceManager::DestroyInstance();
-    }
-    GLBenchDevice(const GLBenchDevice&) = delete;
-    GLBenchDevice& operator=(const GLBenchDevice&) = delete;
-};
+using GLBenchDevice = BenchSupport::GLManagedBenchDevice;
 
 IDirect3DTexture9* GradientTexture(IDirect3DDevice9* device, UINT size)
 {

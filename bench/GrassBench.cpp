@@ -17,7 +17,8 @@
 
 #include "Platform/D3D9/D3D9TestHooks.h"
 #include "support/BenchDevice.h"
-#include "support/GLBenchDevice.h"
+#include "support/BenchPaths.h"
+#include "support/GLManagedBenchDevice.h"
 #include "support/ReportAllocations.h"
 
 #include <benchmark/benchmark.h>
@@ -32,26 +33,12 @@ constexpr int kQuality = 4;
 constexpr DWORD kMaxVertexIndex = 16777215;
 constexpr DWORD kMaxPrimitiveCount = 16777215;
 
-std::filesystem::path GeneratedNature()
-{
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "generated" / "nature";
-}
+using BenchSupport::GeneratedNature;
 
 // The gl device with the device manager over it, as the grass draws.
-class GLManagedDevice : public BenchSupport::GLBenchDevice {
+class GLManagedDevice : public BenchSupport::GLManagedBenchDevice {
 public:
-    GLManagedDevice() : BenchSupport::GLBenchDevice(kWidth, kHeight)
-    {
-        CDeviceManager::GetInstance()->SetDevice(Device());
-    }
-    ~GLManagedDevice()
-    {
-        CVertexBufferManager::DestroyInstance();
-        CIndexBufferManager::DestroyInstance();
-        CDeviceManager::DestroyInstance();
-    }
-    GLManagedDevice(const GLManagedDevice&) = delete;
-    GLManagedDevice& operator=(const GLManagedDevice&) = delete;
+    GLManagedDevice() : BenchSupport::GLManagedBenchDevice(kWidth, kHeight) {}
 
     static constexpr UINT kWidth = 160;
     static constexpr UINT kHeight = 120;

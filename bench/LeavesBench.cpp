@@ -14,7 +14,8 @@
 #include "Nature/LeavesController.h"
 
 #include "Platform/D3D9/D3D9TestHooks.h"
-#include "support/GLBenchDevice.h"
+#include "support/BenchPaths.h"
+#include "support/GLManagedBenchDevice.h"
 #include "support/ReportAllocations.h"
 
 #include <benchmark/benchmark.h>
@@ -33,10 +34,7 @@ constexpr float kFogEnd = 200.0f;
 constexpr int kWarmUpFrames = 8;
 constexpr const char* kBranches[] = {"Branch01", "Branch02", "Branch03"};
 
-std::filesystem::path GeneratedNature()
-{
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "generated" / "nature";
-}
+using BenchSupport::GeneratedNature;
 
 // The effect descriptions of the source tree (<build>/bench is two folders below it), which
 // the materials find by their maps.
@@ -47,20 +45,9 @@ std::filesystem::path SourceEffects()
 }
 
 // The gl device with the device manager over it, as the leaves draw.
-class GLManagedDevice : public BenchSupport::GLBenchDevice {
+class GLManagedDevice : public BenchSupport::GLManagedBenchDevice {
 public:
-    GLManagedDevice() : BenchSupport::GLBenchDevice(kWidth, kHeight)
-    {
-        CDeviceManager::GetInstance()->SetDevice(Device());
-    }
-    ~GLManagedDevice()
-    {
-        CVertexBufferManager::DestroyInstance();
-        CIndexBufferManager::DestroyInstance();
-        CDeviceManager::DestroyInstance();
-    }
-    GLManagedDevice(const GLManagedDevice&) = delete;
-    GLManagedDevice& operator=(const GLManagedDevice&) = delete;
+    GLManagedDevice() : BenchSupport::GLManagedBenchDevice(kWidth, kHeight) {}
 };
 
 // The shipped wave values of "Leaves.Leaves.".

@@ -24,7 +24,8 @@
 #include "Scene.pb.h"
 
 #include "support/AllocationCounter.h"
-#include "support/GLBenchDevice.h"
+#include "support/BenchPaths.h"
+#include "support/GLManagedBenchDevice.h"
 #include "support/ReportAllocations.h"
 
 #include <benchmark/benchmark.h>
@@ -90,11 +91,10 @@ IDirect3DTexture9* PatternTexture(IDirect3DDevice9* device, UINT size)
     return texture;
 }
 
-class PondBench : public BenchSupport::GLBenchDevice {
+class PondBench : public BenchSupport::GLManagedBenchDevice {
 public:
-    PondBench() : BenchSupport::GLBenchDevice(kWidth, kHeight)
+    PondBench() : BenchSupport::GLManagedBenchDevice(kWidth, kHeight)
     {
-        CDeviceManager::GetInstance()->SetDevice(Device());
         EffectManager::GetInstance(Storage::GetMainStorage());
         water.reset(new GeomObject(GridRecord("Water01", 0.0f), nullptr));
         rock.reset(new GeomObject(GridRecord("Rock01", -10.0f), nullptr));
@@ -118,9 +118,6 @@ public:
         bumps->Release();
         pictures->Release();
         EffectManager::DestroyInstance();
-        CVertexBufferManager::DestroyInstance();
-        CIndexBufferManager::DestroyInstance();
-        CDeviceManager::DestroyInstance();
     }
     PondBench(const PondBench&) = delete;
     PondBench& operator=(const PondBench&) = delete;
@@ -180,16 +177,12 @@ void WaterfallPondFrame(benchmark::State& state, const char* effectFile)
 BENCHMARK_CAPTURE(WaterfallPondFrame, water_fx, "water.fx")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WaterfallPondFrame, MarlowenWater_fx, "MarlowenWater.fx")->Unit(benchmark::kMillisecond);
 
-std::filesystem::path GeneratedNature()
-{
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "generated" / "nature";
-}
+using BenchSupport::GeneratedNature;
 
-class ShallowWaterBench : public BenchSupport::GLBenchDevice {
+class ShallowWaterBench : public BenchSupport::GLManagedBenchDevice {
 public:
-    ShallowWaterBench() : BenchSupport::GLBenchDevice(kWidth, kHeight)
+    ShallowWaterBench() : BenchSupport::GLManagedBenchDevice(kWidth, kHeight)
     {
-        CDeviceManager::GetInstance()->SetDevice(Device());
         EffectManager::GetInstance(Storage::GetMainStorage());
         // The pack is opened by its full path.
         Storage::GetMainStorage()->AddStorage(&disk, false);
@@ -205,9 +198,6 @@ public:
         bumps->Release();
         Storage::GetMainStorage()->RemoveStorage(&disk);
         EffectManager::DestroyInstance();
-        CVertexBufferManager::DestroyInstance();
-        CIndexBufferManager::DestroyInstance();
-        CDeviceManager::DestroyInstance();
     }
     ShallowWaterBench(const ShallowWaterBench&) = delete;
     ShallowWaterBench& operator=(const ShallowWaterBench&) = delete;
