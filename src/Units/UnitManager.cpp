@@ -124,9 +124,12 @@ std::unique_ptr<CUnit> UnitManager::MakeScriptObject(lua_State* state, const std
         lua_settop(state, top);
         return nullptr;
     }
-    std::unique_ptr<CUnit> unit(record->object);
-    reference = LuaBinding<CUnit>::Adopt(state, -1);
+    // The global first: should setting it raise, the object is still the script's and the
+    // collector takes it.
+    lua_pushvalue(state, -1);
     lua_setfield(state, LUA_GLOBALSINDEX, unitName.c_str());
+    reference = LuaBinding<CUnit>::Adopt(state, -1);
+    std::unique_ptr<CUnit> unit(record->object);
     lua_settop(state, top);
     return unit;
 }
