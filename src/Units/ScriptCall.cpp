@@ -23,7 +23,8 @@ bool RunAsScriptCall(lua_State* state, const std::function<void(lua_State*)>& wo
     const int top = lua_gettop(state);
     const bool ran = lua_cpcall(state, RunWork, const_cast<Work*>(&work)) == 0;
     if (!ran)
-        LogPrintf("LUA: %s\n", lua_isstring(state, -1) ? lua_tostring(state, -1) : "(error object is not a string)");
+        LogPrintf("LUA: %s\n",
+                  lua_isstring(state, -1) ? lua_tostring(state, -1) : "(error object is not a string)");
     lua_settop(state, top);
     return ran;
 }

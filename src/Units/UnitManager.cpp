@@ -67,8 +67,8 @@ CUnit* UnitManager::CreateUnit(const std::string& dummyName, const std::string& 
     return MakeUnit(dummyName, meshName, unitName, &aiFunction, state);
 }
 
-CUnit* UnitManager::MakeUnit(const std::string& dummyName, const std::string& meshName, const std::string& unitName,
-                             const std::string* aiFunction, lua_State* state)
+CUnit* UnitManager::MakeUnit(const std::string& dummyName, const std::string& meshName,
+                             const std::string& unitName, const std::string* aiFunction, lua_State* state)
 {
     Object* dummy = m_pScene != nullptr ? m_pScene->GetObject(dummyName, Object::kTypeObject) : nullptr;
     if (dummy == nullptr) {
@@ -86,7 +86,8 @@ CUnit* UnitManager::MakeUnit(const std::string& dummyName, const std::string& me
     }
     const bool scripted = aiFunction != nullptr && state != nullptr;
     int reference = -1;
-    std::unique_ptr<CUnit> unit = scripted ? MakeScriptObject(state, unitName, reference) : std::make_unique<CUnit>();
+    std::unique_ptr<CUnit> unit =
+        scripted ? MakeScriptObject(state, unitName, reference) : std::make_unique<CUnit>();
     if (unit == nullptr)
         return nullptr;
     unit->SetLuaRef(reference);
@@ -109,7 +110,8 @@ CUnit* UnitManager::MakeUnit(const std::string& dummyName, const std::string& me
     return made;
 }
 
-std::unique_ptr<CUnit> UnitManager::MakeScriptObject(lua_State* state, const std::string& unitName, int& reference)
+std::unique_ptr<CUnit> UnitManager::MakeScriptObject(lua_State* state, const std::string& unitName,
+                                                     int& reference)
 {
     const int top = lua_gettop(state);
     lua_getglobal(state, CUnit::className);
@@ -120,7 +122,8 @@ std::unique_ptr<CUnit> UnitManager::MakeScriptObject(lua_State* state, const std
     if (record == nullptr || record->owner != ELuaObjectOwner::Script || record->object == nullptr) {
         LogPrintf("Error while adding unit. Unit script object was not made.\n");
         if (!called)
-            LogPrintf("LUA: %s\n", lua_isstring(state, -1) ? lua_tostring(state, -1) : "(error object is not a string)");
+            LogPrintf("LUA: %s\n",
+                      lua_isstring(state, -1) ? lua_tostring(state, -1) : "(error object is not a string)");
         lua_settop(state, top);
         return nullptr;
     }
@@ -146,7 +149,8 @@ void UnitManager::ReleaseScriptObject(CUnit& unit, lua_State* state)
         return;
     lua_rawgeti(state, LUA_REGISTRYINDEX, reference);
     const LuaBinding<CUnit>::Record* record = LuaBinding<CUnit>::ToRecord(state, -1);
-    const bool own = record != nullptr && record->object == &unit && record->owner == ELuaObjectOwner::Program;
+    const bool own =
+        record != nullptr && record->object == &unit && record->owner == ELuaObjectOwner::Program;
     lua_pop(state, 1);
     if (own)
         LuaBinding<CUnit>::Detach(state, reference);

@@ -171,7 +171,8 @@ private:
         std::string unit;
     };
     // The names a request gets: a repeated unit name copies the objects under a suffix.
-    UnitNames NameRequest(const std::string& dummyName, const std::string& meshName, const std::string& unitName);
+    UnitNames NameRequest(const std::string& dummyName, const std::string& meshName,
+                          const std::string& unitName);
     // Null `aiFunction`: a unit without script.
     CUnit* MakeUnit(const std::string& dummyName, const std::string& meshName, const std::string& unitName,
                     const std::string* aiFunction, lua_State* state);

@@ -115,8 +115,8 @@ CUnit* UnitManager::AddScriptUnit(lua_State* state, const std::string& dummyName
     return CreateUnit(names.dummy, names.mesh, names.unit, aiFunction, state);
 }
 
-CUnit* UnitManager::AddUnit(const std::string& dummyName, const std::string& meshName, const std::string& unitName,
-                            const std::string& aiFunction)
+CUnit* UnitManager::AddUnit(const std::string& dummyName, const std::string& meshName,
+                            const std::string& unitName, const std::string& aiFunction)
 {
     CUnit* unit = nullptr;
     RunAsScriptCall(m_pState, [&](lua_State* state) {
@@ -136,18 +136,18 @@ CUnit* UnitManager::Clone(const std::string& sourceName, const std::string& post
     return CloneUnit(sourceName, postfix, nullptr, nullptr);
 }
 
-CUnit* UnitManager::CloneScriptUnit(lua_State* state, const std::string& sourceName, const std::string& postfix,
-                                    const std::string& aiFunction)
+CUnit* UnitManager::CloneScriptUnit(lua_State* state, const std::string& sourceName,
+                                    const std::string& postfix, const std::string& aiFunction)
 {
     return CloneUnit(sourceName, postfix, &aiFunction, state);
 }
 
-CUnit* UnitManager::Clone(const std::string& sourceName, const std::string& postfix, const std::string& aiFunction)
+CUnit* UnitManager::Clone(const std::string& sourceName, const std::string& postfix,
+                          const std::string& aiFunction)
 {
     CUnit* unit = nullptr;
-    RunAsScriptCall(m_pState, [&](lua_State* state) {
-        unit = CloneScriptUnit(state, sourceName, postfix, aiFunction);
-    });
+    RunAsScriptCall(
+        m_pState, [&](lua_State* state) { unit = CloneScriptUnit(state, sourceName, postfix, aiFunction); });
     return unit;
 }
 
@@ -164,7 +164,8 @@ CUnit* UnitManager::CloneUnit(const std::string& sourceName, const std::string& 
         return nullptr;
     }
     if (aiFunction != nullptr && aiFunction->empty()) {
-        LogPrintf("Error at function UnitManager::Clone bad AI function name (AI function name is empty string).\n");
+        LogPrintf("Error at function UnitManager::Clone bad AI function name (AI function name is empty "
+                  "string).\n");
         return nullptr;
     }
     const std::string cloneName = sourceName + postfix;

@@ -67,8 +67,8 @@ int UnitManager::ScriptAddUnit(lua_State* state)
     std::string meshName;
     std::string unitName;
     std::string aiFunction;
-    if (!PopString(state, -1, aiFunction) || !PopString(state, -1, unitName) || !PopString(state, -1, meshName) ||
-        !PopString(state, -1, dummyName)) {
+    if (!PopString(state, -1, aiFunction) || !PopString(state, -1, unitName) ||
+        !PopString(state, -1, meshName) || !PopString(state, -1, dummyName)) {
         LogPrintf("Units Error: bad parameters at function UnitManager::AddUnit\n");
         return 0;
     }
@@ -84,8 +84,9 @@ int UnitManager::ScriptSetUsageFrustumCulling(lua_State* state)
 {
     const int expected = lua_gettop(state) - 1;
     bool on = false;
-    if (!TakeBoolean(state, on,
-                     "Error at function UnitManager::SetUsageFrustumCulling() bad parameter 1, boolean expected.\n"))
+    if (!TakeBoolean(
+            state, on,
+            "Error at function UnitManager::SetUsageFrustumCulling() bad parameter 1, boolean expected.\n"))
         return 0;
     SetUsageFrustumCulling(on);
     CheckStackSize(state, "UnitManager::SetUsageFrustumCulling", expected);
@@ -96,7 +97,9 @@ int UnitManager::ScriptSetBoundingBoxScale(lua_State* state)
 {
     const int expected = lua_gettop(state) - 1;
     float scale = 0.0f;
-    if (!TakeNumber(state, scale, "Error at function UnitManager::SetBoundingBoxScale() bad parameter 1 number expected.\n"))
+    if (!TakeNumber(
+            state, scale,
+            "Error at function UnitManager::SetBoundingBoxScale() bad parameter 1 number expected.\n"))
         return 0;
     SetBoundingBoxScale(scale);
     CheckStackSize(state, "UnitManager::SetBoundingBoxScale", expected);
@@ -107,7 +110,8 @@ int UnitManager::ScriptOutputDebugInfo(lua_State* state)
 {
     const int expected = lua_gettop(state) - 1;
     bool on = false;
-    if (!TakeBoolean(state, on, "Error at function UnitManager::OutputDebugInfo() bad parameter 1 boolean expected.\n"))
+    if (!TakeBoolean(state, on,
+                     "Error at function UnitManager::OutputDebugInfo() bad parameter 1 boolean expected.\n"))
         return 0;
     OutputDebugInfo(on);
     CheckStackSize(state, "UnitManager::OutputDebugInfo", expected);
@@ -120,9 +124,12 @@ int UnitManager::ScriptClone(lua_State* state)
     std::string aiFunction;
     std::string postfix;
     std::string sourceName;
-    if (!TakeString(state, aiFunction, "Error at function UnitManager::Clone() bad parameter 3 string expected.\n") ||
-        !TakeString(state, postfix, "Error at function UnitManager::Clone() bad parameter 2 string expected.\n") ||
-        !TakeString(state, sourceName, "Error at function UnitManager::Clone() bad parameter 1 string expected.\n")) {
+    if (!TakeString(state, aiFunction,
+                    "Error at function UnitManager::Clone() bad parameter 3 string expected.\n") ||
+        !TakeString(state, postfix,
+                    "Error at function UnitManager::Clone() bad parameter 2 string expected.\n") ||
+        !TakeString(state, sourceName,
+                    "Error at function UnitManager::Clone() bad parameter 1 string expected.\n")) {
         lua_pushboolean(state, 0);
         return 1;
     }
@@ -135,7 +142,8 @@ int UnitManager::ScriptGetUnit(lua_State* state)
 {
     const int expected = lua_gettop(state);
     std::string name;
-    if (!TakeString(state, name, "Error at function UnitManager::GetUnit bad parameter 1 expected string.\n")) {
+    if (!TakeString(state, name,
+                    "Error at function UnitManager::GetUnit bad parameter 1 expected string.\n")) {
         lua_pushnil(state);
         return 1;
     }
@@ -154,9 +162,12 @@ int UnitManager::ScriptAddCustomPathPoint(lua_State* state)
 {
     const int expected = lua_gettop(state) - 3;
     D3DXVECTOR3 point;
-    if (!TakeNumber(state, point.z, "Error at function UnitManager::AddCustomPathPoint bad parameter 3 expected number.\n") ||
-        !TakeNumber(state, point.y, "Error at function UnitManager::AddCustomPathPoint bad parameter 2 expected number.\n") ||
-        !TakeNumber(state, point.x, "Error at function UnitManager::AddCustomPathPoint bad parameter 1 expected number.\n"))
+    if (!TakeNumber(state, point.z,
+                    "Error at function UnitManager::AddCustomPathPoint bad parameter 3 expected number.\n") ||
+        !TakeNumber(state, point.y,
+                    "Error at function UnitManager::AddCustomPathPoint bad parameter 2 expected number.\n") ||
+        !TakeNumber(state, point.x,
+                    "Error at function UnitManager::AddCustomPathPoint bad parameter 1 expected number.\n"))
         return 0;
     AddCustomPathPoint(point.x, point.y, point.z);
     CheckStackSize(state, "UnitManager::AddCustomPathPoint", expected);
@@ -182,7 +193,8 @@ int UnitManager::BuildCustomPathFromScript(lua_State* state, bool rebuild)
         RebuildCustomPath(name, type);
     else
         BuildCustomPath(name, type);
-    CheckStackSize(state, rebuild ? "UnitManager::RebuildCustomPath" : "UnitManager::BuildCustomPath", expected);
+    CheckStackSize(state, rebuild ? "UnitManager::RebuildCustomPath" : "UnitManager::BuildCustomPath",
+                   expected);
     return 0;
 }
 
@@ -201,8 +213,10 @@ int UnitManager::ScriptSetPathLoop(lua_State* state)
     const int expected = lua_gettop(state) - 2;
     bool loop = false;
     std::string name;
-    if (!TakeBoolean(state, loop, "Error at function UnitManager::SetPathLoop bad parameter 2, boolean expected. \n") ||
-        !TakeString(state, name, "Error at function UnitManager::SetPathLoop bad parameter 1, string expected. \n"))
+    if (!TakeBoolean(state, loop,
+                     "Error at function UnitManager::SetPathLoop bad parameter 2, boolean expected. \n") ||
+        !TakeString(state, name,
+                    "Error at function UnitManager::SetPathLoop bad parameter 1, string expected. \n"))
         return 0;
     SetPathLoop(name, loop);
     CheckStackSize(state, "UnitManager::SetPathLoop", expected);
@@ -213,7 +227,9 @@ int UnitManager::ScriptGetCustomPathLength(lua_State* state)
 {
     const int expected = lua_gettop(state) - 1;
     std::string name;
-    if (!TakeString(state, name, "Error at function UnitManager::GetCustomPathLength bad parameter 1, string expected. \n"))
+    if (!TakeString(
+            state, name,
+            "Error at function UnitManager::GetCustomPathLength bad parameter 1, string expected. \n"))
         return 0;
     CheckStackSize(state, "UnitManager::GetCustomPathLength", expected);
     lua_pushnumber(state, GetCustomPathLength(name));
@@ -261,7 +277,9 @@ int UnitManager::ScriptReversePathPoints(lua_State*)
 int UnitManager::ScriptSetCloneUnitMeshes(lua_State* state)
 {
     bool on = false;
-    if (TakeBoolean(state, on, "Error at function UnitManager::SetCloneUnitMeshes bad parameter 1, boolean expected. \n"))
+    if (TakeBoolean(
+            state, on,
+            "Error at function UnitManager::SetCloneUnitMeshes bad parameter 1, boolean expected. \n"))
         SetCloneUnitMeshes(on);
     return 0;
 }

@@ -34,13 +34,14 @@ bool TakeBlendedStart(lua_State* state, ScriptStart& start, const char* format, 
     };
     return TakeBoolean(state, start.resetOnEnd, line(5), unit) &&
            TakeBoolean(state, start.startChildAnimation, line(4), unit) &&
-           TakeNumber(state, start.blendTime, line(3), unit) && TakeWholeNumber(state, start.cycles, line(2), unit) &&
+           TakeNumber(state, start.blendTime, line(3), unit) &&
+           TakeWholeNumber(state, start.cycles, line(2), unit) &&
            TakeString(state, start.name, line(1), unit);
 }
 
 // name, start frame, end frame with one line for any of them.
-bool TakeFrames(lua_State* state, std::string& name, int32_t& startFrame, int32_t& endFrame, const char* error,
-                const CUnit* unit)
+bool TakeFrames(lua_State* state, std::string& name, int32_t& startFrame, int32_t& endFrame,
+                const char* error, const CUnit* unit)
 {
     return TakeWholeNumber(state, endFrame, error, unit) && TakeWholeNumber(state, startFrame, error, unit) &&
            TakeString(state, name, error, unit);
@@ -60,8 +61,8 @@ int CUnit::ScriptAddSkeletalAnimation(lua_State* state)
     int32_t startFrame = 0;
     int32_t endFrame = 0;
     if (!TakeWholeNumber(state, endFrame, error, this) || !TakeWholeNumber(state, startFrame, error, this) ||
-        !TakeString(state, geometryObjectName, error, this) || !TakeString(state, rootObjectName, error, this) ||
-        !TakeString(state, name, error, this))
+        !TakeString(state, geometryObjectName, error, this) ||
+        !TakeString(state, rootObjectName, error, this) || !TakeString(state, name, error, this))
         return 0;
     AddSkeletalAnimation(name, rootObjectName, geometryObjectName, startFrame, endFrame);
     CheckStackSizeBeforeAfter(state, "ERROR: Function Unit:InitAnimation stack size error. \n", expected);
@@ -96,7 +97,8 @@ int CUnit::ScriptAddMatrixAnimation(lua_State* state)
                     "Units Error: bad parameters at function Unit::AddMatrixAnimation\n", this))
         return 0;
     AddMatrixAnimation(name, startFrame, endFrame);
-    CheckStackSizeBeforeAfter(state, "ERROR: Function Unit:AddMatrixAnimation stack size error. \n", expected);
+    CheckStackSizeBeforeAfter(state, "ERROR: Function Unit:AddMatrixAnimation stack size error. \n",
+                              expected);
     return 0;
 }
 
@@ -106,20 +108,26 @@ int CUnit::ScriptStartUnblockedAnimation(lua_State* state)
         return 0;
     const int expected = lua_gettop(state) - 4;
     ScriptStart start;
-    if (!TakeBoolean(state, start.resetOnEnd,
-                     "Units Error: bad parameters (4: bResetOnEnd) at function Unit::StartUnblockedAnimation\n", this) ||
+    if (!TakeBoolean(
+            state, start.resetOnEnd,
+            "Units Error: bad parameters (4: bResetOnEnd) at function Unit::StartUnblockedAnimation\n",
+            this) ||
         !TakeBoolean(state, start.startChildAnimation,
                      "Units Error: bad parameters (3: bStartChildAnimation) at function "
                      "Unit::StartUnblockedAnimation\n",
                      this) ||
-        !TakeWholeNumber(state, start.cycles,
-                         "Units Error: bad parameters (2: fNumberOfCycles) at function Unit::StartUnblockedAnimation\n",
-                         this) ||
-        !TakeString(state, start.name,
-                    "Units Error: bad parameters (1: sAnimationName) at function Unit::StartUnblockedAnimation\n", this))
+        !TakeWholeNumber(
+            state, start.cycles,
+            "Units Error: bad parameters (2: fNumberOfCycles) at function Unit::StartUnblockedAnimation\n",
+            this) ||
+        !TakeString(
+            state, start.name,
+            "Units Error: bad parameters (1: sAnimationName) at function Unit::StartUnblockedAnimation\n",
+            this))
         return 0;
     StartUnblockedAnimation(start.name, start.cycles, start.startChildAnimation, start.resetOnEnd);
-    CheckStackSizeBeforeAfter(state, "ERROR: Function Unit:StartUnblockedAnimation stack size error. \n", expected);
+    CheckStackSizeBeforeAfter(state, "ERROR: Function Unit:StartUnblockedAnimation stack size error. \n",
+                              expected);
     return 0;
 }
 
@@ -129,7 +137,8 @@ int CUnit::ScriptStartUnblockedAnimationBlending(lua_State* state)
         return 0;
     const int expected = lua_gettop(state) - 5;
     ScriptStart start;
-    if (!TakeBlendedStart(state, start, "Units Error: bad parameter %d at function Unit::StartUnblockedAnimationBlending\n",
+    if (!TakeBlendedStart(state, start,
+                          "Units Error: bad parameter %d at function Unit::StartUnblockedAnimationBlending\n",
                           this))
         return 0;
     CheckStackSize(state, "CUnit::StartUnblockedAnimationBlending", expected);
@@ -144,7 +153,8 @@ int CUnit::ScriptSetCollisionExternalAnimation(lua_State* state)
         return 0;
     const int expected = lua_gettop(state) - 5;
     ScriptStart start;
-    if (!TakeBlendedStart(state, start, "Units Error: bad parameter %d at function Unit::SetCollisionExternalAnimation\n",
+    if (!TakeBlendedStart(state, start,
+                          "Units Error: bad parameter %d at function Unit::SetCollisionExternalAnimation\n",
                           this))
         return 0;
     SetCollisionExternalAnimation(start.name, start.cycles, start.blendTime, start.startChildAnimation,
@@ -160,7 +170,8 @@ int CUnit::ScriptGetAnimationLength(lua_State* state)
         return 1;
     }
     std::string name;
-    if (!TakeString(state, name, "Units Error: bad parameters at function AnimationController::GetAnimationLength\n",
+    if (!TakeString(state, name,
+                    "Units Error: bad parameters at function AnimationController::GetAnimationLength\n",
                     nullptr)) {
         lua_pushnumber(state, 0);
         return 1;
@@ -200,9 +211,11 @@ int CUnit::ScriptSetAnimationSpeed(lua_State* state)
         return 0;
     float speed = 0.0f;
     std::string name;
-    if (!TakeNumber(state, speed, "Units Error: bad parameter(2) at function Unit::SetAnimationSpeeed. expected number\n",
+    if (!TakeNumber(state, speed,
+                    "Units Error: bad parameter(2) at function Unit::SetAnimationSpeeed. expected number\n",
                     this) ||
-        !TakeString(state, name, "Units Error: bad parameter(1) at function Unit::SetAnimationSpeeed. expected string\n",
+        !TakeString(state, name,
+                    "Units Error: bad parameter(1) at function Unit::SetAnimationSpeeed. expected string\n",
                     this))
         return 0;
     SetAnimationSpeed(name, speed);
@@ -217,9 +230,11 @@ int CUnit::ScriptAddSpeedDependentAnimation(lua_State* state)
     float referenceSpeed = 0.0f;
     std::string name;
     if (!TakeNumber(state, referenceSpeed,
-                    "Error at function CUnit::AddSpeedDependentAnimation bad parameter 1, expected number.\n", this) ||
+                    "Error at function CUnit::AddSpeedDependentAnimation bad parameter 1, expected number.\n",
+                    this) ||
         !TakeString(state, name,
-                    "Error at function CUnit::AddSpeedDependentAnimation bad parameter 2, expected string.\n", this))
+                    "Error at function CUnit::AddSpeedDependentAnimation bad parameter 2, expected string.\n",
+                    this))
         return 0;
     AddSpeedDependentAnimation(referenceSpeed, name);
     CheckStackSize(state, "CUnit::AddSpeedDependentAnimation", expected);
@@ -242,11 +257,14 @@ int CUnit::ScriptAddSetAnimationParameters(lua_State* state)
     float endSpeed = 0.0f;
     std::string name;
     if (!TakeNumber(state, endSpeed,
-                    "Error at function CUnit::AddSetAnimationParameters bad parameter 3, expected number.\n", this) ||
+                    "Error at function CUnit::AddSetAnimationParameters bad parameter 3, expected number.\n",
+                    this) ||
         !TakeNumber(state, startSpeed,
-                    "Error at function CUnit::AddSetAnimationParameters bad parameter 2, expected number.\n", this) ||
+                    "Error at function CUnit::AddSetAnimationParameters bad parameter 2, expected number.\n",
+                    this) ||
         !TakeString(state, name,
-                    "Error at function CUnit::AddSetAnimationParameters bad parameter 1, expected string.\n", this))
+                    "Error at function CUnit::AddSetAnimationParameters bad parameter 1, expected string.\n",
+                    this))
         return 0;
     AddSetAnimationParameters(name, startSpeed, endSpeed);
     CheckStackSize(state, "CUnit::AddSetAnimationParameters", expected);
@@ -259,8 +277,8 @@ int CUnit::ScriptGetAnimationSpeed(lua_State* state)
         return 0;
     const int expected = lua_gettop(state);
     std::string name;
-    if (!TakeString(state, name, "Error at function CUnit::GetAnimationSpeed bad parameter 1, expected string.\n",
-                    this))
+    if (!TakeString(state, name,
+                    "Error at function CUnit::GetAnimationSpeed bad parameter 1, expected string.\n", this))
         return 0;
     lua_pushnumber(state, GetAnimationSpeed(name));
     CheckStackSize(state, "CUnit::GetAnimationSpeed", expected);
@@ -274,7 +292,8 @@ int CUnit::ScriptGetNumAnimationsInSetName(lua_State* state)
     const int expected = lua_gettop(state);
     std::string name;
     if (!TakeString(state, name,
-                    "Error at function CUnit::GetNumAnimationsInSetName bad parameter 1, expected string.\n", this))
+                    "Error at function CUnit::GetNumAnimationsInSetName bad parameter 1, expected string.\n",
+                    this))
         return 0;
     lua_pushnumber(state, static_cast<lua_Number>(GetNumAnimationsInSetName(name)));
     CheckStackSize(state, "CUnit::GetNumAnimationsInSetName", expected);

@@ -125,14 +125,15 @@ const std::string& ObjectName(Object* object)
 }
 
 // --- numbers ------------------------------------------------------------------------------
-constexpr NumberSetting kSetSpeed{"SetSpeed", "Units Error: bad parameters at function Unit::SetSpeed \n", nullptr,
-                                  [](CUnit& unit, float value) { unit.SetSpeed(value); }};
+constexpr NumberSetting kSetSpeed{"SetSpeed", "Units Error: bad parameters at function Unit::SetSpeed \n",
+                                  nullptr, [](CUnit& unit, float value) { unit.SetSpeed(value); }};
 constexpr NumberSetting kSetRotationSpeed{
     "SetRotationSpeed", "Units Error: bad parameters at function Unit::SetRotationSpeed \n", nullptr,
     [](CUnit& unit, float value) { unit.SetRotationSpeed(value * UnitMath::kRadiansPerDegree); }};
 constexpr NumberSetting kSetZPosChangeSpeed{
-    "SetZPosChangeSpeed", "Units Error: bad parameter(1) at function Unit::SetZPosChangeSpeed expected number \n",
-    nullptr, [](CUnit& unit, float value) {
+    "SetZPosChangeSpeed",
+    "Units Error: bad parameter(1) at function Unit::SetZPosChangeSpeed expected number \n", nullptr,
+    [](CUnit& unit, float value) {
         if (value < 0.0f)
             LogPrintf("Units Error: Unable to set ZPosChangeSpeed as negative value. \n");
         else
@@ -140,17 +141,19 @@ constexpr NumberSetting kSetZPosChangeSpeed{
     }};
 constexpr NumberSetting kSetRadius{"SetRadius", "Units Error: bad parameters at function Unit::SetRadius \n",
                                    nullptr, [](CUnit& unit, float value) { unit.SetRadius(value); }};
-constexpr NumberSetting kSetMaxSpeed{"SetMaxSpeed",
-                                     "Units Error: bad parameter(1) at function Unit::SetMaxSpeed expected number \n",
-                                     "CUnit::SetMaxSpeed", [](CUnit& unit, float value) { unit.SetMaxSpeed(value); }};
-constexpr NumberSetting kSetMinSpeed{"SetMinSpeed",
-                                     "Units Error: bad parameter(1) at function Unit::SetMinSpeed expected number \n",
-                                     "CUnit::SetMinSpeed", [](CUnit& unit, float value) { unit.SetMinSpeed(value); }};
+constexpr NumberSetting kSetMaxSpeed{
+    "SetMaxSpeed", "Units Error: bad parameter(1) at function Unit::SetMaxSpeed expected number \n",
+    "CUnit::SetMaxSpeed", [](CUnit& unit, float value) { unit.SetMaxSpeed(value); }};
+constexpr NumberSetting kSetMinSpeed{
+    "SetMinSpeed", "Units Error: bad parameter(1) at function Unit::SetMinSpeed expected number \n",
+    "CUnit::SetMinSpeed", [](CUnit& unit, float value) { unit.SetMinSpeed(value); }};
 constexpr NumberSetting kSetAccelerationDist{
-    "SetAccelerationDist", "Units Error: bad parameter(1) at function Unit::SetAccelerationDist expected number \n",
+    "SetAccelerationDist",
+    "Units Error: bad parameter(1) at function Unit::SetAccelerationDist expected number \n",
     "CUnit::SetAccelerationDist", [](CUnit& unit, float value) { unit.SetAccelerationDist(value); }};
 constexpr NumberSetting kSetDecelerationDist{
-    "SetDecelerationDist", "Units Error: bad parameter(1) at function Unit::SetDecelerationDist expected number \n",
+    "SetDecelerationDist",
+    "Units Error: bad parameter(1) at function Unit::SetDecelerationDist expected number \n",
     "CUnit::SetDecelerationDist", [](CUnit& unit, float value) { unit.SetDecelerationDist(value); }};
 constexpr NumberSetting kSetDestSpeed{
     "SetDestSpeed", "Units Error: bad parameter(1) at function Unit::SetDestSpeed expected number. \n",
@@ -170,48 +173,53 @@ constexpr NumberSetting kSetRotDecelerationDist{
     "Units Error: bad parameter(1) at function Unit::SetRotDecelerationDist expected number \n",
     "CUnit::SetRotDecelerationDist", [](CUnit& unit, float value) { unit.SetRotDecelerationDist(value); }};
 constexpr NumberSetting kSetBoundingBoxScale{
-    "SetBoundingBoxScale", "Units Error: bad parameter(1) at function Unit::SetBoundingBoxScale expected number \n",
+    "SetBoundingBoxScale",
+    "Units Error: bad parameter(1) at function Unit::SetBoundingBoxScale expected number \n",
     "CUnit::SetBoundingBoxScale", [](CUnit& unit, float value) { unit.SetBoundingBoxScale(value); }};
-constexpr NumberSetting kSetFOV{"SetFOV", "Error at function CUnit::SetFOV bad parameter 1, expected number.\n",
+constexpr NumberSetting kSetFOV{"SetFOV",
+                                "Error at function CUnit::SetFOV bad parameter 1, expected number.\n",
                                 "CUnit::SetFOV", [](CUnit& unit, float value) { unit.SetFov(value); }};
-constexpr NumberSetting kSetScale{"SetScale", "Error at function CUnit::SetScale bad parameter 1, expected float.\n",
+constexpr NumberSetting kSetScale{"SetScale",
+                                  "Error at function CUnit::SetScale bad parameter 1, expected float.\n",
                                   "CUnit::SetScale", [](CUnit& unit, float value) { unit.SetScale(value); }};
-constexpr NumberSetting kSetUserAngleX{"SetUserAngleX", "Units Error: bad parameters at function Unit::SetUserAngleX \n",
-                                       "CUnit::SetUserAngleX",
-                                       [](CUnit& unit, float value) { unit.SetUserAngle(0, value); }};
-constexpr NumberSetting kSetUserAngleY{"SetUserAngleY", "Units Error: bad parameters at function Unit::SetUserAngleY \n",
-                                       "CUnit::SetUserAngleY",
-                                       [](CUnit& unit, float value) { unit.SetUserAngle(1, value); }};
-constexpr NumberSetting kSetUserAngleZ{"SetUserAngleZ", "Units Error: bad parameters at function Unit::SetUserAngleZ \n",
-                                       "CUnit::SetUserAngleZ",
-                                       [](CUnit& unit, float value) { unit.SetUserAngle(2, value); }};
-constexpr NumberSetting kTurnByAngle{"TurnByAngle",
-                                     "Error at function CUnit::TurnByAngle bad parameter 1, expected float.\n",
-                                     "CUnit::TurnByAngle", [](CUnit& unit, float value) { unit.TurnByAngle(value); }};
+constexpr NumberSetting kSetUserAngleX{
+    "SetUserAngleX", "Units Error: bad parameters at function Unit::SetUserAngleX \n", "CUnit::SetUserAngleX",
+    [](CUnit& unit, float value) { unit.SetUserAngle(0, value); }};
+constexpr NumberSetting kSetUserAngleY{
+    "SetUserAngleY", "Units Error: bad parameters at function Unit::SetUserAngleY \n", "CUnit::SetUserAngleY",
+    [](CUnit& unit, float value) { unit.SetUserAngle(1, value); }};
+constexpr NumberSetting kSetUserAngleZ{
+    "SetUserAngleZ", "Units Error: bad parameters at function Unit::SetUserAngleZ \n", "CUnit::SetUserAngleZ",
+    [](CUnit& unit, float value) { unit.SetUserAngle(2, value); }};
+constexpr NumberSetting kTurnByAngle{
+    "TurnByAngle", "Error at function CUnit::TurnByAngle bad parameter 1, expected float.\n",
+    "CUnit::TurnByAngle", [](CUnit& unit, float value) { unit.TurnByAngle(value); }};
 
 // --- booleans -----------------------------------------------------------------------------
 constexpr BooleanSetting kSetUseSmoothRotation{
-    "SetUseSmoothRotation", "Error at function CUnit::SetUseSmoothRotation bad parameter 1, expected boolean.\n",
+    "SetUseSmoothRotation",
+    "Error at function CUnit::SetUseSmoothRotation bad parameter 1, expected boolean.\n",
     "CUnit::SetUseSmoothRotation", [](CUnit& unit, bool value) { unit.SetUseSmoothRotation(value); }};
 constexpr BooleanSetting kSetGetPositionFromSurface{
-    "SetGetPositionFromSurface", "Units Error: bad parameters at function Unit::SetGetPositionFromSurface \n", nullptr,
-    [](CUnit& unit, bool value) { unit.SetGetPositionFromSurface(value); }};
+    "SetGetPositionFromSurface", "Units Error: bad parameters at function Unit::SetGetPositionFromSurface \n",
+    nullptr, [](CUnit& unit, bool value) { unit.SetGetPositionFromSurface(value); }};
 constexpr BooleanSetting kSetAllowPriorityWhileResolving{
     "SetAllowPriorityWhileResolving",
     "Units Error: bad parameters at function Unit::SetAllowPriorityWhileResolving \n", nullptr,
     [](CUnit& unit, bool value) { unit.SetAllowPriorityWhileResolving(value); }};
 constexpr BooleanSetting kOutputDebugInfo{
-    "OutputDebugInfo", "Units Error: bad parameter(1) at function Unit::OutputDebugInfo expected boolean \n", nullptr,
-    [](CUnit& unit, bool value) { unit.SetDebugOutput(value); }};
+    "OutputDebugInfo", "Units Error: bad parameter(1) at function Unit::OutputDebugInfo expected boolean \n",
+    nullptr, [](CUnit& unit, bool value) { unit.SetDebugOutput(value); }};
 constexpr BooleanSetting kAllowAvoidingCollisions{
     "AllowAvoidingCollisions",
     "Units Error: bad parameter(1) at function Unit::AllowAvoidingCollisions expected boolean \n", nullptr,
     [](CUnit& unit, bool value) { unit.SetAllowAvoidingCollisions(value); }};
-constexpr BooleanSetting kSetVisible{"SetVisible",
-                                     "Units Error: bad parameter(1) at function Unit::SetVisible expected boolean \n",
-                                     nullptr, [](CUnit& unit, bool value) { unit.SetVisible(value); }};
+constexpr BooleanSetting kSetVisible{
+    "SetVisible", "Units Error: bad parameter(1) at function Unit::SetVisible expected boolean \n", nullptr,
+    [](CUnit& unit, bool value) { unit.SetVisible(value); }};
 constexpr BooleanSetting kSetUseAcceleration{
-    "SetUseAcceleration", "Units Error: bad parameter(1) at function Unit::SetUseAcceleration expected boolean \n",
+    "SetUseAcceleration",
+    "Units Error: bad parameter(1) at function Unit::SetUseAcceleration expected boolean \n",
     "CUnit::SetUseAcceleration", [](CUnit& unit, bool value) { unit.SetUseAcceleration(value); }};
 constexpr BooleanSetting kSetUseRotAcceleration{
     "SetUseRotAcceleration",
@@ -225,14 +233,15 @@ constexpr BooleanSetting kSetUseRotAcceleration{
 constexpr BooleanSetting kPushLowerPriorityFromPath{
     "PushLowerPriorityFromPath",
     "Units Error: bad parameter(1) at function Unit::PushLowerPriorityFromPath expected boolean \n",
-    "CUnit::PushLowerPriorityFromPath", [](CUnit& unit, bool value) { unit.SetPushLowerPriorityFromPath(value); }};
+    "CUnit::PushLowerPriorityFromPath",
+    [](CUnit& unit, bool value) { unit.SetPushLowerPriorityFromPath(value); }};
 constexpr BooleanSetting kSetUsageFrustumCulling{
     "SetUsageFrustumCulling",
     "Units Error: bad parameter(1) at function Unit::SetUsageFrustumCulling expected boolean \n",
     "CUnit::SetUsageFrustumCulling", [](CUnit& unit, bool value) { unit.SetUsageFrustumCulling(value); }};
-constexpr BooleanSetting kSetPathLoop{"SetPathLoop",
-                                      "Error at function CUnit::SetPathLoop bad parameter 1 expected boolean.\n",
-                                      "CUnit::SetPathLoop", [](CUnit& unit, bool value) { unit.SetPathLoop(value); }};
+constexpr BooleanSetting kSetPathLoop{
+    "SetPathLoop", "Error at function CUnit::SetPathLoop bad parameter 1 expected boolean.\n",
+    "CUnit::SetPathLoop", [](CUnit& unit, bool value) { unit.SetPathLoop(value); }};
 constexpr BooleanSetting kEnableCollisionExtarnalAnimation{
     "EnableCollisionExtarnalAnimation",
     "Error at function CUnit::EnableCollisionExtarnalAnimation bad parameter 1, expected boolean.\n",
@@ -245,20 +254,24 @@ constexpr BooleanSetting kSetUseAnimationSet{
     "SetUseAnimationSet", "Error at function CUnit::SetUseAnimationSet bad parameter 1, expected boolean.\n",
     "CUnit::SetUseAnimationSet", [](CUnit& unit, bool value) { unit.SetUseAnimationSet(value); }};
 constexpr BooleanSetting kSetAnimationSetLoop{
-    "SetAnimationSetLoop", "Error at function CUnit::SetAnimationSetLoop bad parameter 1, expected boolean.\n",
+    "SetAnimationSetLoop",
+    "Error at function CUnit::SetAnimationSetLoop bad parameter 1, expected boolean.\n",
     "CUnit::SetAnimationSetLoop", [](CUnit& unit, bool value) { unit.SetAnimationSetLoop(value); }};
 
 // --- texts --------------------------------------------------------------------------------
 constexpr StringSetting kAddDebugString{
     "AddDebugString", "Error at function CUnit::AddDebugString bad parameter 1, expected string.\n",
-    "CUnit::AddDebugString", [](CUnit& unit, lua_State*, const std::string& value) { unit.AddDebugString(value); }};
+    "CUnit::AddDebugString",
+    [](CUnit& unit, lua_State*, const std::string& value) { unit.AddDebugString(value); }};
 constexpr StringSetting kSetAccelerationType{
-    "SetAccelerationType", "Units Error: bad parameter(1) at function Unit::SetAccelerationType expected string. \n",
+    "SetAccelerationType",
+    "Units Error: bad parameter(1) at function Unit::SetAccelerationType expected string. \n",
     "CUnit::SetAccelerationType",
     [](CUnit& unit, lua_State*, const std::string& value) { unit.SetAccelerationType(value); }};
 constexpr StringSetting kSetCustomPath{
     "SetCustomPath", "Error at function CUnit::SetCustomPath bad parameter 1, expected string.\n",
-    "CUnit::SetCustomPath", [](CUnit& unit, lua_State*, const std::string& value) { unit.SetCustomPath(value); }};
+    "CUnit::SetCustomPath",
+    [](CUnit& unit, lua_State*, const std::string& value) { unit.SetCustomPath(value); }};
 constexpr StringSetting kAddAnimationToSet{
     "AddAnimationToSet", "Error at function CUnit::AddAnimationToSet bad parameter 1, expected string.\n",
     "CUnit::AddAnimationToSet",
@@ -276,7 +289,8 @@ constexpr Query kOnPosition{"OnPosition", nullptr,
 constexpr Query kGetSpeed{"GetSpeed", nullptr,
                           [](lua_State* state, CUnit& unit) { PushNumber(state, unit.GetSpeed()); }};
 constexpr Query kGetRotationSpeed{"GetRotationSpeed", nullptr, [](lua_State* state, CUnit& unit) {
-                                      PushNumber(state, unit.GetRotationSpeed() * UnitMath::kDegreesPerRadian);
+                                      PushNumber(state,
+                                                 unit.GetRotationSpeed() * UnitMath::kDegreesPerRadian);
                                   }};
 constexpr Query kGetZPosChangeSpeed{"GetZPosChangeSpeed", nullptr, [](lua_State* state, CUnit& unit) {
                                         PushNumber(state, unit.GetZPosChangeSpeed());
@@ -286,35 +300,36 @@ constexpr Query kGetRadius{"GetRadius", nullptr,
 constexpr Query kLyingInFrustum{"LyingInFrustum", "CUnit::LyingInFrustum", [](lua_State* state, CUnit& unit) {
                                     lua_pushboolean(state, unit.LyingInFrustum());
                                 }};
-constexpr Query kGetPathLength{"GetPathLength", "CUnit::GetPathLength",
-                               [](lua_State* state, CUnit& unit) { PushNumber(state, unit.GetPathLength()); }};
-constexpr Query kGetPositionOnPath{"GetPositionOnPath", "CUnit::GetPositionOnPath",
-                                   [](lua_State* state, CUnit& unit) { PushNumber(state, unit.GetPathPosition()); }};
-constexpr Query kGetGeomObjectName{"GetGeomObjectName", "CUnit::GetGeomObjectName",
-                                   [](lua_State* state, CUnit& unit) {
-                                       PushText(state, ObjectName(unit.GetMeshObject()));
-                                   }};
-constexpr Query kGetRootDummyName{"GetRootDummyName", "CUnit::GetRootDummyName", [](lua_State* state, CUnit& unit) {
-                                      PushText(state, ObjectName(unit.GetDummyObject()));
-                                  }};
+constexpr Query kGetPathLength{"GetPathLength", "CUnit::GetPathLength", [](lua_State* state, CUnit& unit) {
+                                   PushNumber(state, unit.GetPathLength());
+                               }};
+constexpr Query kGetPositionOnPath{
+    "GetPositionOnPath", "CUnit::GetPositionOnPath",
+    [](lua_State* state, CUnit& unit) { PushNumber(state, unit.GetPathPosition()); }};
+constexpr Query kGetGeomObjectName{
+    "GetGeomObjectName", "CUnit::GetGeomObjectName",
+    [](lua_State* state, CUnit& unit) { PushText(state, ObjectName(unit.GetMeshObject())); }};
+constexpr Query kGetRootDummyName{
+    "GetRootDummyName", "CUnit::GetRootDummyName",
+    [](lua_State* state, CUnit& unit) { PushText(state, ObjectName(unit.GetDummyObject())); }};
 constexpr Query kGetScale{"GetScale", nullptr,
                           [](lua_State* state, CUnit& unit) { PushNumber(state, unit.GetScale()); }};
-constexpr Query kGetNumAnimationsInSet{"GetNumAnimationsInSet", "CUnit::GetNumAnimationsInSet",
-                                       [](lua_State* state, CUnit& unit) {
-                                           PushNumber(state, static_cast<float>(unit.GetNumAnimationsInSet()));
-                                       }};
-constexpr Query kGetCurrentSetAnimation{"GetCurrentSetAnimation", "CUnit::GetCurrentSetAnimation",
-                                        [](lua_State* state, CUnit& unit) {
-                                            PushText(state, unit.GetCurrentSetAnimation());
-                                        }};
-constexpr Query kGetUnitState{"GetUnitState", "CUnit::GetUnitState",
-                              [](lua_State* state, CUnit& unit) { lua_pushstring(state, unit.GetUnitState()); }};
-constexpr Query kWasCollisionDetected{"WasCollisionDetected", "CUnit::WasCollisiontDetected",
-                                      [](lua_State* state, CUnit& unit) {
-                                          lua_pushboolean(state, unit.GetCollisionDetected());
-                                      }};
-constexpr Query kGetCurrentMoveSpeed{"GetCurrentMoveSpeed", nullptr,
-                                     [](lua_State* state, CUnit& unit) { PushNumber(state, unit.GetSpeed()); }};
+constexpr Query kGetNumAnimationsInSet{
+    "GetNumAnimationsInSet", "CUnit::GetNumAnimationsInSet", [](lua_State* state, CUnit& unit) {
+        PushNumber(state, static_cast<float>(unit.GetNumAnimationsInSet()));
+    }};
+constexpr Query kGetCurrentSetAnimation{
+    "GetCurrentSetAnimation", "CUnit::GetCurrentSetAnimation",
+    [](lua_State* state, CUnit& unit) { PushText(state, unit.GetCurrentSetAnimation()); }};
+constexpr Query kGetUnitState{"GetUnitState", "CUnit::GetUnitState", [](lua_State* state, CUnit& unit) {
+                                  lua_pushstring(state, unit.GetUnitState());
+                              }};
+constexpr Query kWasCollisionDetected{
+    "WasCollisionDetected", "CUnit::WasCollisiontDetected",
+    [](lua_State* state, CUnit& unit) { lua_pushboolean(state, unit.GetCollisionDetected()); }};
+constexpr Query kGetCurrentMoveSpeed{"GetCurrentMoveSpeed", nullptr, [](lua_State* state, CUnit& unit) {
+                                         PushNumber(state, unit.GetSpeed());
+                                     }};
 
 } // namespace
 

@@ -30,7 +30,8 @@ int CUnit::ScriptFollowPath(lua_State* state)
         return 0;
     const int expected = lua_gettop(state) - 3;
     D3DXVECTOR3 point;
-    if (!TakePoint(state, point, "Units Error: bad parameters at function Unit::FollowPath (GoToPath)\n", this))
+    if (!TakePoint(state, point, "Units Error: bad parameters at function Unit::FollowPath (GoToPath)\n",
+                   this))
         return 0;
     CheckStackSize(state, "CUnit::FollowPath", expected);
     FollowPath(point);
@@ -45,7 +46,8 @@ int CUnit::ScriptFollowRoundPath(lua_State* state)
     lua_Object* handles[2] = {};
     for (int position = 2; position >= 1; --position) {
         if (!PopObjectHandle(state, handles[position - 1])) {
-            LogPrintf("Error at function CUnit::FollowRoundPath bad parameter(%d). Expected lua_Object. \n", position);
+            LogPrintf("Error at function CUnit::FollowRoundPath bad parameter(%d). Expected lua_Object. \n",
+                      position);
             return 0;
         }
     }
@@ -68,11 +70,13 @@ int CUnit::ScriptFollowRoundPathPos(lua_State* state)
     for (int position = kArguments; position >= 1; --position) {
         char error[kLineSize];
         std::snprintf(error, sizeof error,
-                      "Units Error: bad parameter(%d) at function Unit::FollowRoundPathPos expected number\n", position);
+                      "Units Error: bad parameter(%d) at function Unit::FollowRoundPathPos expected number\n",
+                      position);
         if (!TakeNumber(state, values[position - 1], error, this))
             return 0;
     }
-    FollowRoundPath(D3DXVECTOR3(values[0], values[1], values[2]), D3DXVECTOR3(values[3], values[4], values[5]));
+    FollowRoundPath(D3DXVECTOR3(values[0], values[1], values[2]),
+                    D3DXVECTOR3(values[3], values[4], values[5]));
     return 0;
 }
 
@@ -102,8 +106,8 @@ int CUnit::ScriptSetPositionOnPath(lua_State* state)
         return 0;
     const int expected = lua_gettop(state) - 1 + 1;
     float distance = 0.0f;
-    if (!TakeNumber(state, distance, "Error at function CUnit::SetPositionOnPath bad parameter 1, expected number.\n",
-                    this))
+    if (!TakeNumber(state, distance,
+                    "Error at function CUnit::SetPositionOnPath bad parameter 1, expected number.\n", this))
         return 0;
     lua_pushboolean(state, SetPositionOnPath(distance));
     CheckStackSize(state, "CUnit::SetPositionOnPath", expected);
@@ -118,8 +122,10 @@ int CUnit::ScriptBuildIntermediatePath(lua_State* state)
     float value = 0.0f;
     std::string name;
     if (!TakeNumber(state, value,
-                    "Error at function CUnit::BuildIntermediatePath bad parameter 2, expected number.\n", this) ||
-        !TakeString(state, name, "Error at function CUnit::BuildIntermediatePath bad parameter 1, expected string.\n",
+                    "Error at function CUnit::BuildIntermediatePath bad parameter 2, expected number.\n",
+                    this) ||
+        !TakeString(state, name,
+                    "Error at function CUnit::BuildIntermediatePath bad parameter 1, expected string.\n",
                     this))
         return 0;
     if (BuildIntermediatePath(name, value))

@@ -66,7 +66,8 @@ int CUnit::ScriptSetRandomPosition(lua_State* state)
     const int expected = lua_gettop(state) - 4 + 1;
     float values[4] = {};
     if (!TakeNumbered(state, values, 4,
-                      "Units Error: bad parameter(%d) at function Unit::SetRandomPosition expected number.\n", this))
+                      "Units Error: bad parameter(%d) at function Unit::SetRandomPosition expected number.\n",
+                      this))
         return PushFalse(state);
     lua_pushboolean(state, SetRandomPosition(D3DXVECTOR3(values[0], values[1], values[2]), values[3]));
     CheckStackSize(state, "Unit::SetRandomPosition", expected);
@@ -131,7 +132,8 @@ int CUnit::ScriptTurnToPosition(lua_State* state)
         return 0;
     const int expected = lua_gettop(state) - 3 + 1;
     D3DXVECTOR3 point;
-    if (!TakePoint(state, point, "Units Error: bad parameters at function Unit::TurnToPosition (GoTo)\n", this))
+    if (!TakePoint(state, point, "Units Error: bad parameters at function Unit::TurnToPosition (GoTo)\n",
+                   this))
         return 0;
     lua_pushboolean(state, TurnTo(point));
     CheckStackSizeBeforeAfter(state, "ERROR: Function Unit:TurnToUnit stack size error. \n", expected);
@@ -145,13 +147,16 @@ int CUnit::ScriptTurnToPositionAtOnce(lua_State* state)
     const int expected = lua_gettop(state) - 3;
     D3DXVECTOR3 point;
     if (!TakeNumber(state, point.z,
-                    "Error: At function CUnit::TurnToPositionAtOnce wrong parameter(3) expected number(Z position.)\n",
+                    "Error: At function CUnit::TurnToPositionAtOnce wrong parameter(3) expected number(Z "
+                    "position.)\n",
                     nullptr) ||
         !TakeNumber(state, point.y,
-                    "Error: At function CUnit::TurnToPositionAtOnce wrong parameter(2) expected number(Y position.)\n",
+                    "Error: At function CUnit::TurnToPositionAtOnce wrong parameter(2) expected number(Y "
+                    "position.)\n",
                     nullptr) ||
         !TakeNumber(state, point.x,
-                    "Error: At function CUnit::TurnToPositionAtOnce wrong parameter(1) expected number(X position.)\n",
+                    "Error: At function CUnit::TurnToPositionAtOnce wrong parameter(1) expected number(X "
+                    "position.)\n",
                     nullptr))
         return 0;
     TurnToPositionAtOnce(point);
@@ -165,7 +170,8 @@ int CUnit::ScriptTurnToPathDirection(lua_State* state)
         return PushFalse(state);
     const int expected = lua_gettop(state) - 3;
     D3DXVECTOR3 point;
-    if (!TakePoint(state, point, "Units Error: bad parameters at function Unit::TurnToPathDirection (GoTo)\n", this))
+    if (!TakePoint(state, point, "Units Error: bad parameters at function Unit::TurnToPathDirection (GoTo)\n",
+                   this))
         return PushFalse(state);
     CheckStackSize(state, "CUnit::TurnToPathDirection", expected);
     lua_pushboolean(state, TurnToPathDirection(point));
@@ -232,7 +238,8 @@ int CUnit::ScriptLink(lua_State* state)
 {
     if (!IsScriptManaged("Link"))
         return 0;
-    if (Object* object = TakeLinkedObject(state, "Units Error: bad parameters at function Unit::Link\n", "Link", this))
+    if (Object* object =
+            TakeLinkedObject(state, "Units Error: bad parameters at function Unit::Link\n", "Link", this))
         Link(object);
     return 0;
 }
@@ -253,8 +260,8 @@ int CUnit::ScriptIsValidSurfacePosition(lua_State* state)
         return PushFalse(state);
     const int expected = lua_gettop(state) - 3 + 1;
     float values[3] = {};
-    if (!TakeNumbered(state, values, 3, "Units Error: bad parameter(%d) at function Unit::IsValidSurfacePosition\n",
-                      this))
+    if (!TakeNumbered(state, values, 3,
+                      "Units Error: bad parameter(%d) at function Unit::IsValidSurfacePosition\n", this))
         return PushFalse(state);
     lua_pushboolean(state, IsValidSurfacePosition(values[0], values[1]));
     CheckStackSize(state, "CUnit::IsValidSurfacePosition", expected);
@@ -268,9 +275,10 @@ int CUnit::ScriptGetRandomSurfacePosition(lua_State* state)
     // The one argument scripts have always passed is not used.
     if (lua_gettop(state) > 0 && !lua_isnil(state, -1)) {
         float unused = 0.0f;
-        if (!TakeNumber(state, unused,
-                        "Units Error: bad parameter(1) at function Unit::GetRandomSurfacePosition expected number \n",
-                        this))
+        if (!TakeNumber(
+                state, unused,
+                "Units Error: bad parameter(1) at function Unit::GetRandomSurfacePosition expected number \n",
+                this))
             return 0;
     }
     D3DXVECTOR3 point(0.0f, 0.0f, 0.0f);
@@ -285,11 +293,13 @@ int CUnit::ScriptGetRandomSurfacePositionEx(lua_State* state)
         return 0;
     const int expected = lua_gettop(state) - 5 + 1;
     float values[5] = {};
-    if (!TakeNumbered(state, values, 5,
-                      "Units Error: bad parameter(%d) at function Unit::GetRandomSurfacePositionEx expected number \n",
-                      this))
+    if (!TakeNumbered(
+            state, values, 5,
+            "Units Error: bad parameter(%d) at function Unit::GetRandomSurfacePositionEx expected number \n",
+            this))
         return 0;
-    PushPosition(state, GetRandomSurfacePositionEx(D3DXVECTOR3(values[0], values[1], values[2]), values[3], values[4]));
+    PushPosition(state, GetRandomSurfacePositionEx(D3DXVECTOR3(values[0], values[1], values[2]), values[3],
+                                                   values[4]));
     CheckStackSize(state, "CUnit::GetRandomSurfacePositionEx", expected);
     return 1;
 }
@@ -316,9 +326,10 @@ int CUnit::ScriptGetRandomSurfacePositionCollection(lua_State* state)
         return 0;
     const int expected = lua_gettop(state);
     std::string name;
-    if (!TakeString(state, name,
-                    "Error at function CUnit::GetRandomSurfacePositionCollection bad parameter 1, expected string.\n",
-                    this))
+    if (!TakeString(
+            state, name,
+            "Error at function CUnit::GetRandomSurfacePositionCollection bad parameter 1, expected string.\n",
+            this))
         return 0;
     PushPosition(state, GetRandomSurfacePositionCollection(name));
     CheckStackSize(state, "CUnit::GetRandomSurfacePositionCollection", expected);

@@ -28,8 +28,10 @@ int CUnit::ScriptSetVariable(lua_State* state)
     const int expected = lua_gettop(state) - 2;
     std::string value;
     std::string name;
-    if (!TakeString(state, value, "Error at function CUnit::SetVariable bad parameter 2, expected string.\n", this) ||
-        !TakeString(state, name, "Error at function CUnit::SetVariable bad parameter 1, expected string.\n", this))
+    if (!TakeString(state, value, "Error at function CUnit::SetVariable bad parameter 2, expected string.\n",
+                    this) ||
+        !TakeString(state, name, "Error at function CUnit::SetVariable bad parameter 1, expected string.\n",
+                    this))
         return 0;
     SetVariable(name, value);
     CheckStackSize(state, "CUnit::SetVariable", expected);
@@ -42,7 +44,8 @@ int CUnit::ScriptGetVariable(lua_State* state)
         return PushNil(state);
     const int expected = lua_gettop(state);
     std::string name;
-    if (!TakeString(state, name, "Error at function CUnit::GetVariable bad parameter 1, expected string.\n", this))
+    if (!TakeString(state, name, "Error at function CUnit::GetVariable bad parameter 1, expected string.\n",
+                    this))
         return PushNil(state);
     std::string value;
     if (GetVariable(name, value))

@@ -79,8 +79,8 @@ protected:
     CUnit* AddScriptUnit(int index, const std::string& name, const std::string& aiFunction)
     {
         const std::string number = std::to_string(index);
-        const std::string error = Run("Manager:AddUnit('Dummy" + number + "', 'Body" + number + "', '" + name +
-                                      "', '" + aiFunction + "')");
+        const std::string error = Run("Manager:AddUnit('Dummy" + number + "', 'Body" + number + "', '" +
+                                      name + "', '" + aiFunction + "')");
         EXPECT_EQ(error, "");
         return manager->FindUnit(name);
     }

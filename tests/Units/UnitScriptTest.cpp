@@ -35,28 +35,110 @@ template <typename T> typename LuaBinding<T>::Method FindMethod(const std::strin
 
 TEST(UnitScriptTables, MethodTablesAreTheScriptInterfaceInOrder)
 {
-    const std::vector<std::string> unit = {
-        "SetPosition", "ForceSetPosition", "SetRandomPosition", "GetPosition", "GetDirection", "GetName",
-        "AddSkeletalAnimation", "AddMeshAnimation", "AddMatrixAnimation", "StartUnblockedAnimation",
-        "StartUnblockedAnimationBlending", "GetAnimationLength", "StopAnimation", "IsAnimationStarted", "BuildPath",
-        "FollowPath", "FollowRoundPath", "FollowRoundPathPos", "MoveTo", "Move", "OnPosition", "TurnToObject",
-        "c_TurnToUnit", "TurnToPosition", "TurnToPositionAtOnce", "TurnToPathDirection", "GetDistanceToUnit",
-        "GetDistanceToObject", "Link", "Unlink", "SetSpeed", "GetSpeed", "SetUseSmoothRotation", "SetRotationSpeed",
-        "GetRotationSpeed", "SetZPosChangeSpeed", "GetZPosChangeSpeed", "GetRadius", "SetRadius",
-        "SetGetPositionFromSurface", "SetAllowPriorityWhileResolving", "SetAnimationSpeed", "OutputDebugInfo",
-        "AddDebugString", "AllowAvoidingCollisions", "SetVisible", "SetMaxSpeed", "SetMinSpeed", "SetAccelerationDist",
-        "SetDecelerationDist", "SetUseAcceleration", "SetAccelerationType", "SetDestSpeed", "SetMaxRotSpeed",
-        "SetMinRotSpeed", "SetRotAccelerationDist", "SetRotDecelerationDist", "SetUseRotAcceleration",
-        "IsValidSurfacePosition", "PushLowerPriorityFromPath", "SetUsageFrustumCulling", "LyingInFrustum",
-        "SetBoundingBoxScale", "GetRandomSurfacePosition", "GetRandomSurfacePositionEx", "GetPathLength",
-        "GetPositionOnPath", "SetPositionOnPath", "SetCustomPath", "SetPathLoop", "BuildIntermediatePath",
-        "AddSpeedDependentAnimation", "GetNearestUnit", "IsInFOV", "SetFOV", "GetGeomObjectName", "GetRootDummyName",
-        "SetVariable", "GetVariable", "SetCollisionExternalAnimation", "EnableCollisionExtarnalAnimation",
-        "GetRandomSurfacePositionCollection", "SetUseSmoothPath", "SetScale", "GetScale", "SetUseAnimationSet",
-        "AddAnimationToSet", "ClearAnimationSet", "AddSetAnimationParameters", "GetAnimationSpeed",
-        "SetAnimationSetLoop", "GetNumAnimationsInSet", "GetNumAnimationsInSetName", "GetCurrentSetAnimation",
-        "AddCoroutine", "GetUnitState", "WasCollisionDetected", "SetUserAngles", "SetUserAngleX", "SetUserAngleY",
-        "SetUserAngleZ", "GetCurrentMoveSpeed", "TurnByAngle", "SetPositionFromObject"};
+    const std::vector<std::string> unit = {"SetPosition",
+                                           "ForceSetPosition",
+                                           "SetRandomPosition",
+                                           "GetPosition",
+                                           "GetDirection",
+                                           "GetName",
+                                           "AddSkeletalAnimation",
+                                           "AddMeshAnimation",
+                                           "AddMatrixAnimation",
+                                           "StartUnblockedAnimation",
+                                           "StartUnblockedAnimationBlending",
+                                           "GetAnimationLength",
+                                           "StopAnimation",
+                                           "IsAnimationStarted",
+                                           "BuildPath",
+                                           "FollowPath",
+                                           "FollowRoundPath",
+                                           "FollowRoundPathPos",
+                                           "MoveTo",
+                                           "Move",
+                                           "OnPosition",
+                                           "TurnToObject",
+                                           "c_TurnToUnit",
+                                           "TurnToPosition",
+                                           "TurnToPositionAtOnce",
+                                           "TurnToPathDirection",
+                                           "GetDistanceToUnit",
+                                           "GetDistanceToObject",
+                                           "Link",
+                                           "Unlink",
+                                           "SetSpeed",
+                                           "GetSpeed",
+                                           "SetUseSmoothRotation",
+                                           "SetRotationSpeed",
+                                           "GetRotationSpeed",
+                                           "SetZPosChangeSpeed",
+                                           "GetZPosChangeSpeed",
+                                           "GetRadius",
+                                           "SetRadius",
+                                           "SetGetPositionFromSurface",
+                                           "SetAllowPriorityWhileResolving",
+                                           "SetAnimationSpeed",
+                                           "OutputDebugInfo",
+                                           "AddDebugString",
+                                           "AllowAvoidingCollisions",
+                                           "SetVisible",
+                                           "SetMaxSpeed",
+                                           "SetMinSpeed",
+                                           "SetAccelerationDist",
+                                           "SetDecelerationDist",
+                                           "SetUseAcceleration",
+                                           "SetAccelerationType",
+                                           "SetDestSpeed",
+                                           "SetMaxRotSpeed",
+                                           "SetMinRotSpeed",
+                                           "SetRotAccelerationDist",
+                                           "SetRotDecelerationDist",
+                                           "SetUseRotAcceleration",
+                                           "IsValidSurfacePosition",
+                                           "PushLowerPriorityFromPath",
+                                           "SetUsageFrustumCulling",
+                                           "LyingInFrustum",
+                                           "SetBoundingBoxScale",
+                                           "GetRandomSurfacePosition",
+                                           "GetRandomSurfacePositionEx",
+                                           "GetPathLength",
+                                           "GetPositionOnPath",
+                                           "SetPositionOnPath",
+                                           "SetCustomPath",
+                                           "SetPathLoop",
+                                           "BuildIntermediatePath",
+                                           "AddSpeedDependentAnimation",
+                                           "GetNearestUnit",
+                                           "IsInFOV",
+                                           "SetFOV",
+                                           "GetGeomObjectName",
+                                           "GetRootDummyName",
+                                           "SetVariable",
+                                           "GetVariable",
+                                           "SetCollisionExternalAnimation",
+                                           "EnableCollisionExtarnalAnimation",
+                                           "GetRandomSurfacePositionCollection",
+                                           "SetUseSmoothPath",
+                                           "SetScale",
+                                           "GetScale",
+                                           "SetUseAnimationSet",
+                                           "AddAnimationToSet",
+                                           "ClearAnimationSet",
+                                           "AddSetAnimationParameters",
+                                           "GetAnimationSpeed",
+                                           "SetAnimationSetLoop",
+                                           "GetNumAnimationsInSet",
+                                           "GetNumAnimationsInSetName",
+                                           "GetCurrentSetAnimation",
+                                           "AddCoroutine",
+                                           "GetUnitState",
+                                           "WasCollisionDetected",
+                                           "SetUserAngles",
+                                           "SetUserAngleX",
+                                           "SetUserAngleY",
+                                           "SetUserAngleZ",
+                                           "GetCurrentMoveSpeed",
+                                           "TurnByAngle",
+                                           "SetPositionFromObject"};
     const std::vector<std::string> manager = {"AddUnit",
                                               "SetUsageFrustumCulling",
                                               "SetBoundingBoxScale",
@@ -127,37 +209,104 @@ TEST_F(UnitScriptTest, BadArgumentsAreLoggedAndAnswerTheFailureResults)
     const std::string nameLine = "\tUnit name: \"Walker\"\n";
     const std::vector<BadArgumentCase> cases = {
         // Three numbers for four: 3 is the radius, 2 and 1 are z and y, and x is missing.
-        {false, "SetRandomPosition", "1, 2, 3",
-         "Units Error: bad parameter(1) at function Unit::SetRandomPosition expected number.\n", {"false"}, 1},
+        {false,
+         "SetRandomPosition",
+         "1, 2, 3",
+         "Units Error: bad parameter(1) at function Unit::SetRandomPosition expected number.\n",
+         {"false"},
+         1},
         // Both numbers are taken before the third read fails.
-        {false, "FollowPath", "1, 2", "Units Error: bad parameters at function Unit::FollowPath (GoToPath)\n", {}, 0},
-        {false, "TurnToPositionAtOnce", "1, 'y', 3",
-         "Error: At function CUnit::TurnToPositionAtOnce wrong parameter(2) expected number(Y position.)\n", {}, 2},
-        {false, "SetZPosChangeSpeed", "-1", "Units Error: Unable to set ZPosChangeSpeed as negative value. \n", {}, 0},
-        {false, "SetZPosChangeSpeed", "{}",
-         "Units Error: bad parameter(1) at function Unit::SetZPosChangeSpeed expected number \n", {}, 1},
-        {false, "SetUseSmoothRotation", "1",
-         "Error at function CUnit::SetUseSmoothRotation bad parameter 1, expected boolean.\n", {}, 1},
-        {false, "SetVariable", "'a', {}", "Error at function CUnit::SetVariable bad parameter 2, expected string.\n",
-         {}, 2},
-        {false, "GetVariable", "{}", "Error at function CUnit::GetVariable bad parameter 1, expected string.\n", {"nil"},
+        {false,
+         "FollowPath",
+         "1, 2",
+         "Units Error: bad parameters at function Unit::FollowPath (GoToPath)\n",
+         {},
+         0},
+        {false,
+         "TurnToPositionAtOnce",
+         "1, 'y', 3",
+         "Error: At function CUnit::TurnToPositionAtOnce wrong parameter(2) expected number(Y position.)\n",
+         {},
          2},
-        {false, "GetAnimationLength", "{}",
-         "Units Error: bad parameters at function AnimationController::GetAnimationLength\n", {"0.000000"}, 2},
-        {false, "StartUnblockedAnimation", "'walk', 1, true, 1",
-         "Units Error: bad parameters (4: bResetOnEnd) at function Unit::StartUnblockedAnimation\n", {}, 4},
-        {false, "FollowRoundPath", "1, 2",
-         "Error at function CUnit::FollowRoundPath bad parameter(2). Expected lua_Object. \n", {}, 2},
-        {false, "GetDistanceToUnit", "1", "Units Error: bad parameters at function Unit::GetDistanceToUnit()\n",
-         {"false"}, 2},
-        {true, "AddCustomPathPoint", "1, 2",
-         "Error at function UnitManager::AddCustomPathPoint bad parameter 1 expected number.\n", {}, 0},
+        {false,
+         "SetZPosChangeSpeed",
+         "-1",
+         "Units Error: Unable to set ZPosChangeSpeed as negative value. \n",
+         {},
+         0},
+        {false,
+         "SetZPosChangeSpeed",
+         "{}",
+         "Units Error: bad parameter(1) at function Unit::SetZPosChangeSpeed expected number \n",
+         {},
+         1},
+        {false,
+         "SetUseSmoothRotation",
+         "1",
+         "Error at function CUnit::SetUseSmoothRotation bad parameter 1, expected boolean.\n",
+         {},
+         1},
+        {false,
+         "SetVariable",
+         "'a', {}",
+         "Error at function CUnit::SetVariable bad parameter 2, expected string.\n",
+         {},
+         2},
+        {false,
+         "GetVariable",
+         "{}",
+         "Error at function CUnit::GetVariable bad parameter 1, expected string.\n",
+         {"nil"},
+         2},
+        {false,
+         "GetAnimationLength",
+         "{}",
+         "Units Error: bad parameters at function AnimationController::GetAnimationLength\n",
+         {"0.000000"},
+         2},
+        {false,
+         "StartUnblockedAnimation",
+         "'walk', 1, true, 1",
+         "Units Error: bad parameters (4: bResetOnEnd) at function Unit::StartUnblockedAnimation\n",
+         {},
+         4},
+        {false,
+         "FollowRoundPath",
+         "1, 2",
+         "Error at function CUnit::FollowRoundPath bad parameter(2). Expected lua_Object. \n",
+         {},
+         2},
+        {false,
+         "GetDistanceToUnit",
+         "1",
+         "Units Error: bad parameters at function Unit::GetDistanceToUnit()\n",
+         {"false"},
+         2},
+        {true,
+         "AddCustomPathPoint",
+         "1, 2",
+         "Error at function UnitManager::AddCustomPathPoint bad parameter 1 expected number.\n",
+         {},
+         0},
         {true, "AddNodesToCollectionByPosition", "'c', 1, 2, 3, 'wide'", "", {}, 5},
-        {true, "Clone", "'Walker', '_c', {}", "Error at function UnitManager::Clone() bad parameter 3 string expected.\n",
-         {"false"}, 4},
-        {true, "GetUnit", "{}", "Error at function UnitManager::GetUnit bad parameter 1 expected string.\n", {"nil"}, 2},
-        {true, "AddUnit", "'Dummy1', 'Body1', 'Other', {}", "Units Error: bad parameters at function UnitManager::AddUnit\n",
-         {}, 4},
+        {true,
+         "Clone",
+         "'Walker', '_c', {}",
+         "Error at function UnitManager::Clone() bad parameter 3 string expected.\n",
+         {"false"},
+         4},
+        {true,
+         "GetUnit",
+         "{}",
+         "Error at function UnitManager::GetUnit bad parameter 1 expected string.\n",
+         {"nil"},
+         2},
+        {true,
+         "AddUnit",
+         "'Dummy1', 'Body1', 'Other', {}",
+         "Units Error: bad parameters at function UnitManager::AddUnit\n",
+         {},
+         4},
     };
     const std::vector<std::string> withoutNameLine = {"TurnToPositionAtOnce", "SetZPosChangeSpeed -1",
                                                       "GetAnimationLength", "FollowRoundPath"};
@@ -165,13 +314,14 @@ TEST_F(UnitScriptTest, BadArgumentsAreLoggedAndAnswerTheFailureResults)
         const std::string label = std::string(entry.method) + " " + entry.arguments;
         SCOPED_TRACE(label);
         const LogMark mark;
-        const Outcome outcome =
-            entry.onManager ? Call(*manager, entry.method, entry.arguments) : Call(*walker, entry.method, entry.arguments);
+        const Outcome outcome = entry.onManager ? Call(*manager, entry.method, entry.arguments)
+                                                : Call(*walker, entry.method, entry.arguments);
         std::string log = entry.log;
-        const bool named = !entry.onManager && *entry.log != '\0' &&
-                           std::find(withoutNameLine.begin(), withoutNameLine.end(), entry.method) ==
-                               withoutNameLine.end() &&
-                           std::find(withoutNameLine.begin(), withoutNameLine.end(), label) == withoutNameLine.end();
+        const bool named =
+            !entry.onManager && *entry.log != '\0' &&
+            std::find(withoutNameLine.begin(), withoutNameLine.end(), entry.method) ==
+                withoutNameLine.end() &&
+            std::find(withoutNameLine.begin(), withoutNameLine.end(), label) == withoutNameLine.end();
         if (named)
             log += nameLine;
         EXPECT_EQ(mark.NewMessages(), log);
@@ -186,9 +336,9 @@ TEST_F(UnitScriptTest, BadArgumentsAreLoggedAndAnswerTheFailureResults)
 
 TEST_F(UnitScriptTest, AWrongClassOfObjectArgumentIsALuaTypeError)
 {
-    for (const char* call : {"Walker:TurnToObject(Proxy)", "Walker:GetDistanceToObject(Proxy:GetScene())",
-                             "Walker:SetPositionFromObject(Proxy:GetScene():GetGeomObject('Body1'))",
-                             "Walker:IsInFOV(Proxy)"}) {
+    for (const char* call :
+         {"Walker:TurnToObject(Proxy)", "Walker:GetDistanceToObject(Proxy:GetScene())",
+          "Walker:SetPositionFromObject(Proxy:GetScene():GetGeomObject('Body1'))", "Walker:IsInFOV(Proxy)"}) {
         SCOPED_TRACE(call);
         const std::string error = Run(call);
         EXPECT_NE(error.find("expected"), std::string::npos) << error;
@@ -259,7 +409,8 @@ TEST_F(UnitScriptTest, PlacedOnAnObjectTheUnitFacesAlongItsYaw)
     UnitsTest::ExpectNear(walker->GetPosition(), D3DXVECTOR3(3.0f, 4.0f, 5.0f), 1e-4f);
     // The same yaw the object's handle reports.
     const float yaw = static_cast<float>(Number("prop:GetEulerAngles()[2]"));
-    const D3DXVECTOR3 facing = UnitMath::RotatedAboutZ(D3DXVECTOR3(1.0f, 0.0f, 0.0f), yaw - UnitMath::kHalfPi);
+    const D3DXVECTOR3 facing =
+        UnitMath::RotatedAboutZ(D3DXVECTOR3(1.0f, 0.0f, 0.0f), yaw - UnitMath::kHalfPi);
     UnitsTest::ExpectNear(walker->GetDirection(), facing, 1e-4f);
     // The heading snapped, though smooth rotation stays on.
     EXPECT_NEAR(walker->GetAngle(), UnitMath::Heading(facing), 1e-4f);
@@ -289,7 +440,8 @@ TEST_F(UnitScriptTest, ObjectHandlesMeasureTheirDistanceToUnits)
     EXPECT_NEAR(Number("prop:GetDistanceToUnit(Walker)"), 4.0, 1e-4);
     const LogMark mark;
     EXPECT_EQ(Number("prop:GetDistanceToUnit(1)"), 0.0);
-    EXPECT_EQ(mark.NewMessages(), "Error at function lua_Object::GetDistanceToUnit bad parameter 1, expected unit.\n");
+    EXPECT_EQ(mark.NewMessages(),
+              "Error at function lua_Object::GetDistanceToUnit bad parameter 1, expected unit.\n");
     EXPECT_NE(Run("prop:GetDistanceToUnit(prop)"), "");
 }
 
