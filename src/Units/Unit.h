@@ -451,6 +451,10 @@ private:
     bool StepPaused();
     void StepMoving(const D3DXVECTOR3& end, bool react, bool checkAvoidance);
     void StepResolve(PathKind kind, bool react);
+    // The step of MoveTo (a line to `target`) and of FollowRoundPath (round the centre
+    // `target` to `end`): a new target builds the path afresh, else the unit moves on along
+    // it or on its arc round a blocking unit.
+    void StepTowardTarget(PathKind kind, const D3DXVECTOR3& target, const D3DXVECTOR3& end);
     void ClearRoundPath();
 
     // UnitCollisions.cpp
