@@ -10,21 +10,18 @@
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/Object.h"
 #include "Engine/Scene/Scene.h"
-#include "Engine/Utils/Storage/DiskStorage.h"
-#include "Engine/Utils/Storage/MainStorage.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
-#include "Nature/SurfaceHash.h"
 #include "Nature/SurfaceNet.h"
 #include "Platform/Win32/Random.h"
 
 #include "support/BenchDevice.h"
 #include "support/ReportAllocations.h"
+#include "support/UnitBenchNet.h"
 
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,28 +34,6 @@ constexpr int kUnitCount = kUnitsPerRow * kUnitsPerRow;
 constexpr float kUnitSpacing = 2.9f;
 constexpr float kUnitRadius = 0.4f;
 constexpr float kFrameTime = 0.02f;
-
-// The full net saved as a cache file and loaded back: a built net.
-std::unique_ptr<SurfaceNet> LoadFullNet()
-{
-    RegularNet drawn;
-    drawn.Init(0.0f, 0.0f, kSide - 1.0f, kSide - 1.0f, kSide, kSide);
-    for (int row = 0; row < kSide; ++row)
-        for (int column = 0; column < kSide; ++column)
-            drawn.AddNode(row, column, 0.1f * static_cast<float>((row * 7 + column * 3) % 5));
-    drawn.BuildLinks();
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "glimm_unit_bench";
-    std::filesystem::create_directories(folder);
-    drawn.Save((folder / "Net.bin").string().c_str(), SurfaceHash());
-    Storage::CDiskStorage disk;
-    disk.SetRoot(folder.string().c_str());
-    Storage::GetMainStorage()->AddStorage(&disk, true);
-    auto net = std::make_unique<SurfaceNet>();
-    net->Load("Net.bin", nullptr, 0, 0);
-    Storage::GetMainStorage()->RemoveStorage(&disk);
-    std::filesystem::remove_all(folder);
-    return net;
-}
 
 D3DXVECTOR3 RandomNode()
 {
@@ -75,7 +50,7 @@ struct UnitField {
         state = luaL_newstate();
         luaL_openlibs(state);
         scene = std::make_unique<Scene>(device.Device());
-        net = LoadFullNet();
+        net = BenchSupport::LoadFullNet(kSide);
         manager = std::make_unique<UnitManager>(state);
         manager->SetScene(scene.get());
         manager->SetSurfaceNet(net.get());

@@ -40,6 +40,22 @@ bool PopBoolean(lua_State* state, bool& out)
     return true;
 }
 
+void PushVectorTable(lua_State* state, float x, float y, float z)
+{
+    constexpr int kComponents = 3;
+    lua_createtable(state, kComponents, 0);
+    const float components[kComponents] = {x, y, z};
+    for (int i = 0; i < kComponents; ++i) {
+        lua_pushnumber(state, components[i]);
+        lua_rawseti(state, -2, i + 1);
+    }
+    lua_getglobal(state, "Vector");
+    if (lua_istable(state, -1))
+        lua_setmetatable(state, -2);
+    else
+        lua_pop(state, 1);
+}
+
 bool GetGlobalString(lua_State* state, const char* name, std::string& out)
 {
     lua_getglobal(state, name);

@@ -14,6 +14,10 @@ bool PopNumber(lua_State* state, float& out);
 // Only a boolean at the top counts (nil, numbers and strings do not); removes it.
 bool PopBoolean(lua_State* state, bool& out);
 
+// A new table {[1] = x, [2] = y, [3] = z} on top, with the value of the global "Vector"
+// as its metatable when that is a table.
+void PushVectorTable(lua_State* state, float x, float y, float z);
+
 // Push the global; when it has the wanted kind, convert and pop it. Otherwise the
 // pushed value stays on the stack.
 bool GetGlobalString(lua_State* state, const char* name, std::string& out);

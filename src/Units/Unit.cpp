@@ -16,15 +16,16 @@ namespace {
 
 constexpr float kRandMax = 32767.0f;
 
-// Hides every geometry object of the subtree: the object's own flag where it has one.
-void HideGeometry(Object* object)
+// Shows or hides every geometry object of the subtree: the object's own flag where it
+// has one.
+void SetGeometryVisible(Object* object, bool visible)
 {
     if (object->GetType() == Object::kTypeGeomObject) {
-        static_cast<GeomObject*>(object)->SetVisible(false, true);
+        static_cast<GeomObject*>(object)->SetVisible(visible, true);
         return;
     }
     for (Object* child : object->GetChildren())
-        HideGeometry(child);
+        SetGeometryVisible(child, visible);
 }
 
 } // namespace
@@ -40,7 +41,7 @@ CUnit::CUnit()
 CUnit::~CUnit()
 {
     if (m_pDummyObject != nullptr)
-        HideGeometry(m_pDummyObject);
+        SetGeometryVisible(m_pDummyObject, false);
     if (m_pManager != nullptr)
         m_pManager->RemoveUnit(this);
     if (m_bDebugOutput)
@@ -132,6 +133,12 @@ const char* CUnit::GetUnitStateText(UnitState state)
         return "Avoid";
     }
     return "";
+}
+
+void CUnit::SetVisible(bool visible)
+{
+    if (m_pMeshObject != nullptr && m_pDummyObject != nullptr)
+        SetGeometryVisible(m_pDummyObject, visible);
 }
 
 void CUnit::SetBoundingBoxScale(float scale)

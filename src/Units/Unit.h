@@ -5,10 +5,12 @@
 //
 // The unit owns its animation controller; the scene objects, the net and the manager
 // are borrowed. Its files: Unit.cpp (life, settings, variables), UnitCoroutines.cpp,
-// UnitPlacement.cpp, UnitMovement.cpp, UnitCollisions.cpp.
+// UnitPlacement.cpp, UnitMovement.cpp, UnitCollisions.cpp, and the script class "Unit"
+// in UnitScript*.cpp.
 #pragma once
 
 #include "Units/AnimationController.h"
+#include "Units/LuaBinding.h"
 #include "Units/Path.h"
 #include "Units/UnitMath.h"
 #include "Units/UnitTypes.h"
@@ -57,10 +59,14 @@ public:
     bool GetVariable(const std::string& name, std::string& value) const;
     static const char* GetUnitStateText(UnitState state);
     const char* GetUnitState() const { return GetUnitStateText(m_State); }
+    // The geometry under the dummy, while the unit has a mesh.
+    void SetVisible(bool visible);
 
     // --- coroutines and the frame (UnitCoroutines.cpp) ------------------------------------
     bool CreateCoroutine(lua_State* state, const std::string& functionName);
     bool AddCoroutine(lua_State* state, const std::string& functionName);
+    // Drops the registry references of the coroutines; their globals stay.
+    void ReleaseCoroutines(lua_State* state);
     void ResumeCoroutines(lua_State* state);
     // The per-frame update the manager calls.
     void Update(lua_State* state);
@@ -81,6 +87,11 @@ public:
     bool SetPositionOnPath(float distance);
     void SetScale(float scale);
     void SetUserAngles(float xDegrees, float yDegrees, float zDegrees);
+    // One of the three; takes effect at the next matrix update.
+    void SetUserAngle(int axis, float degrees);
+    const D3DXVECTOR3& GetUserAngles() const { return m_UserAngles; }
+    // Placed on the object, facing along its yaw; the heading snaps.
+    void SetPositionFromObject(Object& object);
     void Link(Object* object);
     void Unlink(Object* object);
     float GetDistanceToUnit(const CUnit& other) const;
@@ -309,6 +320,81 @@ public:
     void DrawAnimationSetDebugInfo(CDebugInfo& overlay, float progress);
     static void ResetAnimationSetColumnsForTests();
 
+    // --- the script class "Unit" (UnitScript*.cpp) ---------------------------------------
+    // A unit's script object is a userdata of this class, kept as the global of the unit's
+    // name. Methods read their arguments from the top of the stack, last first; a bad one
+    // is a log line and the method's failure results, never a script error. A unit a
+    // script makes by calling "Unit" has no manager and no objects: its methods only log.
+    static const char className[];
+    static const LuaBinding<CUnit>::MethodEntry methods[];
+
+    // The rows of a setting with one argument and of a query without any (UnitScriptClass.cpp).
+    struct ScriptNumberSetting;
+    struct ScriptBooleanSetting;
+    struct ScriptStringSetting;
+    struct ScriptQuery;
+    template <const ScriptNumberSetting* setting> int ScriptSetNumber(lua_State* state);
+    template <const ScriptBooleanSetting* setting> int ScriptSetBoolean(lua_State* state);
+    template <const ScriptStringSetting* setting> int ScriptSetString(lua_State* state);
+    template <const ScriptQuery* query> int ScriptQueryValue(lua_State* state);
+    // False, after the log line, for a unit that no manager made.
+    bool IsScriptManaged(const char* method) const;
+
+    // Placement and orientation (UnitScriptPlacement.cpp).
+    int ScriptSetPosition(lua_State* state);
+    int ScriptForceSetPosition(lua_State* state);
+    int ScriptSetRandomPosition(lua_State* state);
+    int ScriptGetPosition(lua_State* state);
+    int ScriptGetDirection(lua_State* state);
+    int ScriptTurnToObject(lua_State* state);
+    int ScriptTurnToUnit(lua_State* state);
+    int ScriptTurnToPosition(lua_State* state);
+    int ScriptTurnToPositionAtOnce(lua_State* state);
+    int ScriptTurnToPathDirection(lua_State* state);
+    int ScriptGetDistanceToUnit(lua_State* state);
+    int ScriptGetDistanceToObject(lua_State* state);
+    int ScriptLink(lua_State* state);
+    int ScriptUnlink(lua_State* state);
+    int ScriptIsValidSurfacePosition(lua_State* state);
+    int ScriptGetRandomSurfacePosition(lua_State* state);
+    int ScriptGetRandomSurfacePositionEx(lua_State* state);
+    int ScriptIsInFOV(lua_State* state);
+    int ScriptGetRandomSurfacePositionCollection(lua_State* state);
+    int ScriptSetUserAngles(lua_State* state);
+    int ScriptSetPositionFromObject(lua_State* state);
+
+    // Movement along paths (UnitScriptMovement.cpp).
+    int ScriptBuildPath(lua_State* state);
+    int ScriptFollowPath(lua_State* state);
+    int ScriptFollowRoundPath(lua_State* state);
+    int ScriptFollowRoundPathPos(lua_State* state);
+    int ScriptMoveTo(lua_State* state);
+    int ScriptMove(lua_State* state);
+    int ScriptSetPositionOnPath(lua_State* state);
+    int ScriptBuildIntermediatePath(lua_State* state);
+
+    // Animations (UnitScriptAnimation.cpp).
+    int ScriptAddSkeletalAnimation(lua_State* state);
+    int ScriptAddMeshAnimation(lua_State* state);
+    int ScriptAddMatrixAnimation(lua_State* state);
+    int ScriptStartUnblockedAnimation(lua_State* state);
+    int ScriptStartUnblockedAnimationBlending(lua_State* state);
+    int ScriptGetAnimationLength(lua_State* state);
+    int ScriptStopAnimation(lua_State* state);
+    int ScriptIsAnimationStarted(lua_State* state);
+    int ScriptSetAnimationSpeed(lua_State* state);
+    int ScriptAddSpeedDependentAnimation(lua_State* state);
+    int ScriptSetCollisionExternalAnimation(lua_State* state);
+    int ScriptClearAnimationSet(lua_State* state);
+    int ScriptAddSetAnimationParameters(lua_State* state);
+    int ScriptGetAnimationSpeed(lua_State* state);
+    int ScriptGetNumAnimationsInSetName(lua_State* state);
+
+    // Other units and the script's own values (UnitScriptValues.cpp).
+    int ScriptGetNearestUnit(lua_State* state);
+    int ScriptSetVariable(lua_State* state);
+    int ScriptGetVariable(lua_State* state);
+
 private:
     // A set step that started the animation at the cursor.
     void StartSetAnimation(const std::string& name, float startOffset);
@@ -365,6 +451,10 @@ private:
     bool StepPaused();
     void StepMoving(const D3DXVECTOR3& end, bool react, bool checkAvoidance);
     void StepResolve(PathKind kind, bool react);
+    // The step of MoveTo (a line to `target`) and of FollowRoundPath (round the centre
+    // `target` to `end`): a new target builds the path afresh, else the unit moves on along
+    // it or on its arc round a blocking unit.
+    void StepTowardTarget(PathKind kind, const D3DXVECTOR3& target, const D3DXVECTOR3& end);
     void ClearRoundPath();
 
     // UnitCollisions.cpp

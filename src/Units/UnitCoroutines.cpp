@@ -72,6 +72,13 @@ bool CUnit::MakeCoroutine(lua_State* state, const std::string& functionName, con
     return created;
 }
 
+void CUnit::ReleaseCoroutines(lua_State* state)
+{
+    for (const UnitCoroutine& coroutine : m_Coroutines)
+        luaL_unref(state, LUA_REGISTRYINDEX, coroutine.ref);
+    m_Coroutines.clear();
+}
+
 void CUnit::PushScriptObject(lua_State* state)
 {
     if (m_LuaRef == -1) {

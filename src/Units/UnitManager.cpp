@@ -42,10 +42,12 @@ UnitManager::UnitManager(lua_State* state) : m_pState(state), m_Timer(1.0f, 0.0,
 
 UnitManager::~UnitManager()
 {
+    DeleteLeftUnits(m_pState);
     // Each unit takes itself out of the list as it goes.
     while (!m_Units.empty()) {
         std::unique_ptr<CUnit> unit = std::move(m_Units.front());
         m_Units.erase(m_Units.begin());
+        ReleaseScriptObject(*unit, m_pState);
         unit.reset();
     }
     if (m_pState != nullptr && m_ResumeRef != -1)
@@ -55,6 +57,18 @@ UnitManager::~UnitManager()
 
 CUnit* UnitManager::CreateUnit(const std::string& dummyName, const std::string& meshName,
                                const std::string& unitName)
+{
+    return MakeUnit(dummyName, meshName, unitName, nullptr, nullptr);
+}
+
+CUnit* UnitManager::CreateUnit(const std::string& dummyName, const std::string& meshName,
+                               const std::string& unitName, const std::string& aiFunction, lua_State* state)
+{
+    return MakeUnit(dummyName, meshName, unitName, &aiFunction, state);
+}
+
+CUnit* UnitManager::MakeUnit(const std::string& dummyName, const std::string& meshName,
+                             const std::string& unitName, const std::string* aiFunction, lua_State* state)
 {
     Object* dummy = m_pScene != nullptr ? m_pScene->GetObject(dummyName, Object::kTypeObject) : nullptr;
     if (dummy == nullptr) {
@@ -70,7 +84,13 @@ CUnit* UnitManager::CreateUnit(const std::string& dummyName, const std::string& 
         LogPrintf("Error while adding unit. Unit with name \"%s\" already exist.\n", unitName.c_str());
         return nullptr;
     }
-    auto unit = std::make_unique<CUnit>();
+    const bool scripted = aiFunction != nullptr && state != nullptr;
+    int reference = -1;
+    std::unique_ptr<CUnit> unit =
+        scripted ? MakeScriptObject(state, unitName, reference) : std::make_unique<CUnit>();
+    if (unit == nullptr)
+        return nullptr;
+    unit->SetLuaRef(reference);
     unit->SetDummyObject(dummy);
     unit->SetMeshObject(mesh);
     unit->SetName(unitName);
@@ -84,7 +104,59 @@ CUnit* UnitManager::CreateUnit(const std::string& dummyName, const std::string& 
                      [](const std::unique_ptr<CUnit>& a, const std::unique_ptr<CUnit>& b) {
                          return a->GetId() < b->GetId();
                      });
+    // Listed first: the manager owns the unit whatever the script does from here on.
+    if (scripted)
+        made->CreateCoroutine(state, *aiFunction);
     return made;
+}
+
+std::unique_ptr<CUnit> UnitManager::MakeScriptObject(lua_State* state, const std::string& unitName,
+                                                     int& reference)
+{
+    const int top = lua_gettop(state);
+    lua_getglobal(state, CUnit::className);
+    const bool called = lua_pcall(state, 0, 1, 0) == 0;
+    // The global is the script's to replace: what it answers must be a new unit of the
+    // class, not one that has an owner already.
+    LuaBinding<CUnit>::Record* record = called ? LuaBinding<CUnit>::ToRecord(state, -1) : nullptr;
+    if (record == nullptr || record->owner != ELuaObjectOwner::Script || record->object == nullptr) {
+        LogPrintf("Error while adding unit. Unit script object was not made.\n");
+        if (!called)
+            LogPrintf("LUA: %s\n",
+                      lua_isstring(state, -1) ? lua_tostring(state, -1) : "(error object is not a string)");
+        lua_settop(state, top);
+        return nullptr;
+    }
+    // The global first: should setting it raise, the object is still the script's and the
+    // collector takes it.
+    lua_pushvalue(state, -1);
+    lua_setfield(state, LUA_GLOBALSINDEX, unitName.c_str());
+    reference = LuaBinding<CUnit>::Adopt(state, -1);
+    std::unique_ptr<CUnit> unit(record->object);
+    lua_settop(state, top);
+    return unit;
+}
+
+void UnitManager::ReleaseScriptObject(CUnit& unit, lua_State* state)
+{
+    if (state == nullptr)
+        state = m_pState;
+    if (state == nullptr)
+        return;
+    unit.ReleaseCoroutines(state);
+    const int reference = unit.GetLuaRef();
+    if (reference == LUA_REFNIL || reference == LUA_NOREF)
+        return;
+    lua_rawgeti(state, LUA_REGISTRYINDEX, reference);
+    const LuaBinding<CUnit>::Record* record = LuaBinding<CUnit>::ToRecord(state, -1);
+    const bool own =
+        record != nullptr && record->object == &unit && record->owner == ELuaObjectOwner::Program;
+    lua_pop(state, 1);
+    if (own)
+        LuaBinding<CUnit>::Detach(state, reference);
+    else
+        luaL_unref(state, LUA_REGISTRYINDEX, reference);
+    unit.SetLuaRef(LUA_REFNIL);
 }
 
 CUnit* UnitManager::FindUnit(const std::string& name) const
@@ -102,7 +174,7 @@ CUnit* UnitManager::GetUnitAt(int index) const
     return m_Units[index].get();
 }
 
-void UnitManager::DeleteUnit(const std::string& name)
+void UnitManager::DeleteUnit(const std::string& name, lua_State* state)
 {
     const auto found =
         std::find_if(m_Units.begin(), m_Units.end(),
@@ -113,7 +185,29 @@ void UnitManager::DeleteUnit(const std::string& name)
     }
     std::unique_ptr<CUnit> unit = std::move(*found);
     m_Units.erase(found);
+    ForgetCollisionsOf(unit.get());
+    if (m_bUpdating) {
+        m_LeftUnits.push_back(std::move(unit));
+        return;
+    }
+    ReleaseScriptObject(*unit, state);
     unit.reset();
+}
+
+bool UnitManager::IsListed(const CUnit* unit) const
+{
+    return std::any_of(m_Units.begin(), m_Units.end(),
+                       [unit](const std::unique_ptr<CUnit>& listed) { return listed.get() == unit; });
+}
+
+void UnitManager::DeleteLeftUnits(lua_State* state)
+{
+    while (!m_LeftUnits.empty()) {
+        std::unique_ptr<CUnit> unit = std::move(m_LeftUnits.back());
+        m_LeftUnits.pop_back();
+        ReleaseScriptObject(*unit, state);
+        unit.reset();
+    }
 }
 
 void UnitManager::RemoveUnit(CUnit* unit)
@@ -199,9 +293,17 @@ void UnitManager::Update(lua_State* state)
         DetectCollisions();
         DropResolvedCollisions();
     }
-    // By index: a unit's script may delete units while the list is walked.
-    for (int index = 0; index < GetUnitCount(); ++index)
-        m_Units[index]->Update(state);
+    // A unit's script may add or delete units while the list is walked: the walk keeps to
+    // the units listed now, skips those that have left, and deletes them afterwards.
+    m_UpdateOrder.clear();
+    for (const auto& unit : m_Units)
+        m_UpdateOrder.push_back(unit.get());
+    m_bUpdating = true;
+    for (CUnit* unit : m_UpdateOrder)
+        if (IsListed(unit))
+            unit->Update(state);
+    m_bUpdating = false;
+    DeleteLeftUnits(state);
     const int after = lua_gettop(state);
     if (after != before) {
         LogPrintf("ERROR: Function UnitManager:Update stack size error. \n");

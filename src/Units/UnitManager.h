@@ -4,7 +4,13 @@
 //
 // The scene and the net are borrowed; units made before SetScene or SetSurfaceNet keep
 // what they were given.
+//
+// A unit made for scripts has a script object of the class "Unit" that the manager owns
+// (LuaBinding::Adopt) and keeps as the global of the unit's name; deleting the unit
+// detaches that object first. The manager is destroyed before its Lua state is closed.
 #pragma once
+
+#include "Units/LuaBinding.h"
 
 #include "Engine/Utils/Timers/LocalTimer.h"
 #include "Platform/D3DX9Math.h"
@@ -27,7 +33,7 @@ class SurfaceNet;
 class UnitManager {
 public:
     explicit UnitManager(lua_State* state);
-    // Deletes every unit, then logs "Unit manager deleted. \n".
+    // Deletes every unit (detaching its script object), then logs "Unit manager deleted. \n".
     ~UnitManager();
     UnitManager(const UnitManager&) = delete;
     UnitManager& operator=(const UnitManager&) = delete;
@@ -42,10 +48,18 @@ public:
     // A unit on the dummy and mesh of those names, without a script; null (logged) when
     // an object is missing or the unit name is taken.
     CUnit* CreateUnit(const std::string& dummyName, const std::string& meshName, const std::string& unitName);
+    // The same for scripts, from inside a script call on `state`: the script object comes
+    // from calling the global "Unit" and must be a new unit; the AI function becomes the
+    // unit's first coroutine. Null (logged) when anything is missing.
+    CUnit* CreateUnit(const std::string& dummyName, const std::string& meshName, const std::string& unitName,
+                      const std::string& aiFunction, lua_State* state);
     CUnit* FindUnit(const std::string& name) const;
     int GetUnitCount() const { return static_cast<int>(m_Units.size()); }
     CUnit* GetUnitAt(int index) const;
-    void DeleteUnit(const std::string& name);
+    // Releases the unit's script references on `state` (the manager's when null) and
+    // deletes it. While the manager updates, the unit leaves the list at once and is
+    // deleted after the units' turn: its own coroutine may be the caller.
+    void DeleteUnit(const std::string& name, lua_State* state = nullptr);
     // Takes the unit out of the list without deleting it.
     void RemoveUnit(CUnit* unit);
 
@@ -62,6 +76,7 @@ public:
     // A random node of the net's named collection; the origin when there is none.
     D3DXVECTOR3 GetRandomCollectionPosition(const std::string& name) const;
 
+    // Updates the units listed now that are still listed when their turn comes.
     void Update(lua_State* state);
 
     // --- named custom paths built from pending points (UnitManagerCustomPaths.cpp) --------
@@ -109,6 +124,16 @@ public:
     // copies ("_01" for the second request) of the dummy's subtree and of the mesh, and
     // the unit is named unit + "_" + copied mesh. A failed request still counts the name.
     CUnit* AddUnit(const std::string& dummyName, const std::string& meshName, const std::string& unitName);
+    // The script forms, for the host: run on the manager's state as a protected script
+    // call, so a script error on the way is logged and answered with null.
+    CUnit* AddUnit(const std::string& dummyName, const std::string& meshName, const std::string& unitName,
+                   const std::string& aiFunction);
+    CUnit* Clone(const std::string& sourceName, const std::string& postfix, const std::string& aiFunction);
+    // The same from inside a script call on `state`.
+    CUnit* AddScriptUnit(lua_State* state, const std::string& dummyName, const std::string& meshName,
+                         const std::string& unitName, const std::string& aiFunction);
+    CUnit* CloneScriptUnit(lua_State* state, const std::string& sourceName, const std::string& postfix,
+                           const std::string& aiFunction);
     int GetUnitNameCount(const std::string& unitName) const;
     // A unit on copies of the source's objects named with the postfix, taking over the
     // source's settings; null (logged) for an unknown source, an empty postfix or a taken name.
@@ -140,6 +165,28 @@ public:
     CLocalTimer& GetTimer() { return m_Timer; }
 
 private:
+    struct UnitNames {
+        std::string dummy;
+        std::string mesh;
+        std::string unit;
+    };
+    // The names a request gets: a repeated unit name copies the objects under a suffix.
+    UnitNames NameRequest(const std::string& dummyName, const std::string& meshName,
+                          const std::string& unitName);
+    // Null `aiFunction`: a unit without script.
+    CUnit* MakeUnit(const std::string& dummyName, const std::string& meshName, const std::string& unitName,
+                    const std::string* aiFunction, lua_State* state);
+    CUnit* CloneUnit(const std::string& sourceName, const std::string& postfix, const std::string* aiFunction,
+                     lua_State* state);
+    // The new unit that calling "Unit" made, adopted and stored as the global `unitName`;
+    // null (logged) when the call made none.
+    std::unique_ptr<CUnit> MakeScriptObject(lua_State* state, const std::string& unitName, int& reference);
+    // The unit's coroutines and script object let go, the object detached when it is the
+    // unit's own.
+    void ReleaseScriptObject(CUnit& unit, lua_State* state);
+    bool IsListed(const CUnit* unit) const;
+    void DeleteLeftUnits(lua_State* state);
+
     // Records hold plain unit pointers: a unit leaving the list takes its records along.
     void ForgetCollisionsOf(const CUnit* unit);
     void StartResolving(UnitCollision& collision);
@@ -151,4 +198,34 @@ private:
     bool m_bCloneUnitMeshes = true;
     std::vector<std::shared_ptr<UnitCollision>> m_Collisions;
     CLocalTimer m_Timer;
+    // The units of the running update, and those deleted during it.
+    bool m_bUpdating = false;
+    std::vector<CUnit*> m_UpdateOrder;
+    std::vector<std::unique_ptr<CUnit>> m_LeftUnits;
+
+    // --- the script class "UnitManager" (UnitManagerScript.cpp) ----------------------------
+public:
+    static const char className[];
+    static const LuaBinding<UnitManager>::MethodEntry methods[];
+
+    int ScriptAddUnit(lua_State* state);
+    int ScriptSetUsageFrustumCulling(lua_State* state);
+    int ScriptSetBoundingBoxScale(lua_State* state);
+    int ScriptOutputDebugInfo(lua_State* state);
+    int ScriptClone(lua_State* state);
+    int ScriptGetUnit(lua_State* state);
+    int ScriptAddCustomPathPoint(lua_State* state);
+    int ScriptBuildCustomPath(lua_State* state);
+    int ScriptRebuildCustomPath(lua_State* state);
+    int ScriptSetPathLoop(lua_State* state);
+    int ScriptGetCustomPathLength(lua_State* state);
+    int ScriptAddNodesToCollectionByPosition(lua_State* state);
+    int ScriptAddNodesToCollectionByBoundingBox(lua_State* state);
+    int ScriptReversePathPoints(lua_State* state);
+    int ScriptSetCloneUnitMeshes(lua_State* state);
+    int ScriptDeleteUnit(lua_State* state);
+
+private:
+    // BuildCustomPath and RebuildCustomPath: name and type with their two lines.
+    int BuildCustomPathFromScript(lua_State* state, bool rebuild);
 };

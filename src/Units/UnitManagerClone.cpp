@@ -2,6 +2,7 @@
 #include "Units/UnitManager.h"
 
 #include "Units/ObjectTreeListing.h"
+#include "Units/ScriptCall.h"
 #include "Units/Unit.h"
 
 #include "Engine/Scene/GeomObject.h"
@@ -81,12 +82,12 @@ void PlaceCopies(const Scene& scene, const Object* root, std::vector<ObjectCopy>
 
 } // namespace
 
-CUnit* UnitManager::AddUnit(const std::string& dummyName, const std::string& meshName,
-                            const std::string& unitName)
+UnitManager::UnitNames UnitManager::NameRequest(const std::string& dummyName, const std::string& meshName,
+                                                const std::string& unitName)
 {
     const int earlierRequests = m_UnitNameCounts[unitName]++;
     if (earlierRequests < 1)
-        return CreateUnit(dummyName, meshName, unitName);
+        return {dummyName, meshName, unitName};
     const std::string suffix = FormatString("_%02i", earlierRequests);
     const std::string copiedMesh = meshName + suffix;
     if (m_pScene != nullptr) {
@@ -97,7 +98,31 @@ CUnit* UnitManager::AddUnit(const std::string& dummyName, const std::string& mes
         if (mesh != nullptr && m_pScene->GetGeomObject(copiedMesh) == nullptr)
             CloneObjectHierarchy(mesh, suffix);
     }
-    return CreateUnit(dummyName + suffix, copiedMesh, unitName + "_" + copiedMesh);
+    return {dummyName + suffix, copiedMesh, unitName + "_" + copiedMesh};
+}
+
+CUnit* UnitManager::AddUnit(const std::string& dummyName, const std::string& meshName,
+                            const std::string& unitName)
+{
+    const UnitNames names = NameRequest(dummyName, meshName, unitName);
+    return CreateUnit(names.dummy, names.mesh, names.unit);
+}
+
+CUnit* UnitManager::AddScriptUnit(lua_State* state, const std::string& dummyName, const std::string& meshName,
+                                  const std::string& unitName, const std::string& aiFunction)
+{
+    const UnitNames names = NameRequest(dummyName, meshName, unitName);
+    return CreateUnit(names.dummy, names.mesh, names.unit, aiFunction, state);
+}
+
+CUnit* UnitManager::AddUnit(const std::string& dummyName, const std::string& meshName,
+                            const std::string& unitName, const std::string& aiFunction)
+{
+    CUnit* unit = nullptr;
+    RunAsScriptCall(m_pState, [&](lua_State* state) {
+        unit = AddScriptUnit(state, dummyName, meshName, unitName, aiFunction);
+    });
+    return unit;
 }
 
 int UnitManager::GetUnitNameCount(const std::string& unitName) const
@@ -108,6 +133,27 @@ int UnitManager::GetUnitNameCount(const std::string& unitName) const
 
 CUnit* UnitManager::Clone(const std::string& sourceName, const std::string& postfix)
 {
+    return CloneUnit(sourceName, postfix, nullptr, nullptr);
+}
+
+CUnit* UnitManager::CloneScriptUnit(lua_State* state, const std::string& sourceName,
+                                    const std::string& postfix, const std::string& aiFunction)
+{
+    return CloneUnit(sourceName, postfix, &aiFunction, state);
+}
+
+CUnit* UnitManager::Clone(const std::string& sourceName, const std::string& postfix,
+                          const std::string& aiFunction)
+{
+    CUnit* unit = nullptr;
+    RunAsScriptCall(
+        m_pState, [&](lua_State* state) { unit = CloneScriptUnit(state, sourceName, postfix, aiFunction); });
+    return unit;
+}
+
+CUnit* UnitManager::CloneUnit(const std::string& sourceName, const std::string& postfix,
+                              const std::string* aiFunction, lua_State* state)
+{
     CUnit* source = FindUnit(sourceName);
     if (source == nullptr) {
         LogPrintf("Error at function UnitManager::Clone no unit with name %s.\n", sourceName.c_str());
@@ -115,6 +161,11 @@ CUnit* UnitManager::Clone(const std::string& sourceName, const std::string& post
     }
     if (postfix.empty()) {
         LogPrintf("Error at function UnitManager::Clone bad clone name postfix (postfix is empty string).\n");
+        return nullptr;
+    }
+    if (aiFunction != nullptr && aiFunction->empty()) {
+        LogPrintf("Error at function UnitManager::Clone bad AI function name (AI function name is empty "
+                  "string).\n");
         return nullptr;
     }
     const std::string cloneName = sourceName + postfix;
@@ -128,7 +179,7 @@ CUnit* UnitManager::Clone(const std::string& sourceName, const std::string& post
     const std::string dummyName =
         source->GetDummyObject() != nullptr ? source->GetDummyObject()->GetName() : "";
     const std::string meshName = source->GetMeshObject() != nullptr ? source->GetMeshObject()->GetName() : "";
-    CUnit* unit = CreateUnit(dummyName + postfix, meshName + postfix, cloneName);
+    CUnit* unit = MakeUnit(dummyName + postfix, meshName + postfix, cloneName, aiFunction, state);
     if (unit != nullptr)
         unit->CopySettings(*source);
     return unit;

@@ -1,5 +1,6 @@
 #include "Units/UnitMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace UnitMath {
@@ -74,6 +75,16 @@ D3DXVECTOR3 RotatedAboutZ(const D3DXVECTOR3& v, float angle)
     const float c = std::cos(angle);
     const float s = std::sin(angle);
     return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
+
+D3DXVECTOR3 EulerAngles(const D3DXMATRIX& world)
+{
+    // From this first angle on the second is read with the other sign.
+    constexpr float kQuarterTurn = 1.5707964f;
+    // Rounding may carry the sine a hair past 1, where asin has no answer.
+    const float pitch = std::asin(std::clamp(world._13, -1.0f, 1.0f));
+    const float turn = std::atan2(world._21, world._22);
+    return {pitch, pitch < kQuarterTurn ? -turn : turn, 0.0f};
 }
 
 } // namespace UnitMath

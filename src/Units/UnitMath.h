@@ -11,6 +11,9 @@ namespace UnitMath {
 inline constexpr float kPi = 3.14159265358979f;
 inline constexpr float kTwoPi = 2.0f * kPi;
 inline constexpr float kHalfPi = 0.5f * kPi;
+// Degrees to radians and back as the scripts have always been turned.
+inline constexpr float kRadiansPerDegree = 0.017453294f;
+inline constexpr float kDegreesPerRadian = 57.295776f;
 // Below this a time stamp counts as not set, and destination coordinates as equal.
 inline constexpr float kEpsilon = 1.1920929e-7f;
 
@@ -38,6 +41,10 @@ float WrapOnce(float angle);
 // Repeated turns of 2pi into [-pi, pi].
 float WrapAngle(float angle);
 D3DXVECTOR3 RotatedAboutZ(const D3DXVECTOR3& v, float angle);
+// The angles scripts read from an object's world matrix, in radians: (asin of the third
+// entry of the first row, the turn about z with its sign by the first angle, 0). Units
+// placed on an object face along the second, its yaw.
+D3DXVECTOR3 EulerAngles(const D3DXMATRIX& world);
 inline float Lerp(float a, float b, float t)
 {
     return a + (b - a) * t;

@@ -230,30 +230,15 @@ void CUnit::MoveTo(const D3DXVECTOR3& point)
         m_bArrived = true;
         return;
     }
-    UpdateSpeed();
-    if (m_State == UnitState::Avoid)
-        m_State = UnitState::Moving;
-    if (StepPaused())
-        return;
-    const float previousHeight = m_Position.z;
-    if (point.x != m_Destination.x || point.y != m_Destination.y) {
-        m_Destination = point;
-        m_bArrived = false;
-        if (!RebuildPath(PathKind::Line)) {
-            m_Destination = NoPoint();
-            return;
-        }
-        m_fPathPosition = 0.0f;
-        m_State = UnitState::Moving;
-    } else if (m_State == UnitState::Moving) {
-        StepMoving(m_Destination, true, false);
-    } else if (m_State == UnitState::Resolve) {
-        StepResolve(PathKind::Line, true);
-    }
-    UpdateTransform(previousHeight);
+    StepTowardTarget(PathKind::Line, point, point);
 }
 
 void CUnit::FollowRoundPath(const D3DXVECTOR3& centre, const D3DXVECTOR3& end)
+{
+    StepTowardTarget(PathKind::Round, centre, end);
+}
+
+void CUnit::StepTowardTarget(PathKind kind, const D3DXVECTOR3& target, const D3DXVECTOR3& end)
 {
     UpdateSpeed();
     if (m_State == UnitState::Avoid)
@@ -261,20 +246,30 @@ void CUnit::FollowRoundPath(const D3DXVECTOR3& centre, const D3DXVECTOR3& end)
     if (StepPaused())
         return;
     const float previousHeight = m_Position.z;
-    if (!(centre == m_RoundPathCentre) || !(end == m_RoundPathEnd)) {
-        m_RoundPathCentre = centre;
-        m_RoundPathEnd = end;
+    const bool round = kind == PathKind::Round;
+    const bool newTarget = round ? !(target == m_RoundPathCentre) || !(end == m_RoundPathEnd)
+                                 : target.x != m_Destination.x || target.y != m_Destination.y;
+    if (newTarget) {
+        if (round) {
+            m_RoundPathCentre = target;
+            m_RoundPathEnd = end;
+        } else {
+            m_Destination = target;
+        }
         m_bArrived = false;
-        if (!RebuildPath(PathKind::Round)) {
-            ClearRoundPath();
+        if (!RebuildPath(kind)) {
+            if (round)
+                ClearRoundPath();
+            else
+                m_Destination = NoPoint();
             return;
         }
         m_fPathPosition = 0.0f;
         m_State = UnitState::Moving;
     } else if (m_State == UnitState::Moving) {
-        StepMoving(m_RoundPathEnd, true, false);
+        StepMoving(round ? m_RoundPathEnd : m_Destination, true, false);
     } else if (m_State == UnitState::Resolve) {
-        StepResolve(PathKind::Round, true);
+        StepResolve(kind, true);
     }
     UpdateTransform(previousHeight);
 }

@@ -19,7 +19,6 @@ using namespace UnitMath;
 namespace {
 
 constexpr float kRandMax = 32767.0f;
-constexpr float kRadiansPerDegree = 0.017453294f;
 constexpr int kRandomPositionTries = 10;
 constexpr int kRandomSurfaceTries = 5;
 
@@ -313,6 +312,25 @@ void CUnit::SetScale(float scale)
 void CUnit::SetUserAngles(float xDegrees, float yDegrees, float zDegrees)
 {
     m_UserAngles = D3DXVECTOR3(xDegrees, yDegrees, zDegrees) * kRadiansPerDegree;
+}
+
+void CUnit::SetUserAngle(int axis, float degrees)
+{
+    constexpr int kAxes = 3;
+    if (axis >= 0 && axis < kAxes)
+        m_UserAngles[axis] = degrees * kRadiansPerDegree;
+}
+
+void CUnit::SetPositionFromObject(Object& object)
+{
+    const float* world = object.GetPosition();
+    m_Position = D3DXVECTOR3(world[0], world[1], world[2]);
+    const float yaw = UnitMath::EulerAngles(object.GetWorldMatrix()).y;
+    m_Direction = RotatedAboutZ(D3DXVECTOR3(1.0f, 0.0f, 0.0f), yaw - UnitMath::kHalfPi);
+    const bool smooth = m_bUseSmoothRotation;
+    m_bUseSmoothRotation = false;
+    UpdateTransform(m_Position.z);
+    m_bUseSmoothRotation = smooth;
 }
 
 void CUnit::Link(Object* object)

@@ -32,6 +32,7 @@ const LuaBinding<lua_GeomObject>::MethodEntry lua_GeomObject::methods[] = {
     {"SetStartAnimationFromParent", &lua_Object::SetStartAnimationFromParent},
     {"SetMaterial", &lua_GeomObject::SetMaterial},
     {"GetMaterialName", &lua_GeomObject::GetMaterialName},
+    {"GetDistanceToUnit", &lua_Object::GetDistanceToUnit},
     {"GetEulerAngles", &lua_Object::GetEulerAngles},
     {"GetParentName", &lua_Object::GetParentName},
     {nullptr, nullptr},

@@ -7,6 +7,9 @@
 #include "Engine/Scene/Scene.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Units/LuaStack.h"
+#include "Units/Unit.h"
+#include "Units/UnitMath.h"
+#include "Units/UnitScriptArguments.h"
 
 #include <array>
 
@@ -28,6 +31,7 @@ const LuaBinding<lua_Object>::MethodEntry lua_Object::methods[] = {
     {"OutputDebugInfo", &lua_Object::OutputDebugInfo},
     {"SetBoundingBoxSize", &lua_Object::SetBoundingBoxSize},
     {"SetStartAnimationFromParent", &lua_Object::SetStartAnimationFromParent},
+    {"GetDistanceToUnit", &lua_Object::GetDistanceToUnit},
     {"GetDistanceToCamera", &lua_Object::GetDistanceToCamera},
     {"SetAnimationSpeed", &lua_Object::SetAnimationSpeed},
     {"PrintHierarchyToLog", &lua_Object::PrintHierarchyToLog},
@@ -220,6 +224,25 @@ int lua_Object::SetStartAnimationFromParent(lua_State* state)
     m_pObject->SetStartAnimationFromParent(flag, wholeSubtree);
     CheckStackSize(state, "lua_Object::SetStartAnimationFromParent", expected);
     return 0;
+}
+
+int lua_Object::GetDistanceToUnit(lua_State* state)
+{
+    const int expected = lua_gettop(state);
+    CUnit* unit = nullptr;
+    if (!PopUnit(state, unit)) {
+        LogPrintf("Error at function lua_Object::GetDistanceToUnit bad parameter 1, expected unit.\n");
+        lua_pushnumber(state, 0);
+        return 1;
+    }
+    float distance = 0.0f;
+    if (HasSceneObject("GetDistanceToUnit") && unit != nullptr) {
+        const float* own = m_pObject->GetPosition();
+        distance = UnitMath::Distance(unit->GetPosition(), D3DXVECTOR3(own[0], own[1], own[2]));
+    }
+    lua_pushnumber(state, distance);
+    CheckStackSize(state, "lua_Object::GetDistanceToUnit", expected);
+    return 1;
 }
 
 int lua_Object::GetDistanceToCamera(lua_State* state)

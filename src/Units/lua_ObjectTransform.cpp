@@ -3,6 +3,7 @@
 #include "Engine/Scene/Object.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Units/LuaStack.h"
+#include "Units/UnitMath.h"
 #include "Units/lua_Object.h"
 
 #include <algorithm>
@@ -10,28 +11,6 @@
 #include <cstdio>
 
 namespace {
-
-// Degrees to radians as the scripts have always been turned.
-constexpr float kRadiansPerDegree = 0.017453294f;
-// From this pitch on the roll is read with the other sign.
-constexpr float kQuarterTurn = 1.5707964f;
-
-// {[1] = x, [2] = y, [3] = z} with the metatable of the global "Vector" (when the
-// script library defines one).
-void PushVector(lua_State* state, float x, float y, float z)
-{
-    lua_createtable(state, 3, 0);
-    const float components[] = {x, y, z};
-    for (int i = 0; i < 3; ++i) {
-        lua_pushnumber(state, components[i]);
-        lua_rawseti(state, -2, i + 1);
-    }
-    lua_getglobal(state, "Vector");
-    if (lua_istable(state, -1))
-        lua_setmetatable(state, -2);
-    else
-        lua_pop(state, 1);
-}
 
 D3DXMATRIX ParentWorld(const Object& object)
 {
@@ -49,7 +28,7 @@ int lua_Object::GetPosition(lua_State* state)
         return 1;
     }
     const float* position = m_pObject->GetPosition();
-    PushVector(state, position[0], position[1], position[2]);
+    PushVectorTable(state, position[0], position[1], position[2]);
     return 1;
 }
 
@@ -87,7 +66,7 @@ int lua_Object::Turn(lua_State* state, const char* method, const char* badArgume
         return 0;
     }
     D3DXMATRIX turn;
-    rotation(&turn, degrees * kRadiansPerDegree);
+    rotation(&turn, degrees * UnitMath::kRadiansPerDegree);
     const D3DXMATRIX& local = m_pObject->GetLocalMatrix();
     m_pObject->SetLocalMatrix(side == ETurnSide::Own ? turn * local : local * turn);
     char checkName[64];
@@ -179,10 +158,8 @@ int lua_Object::GetEulerAngles(lua_State* state)
         return 1;
     }
     const D3DXMATRIX& world = m_pObject->GetWorldMatrix();
-    // Rounding may carry the sine a hair past 1, where asin has no answer.
-    const float pitch = std::asin(std::clamp(world._13, -1.0f, 1.0f));
-    const float roll = std::atan2(world._21, world._22);
-    PushVector(state, pitch, pitch < kQuarterTurn ? -roll : roll, 0.0f);
+    const D3DXVECTOR3 angles = UnitMath::EulerAngles(world);
+    PushVectorTable(state, angles.x, angles.y, angles.z);
     CheckStackSize(state, "lua_Object::GetEulerAngles", expected);
     return 1;
 }

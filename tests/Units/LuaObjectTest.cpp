@@ -57,6 +57,7 @@ TEST(LuaObjectTables, MethodTablesAreTheScriptInterfaceInOrder)
                                              "OutputDebugInfo",
                                              "SetBoundingBoxSize",
                                              "SetStartAnimationFromParent",
+                                             "GetDistanceToUnit",
                                              "GetDistanceToCamera",
                                              "SetAnimationSpeed",
                                              "PrintHierarchyToLog",
@@ -87,6 +88,7 @@ TEST(LuaObjectTables, MethodTablesAreTheScriptInterfaceInOrder)
                                                "SetStartAnimationFromParent",
                                                "SetMaterial",
                                                "GetMaterialName",
+                                               "GetDistanceToUnit",
                                                "GetEulerAngles",
                                                "GetParentName"};
     EXPECT_EQ(RowNames<lua_Object>(), object);
