@@ -6,7 +6,6 @@
 #include "Platform/Kernel/CommandLine.h"
 #include "Platform/Kernel/Modules.h"
 
-
 // In the program, not the library: a library's unreferenced static object would be
 // dropped by the linker.
 static const CLocalizationStartup s_Localization(CLocalization::kSettingsResourceId);
