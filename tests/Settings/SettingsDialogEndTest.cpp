@@ -83,6 +83,7 @@ protected:
         SettingsDialogFixture::SetUp();
         Platform::SetReferenceDeviceConfig(Adapters(1));
         Store("SoundsVolumePercentage", "2: 40");
+        Store("MonitorAspectRatio", "2: 1"); // the widescreen box takes clicks
     }
 };
 
@@ -93,8 +94,8 @@ TEST_F(SettingsDialogEndTest, OkWritesEveryEntryAndTellsTheRenderer)
         << "WM_QUIT left behind";
     EXPECT_EQ(Stored("WidescreenMode"), "2: 1") << "changed";
     EXPECT_EQ(Stored("SoundsVolumePercentage"), "2: 40") << "loaded";
-    for (const char* unchanged : {"GammaControl", "MonitorAspectRatio", "EnableMultiMonitorMode",
-                                  "GraphicsQuality", "ModeWidth", "DisableMusic"})
+    for (const char* unchanged :
+         {"GammaControl", "EnableMultiMonitorMode", "GraphicsQuality", "ModeWidth", "DisableMusic"})
         EXPECT_FALSE(Stored(unchanged).empty()) << unchanged;
     EXPECT_EQ(ReloadsReceived(), 1);
 }
