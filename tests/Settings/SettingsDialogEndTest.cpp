@@ -3,6 +3,8 @@
 // behind. And the built program without a switch, where nobody is in front of it.
 #include "SettingsDialogTestSupport.h"
 
+#include "settings/ScreensaverEntry.h"
+
 #include "Platform/ChildProcessHelper.h"
 #include "Platform/Files/Paths.h"
 #include "Platform/Kernel/Processes.h"
@@ -113,6 +115,37 @@ TEST_F(SettingsDialogEndTest, CancelEscAndClosingWriteNothing)
             << "WM_QUIT left behind";
         EXPECT_EQ(RegistryFiles(), before);
         EXPECT_EQ(ReloadsReceived(), 0);
+    }
+}
+
+// The process's one dialog object runs once in this test's process.
+TEST_F(SettingsDialogEndTest, ConfigureModeRunsTheDialogOwnedByTheCommandLinesWindow)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "Settings Dialog Owner";
+    WNDCLASSA existing{};
+    if (!GetClassInfoA(windowClass.hInstance, windowClass.lpszClassName, &existing))
+        RegisterClassA(&windowClass);
+    const HWND owner = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                       nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(owner, nullptr);
+    const std::string line = "x.scr /c:" + std::to_string(reinterpret_cast<uintptr_t>(owner));
+    setenv("GLIMM_COMMAND_LINE", line.c_str(), 1);
+    bool ran = false;
+    Script::QueueForNextDialog({Script::Run([&](HWND dialog) {
+        ran = true;
+        EXPECT_EQ(CSettingsDlg::GetInstance().m_hWnd, dialog);
+        EXPECT_FALSE(IsWindowEnabled(owner)) << "a modal dialog's owner waits";
+    })});
+    EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL), 0);
+    unsetenv("GLIMM_COMMAND_LINE");
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    DestroyWindow(owner);
+    MSG message{};
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     }
 }
 
