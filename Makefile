@@ -8,6 +8,8 @@
 #   make run         builds the renderer without sanitizers in build/run and runs it with a
 #                    settings store, log folder and working folder of its own there: in a
 #                    window when DISPLAY is set, else headless, taking shots
+#   make settings    builds the screensaver entry program there and opens its settings
+#                    dialog on the display, on the settings store of `make run`
 #
 # Variables: JOBS (parallel jobs, default: number of cores), BUILD_DIR.
 
@@ -17,7 +19,7 @@ TEST_BUILD := $(BUILD_DIR)/test
 TSAN_BUILD := $(BUILD_DIR)/tsan
 RUN_BUILD := $(BUILD_DIR)/run
 
-.PHONY: test test-tsan run setup configure-test build-tests run-tests ci-budget clean
+.PHONY: test test-tsan run settings setup configure-test build-tests run-tests ci-budget clean
 
 setup:
 	@bash tools/setup.sh
@@ -60,6 +62,13 @@ run: setup
 	      -DGLIMM_BUILD_TESTS=OFF -DGLIMM_BUILD_BENCH=OFF
 	cmake --build $(RUN_BUILD) -j $(JOBS) --target glimm_renderer glimm_scr
 	@bash tools/run_renderer.sh $(RUN_BUILD) $(RUN_BUILD)/session
+
+settings: setup
+	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	      -DGLIMM_BUILD_TESTS=OFF -DGLIMM_BUILD_BENCH=OFF
+	cmake --build $(RUN_BUILD) -j $(JOBS) --target glimm_scr
+	@bash tools/run_settings.sh $(RUN_BUILD) $(RUN_BUILD)/session
 
 ci-budget: configure-test
 	@bash tools/ci_budget.sh "$(MAKE) --no-print-directory build-tests" \

@@ -1,5 +1,6 @@
 #include "settings/ScreensaverEntry.h"
 
+#include "settings/ConfigureMode.h"
 #include "settings/PreviewMode.h"
 #include "settings/ProductFiles.h"
 #include "settings/ScreensaverCommandLine.h"
@@ -94,8 +95,11 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*commandL
         SetUpWindowModes(instance);
         RunPreview(command.window);
         break;
+    case ScreensaverMode::Configure:
+        SetUpWindowModes(instance);
+        RunConfigure(command.window);
+        break;
     case ScreensaverMode::Test:
-    case ScreensaverMode::Configure: // the settings dialog comes with its own program part
         break;
     }
     return kExitCode;

@@ -1,6 +1,7 @@
 // The settings dialog's object: the settings tree it edits and what the machine
 // offers (adapters with their full-screen modes, one monitor per listed adapter),
 // from which it fills its monitor and mode lists. Its window owns its message boxes.
+// Every control change goes into the tree at once; only OK writes the tree back.
 #pragma once
 
 #include "Engine/Utils/Settings/Node.h"
@@ -39,6 +40,9 @@ struct DeviceRecord {
 };
 
 struct AdapterRecord {
+    // The Direct3D adapter this record describes: an adapter without modes leaves no
+    // record, so record n need not be adapter n.
+    UINT AdapterOrdinal;
     D3DADAPTER_IDENTIFIER9 Identifier;
     D3DDISPLAYMODE DesktopMode;
     UINT DeviceCount; // 0 or 1
@@ -54,15 +58,26 @@ struct MonitorRecord {
     int AdapterIndex; // -1 from BuildDeviceList; ListDisplayDevices' adapter position
 };
 
-class CSettingsDlg : public ATL::CWindow {
+class CSettingsDlg : public ATL::CDialogImpl<CSettingsDlg, ATL::CWindow> {
 public:
+    static constexpr int IDD = 2003;
+
+    // The process's one dialog object, made on first use.
+    static CSettingsDlg& GetInstance();
+
     CSettingsDlg() = default;
     CSettingsDlg(const CSettingsDlg&) = delete;
     CSettingsDlg& operator=(const CSettingsDlg&) = delete;
-    virtual ~CSettingsDlg() = default;
+    ~CSettingsDlg() override;
+
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                              DWORD dwMsgMapID = 0) override;
 
     // Whether the enumeration may list a device; this dialog accepts every one.
     virtual HRESULT ConfirmDevice(D3DCAPS9* caps, DWORD behavior, D3DFORMAT format);
+
+    // The language, the settings, the device list, then every control from them.
+    LRESULT OnInitDialog();
 
     // The settings store: adapter 0's capabilities, the defaults, the stored values
     // over them; and everything written back, a failure shown in a box. Both return 0.
@@ -85,11 +100,47 @@ public:
     // The first adapter record whose device name is that text exactly; -1 when none.
     int FindAdapterByDeviceName(const char* deviceName) const;
 
+    // The display selection: the monitor list with the blank-screens box, the mode
+    // list of "CurMonitor" with the desktop box, the aspect-ratio list.
+    void FillMonitorCombo();
+    void FillVideoModeCombo();
+    void FillAspectRatioCombo(HWND comboBox);
+    LRESULT OnMonitorSelected();
+    LRESULT OnVideoModeSelected();
+    LRESULT OnUseDesktopSettings();
+    LRESULT OnShowBlankScreens();
+    LRESULT OnAspectRatioSelected();
+    LRESULT OnAspectRatioChanged();
+    LRESULT OnWidescreenEmulation();
+
+    // The label texts of the sliders, from the settings.
+    void UpdateGammaLabel();
+    void UpdateSoundsVolumeLabel();
+    void UpdateMusicVolumeLabel();
+    void UpdateQualityLabel();
+
 private:
     // Fills the record at m_AdapterCount; the adapter is listed when its HAL device
     // got a mode.
     void ListAdapter(IDirect3D9* d3d, UINT ordinal);
     void AddMonitorRecord(HMONITOR monitor, const D3DADAPTER_IDENTIFIER9& identifier);
+
+    void GetControlHandles();
+    void InitOptionControls();
+    void InitSoundControls();
+    void InitMusicControls();
+    void InitRunAtStartup();
+    void SetCaptionAndIcon();
+    void OnOk();
+    void OnEnd();
+    void OnDestroy();
+
+    // The listed adapter of "CurMonitor"; null when that names none.
+    AdapterRecord* CurrentAdapter();
+    // Whether "Widescreen emulation" applies to the aspect ratio on that adapter.
+    bool WidescreenApplies(int aspectRatio, const AdapterRecord* adapter) const;
+    int Setting(const char* name);
+    void SetSetting(const std::string& name, int value);
 
 public:
     Node m_Settings;
@@ -98,6 +149,29 @@ public:
     UINT m_AdapterCount = 0;
     MonitorRecord m_Monitors[kMaxMonitors]{};
     UINT m_MonitorCount = 0;
+
+    // The controls, fetched once when the dialog opens.
+    ATL::CWindow m_UseDesktopSettings;
+    ATL::CWindow m_VideoModeCombo;
+    ATL::CWindow m_ShowBlankScreens;
+    ATL::CWindow m_MonitorCombo;
+    ATL::CWindow m_ExitOnMouseMove;
+    ATL::CWindow m_GammaLabel;
+    ATL::CWindow m_GammaSlider;
+    ATL::CWindow m_WidescreenEmulation;
+    ATL::CWindow m_AspectRatioCombo;
+    ATL::CWindow m_QualitySlider;
+    ATL::CWindow m_QualityLabel;
+    ATL::CWindow m_RunAtStartup;
+    ATL::CWindow m_EnableSounds;
+    ATL::CWindow m_SoundsVolumeLabel;
+    ATL::CWindow m_SoundsVolumeSlider;
+    ATL::CWindow m_EnableMusic;
+    ATL::CWindow m_MusicVolumeLabel;
+    ATL::CWindow m_MusicVolumeSlider;
+    ATL::CWindow m_PlayMyMusic;
+    ATL::CWindow m_EditPlaylist;
+    HICON m_Icon = nullptr;
 };
 
 // qsort order of display modes: wider first, then taller, then the smaller format.

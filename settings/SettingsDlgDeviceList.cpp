@@ -170,6 +170,7 @@ HRESULT CSettingsDlg::BuildDeviceList()
 void CSettingsDlg::ListAdapter(IDirect3D9* d3d, UINT ordinal)
 {
     AdapterRecord& adapter = m_Adapters[m_AdapterCount];
+    adapter.AdapterOrdinal = ordinal;
     d3d->GetAdapterIdentifier(ordinal, 0, &adapter.Identifier);
     d3d->GetAdapterDisplayMode(ordinal, &adapter.DesktopMode);
     adapter.DeviceCount = 0;
