@@ -1,6 +1,5 @@
-// The renderer's unhandled-exception filters: CrashReportFilter writes a minidump of
-// the crashed process and hands over to the post-crash callback (the one the program
-// installs); ExceptionLogFilter writes the crash into the program log instead.
+// The renderer's unhandled-exception filter: a minidump of the crashed process, then
+// the post-crash callback.
 #pragma once
 
 #include "Platform/Crash/ExceptionFilter.h"
@@ -17,11 +16,6 @@ std::string MiniDumpPath();
 // post-crash callback. 1 when the dump was written, else 0.
 LONG CrashReportFilter(EXCEPTION_POINTERS* exception);
 
-// The kept log lines, the exception, 40 lines of stack words (only from the thread's
-// stack) and the registers into the program log, then the post-crash callback. 1.
-LONG ExceptionLogFilter(EXCEPTION_POINTERS* exception);
-
-// Whether one of the filters has run in this process.
+// Whether a crash filter has run in this process (each marks it on entry).
 bool IsCrashedProcess();
-// Marks the process as crashed (the filters do, on entry).
 void MarkCrashedProcess();

@@ -1,8 +1,9 @@
 // The crash written into the program log: where and what, the words on the stack
 // above the stack pointer, and the registers. Registers and addresses are as wide as
 // the host's; the stack is shown as 32-bit words.
-#include "CrashReportFilter.h"
+#include "ExceptionLogFilter.h"
 
+#include "CrashReportFilter.h"
 #include "Engine/D3DApplication/D3DAppErrors.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Platform/Kernel/Threads.h"

@@ -173,8 +173,8 @@ HRESULT CScreensaverApp::Create(HINSTANCE instance)
         crt::srand(static_cast<unsigned>(std::time(nullptr)));
     SetWindowTitle();
     OpenLogAndWriteHeader();
-    // Only a real crash takes the report path: the start-up failures that end Create
-    // end it without a report.
+    // Only a crash takes the report path: the error callback stays empty, so a failed
+    // start-up check ends Create without a report.
     SetErrorMode(SEM_NOGPFAULTERRORBOX);
     SetUnhandledExceptionFilter(&CrashReportFilter);
     SetPostCrashCallback(&OnCrashReport);

@@ -1,6 +1,7 @@
 // The crash report's pieces that run in the test's own process: attachment names, the
 // log filter, the report-sent routine, and what the shell's start-up installs.
 #include "D3DApplication/CrashReportFilter.h"
+#include "D3DApplication/ExceptionLogFilter.h"
 #include "D3DApplication/SendCrashReport.h"
 #include "ShellTestSupport.h"
 
