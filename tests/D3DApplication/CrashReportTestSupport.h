@@ -155,9 +155,11 @@ inline ChildEnd RunChild(const std::string& body, std::map<std::string, std::str
                          const std::filesystem::path& program = ChildProcessTest::TestProgram())
 {
     variables["GLIMM_TEST_OUTPUT"] = output.string();
+    // The filters run in the signal handler and allocate, as the program's does.
+    variables["TSAN_OPTIONS"] = ChildProcessTest::Setting("TSAN_OPTIONS") + " report_signal_unsafe=0";
     const std::string line = "\"" + Platform::WindowsPath(program) + "\" child:" + body + arguments;
     const auto start = std::chrono::steady_clock::now();
-    PROCESS_INFORMATION child = ChildProcessTest::StartChild(body, variables, line);
+    PROCESS_INFORMATION child = ChildProcessTest::StartChild(body, variables, line, {"TSAN_OPTIONS"});
     ChildEnd end;
     end.exitCode = ChildProcessTest::FinishChild(child);
     end.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
