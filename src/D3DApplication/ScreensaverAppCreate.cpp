@@ -1,7 +1,10 @@
-// The shell's start-up: mode checks, one instance per mode, the signal events, the
-// log, the tuning defaults and the settings, then the base's windows and device.
+// The shell's start-up: the missing-resources message and the crash-report mode, one
+// instance per mode, the signal events, the log, the crash handling, the tuning
+// defaults and the settings, then the base's windows and device.
 #include "Engine/D3DApplication/ScreensaverApp.h"
 
+#include "CrashReportFilter.h"
+#include "Engine/D3DApplication/D3DAppErrors.h"
 #include "Engine/D3DApplication/TestingModeResult.h"
 #include "Engine/Utils/Localization/Localization.h"
 #include "Engine/Utils/Log/LogPrintf.h"
@@ -150,6 +153,7 @@ int SettingInt(Node& settings, const char* name)
 HRESULT CScreensaverApp::Create(HINSTANCE instance)
 {
     SetProductNameForReports(m_strScreensaverName);
+    SetReportSentCallback([] { WriteLastErrorReportTime(); });
     const std::string commandLine = GetCommandLineA();
     if (commandLine.find("/SHOWNORES") != std::string::npos) {
         MessageBoxA(nullptr,
@@ -157,6 +161,8 @@ HRESULT CScreensaverApp::Create(HINSTANCE instance)
                     TranslateText("Error!").c_str(), MB_ICONERROR);
         ExitProcess(0);
     }
+    if (commandLine.find("/SHOWEXCEPTION") != std::string::npos)
+        RunCrashReportMode();
     if (FAILED(AcquireSingleInstance())) {
         if (m_bTestingMode)
             ReportTestingModeEnd("another instance of this mode holds its mutex and did not end");
@@ -167,6 +173,11 @@ HRESULT CScreensaverApp::Create(HINSTANCE instance)
         crt::srand(static_cast<unsigned>(std::time(nullptr)));
     SetWindowTitle();
     OpenLogAndWriteHeader();
+    // Only a crash takes the report path: the error callback stays empty, so a failed
+    // start-up check ends Create without a report.
+    SetErrorMode(SEM_NOGPFAULTERRORBOX);
+    SetUnhandledExceptionFilter(&CrashReportFilter);
+    SetPostCrashCallback(&OnCrashReport);
 
     LoadTuningDefaults(m_Tuning);
     std::string installation;

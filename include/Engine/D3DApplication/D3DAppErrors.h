@@ -34,3 +34,12 @@ void SetD3DAppErrorCallback(D3DAppErrorCallback callback);
 D3DAppErrorCallback GetD3DAppErrorCallback();
 // Logs "Error in <file>, line <line>" and calls the error callback when one is set.
 void ReportD3DAppError(const char* file, unsigned line);
+
+// The crash report's slots, empty by default. The post-crash callback runs in the
+// crashed process once the exception filter tried its dump; the report-sent callback
+// when the user chose to send a report. Reading a slot is safe in a signal handler.
+using CrashReportCallback = void (*)();
+void SetPostCrashCallback(CrashReportCallback callback);
+CrashReportCallback GetPostCrashCallback();
+void SetReportSentCallback(CrashReportCallback callback);
+CrashReportCallback GetReportSentCallback();

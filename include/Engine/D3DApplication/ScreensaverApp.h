@@ -164,6 +164,14 @@ public:
     // Starts the settings program (the S key's request), as Run does after the loop.
     void OpenSettingsProgram();
 
+    // The crash report. The post-crash callback: one report a day, offered by the
+    // program started again with "/SHOWEXCEPTION", else by this process. The
+    // report-sent callback stamps today under "LastErrorReportTime" (RegCloseKey's
+    // result). The report mode mails the log and the dump of the crashed run.
+    [[noreturn]] static void OnCrashReport();
+    static LONG WriteLastErrorReportTime();
+    [[noreturn]] void RunCrashReportMode();
+
     // ---- Members ----
 
     // Product texts.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
@@ -119,4 +120,24 @@ DWORD GetCurrentThreadId()
 DWORD GetCurrentProcessId()
 {
     return static_cast<DWORD>(getpid());
+}
+
+void GetCurrentThreadStackLimits(ULONG_PTR* LowLimit, ULONG_PTR* HighLimit)
+{
+    ULONG_PTR low = 0;
+    ULONG_PTR high = 0;
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+        void* base = nullptr;
+        size_t size = 0;
+        if (pthread_attr_getstack(&attributes, &base, &size) == 0) {
+            low = reinterpret_cast<ULONG_PTR>(base);
+            high = low + size;
+        }
+        pthread_attr_destroy(&attributes);
+    }
+    if (LowLimit != nullptr)
+        *LowLimit = low;
+    if (HighLimit != nullptr)
+        *HighLimit = high;
 }

@@ -22,3 +22,7 @@ BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 
 DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();
+// The calling thread's stack: its lowest address and the address just above its
+// upper end (0 and 0 when the thread library cannot tell). On a signal stack it is
+// still the thread's own stack.
+void GetCurrentThreadStackLimits(ULONG_PTR* LowLimit, ULONG_PTR* HighLimit);

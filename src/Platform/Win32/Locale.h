@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Platform/Types.h"
+#include "Platform/Win32/Time.h"
 
 #include <string>
 
@@ -25,6 +26,17 @@ inline constexpr LCTYPE LOCALE_RETURN_NUMBER = 0x20000000;
 // characters written, zero included. cchData 0 asks for the size only. 0 on
 // failure: ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_PARAMETER, ERROR_INVALID_FLAGS.
 int GetLocaleInfoA(LCID Locale, LCTYPE LCType, LPSTR lpLCData, int cchData);
+
+// The date (null: today, GetLocalTime) written by the picture lpFormat: "d"/"dd" the
+// day and "M"/"MM" the month without/with a leading zero, "y" the year's last digit,
+// "yy" its last two, "yyyy" (three or more) the whole year; text in single quotes
+// as it stands ("''" is one quote), every other character too. The layer knows no
+// day or month names, eras or the locale's own pictures: "ddd", "MMM", "g" and a
+// null picture fail with ERROR_INVALID_PARAMETER, flags with ERROR_INVALID_FLAGS.
+// The result and the buffer size count the terminating zero; cchDate 0 asks for
+// the size only. 0 on failure (ERROR_INSUFFICIENT_BUFFER when it does not fit).
+int GetDateFormatA(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, LPCSTR lpFormat, LPSTR lpDateStr,
+                   int cchDate);
 
 namespace Platform {
 
