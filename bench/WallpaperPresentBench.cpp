@@ -37,7 +37,8 @@ public:
 void PresentToDesktop(benchmark::State& state)
 {
     Platform::Version::Configure() = {6, 0, 6002};
-    Platform::SetReferenceDeviceConfig(Platform::ReferenceDeviceConfig::WithMonitors({{kWidth, kHeight, 60, 0, 0}}));
+    Platform::SetReferenceDeviceConfig(
+        Platform::ReferenceDeviceConfig::WithMonitors({{kWidth, kHeight, 60, 0, 0}}));
     auto application = std::make_unique<WallpaperApp>();
     application->m_bWallpaperMode = true;
     if (FAILED(application->Create(nullptr)) || !application->UsesDesktopOutput()) {

@@ -17,9 +17,9 @@ constexpr const char* kOverlayShaderName = "Overlay.psh";
 
 ComReference<CManagedTexture> NewFrameSizedTarget(const D3DPRESENT_PARAMETERS& parameters)
 {
-    return ComReference<CManagedTexture>(new CManagedTexture(parameters.BackBufferWidth,
-                                                             parameters.BackBufferHeight, 1, D3DUSAGE_RENDERTARGET,
-                                                             D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT));
+    return ComReference<CManagedTexture>(
+        new CManagedTexture(parameters.BackBufferWidth, parameters.BackBufferHeight, 1, D3DUSAGE_RENDERTARGET,
+                            D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT));
 }
 
 const char* BufferText(ID3DXBuffer* buffer)
@@ -35,8 +35,8 @@ ComReference<IDirect3DPixelShader9> BuildOverlayShader(IDirect3DDevice9* device)
     ComReference<ID3DXBuffer> errors;
     if (FAILED(D3DXAssembleShaderFromFileA(kOverlayShaderName, nullptr, nullptr, 0, code.Receive(),
                                            errors.Receive())) &&
-        FAILED(D3DXAssembleShaderFromResourceA(nullptr, kOverlayShaderName, nullptr, nullptr, 0, code.Receive(),
-                                               errors.Receive())) &&
+        FAILED(D3DXAssembleShaderFromResourceA(nullptr, kOverlayShaderName, nullptr, nullptr, 0,
+                                               code.Receive(), errors.Receive())) &&
         errors)
         LogPrintf("%s\n", BufferText(errors.Get()));
     ComReference<IDirect3DPixelShader9> shader;
@@ -46,7 +46,8 @@ ComReference<IDirect3DPixelShader9> BuildOverlayShader(IDirect3DDevice9* device)
             LogPrintf("%s\n", BufferText(errors.Get()));
         return shader;
     }
-    if (FAILED(device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), shader.Receive()))) {
+    if (FAILED(device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()),
+                                         shader.Receive()))) {
         LogPrintf("Failed to create pixel shader.\n");
         shader.Reset();
     }
@@ -65,9 +66,9 @@ HRESULT CD3DApplication::SetupRenderToDesktop()
     m_bDesktopOutputReady = true;
     const D3DPRESENT_PARAMETERS& parameters = *GetPresentParameterSet();
     m_pWallpaperFrameTarget = NewFrameSizedTarget(parameters);
-    const HRESULT hr =
-        m_pd3dDevice->CreateTexture(parameters.BackBufferWidth, parameters.BackBufferHeight, 1, 0, D3DFMT_X8R8G8B8,
-                                    D3DPOOL_SYSTEMMEM, m_pWallpaperLockableTexture.Receive(), nullptr);
+    const HRESULT hr = m_pd3dDevice->CreateTexture(parameters.BackBufferWidth, parameters.BackBufferHeight, 1,
+                                                   0, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                   m_pWallpaperLockableTexture.Receive(), nullptr);
     if (FAILED(hr)) {
         m_bDesktopOutputReady = false;
         LogPrintf("Failed to create wallpaper lockable texture: %s\n", DXGetErrorStringA(hr));

@@ -39,7 +39,8 @@ const void* PackedRows(const D3DLOCKED_RECT& locked, UINT width, UINT height, st
     packed.resize(rowBytes * height);
     const auto* source = static_cast<const BYTE*>(locked.pBits);
     for (UINT row = 0; row < height; ++row)
-        std::memcpy(packed.data() + row * rowBytes, source + static_cast<size_t>(row) * locked.Pitch, rowBytes);
+        std::memcpy(packed.data() + row * rowBytes, source + static_cast<size_t>(row) * locked.Pitch,
+                    rowBytes);
     return packed.data();
 }
 
@@ -85,13 +86,13 @@ HRESULT RestoreFrameTarget(CD3DApplication& app, IDirect3DSurface9* depth)
     ComReference<IDirect3DSurface9> surface;
     HRESULT hr = frame != nullptr ? frame->GetSurfaceLevel(0, surface.Receive()) : E_FAIL;
     if (FAILED(hr))
-        return WallpaperError(reported, "Wallpaper render error: failed to get wallpaper render texture surface.\n",
-                              hr);
+        return WallpaperError(
+            reported, "Wallpaper render error: failed to get wallpaper render texture surface.\n", hr);
     if (FAILED(hr = app.m_pd3dDevice->SetRenderTarget(0, surface.Get())) ||
         FAILED(hr = app.m_pd3dDevice->SetDepthStencilSurface(depth)))
-        return WallpaperError(reported,
-                              "Wallpaper render error: failed to restore render target or depth stencil surface.\n",
-                              hr);
+        return WallpaperError(
+            reported, "Wallpaper render error: failed to restore render target or depth stencil surface.\n",
+            hr);
     return hr;
 }
 
@@ -109,10 +110,12 @@ HRESULT CD3DApplication::PresentToDesktop()
     if (FAILED(hr))
         return WallpaperError(reported, "Wallpaper render error: failed to test cooperative level.\n", hr);
     if (!m_pRenderToDesktop->IsInitialized())
-        return WallpaperError(reported, "Wallpaper render error: render to desktop is not initialized.\n", E_FAIL);
+        return WallpaperError(reported, "Wallpaper render error: render to desktop is not initialized.\n",
+                              E_FAIL);
     ComReference<IDirect3DSurface9> lockable;
     if (FAILED(hr = m_pWallpaperLockableTexture->GetSurfaceLevel(0, lockable.Receive())))
-        return WallpaperError(reported, "Wallpaper render error: failed to lock wallpaper lockable texture.\n", hr);
+        return WallpaperError(reported,
+                              "Wallpaper render error: failed to lock wallpaper lockable texture.\n", hr);
 
     const D3DPRESENT_PARAMETERS& parameters = *GetPresentParameterSet();
     const UINT width = parameters.BackBufferWidth;
@@ -123,14 +126,17 @@ HRESULT CD3DApplication::PresentToDesktop()
         IDirect3DTexture9* yuvTexture = m_pWallpaperYuvTarget->GetTexture();
         ComReference<IDirect3DSurface9> yuv;
         if (yuvTexture == nullptr || FAILED(hr = yuvTexture->GetSurfaceLevel(0, yuv.Receive())))
-            return WallpaperError(reported, "Wallpaper render error: filed to get overlay render target surface.\n",
+            return WallpaperError(reported,
+                                  "Wallpaper render error: filed to get overlay render target surface.\n",
                                   yuvTexture == nullptr ? m_pWallpaperYuvTarget->GetLastResult() : hr);
         if (FAILED(hr = m_pd3dDevice->GetDepthStencilSurface(depth.Receive())))
-            return WallpaperError(reported, "Wallpaper render error: failed to get depth stencil surface.\n", hr);
+            return WallpaperError(reported, "Wallpaper render error: failed to get depth stencil surface.\n",
+                                  hr);
         if (FAILED(hr = m_pd3dDevice->SetRenderTarget(0, yuv.Get())) ||
             FAILED(hr = m_pd3dDevice->SetDepthStencilSurface(depth.Get())))
             return WallpaperError(
-                reported, "Wallpaper render error: failed to set render target or set depth stencil surface.\n", hr);
+                reported,
+                "Wallpaper render error: failed to set render target or set depth stencil surface.\n", hr);
         CDeviceManager* states = CDeviceManager::GetInstance();
         states->PushStates();
         m_pd3dDevice->BeginScene();

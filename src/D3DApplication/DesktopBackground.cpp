@@ -25,8 +25,8 @@ std::string ModulePath()
 std::string CurrentStyle()
 {
     std::string style;
-    ReadRegistryString(HKEY_CURRENT_USER, Platform::Desktop::kDesktopKey, Platform::Desktop::kWallpaperStyleValue,
-                       style, false);
+    ReadRegistryString(HKEY_CURRENT_USER, Platform::Desktop::kDesktopKey,
+                       Platform::Desktop::kWallpaperStyleValue, style, false);
     return style;
 }
 
@@ -46,8 +46,8 @@ void SetWallpaper(const std::string& path)
 void WriteStyle(const std::string& style)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, Platform::Desktop::kDesktopKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, Platform::Desktop::kDesktopKey, 0, nullptr,
+                        REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return;
     RegSetValueExA(key, Platform::Desktop::kWallpaperStyleValue, 0, REG_SZ,
                    reinterpret_cast<const BYTE*>(style.data()), static_cast<DWORD>(style.size()));

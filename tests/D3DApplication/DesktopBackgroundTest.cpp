@@ -102,7 +102,8 @@ TEST_F(DesktopBackgroundTest, WithoutTheSystemColourChangeTheColourStays)
 
 TEST(DesktopPicturePath, TheProgramsFolderOrTheWholeModuleName)
 {
-    EXPECT_EQ(DesktopPicturePath("C:\\Program Files\\Glimm\\Renderer.exe"), "C:\\Program Files\\Glimm\\Background.bmp");
+    EXPECT_EQ(DesktopPicturePath("C:\\Program Files\\Glimm\\Renderer.exe"),
+              "C:\\Program Files\\Glimm\\Background.bmp");
     EXPECT_EQ(DesktopPicturePath("C:\\Renderer.exe"), "C:\\Background.bmp");
     EXPECT_EQ(DesktopPicturePath("Renderer.exe"), "Renderer.exeBackground.bmp");
     EXPECT_EQ(DesktopPicturePath(""), "Background.bmp");

@@ -2,14 +2,15 @@
 // covers the desktop through the overlay (with and without the shader) or through the
 // window behind the icons; the loading screen gets there too; and every way out of
 // the process gives the user's background and composition back.
+#include "AllocationCounter.h"
 #include "ShellTestSupport.h"
 #include "WallpaperTestSupport.h"
 
+#include "Engine/Graphics/RenderToTexture.h"
 #include "Platform/ChildProcessHelper.h"
+#include "Platform/Win32/TestClock.h"
 #include "Platform/Windows/DesktopShell.h"
 #include "Platform/Windows/Messages.h"
-#include "Platform/Win32/TestClock.h"
-#include "Engine/Graphics/RenderToTexture.h"
 #include "support/ChildProcessBody.h"
 #include "support/GoldenImage.h"
 
@@ -30,7 +31,8 @@ bool CoveredWith(const Platform::WindowSurface& desktop, const RECT& rect, uint3
         for (LONG x = rect.left; x < rect.right; ++x) {
             const uint32_t pixel = desktop.pixels[static_cast<size_t>(y) * desktop.width + x] & 0xFFFFFFu;
             if (TestSupport::ColorDistance(pixel, color) > tolerance) {
-                first = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(pixel);
+                first = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                        std::to_string(pixel);
                 return false;
             }
         }
@@ -150,6 +152,31 @@ TEST_F(WallpaperDesktopTest, TheShaderFrameCarriesLumaInRedVInGreenAndUInBlue)
     }
 }
 
+// One read-back a frame into the texture made at set-up: a steady frame to the
+// desktop allocates nothing, also when rows have to be packed.
+TEST_F(WallpaperDesktopTest, ASteadyFrameToTheDesktopAllocatesNothing)
+{
+    for (const UINT alignment : {0u, 256u}) {
+        SCOPED_TRACE(alignment);
+        UseMonitors({D3DAppTest::Monitor(0, 60, kWidth, kHeight)});
+        Config().systemMemoryRowAlignment = alignment;
+        RequireGL();
+        DwmEnableComposition(DWM_EC_DISABLECOMPOSITION);
+        ClearingApp& application = StartConfigured();
+        application.SetColor(kFrameColor);
+        for (int frame = 1; frame <= 2; ++frame)
+            Frame(application);
+        for (int frame = 3; frame <= 4; ++frame) {
+            ASSERT_EQ(application.RenderFrame(), 0);
+            const uint64_t before = BenchSupport::AllocationCount();
+            EXPECT_EQ(application.PresentToDesktop(), 0);
+            EXPECT_EQ(BenchSupport::AllocationCount() - before, 0u) << "frame " << frame;
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(WallpaperDesktopTest, WithCompositionTheWindowBehindTheIconsShowsTheFrame)
 {
     Platform::CreateDesktopShell();
@@ -214,7 +241,8 @@ TEST_F(WallpaperShellTest, TheLoadingScreenReachesTheDesktop)
     }
     EXPECT_TRUE(shell.m_bKeyColorApplied);
     EXPECT_EQ(GetSysColor(COLOR_BACKGROUND), kKey);
-    EXPECT_TRUE(DesktopShows(0x000000, kYuvRounding, {0, 0, kWidth, 4})) << "the black top of the loading screen";
+    EXPECT_TRUE(DesktopShows(0x000000, kYuvRounding, {0, 0, kWidth, 4}))
+        << "the black top of the loading screen";
 }
 
 TEST_F(WallpaperShellTest, AfterRunTheUsersBackgroundAndCompositionAreBack)

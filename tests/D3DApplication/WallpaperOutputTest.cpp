@@ -6,11 +6,11 @@
 #include "D3DApplication/Desktop/OverlayRenderer.h"
 
 #include "Engine/Graphics/ManagedTexture.h"
-#include "Platform/D3DX9Shader.h"
-#include "support/ChildProcessBody.h"
-#include "support/BuiltInText.h"
-#include "support/TestSandbox.h"
 #include "Platform/ChildProcessHelper.h"
+#include "Platform/D3DX9Shader.h"
+#include "support/BuiltInText.h"
+#include "support/ChildProcessBody.h"
+#include "support/TestSandbox.h"
 
 #include <filesystem>
 #include <fstream>
@@ -145,7 +145,8 @@ TEST_F(WallpaperOutputTest, RowsWithAWiderPitchReachTheRendererUnskewed)
     Platform::OverrideResource(RT_RCDATA, "OVERLAY.PSH", "no shader: the colours stay as drawn");
     ClearingApp& application = StartConfigured();
     D3DLOCKED_RECT locked{};
-    ASSERT_EQ(application.m_pWallpaperLockableTexture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    ASSERT_EQ(application.m_pWallpaperLockableTexture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY),
+              D3D_OK);
     application.m_pWallpaperLockableTexture->UnlockRect(0);
     EXPECT_EQ(locked.Pitch, static_cast<INT>(kWidth * 4 + 64));
 
@@ -156,7 +157,8 @@ TEST_F(WallpaperOutputTest, RowsWithAWiderPitchReachTheRendererUnskewed)
     ASSERT_EQ(spy.frame.size(), kWidth * kHeight);
     for (UINT row = 0; row < kHeight; ++row)
         for (UINT column = 0; column < kWidth; ++column)
-            ASSERT_EQ(spy.frame[row * kWidth + column] & 0xFFFFFFu, column < kWidth / 2 ? 0x00FF00u : 0x0000FFu)
+            ASSERT_EQ(spy.frame[row * kWidth + column] & 0xFFFFFFu,
+                      column < kWidth / 2 ? 0x00FF00u : 0x0000FFu)
                 << "row " << row << ", column " << column;
 }
 
@@ -208,7 +210,8 @@ TEST_F(WallpaperOutputTest, ARefusedLockableTextureFailsTheSetUp)
     Platform::GetD3D9TestHooks().FailNext(Platform::D3D9Call::CreateTexture, E_OUTOFMEMORY);
     EXPECT_EQ(application.SetupRenderToDesktop(), E_OUTOFMEMORY);
     EXPECT_FALSE(application.m_bDesktopOutputReady);
-    EXPECT_NE(log.NewText().find("Failed to create wallpaper lockable texture: E_OUTOFMEMORY\n"), std::string::npos);
+    EXPECT_NE(log.NewText().find("Failed to create wallpaper lockable texture: E_OUTOFMEMORY\n"),
+              std::string::npos);
 }
 
 // A wallpaper start whose set-up fails as WALLPAPER_FAULT says: "texture" (the

@@ -41,15 +41,15 @@ inline void SetBackgroundColor(COLORREF color)
 inline std::string WallpaperStyle()
 {
     std::string style;
-    ReadRegistryString(HKEY_CURRENT_USER, Platform::Desktop::kDesktopKey, Platform::Desktop::kWallpaperStyleValue,
-                       style, false);
+    ReadRegistryString(HKEY_CURRENT_USER, Platform::Desktop::kDesktopKey,
+                       Platform::Desktop::kWallpaperStyleValue, style, false);
     return style;
 }
 
 inline void SetWallpaperStyle(const std::string& style)
 {
-    WriteRegistryString(HKEY_CURRENT_USER, Platform::Desktop::kDesktopKey, Platform::Desktop::kWallpaperStyleValue,
-                        style, false);
+    WriteRegistryString(HKEY_CURRENT_USER, Platform::Desktop::kDesktopKey,
+                        Platform::Desktop::kWallpaperStyleValue, style, false);
 }
 
 inline std::string Wallpaper()
@@ -74,8 +74,8 @@ inline void SetUserBackground()
 inline void ForgetDesktop()
 {
     RunDesktopExitRestore(); // disarms what a test's set-up armed
-    DeleteRegistryValue(HKEY_CURRENT_USER, Platform::Desktop::kDesktopKey, Platform::Desktop::kWallpaperStyleValue,
-                        false);
+    DeleteRegistryValue(HKEY_CURRENT_USER, Platform::Desktop::kDesktopKey,
+                        Platform::Desktop::kWallpaperStyleValue, false);
     Platform::Desktop::Reset();
     Platform::DirectDraw::Reset();
     Platform::ClearResourceOverrides();
@@ -124,7 +124,8 @@ public:
         const DWORD width = m_d3dpp.BackBufferWidth;
         const DWORD height = m_d3dpp.BackBufferHeight;
         const D3DRECT left{0, 0, static_cast<LONG>(width / 2), static_cast<LONG>(height)};
-        const D3DRECT right{static_cast<LONG>(width / 2), 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+        const D3DRECT right{static_cast<LONG>(width / 2), 0, static_cast<LONG>(width),
+                            static_cast<LONG>(height)};
         m_pd3dDevice->Clear(1, &left, D3DCLEAR_TARGET, 0xFF000000u | leftColor, 1.0f, 0);
         m_pd3dDevice->Clear(1, &right, D3DCLEAR_TARGET, 0xFF000000u | rightColor, 1.0f, 0);
         return 0;

@@ -33,14 +33,16 @@ void FreePixelBytes::operator()(BYTE* bytes) const
 }
 
 PixelMemory::PixelMemory(D3DFORMAT format, UINT width, UINT height, UINT rowAlignment)
-    : format(format), width(width), height(height), pitch(AlignedPitch(FormatRowPitch(format, width), rowAlignment)),
-      rows(FormatRowCount(format, height)), bytes(ZeroedPixelBytes(Size()))
+    : format(format), width(width), height(height),
+      pitch(AlignedPitch(FormatRowPitch(format, width), rowAlignment)), rows(FormatRowCount(format, height)),
+      bytes(ZeroedPixelBytes(Size()))
 {
 }
 
 Surface::Surface(ReferenceDevice* device, const Params& params, Kind kind)
     : DeviceResource(device, kind, params.desc.Pool == D3DPOOL_DEFAULT), m_desc(params.desc),
-      m_lockable(params.lockable), m_pixels(params.desc.Format, params.desc.Width, params.desc.Height, device->RowAlignment(params.desc.Pool))
+      m_lockable(params.lockable), m_pixels(params.desc.Format, params.desc.Width, params.desc.Height,
+                                            device->RowAlignment(params.desc.Pool))
 {
 }
 
@@ -48,7 +50,8 @@ Surface::Surface(ReferenceDevice* device, const Params& params, DeviceChildBase*
                  IUnknown* containerInterface)
     : DeviceResource(device, Kind::Contained, false, container), m_desc(params.desc),
       m_lockable(params.lockable), m_containerInterface(containerInterface),
-      m_pixels(params.desc.Format, params.desc.Width, params.desc.Height, device->RowAlignment(params.desc.Pool))
+      m_pixels(params.desc.Format, params.desc.Width, params.desc.Height,
+               device->RowAlignment(params.desc.Pool))
 {
 }
 
