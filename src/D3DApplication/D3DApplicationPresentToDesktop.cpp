@@ -44,6 +44,38 @@ const void* PackedRows(const D3DLOCKED_RECT& locked, UINT width, UINT height, st
     return packed.data();
 }
 
+// The overlay shader draws the frame target into the YUV target; `depth` receives the
+// depth surface the scene draws with.
+HRESULT ConvertFrameToYuv(CD3DApplication& app, UINT width, UINT height,
+                          ComReference<IDirect3DSurface9>& depth)
+{
+    bool& reported = app.m_bWallpaperErrorReported;
+    IDirect3DTexture9* yuvTexture = app.m_pWallpaperYuvTarget->GetTexture();
+    ComReference<IDirect3DSurface9> yuv;
+    HRESULT hr = yuvTexture != nullptr ? yuvTexture->GetSurfaceLevel(0, yuv.Receive())
+                                       : app.m_pWallpaperYuvTarget->GetLastResult();
+    if (FAILED(hr))
+        return WallpaperError(reported,
+                              "Wallpaper render error: filed to get overlay render target surface.\n", hr);
+    if (FAILED(hr = app.m_pd3dDevice->GetDepthStencilSurface(depth.Receive())))
+        return WallpaperError(reported, "Wallpaper render error: failed to get depth stencil surface.\n", hr);
+    if (FAILED(hr = app.m_pd3dDevice->SetRenderTarget(0, yuv.Get())) ||
+        FAILED(hr = app.m_pd3dDevice->SetDepthStencilSurface(depth.Get())))
+        return WallpaperError(
+            reported, "Wallpaper render error: failed to set render target or set depth stencil surface.\n",
+            hr);
+    CDeviceManager* states = CDeviceManager::GetInstance();
+    states->PushStates();
+    app.m_pd3dDevice->BeginScene();
+    states->SetPixelShader(app.m_pOverlayShader.Get());
+    DXUtil::DrwaRect(app.m_pd3dDevice, width, height, app.m_pWallpaperFrameTarget->GetTexture());
+    // The frame's own fixed-function draws expect no pixel shader.
+    states->SetPixelShader(nullptr);
+    app.m_pd3dDevice->EndScene();
+    states->PopStates();
+    return hr;
+}
+
 // Reads the current render target back and hands its rows to the output.
 HRESULT CopyFrameToDesktop(CD3DApplication& app, IDirect3DSurface9* lockable, UINT width, UINT height)
 {
@@ -122,31 +154,8 @@ HRESULT CD3DApplication::PresentToDesktop()
     const UINT height = parameters.BackBufferHeight;
     const bool shaderPass = m_pWallpaperYuvTarget && m_pOverlayShader;
     ComReference<IDirect3DSurface9> depth;
-    if (shaderPass) {
-        IDirect3DTexture9* yuvTexture = m_pWallpaperYuvTarget->GetTexture();
-        ComReference<IDirect3DSurface9> yuv;
-        if (yuvTexture == nullptr || FAILED(hr = yuvTexture->GetSurfaceLevel(0, yuv.Receive())))
-            return WallpaperError(reported,
-                                  "Wallpaper render error: filed to get overlay render target surface.\n",
-                                  yuvTexture == nullptr ? m_pWallpaperYuvTarget->GetLastResult() : hr);
-        if (FAILED(hr = m_pd3dDevice->GetDepthStencilSurface(depth.Receive())))
-            return WallpaperError(reported, "Wallpaper render error: failed to get depth stencil surface.\n",
-                                  hr);
-        if (FAILED(hr = m_pd3dDevice->SetRenderTarget(0, yuv.Get())) ||
-            FAILED(hr = m_pd3dDevice->SetDepthStencilSurface(depth.Get())))
-            return WallpaperError(
-                reported,
-                "Wallpaper render error: failed to set render target or set depth stencil surface.\n", hr);
-        CDeviceManager* states = CDeviceManager::GetInstance();
-        states->PushStates();
-        m_pd3dDevice->BeginScene();
-        states->SetPixelShader(m_pOverlayShader.Get());
-        DXUtil::DrwaRect(m_pd3dDevice, width, height, m_pWallpaperFrameTarget->GetTexture());
-        // The frame's own fixed-function draws expect no pixel shader.
-        states->SetPixelShader(nullptr);
-        m_pd3dDevice->EndScene();
-        states->PopStates();
-    }
+    if (shaderPass && FAILED(hr = ConvertFrameToYuv(*this, width, height, depth)))
+        return hr;
 
     hr = CopyFrameToDesktop(*this, lockable.Get(), width, height);
     if (SUCCEEDED(hr))
