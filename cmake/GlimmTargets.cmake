@@ -130,6 +130,16 @@ function(glimm_resources target manifest)
   set_source_files_properties(${asm} PROPERTIES OBJECT_DEPENDS ${table})
 endfunction()
 
+# glimm_desktop_picture(<target>): after each build of <target>, puts the wallpaper's
+# desktop picture "Background.bmp" beside it.
+function(glimm_desktop_picture target)
+  add_dependencies(${target} glimm_desktop_picture)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${GLIMM_GENERATED_DIR}/desktop/Background.bmp
+            $<TARGET_FILE_DIR:${target}>/Background.bmp
+    VERBATIM)
+endfunction()
+
 # glimm_disk_fonts(<target>): after each build of <target>, puts the bitmap fonts that
 # the program reads from its working folder beside it: "NewFont.fnt" and "SmallFont.fnt".
 function(glimm_disk_fonts target)

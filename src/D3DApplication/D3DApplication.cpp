@@ -1,5 +1,8 @@
 #include "Engine/D3DApplication/D3DApplication.h"
 
+#include "RenderToDesktop.h"
+
+#include "Engine/Graphics/ManagedTexture.h"
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Utils/Timers/GlobalTimer.h"
 #include "Platform/Kernel/Handles.h"
@@ -120,6 +123,9 @@ CD3DApplication::~CD3DApplication()
         CloseHandle(m_hMonitorDevice);
         m_hMonitorDevice = INVALID_HANDLE_VALUE;
     }
+    m_pWallpaperFrameTarget.Reset();
+    m_pRenderToDesktop.reset();
+    m_pWallpaperYuvTarget.Reset();
     if (g_pD3DApp == this)
         g_pD3DApp = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "Engine/Utils/Timers/Timer.h"
 #include "Platform/Kernel/Processes.h"
 #include "Platform/Win32/ErrorNames.h"
+#include "Platform/Windows/MessageBox.h"
 #include "Platform/Windows/Window.h"
 #include "Platform/Windows/WindowClass.h"
 
@@ -97,8 +98,13 @@ HRESULT CD3DApplication::FinishDeviceCreation(D3DDEVTYPE type, DWORD behavior)
         SetUpMultiHeadTargets(device.modes[device.dwCurrentMode]);
     }
 
-    if (m_bWallpaperMode && m_bEmbeddedRoute)
+    if (m_bWallpaperMode && m_bEmbeddedRoute) {
         m_bDesktopOutputReady = true;
+    } else if (m_bWallpaperMode && FAILED(SetupRenderToDesktop())) {
+        // The exit code stays 0 as for every failed start of the wallpaper.
+        MessageBoxA(nullptr, "Failed to setup wallpaper", "Error", MB_ICONERROR);
+        ExitProcess(0);
+    }
     if (m_bShowCursorWhenFullscreen && !m_bWindowed) {
         SetDeviceCursor(m_pd3dDevice, LoadCursorA(nullptr, IDC_ARROW));
         m_pd3dDevice->ShowCursor(TRUE);

@@ -4,6 +4,7 @@
 
 #include "Engine/Graphics/DXUtil.h"
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/ManagedTexture.h"
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/System/ColorChannels.h"
@@ -26,6 +27,27 @@ struct ColorVertex {
 };
 static_assert(sizeof(ColorVertex) == 20);
 constexpr DWORD kColorVertexFVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+
+// The wallpaper's desktop output reads the frame from its own target; a target that
+// cannot be selected turns the output off and the frame goes to the back buffer.
+void DrawIntoWallpaperFrameTarget(CD3DApplication& app)
+{
+    IDirect3DTexture9* texture = app.m_pWallpaperFrameTarget->GetTexture();
+    ComReference<IDirect3DSurface9> surface;
+    ComReference<IDirect3DSurface9> depth;
+    HRESULT hr = texture != nullptr ? texture->GetSurfaceLevel(0, surface.Receive())
+                                    : app.m_pWallpaperFrameTarget->GetLastResult();
+    if (SUCCEEDED(hr))
+        hr = app.m_pd3dDevice->GetDepthStencilSurface(depth.Receive());
+    if (SUCCEEDED(hr))
+        hr = app.m_pd3dDevice->SetRenderTarget(0, surface.Get());
+    if (SUCCEEDED(hr))
+        hr = app.m_pd3dDevice->SetDepthStencilSurface(depth.Get());
+    if (FAILED(hr)) {
+        app.m_bDesktopOutputReady = false;
+        LogPrintf("Failed to set render target: %s\n", DXGetErrorStringA(hr));
+    }
+}
 
 } // namespace
 
@@ -52,6 +74,8 @@ HRESULT CD3DApplication::RenderFrame()
             return hr;
         m_bSingleStep = FALSE;
     }
+    if (UsesDesktopOutput())
+        DrawIntoWallpaperFrameTarget(*this);
     if (FAILED(hr = Render()))
         return hr;
     DrawFadeOverlay(m_fFadeLevel);

@@ -35,7 +35,10 @@ RECT CropToDestinationShape(const D3DSURFACE_DESC& source, const D3DSURFACE_DESC
 
 HRESULT CD3DApplication::PresentFrame()
 {
-    // The wallpaper's desktop output presents through its own route once it exists.
+    if (UsesDesktopOutput()) {
+        PresentToDesktop();
+        return 0;
+    }
     if (m_bMultiHead)
         PresentAdditionalHeads();
     timeBeginPeriod(m_uTimerResolution);

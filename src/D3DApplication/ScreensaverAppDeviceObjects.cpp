@@ -3,6 +3,8 @@
 // keys, the frame-rate limit, the splash target, the scene and the last loading screen.
 #include "Engine/D3DApplication/ScreensaverApp.h"
 
+#include "RenderToDesktop.h"
+
 #include "Engine/D3DApplication/FrameworkTuning.h"
 #include "Engine/D3DApplication/HotKeyHandler.h"
 #include "Engine/Effects/MapLoadSettings.h"
@@ -104,6 +106,10 @@ HRESULT CScreensaverApp::InitDeviceObjects()
     RegisterShellHotKeys();
     if (!m_bWallpaperMode)
         ReadFrameRateLimit();
+    // The overlay shows only where the desktop is key-coloured: the program's picture
+    // goes up before the scene loads.
+    if (UsesDesktopOutput() && m_pRenderToDesktop->IsInitialized())
+        m_pRenderToDesktop->Background().Apply();
     // The desktop watch belongs to wallpaper mode only.
     m_hDesktopKeyEvent = nullptr;
     m_hDesktopKey = nullptr;

@@ -156,6 +156,8 @@ void CScreensaverApp::DrawLoadingFrame(float wx, float wy, DWORD percent)
     device->EndScene();
     if (intoSplash) {
         splash->End();
+    } else if (UsesDesktopOutput()) {
+        PresentToDesktop();
     } else {
         if (m_wNumAdditionalSwapChains > 0)
             PresentAdditionalHeads();

@@ -2,6 +2,9 @@
 // quit event of a second instance, the wallpaper's pause for a screensaver.
 #include "Engine/D3DApplication/ScreensaverApp.h"
 
+#include "RenderToDesktop.h"
+
+#include "Engine/D3DApplication/SystemHelpers.h"
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Timers/Timer.h"
 #include "Platform/Files/FileSystem.h"
@@ -23,6 +26,17 @@ namespace {
 
 constexpr DWORD kWallpaperCheckInterval = 1000;
 constexpr DWORD kSettingsProgramWait = 60000;
+
+// The user's background back, the renderers' DirectDraw objects and bitmaps let go,
+// and composition on again.
+void ShutDownDesktopOutput(RenderToDesktop& output)
+{
+    if (!output.IsInitialized())
+        return;
+    output.Background().Restore();
+    output.Release();
+    SetDwmComposition(true);
+}
 
 bool IsSignalled(HANDLE event)
 {
@@ -102,6 +116,9 @@ void CScreensaverApp::PauseForScreensaver()
 int CScreensaverApp::Run()
 {
     const int result = CD3DApplication::Run();
+    // Whatever became of the output's ready flag, the background it keyed goes back.
+    if (m_bWallpaperMode && m_pRenderToDesktop)
+        ShutDownDesktopOutput(*m_pRenderToDesktop);
     if (m_bOpenSettingsOnExit)
         OpenSettingsProgram();
     return result;

@@ -55,6 +55,38 @@ bool WriteTga(const std::filesystem::path& path, const Image& image)
     return WriteBytes(path, out);
 }
 
+// A BITMAPFILEHEADER and a BITMAPINFOHEADER, then B, G, R rows from the bottom, each
+// padded to four bytes; alpha is dropped.
+bool WriteBmp(const std::filesystem::path& path, const Image& image)
+{
+    constexpr uint32_t kHeadersSize = 14 + 40;
+    const uint32_t rowBytes = (static_cast<uint32_t>(image.width) * 3 + 3) / 4 * 4;
+    const uint32_t pixelBytes = rowBytes * static_cast<uint32_t>(image.height);
+    std::vector<uint8_t> out = {'B', 'M'};
+    Put32(out, kHeadersSize + pixelBytes);
+    Put32(out, 0);
+    Put32(out, kHeadersSize);
+    Put32(out, 40);
+    Put32(out, static_cast<uint32_t>(image.width));
+    Put32(out, static_cast<uint32_t>(image.height));
+    Put16(out, 1);  // planes
+    Put16(out, 24); // bits a pixel
+    Put32(out, 0);  // uncompressed
+    Put32(out, pixelBytes);
+    Put32(out, 2835); // 72 dots an inch, both ways
+    Put32(out, 2835);
+    Put32(out, 0);
+    Put32(out, 0);
+    for (int y = image.height - 1; y >= 0; --y) {
+        for (int x = 0; x < image.width; ++x) {
+            const Rgba& p = image.At(x, y);
+            out.insert(out.end(), {p.b, p.g, p.r});
+        }
+        out.resize(out.size() + rowBytes - static_cast<uint32_t>(image.width) * 3, 0);
+    }
+    return WriteBytes(path, out);
+}
+
 bool WriteJpeg(const std::filesystem::path& path, const Image& image, int quality)
 {
     FILE* file = std::fopen(path.c_str(), "wb");

@@ -2,8 +2,8 @@
 //
 //   glimm_texture_generator <description.json> <folder>
 //
-// The description is {"images": [entry, ...]}; each entry names its "file" (.tga, .jpg
-// or .dds), its "kind" (solid, checker, stripes, spot, blades, normal) with the kind's
+// The description is {"images": [entry, ...]}; each entry names its "file" (.tga, .bmp,
+// .jpg or .dds), its "kind" (solid, checker, stripes, spot, blades, normal) with the kind's
 // keys (see Recipes.cpp), "width" and "height" (default 64), for JPEG "quality"
 // (default 90), and for DDS "cube": true to write six faces, each tinted by the
 // matching colour of "faceTints" when it is given. The file name must stay inside the
@@ -49,6 +49,8 @@ bool WriteEntry(const nlohmann::json& entry, const std::filesystem::path& folder
     const std::filesystem::path path = folder / file;
     if (extension == ".tga")
         return WriteTga(path, image);
+    if (extension == ".bmp")
+        return WriteBmp(path, image);
     if (extension == ".jpg" || extension == ".jpeg")
         return WriteJpeg(path, image, entry.value("quality", 90));
     if (extension == ".dds") {

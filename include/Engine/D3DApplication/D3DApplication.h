@@ -19,9 +19,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CTimer;
 class CRenderToTexture;
+class CManagedTexture;
+class RenderToDesktop;
 
 class CD3DApplication {
 public:
@@ -119,6 +122,15 @@ public:
     // whether the shell is the new one; leaves the host unchanged when none exists.
     void FindDesktopHostWindow();
 
+    // The wallpaper's desktop output (off the embedded route): the textures, the
+    // output and the overlay shader, made after the device; 0 or the failing code.
+    HRESULT SetupRenderToDesktop();
+    // Copies the finished frame to the desktop output; the failing code, each kind
+    // of failure logged once in the process.
+    HRESULT PresentToDesktop();
+    // Whether frames go through the desktop output.
+    bool UsesDesktopOutput() const;
+
     // Lookups over the tables. Index of the first adapter record with exactly that
     // device name, of the first monitor record on that adapter record; -1 if none.
     int FindAdapterByDeviceName(const char* deviceName);
@@ -169,6 +181,17 @@ public:
     // The window is a child of the desktop host window.
     bool m_bEmbeddedRoute = false;
     bool m_bNewShell = false;
+    // The wallpaper's desktop output off the embedded route: the scene is drawn into
+    // the frame target, turned into Y, V, U by the overlay shader into the YUV target
+    // when there is one, read back into the lockable texture and handed to the output.
+    ComReference<CManagedTexture> m_pWallpaperFrameTarget;
+    ComReference<IDirect3DTexture9> m_pWallpaperLockableTexture;
+    bool m_bKeyColorApplied = false;
+    std::unique_ptr<RenderToDesktop> m_pRenderToDesktop;
+    ComReference<CManagedTexture> m_pWallpaperYuvTarget;
+    ComReference<IDirect3DPixelShader9> m_pOverlayShader;
+    // Rows of a read-back frame whose pitch is not width x 4, packed for the output.
+    std::vector<BYTE> m_WallpaperFrameRows;
     // The window behind the desktop icons.
     HWND m_hWndDesktopHost = nullptr;
 

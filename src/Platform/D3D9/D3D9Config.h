@@ -81,6 +81,9 @@ struct ReferenceDeviceConfig {
     // GLIMM_RENDER_BACKEND ("null", "gl"), else gl. Without a GL context a hardware
     // device cannot be created (D3DERR_NOTAVAILABLE); only "null" draws nothing.
     RenderBackendKind renderBackend = RenderBackendKind::Automatic;
+    // Rows of system-memory surfaces start at multiples of this many bytes, as some
+    // drivers lay them out, so LockRect's pitch exceeds the row; 0: rows packed.
+    UINT systemMemoryRowAlignment = 0;
 
     static ReferenceDeviceConfig Default();
     // One adapter per monitor of the layout; the first is the primary one.

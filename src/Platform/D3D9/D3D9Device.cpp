@@ -166,6 +166,11 @@ D3DDISPLAYMODE ReferenceDevice::AdapterDisplayMode(UINT adapter) const
     return m_direct3D->CurrentMode(adapter);
 }
 
+UINT ReferenceDevice::RowAlignment(D3DPOOL pool) const
+{
+    return pool == D3DPOOL_SYSTEMMEM ? m_direct3D->Config().systemMemoryRowAlignment : 0;
+}
+
 bool ReferenceDevice::FormatSupported(DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format) const
 {
     return m_direct3D->FormatSupported(m_creation.AdapterOrdinal, usage, type, format);

@@ -232,6 +232,8 @@ public:
     HRESULT PresentSwapChain(SwapChain& chain);
     HRESULT CopyFrontBuffer(const SwapChain& chain, IDirect3DSurface9* destination);
     D3DDISPLAYMODE AdapterDisplayMode(UINT adapter) const;
+    // The row alignment of a surface of that pool, in bytes; 0: rows packed.
+    UINT RowAlignment(D3DPOOL pool) const;
 
 private:
     explicit ReferenceDevice(const CreateInfo& info);

@@ -320,7 +320,7 @@ HRESULT ReferenceDevice::UpdateTexture(IDirect3DBaseTexture9* pSourceTexture,
         for (UINT level = 0; level < target->LevelCount(); ++level) {
             const PixelMemory& from = source->LevelSurface(face, first + level)->Pixels();
             PixelMemory& to = target->LevelSurface(face, level)->WritablePixels();
-            std::memcpy(to.bytes.get(), from.bytes.get(), std::min(from.Size(), to.Size()));
+            CopyBlocks(from, WholeRect(from), to, 0, 0);
         }
     return D3D_OK;
 }
@@ -343,8 +343,9 @@ HRESULT ReferenceDevice::GetRenderTargetData(IDirect3DSurface9* pRenderTarget,
         return D3DERR_INVALIDCALL;
     if (!Operational())
         return D3DERR_DEVICELOST;
+    // Row by row: a system-memory surface may lay its rows out further apart.
     const PixelMemory& drawn = source->Pixels();
-    std::memcpy(target->WritablePixels().bytes.get(), drawn.bytes.get(), drawn.Size());
+    CopyBlocks(drawn, WholeRect(drawn), target->WritablePixels(), 0, 0);
     return D3D_OK;
 }
 

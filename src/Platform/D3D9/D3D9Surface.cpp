@@ -20,6 +20,11 @@ PixelBytes ZeroedPixelBytes(size_t size)
     return PixelBytes(bytes);
 }
 
+UINT AlignedPitch(UINT pitch, UINT alignment)
+{
+    return alignment == 0 ? pitch : (pitch + alignment - 1) / alignment * alignment;
+}
+
 } // namespace
 
 void FreePixelBytes::operator()(BYTE* bytes) const
@@ -27,15 +32,17 @@ void FreePixelBytes::operator()(BYTE* bytes) const
     std::free(bytes);
 }
 
-PixelMemory::PixelMemory(D3DFORMAT format, UINT width, UINT height)
-    : format(format), width(width), height(height), pitch(FormatRowPitch(format, width)),
-      rows(FormatRowCount(format, height)), bytes(ZeroedPixelBytes(Size()))
+PixelMemory::PixelMemory(D3DFORMAT format, UINT width, UINT height, UINT rowAlignment)
+    : format(format), width(width), height(height),
+      pitch(AlignedPitch(FormatRowPitch(format, width), rowAlignment)), rows(FormatRowCount(format, height)),
+      bytes(ZeroedPixelBytes(Size()))
 {
 }
 
 Surface::Surface(ReferenceDevice* device, const Params& params, Kind kind)
     : DeviceResource(device, kind, params.desc.Pool == D3DPOOL_DEFAULT), m_desc(params.desc),
-      m_lockable(params.lockable), m_pixels(params.desc.Format, params.desc.Width, params.desc.Height)
+      m_lockable(params.lockable), m_pixels(params.desc.Format, params.desc.Width, params.desc.Height,
+                                            device->RowAlignment(params.desc.Pool))
 {
 }
 
@@ -43,7 +50,8 @@ Surface::Surface(ReferenceDevice* device, const Params& params, DeviceChildBase*
                  IUnknown* containerInterface)
     : DeviceResource(device, Kind::Contained, false, container), m_desc(params.desc),
       m_lockable(params.lockable), m_containerInterface(containerInterface),
-      m_pixels(params.desc.Format, params.desc.Width, params.desc.Height)
+      m_pixels(params.desc.Format, params.desc.Width, params.desc.Height,
+               device->RowAlignment(params.desc.Pool))
 {
 }
 

@@ -32,7 +32,8 @@ struct PixelMemory {
     PixelBytes bytes;
 
     PixelMemory() = default;
-    PixelMemory(D3DFORMAT format, UINT width, UINT height);
+    // rowAlignment: rows start at multiples of it (0: packed rows).
+    PixelMemory(D3DFORMAT format, UINT width, UINT height, UINT rowAlignment = 0);
     size_t Size() const { return static_cast<size_t>(pitch) * rows; }
     BYTE* Row(UINT row) { return bytes.get() + static_cast<size_t>(row) * pitch; }
     const BYTE* Row(UINT row) const { return bytes.get() + static_cast<size_t>(row) * pitch; }

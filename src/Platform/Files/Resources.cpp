@@ -62,6 +62,7 @@ bool SameType(const ResourceEntry& a, const ResourceEntry& b)
 // A resource a test put in place of the embedded one; its entry points into it.
 struct OverriddenResource {
     std::string typeName;
+    std::string name;
     std::string bytes;
     ResourceEntry entry{};
 };
@@ -85,17 +86,23 @@ const ResourceEntry* FindOverride(const ResourceKey& name, const ResourceKey& ty
 
 namespace Platform {
 
-void OverrideResource(LPCSTR type, WORD id, std::string bytes)
+namespace {
+
+void AddOverride(LPCSTR type, const ResourceKey& nameKey, std::string bytes)
 {
     const ResourceKey typeKey = ParseKey(type);
-    const ResourceKey nameKey{id, nullptr};
     Overrides().remove_if([&](const OverriddenResource& resource) {
         return Matches(typeKey, resource.entry.typeName, resource.entry.typeId) &&
                Matches(nameKey, resource.entry.name, resource.entry.nameId);
     });
     OverriddenResource& resource = Overrides().emplace_front();
     resource.bytes = std::move(bytes);
-    resource.entry.nameId = id;
+    if (nameKey.id) {
+        resource.entry.nameId = *nameKey.id;
+    } else {
+        resource.name = nameKey.text;
+        resource.entry.name = resource.name.c_str();
+    }
     if (typeKey.id) {
         resource.entry.typeId = *typeKey.id;
     } else {
@@ -104,6 +111,18 @@ void OverrideResource(LPCSTR type, WORD id, std::string bytes)
     }
     resource.entry.data = reinterpret_cast<const unsigned char*>(resource.bytes.c_str());
     resource.entry.size = static_cast<DWORD>(resource.bytes.size());
+}
+
+} // namespace
+
+void OverrideResource(LPCSTR type, WORD id, std::string bytes)
+{
+    AddOverride(type, ResourceKey{id, nullptr}, std::move(bytes));
+}
+
+void OverrideResource(LPCSTR type, LPCSTR name, std::string bytes)
+{
+    AddOverride(type, ParseKey(name), std::move(bytes));
 }
 
 void ClearResourceOverrides()

@@ -44,5 +44,7 @@ namespace Platform {
 // integer type such as RT_RCDATA) and integer id `id` with these bytes instead of
 // what the build embedded, until the overrides are cleared. Enumeration is unchanged.
 void OverrideResource(LPCSTR type, WORD id, std::string bytes);
+// The same for a resource with a text name ("OVERLAY.PSH").
+void OverrideResource(LPCSTR type, LPCSTR name, std::string bytes);
 void ClearResourceOverrides();
 } // namespace Platform

@@ -185,3 +185,56 @@ TEST_F(SurfaceOpsTest, UpdateSurfaceAndUpdateTextureCopyFromSystemMemory)
 }
 
 } // namespace
+
+namespace {
+
+// Some drivers lay system-memory rows further apart than the row: LockRect tells the
+// pitch, and the copies into and out of such surfaces keep every row in place.
+TEST_F(SurfaceOpsTest, SystemMemoryRowsFollowTheConfiguredAlignment)
+{
+    Platform::GetReferenceDeviceConfig().systemMemoryRowAlignment = 256;
+    ASSERT_EQ(CreateDevice(), D3D_OK);
+    constexpr UINT kWidth = 40; // 160 bytes a row
+    Com<IDirect3DSurface9> target, copy;
+    ASSERT_EQ(device->CreateRenderTarget(kWidth, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &target,
+                                         nullptr),
+              D3D_OK);
+    ASSERT_EQ(
+        device->CreateOffscreenPlainSurface(kWidth, 8, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+        D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(target->LockRect(&locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(locked.Pitch, static_cast<INT>(kWidth * 4)) << "only system memory is aligned";
+    for (UINT y = 0; y < 8; ++y)
+        for (UINT x = 0; x < kWidth; ++x) {
+            const DWORD pixel = y * 1000 + x;
+            std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch + x * 4, &pixel, 4);
+        }
+    target->UnlockRect();
+    ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(locked.Pitch, 256);
+    copy->UnlockRect();
+
+    ASSERT_EQ(device->GetRenderTargetData(target.get(), copy.get()), D3D_OK);
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, std::pair{39, 0}, std::pair{0, 7}, std::pair{39, 7}, std::pair{17, 3}})
+        EXPECT_EQ(PixelAt(copy.get(), x, y), static_cast<DWORD>(y * 1000 + x)) << x << ", " << y;
+
+    // And back into the default pool through UpdateTexture, read back once more.
+    Com<IDirect3DTexture9> staging, shown;
+    ASSERT_EQ(device->CreateTexture(kWidth, 8, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &staging, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->CreateTexture(kWidth, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+                                    &shown, nullptr),
+              D3D_OK);
+    Com<IDirect3DSurface9> stagingLevel, shownLevel;
+    ASSERT_EQ(staging->GetSurfaceLevel(0, &stagingLevel), D3D_OK);
+    ASSERT_EQ(shown->GetSurfaceLevel(0, &shownLevel), D3D_OK);
+    ASSERT_EQ(device->GetRenderTargetData(target.get(), stagingLevel.get()), D3D_OK);
+    ASSERT_EQ(device->UpdateTexture(staging.get(), shown.get()), D3D_OK);
+    ASSERT_EQ(device->GetRenderTargetData(shownLevel.get(), copy.get()), D3D_OK);
+    EXPECT_EQ(PixelAt(copy.get(), 39, 7), 7039u);
+    EXPECT_EQ(PixelAt(copy.get(), 0, 1), 1000u);
+}
+
+} // namespace

@@ -110,7 +110,11 @@ TEST(Resources, AnOverrideIsFoundInsteadOfTheEmbeddedResourceUntilCleared)
     EXPECT_EQ(FindResourceA(nullptr, MAKEINTRESOURCEA(4242), "CONTROLFILE"), nullptr);
     Platform::OverrideResource("CONTROLFILE", 108, "B 2\n");
     EXPECT_EQ(text(FindResourceA(nullptr, MAKEINTRESOURCEA(108), "CONTROLFILE")), "B 2\n");
+    Platform::OverrideResource(RT_RCDATA, "Named.TXT", "named");
+    EXPECT_EQ(text(FindResourceA(nullptr, "NAMED.txt", RT_RCDATA)), "named");
+    EXPECT_EQ(FindResourceA(nullptr, MAKEINTRESOURCEA(108), RT_RCDATA), nullptr);
     Platform::ClearResourceOverrides();
+    EXPECT_EQ(FindResourceA(nullptr, "NAMED.txt", RT_RCDATA), nullptr);
     EXPECT_EQ(text(FindResourceA(nullptr, MAKEINTRESOURCEA(108), "CONTROLFILE")), embedded);
     EXPECT_EQ(FindResourceA(nullptr, MAKEINTRESOURCEA(4242), RT_RCDATA), nullptr);
 }
