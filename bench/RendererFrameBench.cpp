@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -24,7 +25,9 @@ namespace {
 constexpr UINT kWidth = 1280;
 constexpr UINT kHeight = 720;
 constexpr int kRepetitions = 5;
-constexpr int kWarmUpFrames = 10; // buffers, programs and caches are made in the first frames
+// Buffers, programs and caches are made in the first frames, the sparks' trails grow and
+// the first flights start over the first seconds of scene time; then frames are steady.
+constexpr auto kWarmUp = std::chrono::seconds(12);
 
 // Every adapter's desktop and every window's client area are 1280x720, so the
 // renderer's back buffer is, whether it runs windowed or full screen.
@@ -53,7 +56,8 @@ CGlimmWyldraApp& StartedApplication()
                          GetProgramLog().GetText().c_str());
             std::abort();
         }
-        for (int frame = 0; frame < kWarmUpFrames; ++frame) {
+        const auto warmUpEnd = std::chrono::steady_clock::now() + kWarmUp;
+        while (std::chrono::steady_clock::now() < warmUpEnd) {
             created->RenderFrame();
             created->PresentFrame();
         }

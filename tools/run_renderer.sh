@@ -1,11 +1,12 @@
 #!/bin/bash
 # Runs the built renderer with its own settings store, log folder, working folder and
 # drives under the given run folder: in a window (screensaver mode, input ends it) when
-# DISPLAY is set, else headless on the GL backend with "/TESTINGMODE=4,3,5", after
-# which it prints the paths of the shots. Both programs are linked into the system
-# folder of drive C: there, as Windows installs a screensaver, and the store names the
-# build's bin folder as the installation folder ("AppPath"), so the renderer's S key
-# starts the screensaver entry program and its Run finds the renderer.
+# DISPLAY is set, else headless on the GL backend with "/TESTINGMODE=4,3,5" (or the
+# numbers of GLIMM_TESTING_MODE), after which it prints the paths of the shots. Both
+# programs are linked into the system folder of drive C: there, as Windows installs a
+# screensaver, and the store names the build's bin folder as the installation folder
+# ("AppPath"), so the renderer's S key starts the screensaver entry program and its Run
+# finds the renderer.
 #
 #   tools/run_renderer.sh <build folder> <run folder>
 set -euo pipefail
@@ -57,7 +58,7 @@ if [ -n "${DISPLAY:-}" ]; then
     echo "Log: $run/logs/Glimm Wyldra.log"
 else
     rm -f "$run/work/Glimm Wyldra"*.jpg
-    GLIMM_RENDER_BACKEND=gl "$program" /TESTINGMODE=4,3,5
+    GLIMM_RENDER_BACKEND=gl "$program" "/TESTINGMODE=${GLIMM_TESTING_MODE:-4,3,5}"
     echo "Log: $run/logs/Glimm Wyldra.log"
     echo "Shots:"
     ls -1 "$run/work/Glimm Wyldra"*.jpg

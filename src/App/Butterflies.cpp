@@ -155,6 +155,7 @@ void Butterflies::Update(float time)
             continue;
         }
         // The clone waits at the end of the list, fully transparent, until it flies again.
+        m_SparePaths.push_back(std::move(m_Flights[b].path));
         m_Flights.erase(m_Flights.begin() + static_cast<std::ptrdiff_t>(b));
         std::rotate(m_Clones.begin() + static_cast<std::ptrdiff_t>(b),
                     m_Clones.begin() + static_cast<std::ptrdiff_t>(b) + 1, m_Clones.end());
@@ -185,7 +186,14 @@ void Butterflies::StartFlight(float time)
     m_fNextInterval = RandomBetween(m_fIntervalFrom, m_fIntervalTo);
     const float speed = RandomBetween(m_fSpeedFrom, m_fSpeedTo);
     const float step = m_fRadius * kPathStepShare;
-    auto path = std::make_unique<FlightPath>(speed, step, step);
+    std::unique_ptr<FlightPath> path;
+    if (m_SparePaths.empty()) {
+        path = std::make_unique<FlightPath>(speed, step, step);
+    } else {
+        path = std::move(m_SparePaths.back());
+        m_SparePaths.pop_back();
+        path->Reset(speed, step, step);
+    }
     path->SetArea(m_Centre, m_fRadius, m_fHeight);
     for (const FlightPath::Box& box : m_Boxes)
         path->AddBox(box.minimum, box.maximum);

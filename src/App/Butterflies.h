@@ -83,6 +83,8 @@ private:
     std::vector<std::unique_ptr<CNoiseTranslation>> m_NoiseModifiers;
     std::vector<Object*> m_Clones;
     std::vector<Flight> m_Flights;
+    // Finished paths, flown again by later flights.
+    std::vector<std::unique_ptr<FlightPath>> m_SparePaths;
     std::vector<FlightPath::Box> m_Boxes;
     D3DXVECTOR3 m_Centre{0.0f, 0.0f, 0.0f};
     float m_fRadius = 0.0f;

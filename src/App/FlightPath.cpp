@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -84,6 +85,23 @@ D3DXVECTOR3 HermitePoint(const D3DXVECTOR3& p, const D3DXVECTOR3& t, const D3DXV
 FlightPath::FlightPath(float speed, float tangentLength, float stepLength)
     : m_fSpeed(speed), m_fTangentLength(tangentLength), m_fStepLength(stepLength)
 {
+}
+
+void FlightPath::Reset(float speed, float tangentLength, float stepLength)
+{
+    std::vector<D3DXVECTOR3> points = std::move(m_Points);
+    std::vector<D3DXVECTOR3> tangents = std::move(m_Tangents);
+    std::vector<float> lengths = std::move(m_Lengths);
+    std::vector<Box> boxes = std::move(m_Boxes);
+    *this = FlightPath(speed, tangentLength, stepLength);
+    points.clear();
+    tangents.clear();
+    lengths.clear();
+    boxes.clear();
+    m_Points = std::move(points);
+    m_Tangents = std::move(tangents);
+    m_Lengths = std::move(lengths);
+    m_Boxes = std::move(boxes);
 }
 
 void FlightPath::SetArea(const D3DXVECTOR3& centre, float radius, float height)

@@ -29,6 +29,9 @@ public:
     static constexpr float kMaxBank = 1.0471976f;
 
     FlightPath(float speed, float tangentLength, float stepLength);
+    // As a new path of these values, without area or boxes, keeping the memory of its
+    // lists: a swarm flies its finished paths again without allocating.
+    void Reset(float speed, float tangentLength, float stepLength);
 
     void SetArea(const D3DXVECTOR3& centre, float radius, float height);
     // Owners copy their boxes in before the first evaluation.

@@ -217,6 +217,34 @@ TEST(FlightPathTest, BandThinnerThanAnyStepEndsWithTheStraightExitLoggedOnce)
     EXPECT_TRUE(walled.IsStraightExit());
 }
 
+TEST(FlightPathTest, ResetPathFliesAsANewOneOfItsValues)
+{
+    // A used path: walled in (straight exit), flown to its end, banked.
+    crt::srand(3);
+    FlightPath used(4.0f, 2.0f, 2.0f);
+    used.SetArea(kCentre, kRadius, kHeight);
+    used.AddBox(kCentre - D3DXVECTOR3(100, 100, 100), kCentre + D3DXVECTOR3(100, 100, 100));
+    used.GetMatrix(1000.0f);
+    ASSERT_TRUE(used.IsFinished());
+
+    used.Reset(10.0f, 5.0f, 5.0f);
+    EXPECT_FALSE(used.IsFinished());
+    EXPECT_TRUE(used.GetControlPoints().empty());
+    used.SetArea(kCentre, kRadius, kHeight);
+    crt::srand(11);
+    used.Generate();
+    const FlightPath fresh = RandomPath(11);
+    EXPECT_FALSE(used.IsStraightExit()) << "the boxes went with the reset";
+    EXPECT_EQ(used.GetSpeed(), fresh.GetSpeed());
+    ASSERT_EQ(used.GetControlPoints().size(), fresh.GetControlPoints().size());
+    for (size_t i = 0; i < fresh.GetControlPoints().size(); ++i) {
+        ExpectNear(used.GetControlPoints()[i], fresh.GetControlPoints()[i], 0.0f);
+        ExpectNear(used.GetTangents()[i], fresh.GetTangents()[i], 0.0f);
+    }
+    for (const float t : {0.0f, 0.5f, 3.0f})
+        ExpectNear(FlightPath(used).GetPosition(t, false), FlightPath(fresh).GetPosition(t, false), 0.0f);
+}
+
 TEST(FlightPathTest, DumpWritesTheCountLengthAndEveryPoint)
 {
     FlightPath path = StraightPath(300.0f, 10.0f);

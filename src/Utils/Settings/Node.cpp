@@ -7,16 +7,17 @@
 namespace {
 
 // Only the first "/" counts: head names an entry of this node, rest a path below it.
+// Views into the path: looking a setting up copies nothing.
 struct SplitPath {
-    std::string head;
-    std::string rest;
+    std::string_view head;
+    std::string_view rest;
 };
 
-SplitPath Split(const std::string& path)
+SplitPath Split(std::string_view path)
 {
     const size_t slash = path.find('/');
-    if (slash == std::string::npos)
-        return {path, std::string()};
+    if (slash == std::string_view::npos)
+        return {path, std::string_view()};
     return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
@@ -26,16 +27,16 @@ Node::Node() : m_Use64BitView(Is64BitWindows()) {}
 
 Node::~Node() = default;
 
-NodeValue& Node::Get(const std::string& path)
+NodeValue& Node::Get(std::string_view path)
 {
-    SplitPath parts = Split(path);
+    const SplitPath parts = Split(path);
     auto found = m_Entries.find(parts.head);
     if (found == m_Entries.end()) {
         if (parts.rest.empty())
-            return m_Entries.emplace(std::move(parts.head), NodeValue()).first->second;
+            return m_Entries.emplace(std::string(parts.head), NodeValue()).first->second;
         auto subTree = std::make_unique<Node>();
         Node& child = *subTree;
-        m_Entries.emplace(std::move(parts.head), NodeValue(std::move(subTree)));
+        m_Entries.emplace(std::string(parts.head), NodeValue(std::move(subTree)));
         return child.Get(parts.rest);
     }
     if (parts.rest.empty())
@@ -46,7 +47,7 @@ NodeValue& Node::Get(const std::string& path)
     return child->Get(parts.rest);
 }
 
-NodeValue& Node::GetWithDefault(const std::string& path, const std::string& fallbackPath)
+NodeValue& Node::GetWithDefault(std::string_view path, std::string_view fallbackPath)
 {
     NodeValue& value = Get(path);
     if (value.GetKind() != NodeValue::KIND_UNSET)
@@ -54,7 +55,7 @@ NodeValue& Node::GetWithDefault(const std::string& path, const std::string& fall
     return Get(fallbackPath);
 }
 
-bool Node::Has(const std::string& path, NodeValue::EKind kind) const
+bool Node::Has(std::string_view path, NodeValue::EKind kind) const
 {
     const SplitPath parts = Split(path);
     auto found = m_Entries.find(parts.head);

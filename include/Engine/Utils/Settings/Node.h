@@ -10,9 +10,11 @@
 #include "Platform/Registry/Registry.h"
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 class Node {
 public:
@@ -29,12 +31,12 @@ public:
 
     // The entry at path, created when missing: the sub-trees on the way and an unset
     // entry at the end. Assign a NodeValue to it to set a setting.
-    NodeValue& Get(const std::string& path);
+    NodeValue& Get(std::string_view path);
     // Get (path) unless that entry is unset, else Get (fallbackPath). A missing entry at
     // path is left behind unset (Save does not write it).
-    NodeValue& GetWithDefault(const std::string& path, const std::string& fallbackPath);
+    NodeValue& GetWithDefault(std::string_view path, std::string_view fallbackPath);
     // Whether the entry at path exists with that kind; creates nothing.
-    bool Has(const std::string& path, NodeValue::EKind kind) const;
+    bool Has(std::string_view path, NodeValue::EKind kind) const;
     // Removes every entry, freeing every sub-tree.
     void Clear();
 
@@ -58,6 +60,7 @@ private:
     void LoadSubKeys(HKEY key, bool& ok);
     void LoadValues(HKEY key, DWORD valueCount);
 
-    std::map<std::string, NodeValue> m_Entries;
+    // Transparent, so a path's parts are looked up as views.
+    std::map<std::string, NodeValue, std::less<>> m_Entries;
     bool m_Use64BitView;
 };
