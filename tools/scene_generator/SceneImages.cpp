@@ -117,17 +117,6 @@ void WriteSceneImages(const nlohmann::json& layout, const std::filesystem::path&
                              return Colour({1, 0.9, 0.6}, a * a);
                          })),
           "Spark.tga");
-    for (int i = 1; i <= 7; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Grass_Surface01_%02d.jpg", i);
-        check(WriteJpeg(folder / name,
-                        Noise(64, SeedOf(name, seed), 4,
-                              [](double d) {
-                                  return Colour({d, 0, 0});
-                              }),
-                        90),
-              name);
-    }
     // Textures of the packs.
     check(WriteCompressedDds(folder / "Water01.dds",
                              {Noise(64, SeedOf("Water01", seed), 4,
