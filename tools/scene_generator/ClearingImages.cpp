@@ -345,13 +345,33 @@ Image Sunset(uint64_t seed)
     });
 }
 
-// A star: a bright core in a faint blue-white glow.
-Image Star()
+// The inside of the sky dome: u round it from +x anticlockwise, v from the zenith (0) to
+// the horizon (1). Deep blue overhead, lavender at the horizon where the fog meets it, the
+// afterglow low in the west, the moon in the east and stars where the sky is dark.
+Image SkyDome(uint64_t seed)
 {
-    return Paint(32, 32, [](double u, double v) {
-        const double r = std::hypot(u - 0.5, v - 0.5) * 2;
-        const double core = std::exp(-r * r * 18), glow = std::exp(-r * r * 4) * 0.35;
-        return Colour(Vec3{0.85, 0.9, 1.0} * (core + glow) + Vec3{0.02, 0.03, 0.08});
+    constexpr double kMoonAzimuth = 0.35, kMoonElevation = 0.5, kMoonRadius = 0.045;
+    Random random(seed);
+    const TileNoise haze(seed, 8);
+    return Paint(1024, 256, [&](double u, double v) {
+        const double azimuth = 2 * kPi * u, elevation = std::asin(Clamp01(1 - v));
+        const double west = std::pow(std::fmax(0.0, -Cos(azimuth)), 3);
+        Vec3 sky = Mix({0.4, 0.32, 0.78}, {0.1, 0.1, 0.34}, SmoothStep(0.0, 0.35, elevation));
+        sky = Mix(sky, {0.015, 0.025, 0.09}, SmoothStep(0.3, 1.4, elevation));
+        const double glow = west * (1 - SmoothStep(0.0, 0.45, elevation));
+        sky = Mix(sky, Mix({1.0, 0.52, 0.22}, {0.75, 0.32, 0.45}, SmoothStep(0.0, 0.25, elevation)), glow);
+        sky = sky * (0.9 + 0.2 * haze.Fbm(u, v, 3));
+        // Stars: more of them higher up, none in the afterglow.
+        const double chance = 0.012 * SmoothStep(0.15, 0.8, elevation) * (1 - west);
+        if (random.Unit() < chance)
+            sky = sky + Vec3{0.8, 0.85, 1.0} * random.Range(0.3, 1.0);
+        const double du = std::remainder(azimuth - kMoonAzimuth, 2 * kPi) * Cos(elevation);
+        const double moon = std::hypot(du, elevation - kMoonElevation) / kMoonRadius;
+        if (moon < 1)
+            sky = Vec3{0.92, 0.92, 0.82} * (0.85 + 0.15 * haze.Fbm(u * 8, v * 8, 2));
+        else
+            sky = sky + Vec3{0.35, 0.38, 0.5} * std::exp(-(moon - 1) * 0.8) * 0.5;
+        return Colour(sky);
     });
 }
 
@@ -472,7 +492,7 @@ void WriteClearingImages(const nlohmann::json& layout, const Clearing& clearing,
     dds("Treeline01.dds", Treeline(SeedOf("Treeline01", seed)), BlockFormat::Dxt1);
     dds("Mountains01.dds", Mountains(SeedOf("Mountains01", seed)), BlockFormat::Dxt1);
     dds("Sunset01.dds", Sunset(SeedOf("Sunset01", seed)), BlockFormat::Dxt5);
-    dds("Stars01.dds", Star(), BlockFormat::Dxt1);
+    dds("Stars01.dds", SkyDome(SeedOf("Stars01", seed)), BlockFormat::Dxt1);
     dds("Mist01.dds", Mist(SeedOf("Mist01", seed)), BlockFormat::Dxt5);
     for (const LightMapArea& area : lightMaps)
         dds(area.file, LightMap(clearing, area), BlockFormat::Dxt1);

@@ -48,6 +48,10 @@ constexpr int kStumpSegments = 40;
 constexpr int kBranchCards = 16;
 constexpr double kBranchLength = 55;
 constexpr int kMistCells = 8;
+constexpr int kDomeRings = 16;
+constexpr int kDomeSegments = 48;
+// The dome's rim sinks below the horizon, out of sight behind the hills.
+constexpr double kDomeBase = -300;
 
 class MainSceneBuilder {
 public:
@@ -171,6 +175,16 @@ private:
                 m_Model.AddTexture(layer.texture);
             }
         }
+        // The sky shines by itself: no light of the scene falls on it.
+        for (MaterialDesc& material : m_Model.materials)
+            if (material.name == "Stars" || material.name == "Sunset") {
+                material.emissive = {1, 1, 1, 1};
+                material.diffuse = material.ambient = {0, 0, 0, 1};
+            }
+        // The doors glow with the warm light inside the homes.
+        for (MaterialDesc& material : m_Model.materials)
+            if (material.name == "Door")
+                material.emissive = {0.35f, 0.2f, 0.08f, 1};
         // The earth layer takes the material's bluish tint; the moss covers what faces up.
         for (MaterialDesc& material : m_Model.materials)
             if (material.name == "Landscape" || material.name == "Bank")
@@ -254,20 +268,18 @@ private:
         // The afterglow low in the west.
         const double sunset = sky.at("sunset").get<double>();
         Mesh("Sunset01", TurnedAt(Radians(90), {-sunset, 0, -100}), QuadMesh(3000, 900), "Sunset");
-        // Small quads on the upper half of a sphere, each facing its centre.
-        Random stars(SeedOf("Stars01", m_Seed));
+        // The sky itself: a dome seen from inside, its texture the dusk gradient, the
+        // afterglow in the west, the moon in the east and the stars.
         const double radius = sky.at("stars").get<double>();
-        MeshDesc field;
-        for (int i = 0; i < sky.at("starCount").get<int>(); ++i) {
-            const double angle = stars.Range(0, 2 * kPi);
-            const double elevation = stars.Range(0.15, 1.45);
-            const Vec3 at{radius * Cos(elevation) * Cos(angle), radius * Cos(elevation) * Sin(angle),
-                          radius * Sin(elevation)};
-            const double s = stars.Range(4, 10);
-            MeshDesc star = BoxMesh({s, s, s}, {});
-            AppendMesh(field, star, at);
-        }
-        Mesh("Stars01", Translation(m_PondCentre), std::move(field), "Stars");
+        MeshDesc dome = LatheMesh(
+            kDomeRings, kDomeSegments, radius,
+            [radius](double, double t) { return radius * std::sqrt(std::fmax(0.0, 1 - t * t)) + 1; }, 1, 1);
+        for (std::vector<float>& vertex : dome.vertices)
+            for (int axis = 3; axis < 6; ++axis)
+                vertex[size_t(axis)] = -vertex[size_t(axis)];
+        for (size_t i = 0; i + 2 < dome.indices.size(); i += 3)
+            std::swap(dome.indices[i + 1], dome.indices[i + 2]);
+        Mesh("Stars01", Translation(m_PondCentre + Vec3{0, 0, kDomeBase}), std::move(dome), "Stars");
     }
 
     // A tall tree: a bark trunk flaring into roots, and a crown of leaf cards.
@@ -290,10 +302,12 @@ private:
             const double angle = random.Range(0, 2 * kPi), lift = random.Range(-1, 1);
             const double reach = std::sqrt(random.Unit()) * std::sqrt(1 - lift * lift * 0.6);
             const Vec3 at = centre + Vec3{Cos(angle) * spread * reach, Sin(angle) * spread * reach, lift * rise};
-            const Vec3 outward = Normalize(Vec3{Cos(angle), Sin(angle), random.Range(-0.6, 0.5)});
-            const Vec3 along = Normalize(Cross({0, 0, 1}, outward));
+            // Each card faces outwards, its twig end up, drooping a little out from the crown.
+            const Vec3 outward{Cos(angle), Sin(angle), 0};
+            const Vec3 along = Normalize(Cross({0, 0, 1}, outward) + Vec3{0, 0, random.Range(-0.3, 0.3)});
+            const Vec3 down = Normalize(Vec3{0, 0, -1} + outward * random.Range(0.1, 0.5));
             const double size = random.Range(50, 80);
-            AppendMesh(crowns, CardMesh(outward * (-size * 0.3), along, outward, size, size, 0, 1,
+            AppendMesh(crowns, CardMesh(down * (-size * 0.5), along * -1.0, down, size, size, 0, 1,
                                         kFvfPositionNormalTex1),
                        at);
         }
