@@ -315,7 +315,11 @@ Image Treeline(uint64_t seed)
     return Paint(512, 128, [&](double u, double v) {
         const double n = leaves.Fbm(u, v, 5), hue = leaves.Fbm(v, u, 2);
         const Vec3 low{0.04, 0.08, 0.1}, high = Mix({0.16, 0.24, 0.34}, {0.3, 0.22, 0.4}, hue);
-        return Colour(Mix(high, low, std::sqrt(v)) * (0.5 + 1.0 * n));
+        // Crowns of many trees against the sky in the top third: a pointed top every
+        // 1/48 of the way round, higher or lower.
+        const double tree = std::fmod(u * 48, 1.0), top = 0.08 + 0.25 * leaves.Fbm(std::floor(u * 48) / 48, 0.5, 2);
+        const double crown = top + std::fabs(tree - 0.5) * 0.5 + 0.05 * n;
+        return Colour(Mix(high, low, std::sqrt(v)) * (0.5 + 1.0 * n), v > crown ? 1.0 : 0.0);
     });
 }
 
@@ -489,7 +493,7 @@ void WriteClearingImages(const nlohmann::json& layout, const Clearing& clearing,
     dds("Mushroom01.dds", Mushroom(SeedOf("Mushroom01", seed)), BlockFormat::Dxt1);
     dds("Grass01.dds", GrassAtlas(seed), BlockFormat::Dxt5);
     dds("Leaves01.dds", LeafSpray(SeedOf("Leaves01", seed)), BlockFormat::Dxt5);
-    dds("Treeline01.dds", Treeline(SeedOf("Treeline01", seed)), BlockFormat::Dxt1);
+    dds("Treeline01.dds", Treeline(SeedOf("Treeline01", seed)), BlockFormat::Dxt5);
     dds("Mountains01.dds", Mountains(SeedOf("Mountains01", seed)), BlockFormat::Dxt1);
     dds("Sunset01.dds", Sunset(SeedOf("Sunset01", seed)), BlockFormat::Dxt5);
     dds("Stars01.dds", SkyDome(SeedOf("Stars01", seed)), BlockFormat::Dxt1);

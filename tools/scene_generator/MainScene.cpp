@@ -154,7 +154,7 @@ private:
              0,
              false},
             {"Grass_Sample", {1, 1, 1, 1}, {{"DiffuseAlpha", 0, "Grass01.dds", kAddressClamp}}, 96, true},
-            {"Background", {0.1f, 0.16f, 0.12f, 1}, {{"Diffuse", 0, "Treeline01.dds", kAddressWrap}}, 0, false},
+            {"Background", {0.3f, 0.35f, 0.45f, 1}, {{"DiffuseAlpha", 0, "Treeline01.dds", kAddressWrap}}, 128, false},
             {"Mountains", {0.18f, 0.2f, 0.3f, 1}, {{"Diffuse", 0, "Mountains01.dds", kAddressWrap}}, 0, false},
             {"Sunset", {0.9f, 0.5f, 0.3f, 1}, {{"DiffuseAlpha", 0, "Sunset01.dds", kAddressClamp}}, 1, false},
             {"Stars", {1, 1, 1, 1}, {{"Diffuse", 0, "Stars01.dds", kAddressWrap}}, 0, false},
@@ -184,7 +184,11 @@ private:
         // The doors glow with the warm light inside the homes.
         for (MaterialDesc& material : m_Model.materials)
             if (material.name == "Door")
-                material.emissive = {0.35f, 0.2f, 0.08f, 1};
+                material.emissive = {0.85f, 0.5f, 0.2f, 1};
+        // The mountains stand dark violet against the sky, whatever the moon lights.
+        for (MaterialDesc& material : m_Model.materials)
+            if (material.name == "Mountains")
+                material.emissive = {0.3f, 0.24f, 0.42f, 1};
         // The earth layer takes the material's bluish tint; the moss covers what faces up.
         for (MaterialDesc& material : m_Model.materials)
             if (material.name == "Landscape" || material.name == "Bank")
@@ -253,7 +257,7 @@ private:
         Random random(SeedOf("Mountains", m_Seed));
         Mesh("Background01", Translation(m_PondCentre),
              RingMesh(
-                 sky.at("background").get<double>(), -60, [](double a) { return 220 + 40 * Sin(7 * a); }, 64),
+                 sky.at("background").get<double>(), -60, [](double a) { return 300 + 40 * Sin(7 * a); }, 64),
              "Background");
         Mesh("Mountains01", Translation(m_PondCentre),
              RingMesh(
@@ -389,7 +393,7 @@ private:
         int index = 1;
         for (const json& branch : m_Layout.at("branches")) {
             const json& group = m_Layout.at("cameraGroups").at(branch.at("group").get<size_t>() - 1);
-            const Vec3 eye = CameraEye(group, (group.at("count").get<int>() + 1) / 2);
+            const Vec3 eye = CameraEye(group, branch.at("camera").get<int>());
             const Vec3 target = ToVec3(group.at("target"));
             const Vec3 forward = Normalize(Vec3{target.x - eye.x, target.y - eye.y, 0});
             const Vec3 right = Cross(forward, {0, 0, 1});
