@@ -60,9 +60,9 @@ Pixels ReadPixels(IDirect3DDevice9* device, const std::string& bytes)
 {
     Pixels pixels;
     IDirect3DTexture9* texture = nullptr;
-    if (D3DXCreateTextureFromFileInMemoryEx(device, bytes.data(), UINT(bytes.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1,
-                                            0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, D3DX_FILTER_NONE,
-                                            D3DX_FILTER_NONE, 0, nullptr, nullptr, &texture) != D3D_OK)
+    if (D3DXCreateTextureFromFileInMemoryEx(
+            device, bytes.data(), UINT(bytes.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8,
+            D3DPOOL_SYSTEMMEM, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, nullptr, nullptr, &texture) != D3D_OK)
         return pixels;
     D3DSURFACE_DESC desc{};
     texture->GetLevelDesc(0, &desc);
@@ -107,7 +107,8 @@ TEST_F(SceneContentTest, TheClearingHasRealDetail)
     float low = FLT_MAX, high = -FLT_MAX;
     for (size_t v = 0; v < ground.GetVertexCount(); ++v) {
         float z = 0;
-        std::memcpy(&z, ground.GetVertexData().data() + v * ground.GetVertexSize() + 2 * sizeof(float), sizeof z);
+        std::memcpy(&z, ground.GetVertexData().data() + v * ground.GetVertexSize() + 2 * sizeof(float),
+                    sizeof z);
         low = std::min(low, z);
         high = std::max(high, z);
     }

@@ -70,8 +70,8 @@ private:
         auto lattice = [&](int64_t a, int64_t b) {
             a = ((a % period) + period) % period;
             b = ((b % period) + period) % period;
-            Random random(m_Seed ^ (uint64_t(a) * 0x9E3779B185EBCA87ull) ^ (uint64_t(b) * 0xC2B2AE3D27D4EB4Full) ^
-                          uint64_t(period));
+            Random random(m_Seed ^ (uint64_t(a) * 0x9E3779B185EBCA87ull) ^
+                          (uint64_t(b) * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(period));
             return random.Unit();
         };
         const double a = lattice(ix, iy), b = lattice(ix + 1, iy);
@@ -248,7 +248,8 @@ Image GrassAtlas(uint64_t seed)
     auto flower = [&](GrassCard kind, Vec3 petal) {
         CardPainter p = card(kind);
         for (int i = 0; i < 3; ++i) {
-            const double at = 0.3 + 0.2 * i, height = p.random.Range(0.55, 0.9), lean = p.random.Range(-0.1, 0.1);
+            const double at = 0.3 + 0.2 * i, height = p.random.Range(0.55, 0.9),
+                         lean = p.random.Range(-0.1, 0.1);
             p.Blade(at, lean, height, 0.03, root, green);
             p.Disc(at + lean, 1 - height, 0.12, petal * 1.1, petal * 0.8);
             p.Disc(at + lean, 1 - height, 0.035, {0.95, 0.75, 0.2}, {0.8, 0.5, 0.1});
@@ -264,8 +265,8 @@ Image GrassAtlas(uint64_t seed)
             const double at = p.random.Range(0.2, 0.8), height = p.random.Range(0.3, 0.6);
             p.Blade(at, p.random.Range(-0.1, 0.1), height, 0.025, root, green);
             for (int leaf = 0; leaf < 3; ++leaf)
-                p.Disc(at + 0.07 * Cos(leaf * 2.1), 1 - height + 0.04 * Sin(leaf * 2.1), 0.07, {0.18, 0.4, 0.2},
-                       {0.3, 0.52, 0.28});
+                p.Disc(at + 0.07 * Cos(leaf * 2.1), 1 - height + 0.04 * Sin(leaf * 2.1), 0.07,
+                       {0.18, 0.4, 0.2}, {0.3, 0.52, 0.28});
         }
     }
     return atlas;
@@ -317,7 +318,8 @@ Image Treeline(uint64_t seed)
         const Vec3 low{0.04, 0.08, 0.1}, high = Mix({0.16, 0.24, 0.34}, {0.3, 0.22, 0.4}, hue);
         // Crowns of many trees against the sky in the top third: a pointed top every
         // 1/48 of the way round, higher or lower.
-        const double tree = std::fmod(u * 48, 1.0), top = 0.08 + 0.25 * leaves.Fbm(std::floor(u * 48) / 48, 0.5, 2);
+        const double tree = std::fmod(u * 48, 1.0),
+                     top = 0.08 + 0.25 * leaves.Fbm(std::floor(u * 48) / 48, 0.5, 2);
         const double crown = top + std::fabs(tree - 0.5) * 0.5 + 0.05 * n;
         return Colour(Mix(high, low, std::sqrt(v)) * (0.5 + 1.0 * n), v > crown ? 1.0 : 0.0);
     });
@@ -429,7 +431,8 @@ double SampleDensity(const Clearing& clearing, int sample, double x, double y, c
 {
     const double n = noise.Fbm(x * 0.012, y * 0.012, 4) * 0.5 + 0.5;
     // Height above the water on the pond's banks; far from it, as if high and dry.
-    const double shore = clearing.PondDistance(x, y) < clearing.bank ? clearing.ground(x, y) - clearing.waterLevel : 100;
+    const double shore =
+        clearing.PondDistance(x, y) < clearing.bank ? clearing.ground(x, y) - clearing.waterLevel : 100;
     switch (sample) {
     case 1:
         return 0.4 + 0.6 * n;

@@ -154,14 +154,30 @@ private:
              0,
              false},
             {"Grass_Sample", {1, 1, 1, 1}, {{"DiffuseAlpha", 0, "Grass01.dds", kAddressClamp}}, 96, true},
-            {"Background", {0.3f, 0.35f, 0.45f, 1}, {{"DiffuseAlpha", 0, "Treeline01.dds", kAddressWrap}}, 128, false},
-            {"Mountains", {0.18f, 0.2f, 0.3f, 1}, {{"Diffuse", 0, "Mountains01.dds", kAddressWrap}}, 0, false},
+            {"Background",
+             {0.3f, 0.35f, 0.45f, 1},
+             {{"DiffuseAlpha", 0, "Treeline01.dds", kAddressWrap}},
+             128,
+             false},
+            {"Mountains",
+             {0.18f, 0.2f, 0.3f, 1},
+             {{"Diffuse", 0, "Mountains01.dds", kAddressWrap}},
+             0,
+             false},
             {"Sunset", {0.9f, 0.5f, 0.3f, 1}, {{"DiffuseAlpha", 0, "Sunset01.dds", kAddressClamp}}, 1, false},
             {"Stars", {1, 1, 1, 1}, {{"Diffuse", 0, "Stars01.dds", kAddressWrap}}, 0, false},
             {"Wood", {0.8f, 0.75f, 0.75f, 1}, {{"Diffuse", 0, "Bark01.dds", kAddressWrap}}, 0, false},
-            {"Leaves", {0.75f, 0.85f, 0.8f, 1}, {{"DiffuseAlpha", 0, "Leaves01.dds", kAddressClamp}}, 110, true},
+            {"Leaves",
+             {0.75f, 0.85f, 0.8f, 1},
+             {{"DiffuseAlpha", 0, "Leaves01.dds", kAddressClamp}},
+             110,
+             true},
             {"Mushroom", {0.9f, 0.85f, 0.85f, 1}, {{"Diffuse", 0, "Mushroom01.dds", kAddressWrap}}, 0, false},
-            {"Branch", {0.75f, 0.85f, 0.8f, 1}, {{"DiffuseAlpha", 0, "Leaves01.dds", kAddressClamp}}, 110, true},
+            {"Branch",
+             {0.75f, 0.85f, 0.8f, 1},
+             {{"DiffuseAlpha", 0, "Leaves01.dds", kAddressClamp}},
+             110,
+             true},
             {"Door", {1, 0.9f, 0.8f, 1}, {{"Diffuse", 0, "Door01.dds", kAddressWrap}}, 0, false},
             {"Mist", {0.7f, 0.72f, 0.95f, 1}, {{"DiffuseAlpha", 0, "Mist01.dds", kAddressWrap}}, 1, true},
             {"ShadowBox", {0, 0, 0, 1}, {}, 0, false},
@@ -246,9 +262,12 @@ private:
         MeshDesc veil;
         const double heights[] = {3, 7, 12};
         for (int sheet = 0; sheet < 3; ++sheet)
-            AppendMesh(veil, GridMesh(kMistCells, size - 40 * sheet, flat, 1.5 + sheet * 0.7, kFvfPositionNormalTex1),
-                       {0, 0, heights[sheet]});
-        Mesh("Wyldra01", Translation({m_PondCentre.x, m_PondCentre.y, m_WaterLevel}), std::move(veil), "Mist");
+            AppendMesh(
+                veil,
+                GridMesh(kMistCells, size - 40 * sheet, flat, 1.5 + sheet * 0.7, kFvfPositionNormalTex1),
+                {0, 0, heights[sheet]});
+        Mesh("Wyldra01", Translation({m_PondCentre.x, m_PondCentre.y, m_WaterLevel}), std::move(veil),
+             "Mist");
     }
 
     void Sky()
@@ -305,15 +324,17 @@ private:
         for (int card = 0; card < kCrownCards; ++card) {
             const double angle = random.Range(0, 2 * kPi), lift = random.Range(-1, 1);
             const double reach = std::sqrt(random.Unit()) * std::sqrt(1 - lift * lift * 0.6);
-            const Vec3 at = centre + Vec3{Cos(angle) * spread * reach, Sin(angle) * spread * reach, lift * rise};
+            const Vec3 at =
+                centre + Vec3{Cos(angle) * spread * reach, Sin(angle) * spread * reach, lift * rise};
             // Each card faces outwards, its twig end up, drooping a little out from the crown.
             const Vec3 outward{Cos(angle), Sin(angle), 0};
             const Vec3 along = Normalize(Cross({0, 0, 1}, outward) + Vec3{0, 0, random.Range(-0.3, 0.3)});
             const Vec3 down = Normalize(Vec3{0, 0, -1} + outward * random.Range(0.1, 0.5));
             const double size = random.Range(50, 80);
-            AppendMesh(crowns, CardMesh(down * (-size * 0.5), along * -1.0, down, size, size, 0, 1,
-                                        kFvfPositionNormalTex1),
-                       at);
+            AppendMesh(
+                crowns,
+                CardMesh(down * (-size * 0.5), along * -1.0, down, size, size, 0, 1, kFvfPositionNormalTex1),
+                at);
         }
     }
 
@@ -374,13 +395,15 @@ private:
     static MeshDesc MushroomMesh()
     {
         MeshDesc mushroom = LatheMesh(
-            4, 16, 26, [](double angle, double t) { return (5.5 - 1.5 * t) * (1 + 0.05 * Sin(5 * angle)); }, 1,
-            0.5);
+            4, 16, 26, [](double angle, double t) { return (5.5 - 1.5 * t) * (1 + 0.05 * Sin(5 * angle)); },
+            1, 0.5);
         for (std::vector<float>& vertex : mushroom.vertices)
             vertex[7] += 0.5f;
         const MeshDesc cap = LatheMesh(
             6, 24, 12,
-            [](double angle, double t) { return 24 * std::sqrt(std::fmax(0.0, 1 - t * t)) * (1 + 0.03 * Sin(7 * angle)) + 0.5; },
+            [](double angle, double t) {
+                return 24 * std::sqrt(std::fmax(0.0, 1 - t * t)) * (1 + 0.03 * Sin(7 * angle)) + 0.5;
+            },
             1, 0.5);
         AppendMesh(mushroom, cap, {0, 0, 22});
         return mushroom;
@@ -398,7 +421,8 @@ private:
             const Vec3 forward = Normalize(Vec3{target.x - eye.x, target.y - eye.y, 0});
             const Vec3 right = Cross(forward, {0, 0, 1});
             const Vec3 root = eye + forward * branch.at("ahead").get<double>() +
-                              right * branch.at("side").get<double>() + Vec3{0, 0, branch.at("up").get<double>()};
+                              right * branch.at("side").get<double>() +
+                              Vec3{0, 0, branch.at("up").get<double>()};
             // The twig reaches in from the picture's edge towards its middle.
             const Vec3 inward = right * (branch.at("side").get<double>() > 0 ? -1.0 : 1.0);
             Random random(SeedOf(Numbered("Branch%02d", index), m_Seed));
@@ -407,8 +431,9 @@ private:
             for (int card = 0; card < kBranchCards; ++card) {
                 const double t = double(card) / (kBranchCards - 1);
                 const Vec3 at = inward * (t * kBranchLength) + Vec3{0, 0, -t * 10 + random.Range(-2, 2)};
-                const Vec3 hang = Normalize(inward * random.Range(-0.3, 0.6) + forward * random.Range(-0.5, 0.5) +
-                                            Vec3{0, 0, random.Range(-1.0, -0.4)});
+                const Vec3 hang =
+                    Normalize(inward * random.Range(-0.3, 0.6) + forward * random.Range(-0.5, 0.5) +
+                              Vec3{0, 0, random.Range(-1.0, -0.4)});
                 const Vec3 along = Normalize(Cross(hang, forward) + Vec3{0, 0, 0.001});
                 const double size = random.Range(14, 22);
                 AppendMesh(spray, CardMesh({}, along, hang, size, size, 0, 1, kFvfPositionNormalTex2), at);
@@ -444,9 +469,12 @@ private:
             double width, height;
             int cards;
         };
-        static const Sample kSamples[] = {{GrassCard::Blades, 5, 4, 3},       {GrassCard::Stalks, 4, 7, 2},
-                                          {GrassCard::Reeds, 4, 8, 3},        {GrassCard::Fern, 5, 2.5, 4},
-                                          {GrassCard::YellowFlower, 2.5, 2.5, 2}, {GrassCard::VioletFlower, 2.5, 2.5, 2},
+        static const Sample kSamples[] = {{GrassCard::Blades, 5, 4, 3},
+                                          {GrassCard::Stalks, 4, 7, 2},
+                                          {GrassCard::Reeds, 4, 8, 3},
+                                          {GrassCard::Fern, 5, 2.5, 4},
+                                          {GrassCard::YellowFlower, 2.5, 2.5, 2},
+                                          {GrassCard::VioletFlower, 2.5, 2.5, 2},
                                           {GrassCard::Clover, 3, 1.6, 2}};
         const Sample& desc = kSamples[(sample - 1) % std::size(kSamples)];
         const double columns = double(GrassCard::Count) + 1;
@@ -457,10 +485,13 @@ private:
             const double angle = kPi * card / desc.cards + random.Range(-0.2, 0.2);
             const Vec3 along{Cos(angle), Sin(angle), 0};
             // Ferns spread their fronds outwards and low; the rest stand nearly upright.
-            const Vec3 up = desc.card == GrassCard::Fern
-                                ? Normalize(Cross(along, {0, 0, 1}) * (card % 2 == 0 ? 1.0 : -1.0) + Vec3{0, 0, 0.8})
-                                : Normalize(Vec3{random.Range(-0.1, 0.1), random.Range(-0.1, 0.1), 1});
-            const Vec3 at = desc.card == GrassCard::Fern ? Vec3{} : Vec3{random.Range(-0.8, 0.8), random.Range(-0.8, 0.8), 0};
+            const Vec3 up =
+                desc.card == GrassCard::Fern
+                    ? Normalize(Cross(along, {0, 0, 1}) * (card % 2 == 0 ? 1.0 : -1.0) + Vec3{0, 0, 0.8})
+                    : Normalize(Vec3{random.Range(-0.1, 0.1), random.Range(-0.1, 0.1), 1});
+            const Vec3 at = desc.card == GrassCard::Fern
+                                ? Vec3{}
+                                : Vec3{random.Range(-0.8, 0.8), random.Range(-0.8, 0.8), 0};
             AppendMesh(mesh, CardMesh({}, along, up, desc.width, desc.height, u0, u1, kFvfPositionNormalTex1),
                        at);
         }
@@ -632,8 +663,8 @@ private:
         const double angle = Radians(group.at("angle").get<double>()) + spread * (i - 1 - (count - 1) / 2.0);
         const double distance = group.at("distance").get<double>();
         const double height = group.at("height").get<double>();
-        const Vec3 eye = OnGround(m_PondCentre.x + distance * Cos(angle), m_PondCentre.y + distance * Sin(angle),
-                                  height);
+        const Vec3 eye =
+            OnGround(m_PondCentre.x + distance * Cos(angle), m_PondCentre.y + distance * Sin(angle), height);
         return {eye.x, eye.y, std::fmax(eye.z, m_WaterLevel + height)};
     }
 
@@ -708,7 +739,8 @@ private:
 
 } // namespace
 
-SceneModel BuildMainScene(const json& layout, const std::filesystem::path& folder, std::vector<std::string>& faults)
+SceneModel BuildMainScene(const json& layout, const std::filesystem::path& folder,
+                          std::vector<std::string>& faults)
 {
     MainSceneBuilder builder(layout, faults);
     SceneModel model = builder.Build();

@@ -36,8 +36,8 @@ bool WriteSurfaceCache(const std::filesystem::path& path, const MeshDesc& mesh, 
                        int netCells, std::string& fault)
 {
     if (netCells <= 0 || meshCells % netCells != 0) {
-        fault = "the grass surface's net of " + std::to_string(netCells) + " cells does not fit its grid of " +
-                std::to_string(meshCells);
+        fault = "the grass surface's net of " + std::to_string(netCells) +
+                " cells does not fit its grid of " + std::to_string(meshCells);
         return false;
     }
     // The hash: every vertex position's bit patterns XORed into the seeds.
