@@ -274,9 +274,9 @@ Image GrassAtlas(uint64_t seed)
 
 // Leaves of the crowns and the swaying branches: a spray of pointed leaves on a twig, the
 // twig at the bottom (v = 1).
-Image LeafSpray(uint64_t seed)
+Image LeafSpray(uint64_t seed, Vec3 light)
 {
-    Image image(128, 128);
+    Image image(256, 256);
     for (Rgba& pixel : image.pixels)
         pixel = {30, 50, 30, 0};
     Random random(seed);
@@ -299,7 +299,9 @@ Image LeafSpray(uint64_t seed)
                 if (std::fabs(across) > half)
                     continue;
                 const double shade = 0.75 + 0.35 * vein.Fbm(u, v, 2) - 0.25 * std::fabs(across) / half;
-                image.At(x, y) = Colour(tint * shade * (std::fabs(across) < 0.004 ? 0.7 : 1.0));
+                const Vec3 leafColour = tint * shade * (std::fabs(across) < 0.004 ? 0.7 : 1.0);
+                image.At(x, y) =
+                    Colour({leafColour.x * light.x, leafColour.y * light.y, leafColour.z * light.z});
             }
     }
     for (int y = 0; y < image.height; ++y)
@@ -495,7 +497,9 @@ void WriteClearingImages(const nlohmann::json& layout, const Clearing& clearing,
     dds("Door01.dds", DoorWood(SeedOf("Door01", seed)), BlockFormat::Dxt1);
     dds("Mushroom01.dds", Mushroom(SeedOf("Mushroom01", seed)), BlockFormat::Dxt1);
     dds("Grass01.dds", GrassAtlas(seed), BlockFormat::Dxt5);
-    dds("Leaves01.dds", LeafSpray(SeedOf("Leaves01", seed)), BlockFormat::Dxt5);
+    dds("Leaves01.dds", LeafSpray(SeedOf("Leaves01", seed), {1, 1, 1}), BlockFormat::Dxt5);
+    // The swaying branches draw unlit by the scene's lights: their dusk is in the picture.
+    dds("Leaves02.dds", LeafSpray(SeedOf("Leaves01", seed), {0.5, 0.6, 0.9}), BlockFormat::Dxt5);
     dds("Treeline01.dds", Treeline(SeedOf("Treeline01", seed)), BlockFormat::Dxt5);
     dds("Mountains01.dds", Mountains(SeedOf("Mountains01", seed)), BlockFormat::Dxt1);
     dds("Sunset01.dds", Sunset(SeedOf("Sunset01", seed)), BlockFormat::Dxt5);

@@ -46,7 +46,7 @@ constexpr int kCrownCards = 90;
 constexpr int kStumpRings = 12;
 constexpr int kStumpSegments = 40;
 constexpr int kBranchCards = 16;
-constexpr double kBranchLength = 55;
+constexpr double kBranchLength = 40;
 constexpr int kMistCells = 8;
 constexpr int kDomeRings = 16;
 constexpr int kDomeSegments = 48;
@@ -175,7 +175,7 @@ private:
             {"Mushroom", {0.9f, 0.85f, 0.85f, 1}, {{"Diffuse", 0, "Mushroom01.dds", kAddressWrap}}, 0, false},
             {"Branch",
              {0.75f, 0.85f, 0.8f, 1},
-             {{"DiffuseAlpha", 0, "Leaves01.dds", kAddressClamp}},
+             {{"DiffuseAlpha", 0, "Leaves02.dds", kAddressClamp}},
              110,
              true},
             {"Door", {1, 0.9f, 0.8f, 1}, {{"Diffuse", 0, "Door01.dds", kAddressWrap}}, 0, false},
@@ -435,7 +435,7 @@ private:
                     Normalize(inward * random.Range(-0.3, 0.6) + forward * random.Range(-0.5, 0.5) +
                               Vec3{0, 0, random.Range(-1.0, -0.4)});
                 const Vec3 along = Normalize(Cross(hang, forward) + Vec3{0, 0, 0.001});
-                const double size = random.Range(14, 22);
+                const double size = random.Range(8, 13);
                 AppendMesh(spray, CardMesh({}, along, hang, size, size, 0, 1, kFvfPositionNormalTex2), at);
             }
             Mesh(Numbered("Branch%02d", index++), Translation(root), std::move(spray), "Branch");
