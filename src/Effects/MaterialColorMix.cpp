@@ -20,9 +20,14 @@ const std::map<std::string, int>& ColorMixModes()
 
 } // namespace
 
+bool Material::HasColorMix() const
+{
+    return m_Metadata.is_object() && m_Metadata.contains("diffuseMixMode");
+}
+
 void Material::ApplyColorMix()
 {
-    if (!m_Metadata.is_object() || !m_Metadata.contains("diffuseMixMode"))
+    if (!HasColorMix())
         return;
     if (m_Effect.GetName().find("MatDiffMix") == std::string::npos) {
         m_Effect.SetEffectPattern("MatDiffMix.*");

@@ -3,7 +3,7 @@
 #include "Engine/Utils/Log/LogPrintf.h"
 #include "Engine/Utils/Storage/MainStorage.h"
 
-void MaterialEffect::SelectEffect()
+void MaterialEffect::SelectEffect(bool reportMiss)
 {
     m_bLighting = false;
     const std::vector<std::string> maps = GetUsedSlotNames();
@@ -17,7 +17,7 @@ void MaterialEffect::SelectEffect()
         if (IsMeta())
             GetMetaText().Parse();
         m_TechniqueName.clear();
-    } else {
+    } else if (reportMiss) {
         LogPrintf("%s: FAILED to find suitable effect \"%s\" with maps:", OwnerName().c_str(),
                   m_Pattern.c_str());
         for (const std::string& name : maps)

@@ -4,7 +4,9 @@
 void Material::UpdateEffect()
 {
     m_Effect.FetchDevice();
-    m_Effect.SelectEffect();
+    // A colour mix searches again among the mixing effects whatever this search finds,
+    // so a miss here is no failure: a material of two diffuse layers has no other effect.
+    m_Effect.SelectEffect(!HasColorMix());
     ApplyColorMix();
     ComposeMetaEffect();
     if (!m_Effect.IsReady())

@@ -6,6 +6,7 @@
 #include "Engine/Scene/Mesh.h"
 #include "Engine/Scene/NoiseTranslation.h"
 #include "FlyersFixture.h"
+#include "Platform/Win32/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,15 @@ using AppTest::FlyersFixture;
 
 class ButterfliesTest : public FlyersFixture {
 protected:
+    // The flights' lengths are random, and with some sequences a flight ends within the
+    // warm-up. A fixed seed, with which none does, keeps the expectations from depending on
+    // how many random numbers the tests before took (the grass's scattering takes thousands).
+    void SetUp() override
+    {
+        FlyersFixture::SetUp();
+        crt::srand(8);
+    }
+
     // The Diffuse and DiffuseAlpha values of the clone's wing meshes (all alike).
     static uint8_t WingOpacity(const Object& clone)
     {

@@ -63,7 +63,7 @@ TEST(GeneratedSceneContent, StaysUnderItsSizeCap)
     for (const auto& entry :
          std::filesystem::directory_iterator(TestSupport::BuildFolder() / ".." / "generated" / "scene"))
         total += entry.file_size();
-    EXPECT_LT(total, 48u * 1024u * 1024u);
+    EXPECT_LT(total, 64u * 1024u * 1024u);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "MainScene.h"
 
+#include "ClearingImages.h"
 #include "MeshShapes.h"
 #include "Random.h"
 #include "Rides.h"
+#include "SurfaceCache.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,6 +35,24 @@ std::string Numbered(const char* format, int a, int b = 0)
     return buffer;
 }
 
+// Pixels a side of the baked light maps.
+constexpr int kLandscapeLightPixels = 256;
+constexpr int kBankLightPixels = 128;
+constexpr int kGrassLightPixels = 128;
+// Mesh detail of the trees, the stumps, the branches and the mist.
+constexpr int kTrunkRings = 10;
+constexpr int kTrunkSegments = 16;
+constexpr int kCrownCards = 90;
+constexpr int kStumpRings = 12;
+constexpr int kStumpSegments = 40;
+constexpr int kBranchCards = 16;
+constexpr double kBranchLength = 40;
+constexpr int kMistCells = 8;
+constexpr int kDomeRings = 16;
+constexpr int kDomeSegments = 48;
+// The dome's rim sinks below the horizon, out of sight behind the hills.
+constexpr double kDomeBase = -300;
+
 class MainSceneBuilder {
 public:
     MainSceneBuilder(const json& layout, std::vector<std::string>& faults)
@@ -56,14 +76,24 @@ public:
         Materials();
         Terrain();
         Water();
+        Mist();
         Sky();
         Plants();
         Homes();
         Spots();
         Cameras();
         Lights();
+        m_Clearing.ground = [this](double x, double y) { return Ground(x, y); };
+        m_Clearing.pondCentre = m_PondCentre;
+        m_Clearing.pondRadius = m_PondRadius;
+        m_Clearing.bank = m_Bank;
+        m_Clearing.waterLevel = m_WaterLevel;
+        m_Clearing.trees = m_TreeSpots;
         return std::move(m_Model);
     }
+
+    const Clearing& GetClearing() const { return m_Clearing; }
+    const std::vector<LightMapArea>& GetLightMaps() const { return m_LightMaps; }
 
 private:
     // Ground height of the clearing: fBm hills with the pond's basin pressed in.
@@ -85,33 +115,100 @@ private:
 
     Vec3 OnGround(double x, double y, double above) const { return {x, y, Ground(x, y) + above}; }
 
+    // Every surface is textured; the ground's layers are lit by baked light maps on set 1.
     void Materials()
     {
+        struct Layer {
+            const char* type;
+            int set;
+            const char* texture;
+            int addressModes;
+        };
         const struct {
             const char* name;
             Color colour;
-        } materials[] = {{"Landscape", {0.25f, 0.3f, 0.18f, 1}},
-                         {"Bank", {0.3f, 0.26f, 0.18f, 1}},
-                         {"Water", {0.2f, 0.3f, 0.35f, 1}},
-                         {"Grass", {0.2f, 0.4f, 0.15f, 1}},
-                         {"Background", {0.1f, 0.16f, 0.12f, 1}},
-                         {"Mountains", {0.18f, 0.2f, 0.3f, 1}},
-                         {"Sunset", {0.9f, 0.5f, 0.3f, 1}},
-                         {"Stars", {1, 1, 1, 1}},
-                         {"Wood", {0.35f, 0.24f, 0.15f, 1}},
-                         {"Trees", {0.14f, 0.25f, 0.12f, 1}},
-                         {"Mushroom", {0.7f, 0.25f, 0.2f, 1}},
-                         {"Bush", {0.16f, 0.3f, 0.14f, 1}},
-                         {"Branch", {0.2f, 0.35f, 0.15f, 1}},
-                         {"Door", {0.4f, 0.28f, 0.16f, 1}},
-                         {"ShadowBox", {0, 0, 0, 1}},
-                         {"Obstacle", {0.5f, 0.5f, 0.5f, 1}}};
-        for (const auto& material : materials)
-            m_Model.AddMaterial(material.name, material.colour);
-        m_Model.textures.push_back({"Water01.dds", "Water01.dds"});
+            std::vector<Layer> layers;
+            int alphaRef;
+            bool twoSided;
+        } materials[] = {
+            {"Landscape",
+             {0.95f, 0.95f, 1, 1},
+             {{"Diffuse", 0, "Ground01.dds", kAddressWrap},
+              {"Diffuse2", 0, "Ground02.dds", kAddressWrap},
+              {"Light", 1, "Landscape01_Light.dds", kAddressClamp}},
+             0,
+             false},
+            {"Bank",
+             {0.9f, 0.9f, 1, 1},
+             {{"Diffuse", 0, "Ground01.dds", kAddressWrap},
+              {"Diffuse2", 0, "Ground02.dds", kAddressWrap},
+              {"Light", 1, "Landscape02_Light.dds", kAddressClamp}},
+             0,
+             false},
+            {"Water", {0.2f, 0.3f, 0.35f, 1}, {{"Diffuse", 0, "Water01.dds", kAddressWrap}}, 0, false},
+            // The grass surface is hidden; its light map lights the blades.
+            {"Grass_Surface",
+             {0.6f, 0.7f, 0.6f, 1},
+             {{"Diffuse", 0, "Ground02.dds", kAddressWrap},
+              {"Light", 1, "Grass_Surface01_Light.dds", kAddressWrap}},
+             0,
+             false},
+            {"Grass_Sample", {1, 1, 1, 1}, {{"DiffuseAlpha", 0, "Grass01.dds", kAddressClamp}}, 96, true},
+            {"Background",
+             {0.3f, 0.35f, 0.45f, 1},
+             {{"DiffuseAlpha", 0, "Treeline01.dds", kAddressWrap}},
+             128,
+             false},
+            {"Mountains",
+             {0.18f, 0.2f, 0.3f, 1},
+             {{"Diffuse", 0, "Mountains01.dds", kAddressWrap}},
+             0,
+             false},
+            {"Sunset", {0.9f, 0.5f, 0.3f, 1}, {{"DiffuseAlpha", 0, "Sunset01.dds", kAddressClamp}}, 1, false},
+            {"Stars", {1, 1, 1, 1}, {{"Diffuse", 0, "Stars01.dds", kAddressWrap}}, 0, false},
+            {"Wood", {0.8f, 0.75f, 0.75f, 1}, {{"Diffuse", 0, "Bark01.dds", kAddressWrap}}, 0, false},
+            {"Leaves",
+             {0.75f, 0.85f, 0.8f, 1},
+             {{"DiffuseAlpha", 0, "Leaves01.dds", kAddressClamp}},
+             110,
+             true},
+            {"Mushroom", {0.9f, 0.85f, 0.85f, 1}, {{"Diffuse", 0, "Mushroom01.dds", kAddressWrap}}, 0, false},
+            {"Branch",
+             {0.75f, 0.85f, 0.8f, 1},
+             {{"DiffuseAlpha", 0, "Leaves02.dds", kAddressClamp}},
+             110,
+             true},
+            {"Door", {1, 0.9f, 0.8f, 1}, {{"Diffuse", 0, "Door01.dds", kAddressWrap}}, 0, false},
+            {"Mist", {0.7f, 0.72f, 0.95f, 1}, {{"DiffuseAlpha", 0, "Mist01.dds", kAddressWrap}}, 1, true},
+            {"ShadowBox", {0, 0, 0, 1}, {}, 0, false},
+            {"Obstacle", {0.5f, 0.5f, 0.5f, 1}, {}, 0, false}};
+        for (const auto& desc : materials) {
+            MaterialDesc& material = m_Model.AddMaterial(desc.name, desc.colour);
+            material.alphaRef = desc.alphaRef;
+            material.twoSided = desc.twoSided;
+            for (const Layer& layer : desc.layers) {
+                material.maps.push_back({layer.type, layer.set, {layer.texture}, layer.addressModes});
+                m_Model.AddTexture(layer.texture);
+            }
+        }
+        // The sky shines by itself: no light of the scene falls on it.
         for (MaterialDesc& material : m_Model.materials)
-            if (material.name == "Water")
-                material.maps.push_back({"Diffuse", 0, {"Water01.dds"}});
+            if (material.name == "Stars" || material.name == "Sunset") {
+                material.emissive = {1, 1, 1, 1};
+                material.diffuse = material.ambient = {0, 0, 0, 1};
+            }
+        // The doors glow with the warm light inside the homes.
+        for (MaterialDesc& material : m_Model.materials)
+            if (material.name == "Door")
+                material.emissive = {0.85f, 0.5f, 0.2f, 1};
+        // The mountains stand dark violet against the sky, whatever the moon lights.
+        for (MaterialDesc& material : m_Model.materials)
+            if (material.name == "Mountains")
+                material.emissive = {0.3f, 0.24f, 0.42f, 1};
+        // The earth layer takes the material's bluish tint; the moss covers what faces up.
+        for (MaterialDesc& material : m_Model.materials)
+            if (material.name == "Landscape" || material.name == "Bank")
+                material.metadata = R"({"diffuseMixMode":"MULTIPLY","diffuseMixIndex":0})";
     }
 
     GeomDesc& Mesh(const std::string& name, const Matrix& placement, MeshDesc mesh,
@@ -137,13 +234,15 @@ private:
             return Ground(x, y);
         };
         Mesh("Landscape01", Translation({}),
-             GridMesh(cells, size, outer, size / 100.0, kFvfPositionNormalTex1), "Landscape");
+             GridMesh(cells, size, outer, size / 100.0, kFvfPositionNormalTex2), "Landscape");
+        m_LightMaps.push_back({"Landscape01_Light.dds", {}, size, kLandscapeLightPixels, 1.0});
         const double bedSize = 2.0 * pondArea + size / cells;
         auto bed = [&](double x, double y) { return Ground(x + m_PondCentre.x, y + m_PondCentre.y); };
         Mesh("Landscape02", Translation(m_PondCentre),
              GridMesh(m_Layout.at("pond").at("bedCells").get<int>(), bedSize, bed, bedSize / 100.0,
-                      kFvfPositionNormalTex1),
+                      kFvfPositionNormalTex2),
              "Bank");
+        m_LightMaps.push_back({"Landscape02_Light.dds", m_PondCentre, bedSize, kBankLightPixels, 1.0});
     }
 
     void Water()
@@ -154,13 +253,30 @@ private:
              GridMesh(16, size, flat, 4.0, kFvfPositionNormalTex2), "Water");
     }
 
+    // "Wyldra01": a translucent veil of mist in three sheets over the pond; the scene set-up
+    // sorts its triangles far to near from the start camera.
+    void Mist()
+    {
+        const double size = 2.0 * m_PondRadius;
+        auto flat = [](double, double) { return 0.0; };
+        MeshDesc veil;
+        const double heights[] = {3, 7, 12};
+        for (int sheet = 0; sheet < 3; ++sheet)
+            AppendMesh(
+                veil,
+                GridMesh(kMistCells, size - 40 * sheet, flat, 1.5 + sheet * 0.7, kFvfPositionNormalTex1),
+                {0, 0, heights[sheet]});
+        Mesh("Wyldra01", Translation({m_PondCentre.x, m_PondCentre.y, m_WaterLevel}), std::move(veil),
+             "Mist");
+    }
+
     void Sky()
     {
         const json& sky = m_Layout.at("sky");
         Random random(SeedOf("Mountains", m_Seed));
         Mesh("Background01", Translation(m_PondCentre),
              RingMesh(
-                 sky.at("background").get<double>(), -60, [](double a) { return 220 + 40 * Sin(7 * a); }, 64),
+                 sky.at("background").get<double>(), -60, [](double a) { return 300 + 40 * Sin(7 * a); }, 64),
              "Background");
         Mesh("Mountains01", Translation(m_PondCentre),
              RingMesh(
@@ -175,29 +291,51 @@ private:
         // The afterglow low in the west.
         const double sunset = sky.at("sunset").get<double>();
         Mesh("Sunset01", TurnedAt(Radians(90), {-sunset, 0, -100}), QuadMesh(3000, 900), "Sunset");
-        // Small quads on the upper half of a sphere, each facing its centre.
-        Random stars(SeedOf("Stars01", m_Seed));
+        // The sky itself: a dome seen from inside, its texture the dusk gradient, the
+        // afterglow in the west, the moon in the east and the stars.
         const double radius = sky.at("stars").get<double>();
-        MeshDesc field;
-        for (int i = 0; i < sky.at("starCount").get<int>(); ++i) {
-            const double angle = stars.Range(0, 2 * kPi);
-            const double elevation = stars.Range(0.15, 1.45);
-            const Vec3 at{radius * Cos(elevation) * Cos(angle), radius * Cos(elevation) * Sin(angle),
-                          radius * Sin(elevation)};
-            const double s = stars.Range(4, 10);
-            MeshDesc star = BoxMesh({s, s, s}, {});
-            AppendMesh(field, star, at);
-        }
-        Mesh("Stars01", Translation(m_PondCentre), std::move(field), "Stars");
+        MeshDesc dome = LatheMesh(
+            kDomeRings, kDomeSegments, radius,
+            [radius](double, double t) { return radius * std::sqrt(std::fmax(0.0, 1 - t * t)) + 1; }, 1, 1);
+        for (std::vector<float>& vertex : dome.vertices)
+            for (int axis = 3; axis < 6; ++axis)
+                vertex[size_t(axis)] = -vertex[size_t(axis)];
+        for (size_t i = 0; i + 2 < dome.indices.size(); i += 3)
+            std::swap(dome.indices[i + 1], dome.indices[i + 2]);
+        Mesh("Stars01", Translation(m_PondCentre + Vec3{0, 0, kDomeBase}), std::move(dome), "Stars");
     }
 
-    MeshDesc Tree(Random& random)
+    // A tall tree: a bark trunk flaring into roots, and a crown of leaf cards.
+    void Tree(Random& random, Vec3 base, MeshDesc& trunks, MeshDesc& crowns)
     {
-        const double height = random.Range(220, 380);
-        const double radius = random.Range(8, 14);
-        MeshDesc tree = CylinderMesh(radius, radius * 0.6, height * 0.45, 8, {});
-        AppendMesh(tree, CylinderMesh(radius * 6, 0, height * 0.7, 10, {}), {0, 0, height * 0.3});
-        return tree;
+        const double height = random.Range(300, 450);
+        const double radius = random.Range(12, 20);
+        const double phase = random.Range(0, 2 * kPi);
+        const MeshDesc trunk = LatheMesh(
+            kTrunkRings, kTrunkSegments, height * 0.8,
+            [&](double angle, double t) {
+                const double roots = std::pow(std::fmax(0.0, Cos(5 * angle + phase)), 3) * std::exp(-t * 14);
+                return radius * (1 - 0.6 * t) * (1 + 0.7 * roots) * (1 + 0.04 * Sin(11 * angle + 7 * t));
+            },
+            2, height / 150);
+        AppendMesh(trunks, trunk, base);
+        const Vec3 centre = base + Vec3{0, 0, height * 0.68};
+        const double spread = height * 0.2, rise = height * 0.28;
+        for (int card = 0; card < kCrownCards; ++card) {
+            const double angle = random.Range(0, 2 * kPi), lift = random.Range(-1, 1);
+            const double reach = std::sqrt(random.Unit()) * std::sqrt(1 - lift * lift * 0.6);
+            const Vec3 at =
+                centre + Vec3{Cos(angle) * spread * reach, Sin(angle) * spread * reach, lift * rise};
+            // Each card faces outwards, its twig end up, drooping a little out from the crown.
+            const Vec3 outward{Cos(angle), Sin(angle), 0};
+            const Vec3 along = Normalize(Cross({0, 0, 1}, outward) + Vec3{0, 0, random.Range(-0.3, 0.3)});
+            const Vec3 down = Normalize(Vec3{0, 0, -1} + outward * random.Range(0.1, 0.5));
+            const double size = random.Range(50, 80);
+            AppendMesh(
+                crowns,
+                CardMesh(down * (-size * 0.5), along * -1.0, down, size, size, 0, 1, kFvfPositionNormalTex1),
+                at);
+        }
     }
 
     void Plants()
@@ -206,7 +344,7 @@ private:
         for (int object = 1; object <= 2; ++object) {
             const std::string name = Numbered("Trees%02d", object);
             Random random(SeedOf(name, m_Seed));
-            MeshDesc forest;
+            MeshDesc trunks, crowns;
             for (int i = 0; i < trees.at("perObject").get<int>(); ++i) {
                 const double angle =
                     2 * kPi * (i + 0.5 * object + random.Range(-0.3, 0.3)) / trees.at("perObject").get<int>();
@@ -215,33 +353,93 @@ private:
                 const double x = m_PondCentre.x + distance * Cos(angle),
                              y = m_PondCentre.y + distance * Sin(angle);
                 const Vec3 base = OnGround(x, y, -4);
-                AppendMesh(forest, Tree(random), base);
+                Tree(random, base, trunks, crowns);
                 m_TreeSpots.push_back(base);
             }
-            Mesh(name, Translation({}), std::move(forest), "Trees");
+            GeomDesc& geom = Mesh(name, Translation({}), std::move(trunks), "Wood");
+            crowns.material = "Leaves";
+            geom.meshes.push_back(std::move(crowns));
         }
         int index = 1;
         for (const json& spot : m_Layout.at("mushrooms")) {
-            const Vec3 base = OnGround(spot.at(0).get<double>(), spot.at(1).get<double>(), 0);
-            MeshDesc mushroom = CylinderMesh(2.5, 2, 9, 8, {});
-            AppendMesh(mushroom, CylinderMesh(9, 0, 6, 12, {}), {0, 0, 8});
-            Mesh(Numbered("Mushroom%02d", index++), Translation(base), std::move(mushroom), "Mushroom");
+            const Vec3 base = OnGround(spot.at(0).get<double>(), spot.at(1).get<double>(), -1);
+            Mesh(Numbered("Mushroom%02d", index++), Translation(base), MushroomMesh(), "Mushroom");
         }
         const json& broken = m_Layout.at("brokenTree");
         Mesh("BrokenTree01",
              TurnedAt(0.4, OnGround(broken.at(0).get<double>(), broken.at(1).get<double>(), -2)),
-             CylinderMesh(18, 14, 90, 10, {}), "Wood");
+             LatheMesh(
+                 6, 24, 90,
+                 [](double angle, double t) {
+                     return (18 - 5 * t) * (1 + 0.08 * Sin(9 * angle)) + (t > 0.85 ? 6 * Sin(13 * angle) : 0);
+                 },
+                 2, 0.8),
+             "Wood");
         const json& bush = m_Layout.at("bush");
-        MeshDesc bushMesh = CrossedQuadsMesh(60, 40, kFvfPositionNormalTex1);
-        AppendMesh(bushMesh, CrossedQuadsMesh(45, 50, kFvfPositionNormalTex1), {10, 8, 0});
-        Mesh("Bush01", Translation(OnGround(bush.at(0).get<double>(), bush.at(1).get<double>(), 0)),
-             std::move(bushMesh), "Bush");
-        index = 1;
-        for (const json& spot : m_Layout.at("branches")) {
-            MeshDesc branch = CrossedQuadsMesh(70, 30, kFvfPositionNormalTex2);
-            Mesh(Numbered("Branch%02d", index++), Translation(ToVec3(spot)), std::move(branch), "Branch");
+        Random bushRandom(SeedOf("Bush01", m_Seed));
+        MeshDesc bushMesh;
+        for (int card = 0; card < 24; ++card) {
+            const double angle = bushRandom.Range(0, 2 * kPi);
+            const Vec3 outward = Normalize(Vec3{Cos(angle), Sin(angle), bushRandom.Range(0.2, 1.2)});
+            const Vec3 along = Normalize(Cross({0, 0, 1}, outward));
+            AppendMesh(bushMesh, CardMesh({}, along, outward, 40, 40, 0, 1, kFvfPositionNormalTex1),
+                       {bushRandom.Range(-12, 12), bushRandom.Range(-12, 12), bushRandom.Range(0, 14)});
         }
+        Mesh("Bush01", Translation(OnGround(bush.at(0).get<double>(), bush.at(1).get<double>(), 0)),
+             std::move(bushMesh), "Leaves");
+        Branches();
         Grass();
+    }
+
+    // A giant mushroom: a pale stalk and a spotted cap (the texture's lower half is the stalk).
+    static MeshDesc MushroomMesh()
+    {
+        MeshDesc mushroom = LatheMesh(
+            4, 16, 26, [](double angle, double t) { return (5.5 - 1.5 * t) * (1 + 0.05 * Sin(5 * angle)); },
+            1, 0.5);
+        for (std::vector<float>& vertex : mushroom.vertices)
+            vertex[7] += 0.5f;
+        const MeshDesc cap = LatheMesh(
+            6, 24, 12,
+            [](double angle, double t) {
+                return 24 * std::sqrt(std::fmax(0.0, 1 - t * t)) * (1 + 0.03 * Sin(7 * angle)) + 0.5;
+            },
+            1, 0.5);
+        AppendMesh(mushroom, cap, {0, 0, 22});
+        return mushroom;
+    }
+
+    // The swaying branches hang into the views of the tour's camera groups, at the edge of
+    // the picture: sprays of leaf cards whose v is 1 at the twig and 0 at the leaf's tip.
+    void Branches()
+    {
+        int index = 1;
+        for (const json& branch : m_Layout.at("branches")) {
+            const json& group = m_Layout.at("cameraGroups").at(branch.at("group").get<size_t>() - 1);
+            const Vec3 eye = CameraEye(group, branch.at("camera").get<int>());
+            const Vec3 target = ToVec3(group.at("target"));
+            const Vec3 forward = Normalize(Vec3{target.x - eye.x, target.y - eye.y, 0});
+            const Vec3 right = Cross(forward, {0, 0, 1});
+            const Vec3 root = eye + forward * branch.at("ahead").get<double>() +
+                              right * branch.at("side").get<double>() +
+                              Vec3{0, 0, branch.at("up").get<double>()};
+            // The twig reaches in from the picture's edge towards its middle.
+            const Vec3 inward = right * (branch.at("side").get<double>() > 0 ? -1.0 : 1.0);
+            Random random(SeedOf(Numbered("Branch%02d", index), m_Seed));
+            MeshDesc spray;
+            spray.vertexFormat = kFvfPositionNormalTex2;
+            for (int card = 0; card < kBranchCards; ++card) {
+                const double t = double(card) / (kBranchCards - 1);
+                const Vec3 at = inward * (t * kBranchLength) + Vec3{0, 0, -t * 10 + random.Range(-2, 2)};
+                const Vec3 hang =
+                    Normalize(inward * random.Range(-0.3, 0.6) + forward * random.Range(-0.5, 0.5) +
+                              Vec3{0, 0, random.Range(-1.0, -0.4)});
+                const Vec3 along = Normalize(Cross(hang, forward) + Vec3{0, 0, 0.001});
+                const double size = random.Range(8, 13);
+                AppendMesh(spray, CardMesh({}, along, hang, size, size, 0, 1, kFvfPositionNormalTex2), at);
+            }
+            Mesh(Numbered("Branch%02d", index++), Translation(root), std::move(spray), "Branch");
+        }
     }
 
     void Grass()
@@ -251,15 +449,53 @@ private:
         auto above = [&](double x, double y) {
             return std::fmax(Ground(x + m_PondCentre.x, y + m_PondCentre.y), m_WaterLevel - 2.0) + 0.5;
         };
+        const int cells = grass.at("cells").get<int>();
         Mesh("Grass_Surface01", Translation(m_PondCentre),
-             GridMesh(grass.at("cells").get<int>(), size, above, size / 50.0, kFvfPositionNormalTex1),
-             "Grass");
-        Random random(SeedOf("Grass_Sample", m_Seed));
-        for (int i = 1; i <= grass.at("samples").get<int>(); ++i) {
-            const double height = 6 + 2 * i;
-            Mesh(Numbered("Grass_Sample%02d", i), Translation({0, 0, -1000}),
-                 CrossedQuadsMesh(random.Range(4, 9), height, kFvfPositionNormalTex1), "Grass");
+             GridMesh(cells, size, above, size / 50.0, kFvfPositionNormalTex2), "Grass_Surface");
+        m_LightMaps.push_back({"Grass_Surface01_Light.dds", m_PondCentre, size, kGrassLightPixels, 0.55});
+        m_Clearing.grassSize = size;
+        m_Clearing.grassCells = cells;
+        for (int i = 1; i <= grass.at("samples").get<int>(); ++i)
+            Mesh(Numbered("Grass_Sample%02d", i), Translation({0, 0, -1000}), GrassSample(i), "Grass_Sample");
+    }
+
+    // The seven grass samples, each a few crossed cards of one column of the grass atlas:
+    // short blades, stalks, reeds, ferns, two flowers and clover. Sizes are before the
+    // shipped total scales (140 % to 290 %) and the density's share of them.
+    MeshDesc GrassSample(int sample)
+    {
+        struct Sample {
+            GrassCard card;
+            double width, height;
+            int cards;
+        };
+        static const Sample kSamples[] = {{GrassCard::Blades, 5, 4, 3},
+                                          {GrassCard::Stalks, 4, 7, 2},
+                                          {GrassCard::Reeds, 4, 8, 3},
+                                          {GrassCard::Fern, 5, 2.5, 4},
+                                          {GrassCard::YellowFlower, 2.5, 2.5, 2},
+                                          {GrassCard::VioletFlower, 2.5, 2.5, 2},
+                                          {GrassCard::Clover, 3, 1.6, 2}};
+        const Sample& desc = kSamples[(sample - 1) % std::size(kSamples)];
+        const double columns = double(GrassCard::Count) + 1;
+        const double u0 = (double(desc.card) + 0.02) / columns, u1 = (double(desc.card) + 0.98) / columns;
+        Random random(SeedOf(Numbered("Grass_Sample%02d", sample), m_Seed));
+        MeshDesc mesh;
+        for (int card = 0; card < desc.cards; ++card) {
+            const double angle = kPi * card / desc.cards + random.Range(-0.2, 0.2);
+            const Vec3 along{Cos(angle), Sin(angle), 0};
+            // Ferns spread their fronds outwards and low; the rest stand nearly upright.
+            const Vec3 up =
+                desc.card == GrassCard::Fern
+                    ? Normalize(Cross(along, {0, 0, 1}) * (card % 2 == 0 ? 1.0 : -1.0) + Vec3{0, 0, 0.8})
+                    : Normalize(Vec3{random.Range(-0.1, 0.1), random.Range(-0.1, 0.1), 1});
+            const Vec3 at = desc.card == GrassCard::Fern
+                                ? Vec3{}
+                                : Vec3{random.Range(-0.8, 0.8), random.Range(-0.8, 0.8), 0};
+            AppendMesh(mesh, CardMesh({}, along, up, desc.width, desc.height, u0, u1, kFvfPositionNormalTex1),
+                       at);
         }
+        return mesh;
     }
 
     void Homes()
@@ -275,9 +511,12 @@ private:
                                        homeLayout.at("position").at(1).get<double>(), -3);
             const double facing = Radians(homeLayout.at("facing").get<double>());
             const Vec3 out{Cos(facing), Sin(facing), 0};
-            AppendMesh(wood, CylinderMesh(radius, radius * 0.85, height, 12, {}), base);
+            AppendMesh(wood, StumpMesh(radius, height, facing), base);
             const Vec3 door = base + out * (radius + 0.5) + Vec3{0, 0, doorHeight};
             m_Homes.push_back(door);
+            m_Clearing.doors.push_back({door.x, door.y, base.z});
+            m_Clearing.doorFacings.push_back(out);
+            FootPath(door, out);
             DoorWithKnob(home, door, facing);
             // The dark inside of the hollow stump, seen through its open top; characters
             // flying in at the door fade into the home's fog near it.
@@ -290,6 +529,28 @@ private:
             ++home;
         }
         Mesh("Wood01", Translation({}), std::move(wood), "Wood");
+    }
+
+    // An old hollow stump: bark, six roots flaring at its foot (the door between two of them).
+    static MeshDesc StumpMesh(double radius, double height, double facing)
+    {
+        return LatheMesh(
+            kStumpRings, kStumpSegments, height,
+            [=](double angle, double t) {
+                const double roots =
+                    std::pow(std::fmax(0.0, Cos(6 * (angle - facing) + kPi)), 3) * std::exp(-t * 9);
+                return radius * (1 - 0.1 * t) * (1 + 0.6 * roots) * (1 + 0.03 * Sin(14 * angle + 9 * t));
+            },
+            3, height / 60);
+    }
+
+    // The trodden path from a door down to the pond's bank.
+    void FootPath(Vec3 door, Vec3 out)
+    {
+        const Vec3 toPond = Normalize(Vec3{m_PondCentre.x - door.x, m_PondCentre.y - door.y, 0});
+        const Vec3 bank = m_PondCentre - toPond * (m_PondRadius + m_Bank * 0.5);
+        const Vec3 step = door + out * 20.0;
+        m_Clearing.paths.push_back({door + out * 8.0, step, (step + bank) * 0.5 + out * 15.0, bank});
     }
 
     // The door turns open about its hinge in one second and closes in the next.
@@ -394,24 +655,26 @@ private:
         camera.projection = Projection();
     }
 
-    void Cameras()
+    // Where camera `i` (from 1) of a tour group stands.
+    Vec3 CameraEye(const json& group, int i) const
     {
         const double spread = Radians(m_Layout.at("cameraSpread").get<double>());
+        const int count = group.at("count").get<int>();
+        const double angle = Radians(group.at("angle").get<double>()) + spread * (i - 1 - (count - 1) / 2.0);
+        const double distance = group.at("distance").get<double>();
+        const double height = group.at("height").get<double>();
+        const Vec3 eye =
+            OnGround(m_PondCentre.x + distance * Cos(angle), m_PondCentre.y + distance * Sin(angle), height);
+        return {eye.x, eye.y, std::fmax(eye.z, m_WaterLevel + height)};
+    }
+
+    void Cameras()
+    {
         int group = 1;
         for (const json& groupLayout : m_Layout.at("cameraGroups")) {
-            const int count = groupLayout.at("count").get<int>();
             const Vec3 target = ToVec3(groupLayout.at("target"));
-            for (int i = 1; i <= count; ++i) {
-                const double angle =
-                    Radians(groupLayout.at("angle").get<double>()) + spread * (i - 1 - (count - 1) / 2.0);
-                const double distance = groupLayout.at("distance").get<double>();
-                const Vec3 eye =
-                    OnGround(m_PondCentre.x + distance * Cos(angle), m_PondCentre.y + distance * Sin(angle),
-                             groupLayout.at("height").get<double>());
-                const Vec3 raised{eye.x, eye.y,
-                                  std::fmax(eye.z, m_WaterLevel + groupLayout.at("height").get<double>())};
-                AddCamera(Numbered("Camera%02d_%02d", group, i), LookAt(raised, target));
-            }
+            for (int i = 1; i <= groupLayout.at("count").get<int>(); ++i)
+                AddCamera(Numbered("Camera%02d_%02d", group, i), LookAt(CameraEye(groupLayout, i), target));
             ++group;
         }
         // The track camera circles the pond once.
@@ -470,13 +733,26 @@ private:
     std::vector<Vec3> m_Homes;
     std::vector<Vec3> m_TreeSpots;
     SceneModel m_Model;
+    Clearing m_Clearing;
+    std::vector<LightMapArea> m_LightMaps;
 };
 
 } // namespace
 
-SceneModel BuildMainScene(const json& layout, std::vector<std::string>& faults)
+SceneModel BuildMainScene(const json& layout, const std::filesystem::path& folder,
+                          std::vector<std::string>& faults)
 {
-    return MainSceneBuilder(layout, faults).Build();
+    MainSceneBuilder builder(layout, faults);
+    SceneModel model = builder.Build();
+    const Clearing& clearing = builder.GetClearing();
+    WriteClearingImages(layout, clearing, builder.GetLightMaps(), folder, faults);
+    if (const GeomDesc* surface = model.FindGeom("Grass_Surface01")) {
+        std::string fault;
+        if (!WriteSurfaceCache(folder / "GRASS_SURFACE01.BIN", surface->meshes.front(), clearing.pondCentre,
+                               clearing.grassCells, layout.at("grass").at("netCells").get<int>(), fault))
+            faults.push_back(fault);
+    }
+    return model;
 }
 
 } // namespace SceneGen

@@ -6,12 +6,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace SceneGen {
 
+// Also writes the clearing's images and the grass surface's cache file into `folder`.
 // Faults of the layout (a ride of zero length, ...) are appended to `faults`.
-SceneModel BuildMainScene(const nlohmann::json& layout, std::vector<std::string>& faults);
+SceneModel BuildMainScene(const nlohmann::json& layout, const std::filesystem::path& folder,
+                          std::vector<std::string>& faults);
 
 } // namespace SceneGen

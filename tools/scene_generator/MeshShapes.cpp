@@ -9,14 +9,20 @@ int TexCoordSets(int vertexFormat)
     return (vertexFormat >> 8) & 0xF;
 }
 
-void AddVertex(MeshDesc& mesh, Vec3 p, Vec3 n, double u, double v)
+// Set 1 takes (u1, v1); every other set (u, v).
+void AddVertex(MeshDesc& mesh, Vec3 p, Vec3 n, double u, double v, double u1, double v1)
 {
     std::vector<float> vertex{float(p.x), float(p.y), float(p.z), float(n.x), float(n.y), float(n.z)};
     for (int set = 0; set < TexCoordSets(mesh.vertexFormat); ++set) {
-        vertex.push_back(float(u));
-        vertex.push_back(float(v));
+        vertex.push_back(float(set == 1 ? u1 : u));
+        vertex.push_back(float(set == 1 ? v1 : v));
     }
     mesh.vertices.push_back(std::move(vertex));
+}
+
+void AddVertex(MeshDesc& mesh, Vec3 p, Vec3 n, double u, double v)
+{
+    AddVertex(mesh, p, n, u, v, u, v);
 }
 
 // The corners a, b, c, d go round the quad anticlockwise seen from its front (the side its
@@ -42,7 +48,8 @@ MeshDesc GridMesh(int cells, double size, const HeightField& height, double tile
             const double dx = height(x + step, y) - height(x - step, y);
             const double dy = height(x, y + step) - height(x, y - step);
             const Vec3 normal = Normalize({-dx, -dy, 2 * step});
-            AddVertex(mesh, {x, y, height(x, y)}, normal, tiles * i / cells, tiles * (cells - j) / cells);
+            const double u = double(i) / cells, v = double(cells - j) / cells;
+            AddVertex(mesh, {x, y, height(x, y)}, normal, tiles * u, tiles * v, u, v);
         }
     const auto row = uint32_t(cells + 1);
     for (uint32_t j = 0; j < uint32_t(cells); ++j)
@@ -132,6 +139,45 @@ MeshDesc QuadMesh(double width, double height)
     AddVertex(mesh, {w, 0, 0}, normal, 1, 1);
     AddVertex(mesh, {w, 0, height}, normal, 1, 0);
     AddVertex(mesh, {-w, 0, height}, normal, 0, 0);
+    AddQuad(mesh, 0, 1, 2, 3);
+    return mesh;
+}
+
+MeshDesc LatheMesh(int rings, int segments, double height,
+                   const std::function<double(double angle, double t)>& radius, double uTiles, double vTiles)
+{
+    MeshDesc mesh;
+    auto at = [&](double angle, double t) {
+        const double r = radius(angle, t);
+        return Vec3{Cos(angle) * r, Sin(angle) * r, t * height};
+    };
+    const double da = kPi / segments, dt = 0.5 / rings;
+    for (int ring = 0; ring <= rings; ++ring)
+        for (int i = 0; i <= segments; ++i) {
+            const double angle = 2 * kPi * i / segments, t = double(ring) / rings;
+            const Vec3 round = at(angle + da, t) - at(angle - da, t);
+            const Vec3 up = at(angle, std::fmin(t + dt, 1.0)) - at(angle, std::fmax(t - dt, 0.0));
+            AddVertex(mesh, at(angle, t), Normalize(Cross(round, up)), uTiles * i / segments,
+                      vTiles * (1 - t));
+        }
+    const auto row = uint32_t(segments + 1);
+    for (uint32_t ring = 0; ring < uint32_t(rings); ++ring)
+        for (uint32_t i = 0; i < uint32_t(segments); ++i)
+            AddQuad(mesh, ring * row + i, ring * row + i + 1, (ring + 1) * row + i + 1, (ring + 1) * row + i);
+    return mesh;
+}
+
+MeshDesc CardMesh(Vec3 base, Vec3 along, Vec3 up, double width, double height, double u0, double u1,
+                  int vertexFormat)
+{
+    MeshDesc mesh;
+    mesh.vertexFormat = vertexFormat;
+    const Vec3 normal = Normalize(Cross(along, up));
+    const Vec3 half = along * (width / 2), top = up * height;
+    AddVertex(mesh, base - half, normal, u0, 1);
+    AddVertex(mesh, base + half, normal, u1, 1);
+    AddVertex(mesh, base + half + top, normal, u1, 0);
+    AddVertex(mesh, base - half + top, normal, u0, 0);
     AddQuad(mesh, 0, 1, 2, 3);
     return mesh;
 }

@@ -117,24 +117,18 @@ void WriteSceneImages(const nlohmann::json& layout, const std::filesystem::path&
                              return Colour({1, 0.9, 0.6}, a * a);
                          })),
           "Spark.tga");
-    for (int i = 1; i <= 7; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Grass_Surface01_%02d.jpg", i);
-        check(WriteJpeg(folder / name,
-                        Noise(64, SeedOf(name, seed), 4,
-                              [](double d) {
-                                  return Colour({d, 0, 0});
-                              }),
-                        90),
-              name);
-    }
     // Textures of the packs.
-    check(WriteCompressedDds(folder / "Water01.dds",
-                             {Noise(64, SeedOf("Water01", seed), 4,
-                                    [](double d) {
-                                        return Colour(Mix({0.08, 0.14, 0.18}, {0.2, 0.3, 0.32}, d));
-                                    })},
-                             BlockFormat::Dxt1),
+    // Dark water with lighter ripples drifting across it.
+    const ValueNoise water(SeedOf("Water01", seed));
+    check(WriteCompressedDds(
+              folder / "Water01.dds",
+              {Paint(256,
+                     [&](double u, double v) {
+                         const double d = water.Fbm(u * 8, v * 8, 4) * 0.5 + 0.5;
+                         const double ripple = std::sin((u * 3 + v * 5 + d * 2) * 2 * kPi);
+                         return Colour(Mix({0.03, 0.07, 0.16}, {0.24, 0.3, 0.46}, d) * (0.8 + 0.25 * ripple));
+                     })},
+              BlockFormat::Dxt1),
           "Water01.dds");
     check(WriteCompressedDds(folder / "Glimm_Body.dds",
                              {Noise(64, SeedOf("Glimm_Body", seed), 8,

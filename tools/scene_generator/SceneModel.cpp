@@ -118,12 +118,20 @@ void WriteMaterial(JsonWriter& json, const MaterialDesc& material)
     json.Number(material.power);
     json.Key("twoSided");
     json.Bool(material.twoSided);
+    if (material.alphaRef > 0) {
+        json.Key("alphaRef");
+        json.Integer(material.alphaRef);
+    }
     json.Key("textureMap");
     json.BeginArray();
     for (const TextureMapDesc& map : material.maps) {
         json.BeginObject();
         json.Key("typeName");
         json.String(map.typeName);
+        if (map.addressModes != kAddressWrap) {
+            json.Key("addressModes");
+            json.Integer(map.addressModes);
+        }
         json.Key("texCoordChannel");
         json.Integer(map.texCoordChannel);
         json.Key("texture");
@@ -134,6 +142,10 @@ void WriteMaterial(JsonWriter& json, const MaterialDesc& material)
         json.EndObject();
     }
     json.EndArray();
+    if (!material.metadata.empty()) {
+        json.Key("metadata");
+        json.String(material.metadata);
+    }
     json.EndObject();
 }
 
@@ -168,6 +180,22 @@ MaterialDesc& SceneModel::AddMaterial(const std::string& name, Color diffuse)
     material.diffuse = diffuse;
     material.ambient = diffuse;
     return material;
+}
+
+void SceneModel::AddTexture(const std::string& file)
+{
+    for (const TextureDesc& texture : textures)
+        if (texture.name == file)
+            return;
+    textures.push_back({file, file});
+}
+
+const GeomDesc* SceneModel::FindGeom(const std::string& name) const
+{
+    for (const GeomDesc& geom : geoms)
+        if (geom.object.name == name)
+            return &geom;
+    return nullptr;
 }
 
 std::vector<std::string> SceneModel::Check() const

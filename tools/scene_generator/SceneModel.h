@@ -29,10 +29,15 @@ inline int FrameTime(int frame)
 
 using Color = std::array<float, 4>;
 
+// Texture addressing of a map: wrap both ways, or clamp both ways (light maps).
+constexpr int kAddressWrap = 0;
+constexpr int kAddressClamp = 40;
+
 struct TextureMapDesc {
     std::string typeName;
     int texCoordChannel = 0;
     std::vector<std::string> textures;
+    int addressModes = kAddressWrap;
 };
 
 struct MaterialDesc {
@@ -43,7 +48,11 @@ struct MaterialDesc {
     Color emissive{0, 0, 0, 1};
     float power = 8;
     bool twoSided = false;
+    // Alpha-test reference 0..255; 0 leaves it out.
+    int alphaRef = 0;
     std::vector<TextureMapDesc> maps;
+    // A JSON object text for the material reader ("diffuseMixMode"), or empty.
+    std::string metadata;
 };
 
 struct BoneDesc {
@@ -114,6 +123,9 @@ struct SceneModel {
 
     GeomDesc& AddGeom(const std::string& name, const Matrix& placement, const std::string& parent = {});
     MaterialDesc& AddMaterial(const std::string& name, Color diffuse);
+    // A texture image beside the description, listed once however many maps use it.
+    void AddTexture(const std::string& file);
+    const GeomDesc* FindGeom(const std::string& name) const;
 
     // Empty when the content fits the model; otherwise what does not.
     std::vector<std::string> Check() const;

@@ -62,7 +62,7 @@ int main(int argc, char** argv)
         std::vector<std::string> faults;
         // The images first: the packs embed some of them.
         SceneGen::WriteSceneImages(layout, folder, faults);
-        SceneGen::SceneModel main = SceneGen::BuildMainScene(layout, faults);
+        SceneGen::SceneModel main = SceneGen::BuildMainScene(layout, folder, faults);
         if (!WritePack(folder, "GlimmWyldra", main, faults) ||
             !WritePack(folder, "units_moth", SceneGen::BuildMoths(layout), {}) ||
             !WritePack(folder, "Unit", SceneGen::BuildCharacters(layout), {}) ||

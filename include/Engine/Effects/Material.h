@@ -67,6 +67,7 @@ public:
     // --- effect binding ---------------------------------------------------------------
     void UpdateEffect();
     void ApplyColorMix();
+    bool HasColorMix() const;
     void ComposeMetaEffect();
     void ResetMetaBindings();
     bool SelectTechnique(const std::string& name) { return m_Effect.SelectTechnique(name); }

@@ -97,7 +97,9 @@ public:
 
     // The slot names of the used slots in slot order.
     std::vector<std::string> GetUsedSlotNames() const;
-    void SelectEffect();
+    // `reportMiss` false leaves a failed search out of the log (a caller that searches
+    // again with another pattern reports its own outcome).
+    void SelectEffect(bool reportMiss = true);
     // Fetches the device first when there is none.
     void Reselect();
     void FetchDevice();
