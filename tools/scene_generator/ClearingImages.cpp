@@ -1,6 +1,7 @@
 #include "ClearingImages.h"
 
 #include "BlockCompression.h"
+#include "Painting.h"
 #include "Random.h"
 #include "Writers.h"
 
@@ -12,35 +13,10 @@ namespace SceneGen {
 
 namespace {
 
-uint8_t Byte(double v)
-{
-    return uint8_t(std::fmin(std::fmax(v, 0.0), 1.0) * 255.0 + 0.5);
-}
-Rgba Colour(Vec3 c, double a = 1)
-{
-    return {Byte(c.x), Byte(c.y), Byte(c.z), Byte(a)};
-}
-Vec3 Mix(Vec3 a, Vec3 b, double t)
-{
-    return a + (b - a) * t;
-}
-double Clamp01(double v)
-{
-    return std::fmin(std::fmax(v, 0.0), 1.0);
-}
 double SmoothStep(double low, double high, double v)
 {
     const double t = Clamp01((v - low) / (high - low));
     return t * t * (3.0 - 2.0 * t);
-}
-
-Image Paint(int width, int height, const std::function<Rgba(double u, double v)>& colour)
-{
-    Image image(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.At(x, y) = colour((x + 0.5) / width, (y + 0.5) / height);
-    return image;
 }
 
 // Value noise whose lattice repeats every `period` cells, so a tile's edges meet.

@@ -2,6 +2,7 @@
 
 #include "BlockCompression.h"
 #include "Maths.h"
+#include "Painting.h"
 #include "Random.h"
 #include "Writers.h"
 
@@ -11,28 +12,6 @@
 namespace SceneGen {
 
 namespace {
-
-uint8_t Byte(double v)
-{
-    return uint8_t(std::fmin(std::fmax(v, 0.0), 1.0) * 255.0 + 0.5);
-}
-Rgba Colour(Vec3 c, double a = 1)
-{
-    return {Byte(c.x), Byte(c.y), Byte(c.z), Byte(a)};
-}
-Vec3 Mix(Vec3 a, Vec3 b, double t)
-{
-    return a + (b - a) * t;
-}
-
-Image Paint(int size, const std::function<Rgba(double u, double v)>& colour)
-{
-    Image image(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            image.At(x, y) = colour((x + 0.5) / size, (y + 0.5) / size);
-    return image;
-}
 
 // The dusk sky in a direction (y up, as cube maps are addressed): deep blue overhead, an
 // orange glow low in the west (-x), dark below the horizon.
