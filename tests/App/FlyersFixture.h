@@ -4,6 +4,7 @@
 
 #include "App/GlimmWyldraApp.h"
 #include "BuiltInSceneFixture.h"
+#include "Engine/Utils/Timers/GlobalTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,9 @@ protected:
     void SetUp() override
     {
         BuiltInSceneFixture::SetUp();
+        // The flyers' clocks run on the test's clock: time spent in an update must not
+        // count as flight time.
+        SetDebugTimerMode();
         app = std::make_unique<CGlimmWyldraApp>("");
         ASSERT_TRUE(app->m_Tuning.LoadDefaults());
         scene->GetRoot()->UpdateHierarchy();
@@ -27,6 +31,7 @@ protected:
         app->CleanupScene();
         app->m_pMainScene = nullptr;
         app.reset();
+        ResetTimerModeForTests();
         BuiltInSceneFixture::TearDown();
     }
 
