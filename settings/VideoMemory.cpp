@@ -6,10 +6,9 @@
 #include "settings/ProductFiles.h"
 
 #include "D3DApplication/Shared/AdapterMemory.h"
+#include "D3DApplication/Shared/DirectDrawVideoMemory.h"
 #include "Engine/Utils/ComReference.h"
 #include "Engine/Utils/System/RegistryValues.h"
-#include "Platform/DirectDraw/DirectDraw.h"
-#include "Platform/Kernel/Modules.h"
 
 #include <cctype>
 #include <charconv>
@@ -65,44 +64,6 @@ DWORD WmiVideoMemory()
     DWORD memory = 0;
     QueryAdapterRamWmi(d3d->GetAdapterMonitor(adapter), memory);
     return memory;
-}
-
-// Frees the library when the query is done.
-class LoadedLibrary {
-public:
-    explicit LoadedLibrary(const char* name) : m_Module(LoadLibraryA(name)) {}
-    ~LoadedLibrary()
-    {
-        if (m_Module != nullptr)
-            FreeLibrary(m_Module);
-    }
-    LoadedLibrary(const LoadedLibrary&) = delete;
-    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-    HMODULE Get() const { return m_Module; }
-
-private:
-    HMODULE m_Module;
-};
-
-DWORD DirectDrawVideoMemory()
-{
-    const LoadedLibrary ddraw("DDRAW.DLL");
-    if (ddraw.Get() == nullptr)
-        return 0;
-    const auto create =
-        reinterpret_cast<PFN_DirectDrawCreateEx>(GetProcAddress(ddraw.Get(), "DirectDrawCreateEx"));
-    if (create == nullptr)
-        return 0;
-    ComReference<IDirectDraw7> directDraw;
-    if (FAILED(create(nullptr, reinterpret_cast<LPVOID*>(directDraw.Receive()), IID_IDirectDraw7, nullptr)) ||
-        !directDraw)
-        return 0;
-    DDSCAPS2 caps{};
-    caps.dwCaps = DDSCAPS_VIDEOMEMORY;
-    DWORD total = 0;
-    if (FAILED(directDraw->GetAvailableVidMem(&caps, &total, nullptr)))
-        return 0;
-    return total;
 }
 
 } // namespace

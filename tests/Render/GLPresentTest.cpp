@@ -7,7 +7,6 @@
 #include "Platform/D3D9/D3D9TestHooks.h"
 #include "Platform/D3D9/D3D9WindowedDevice.h"
 #include "Platform/GL/GLPresenter.h"
-#include "Platform/Kernel/Processes.h"
 #include "Platform/Win32.h"
 #include "support/ChildProcessBody.h"
 #include "support/GoldenImage.h"
@@ -16,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -147,24 +145,9 @@ protected:
 // Exit code of this test program run as the child `body`, with GLIMM_TEST_DISPLAY set.
 DWORD RunChild(const char* body, const std::string& display)
 {
-    setenv("GLIMM_TEST_CHILD", body, 1);
     setenv("GLIMM_TEST_DISPLAY", display.c_str(), 1);
-    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string commandLine = "\"" + program + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                        nullptr, nullptr, &startup, &process);
-    unsetenv("GLIMM_TEST_CHILD");
+    const DWORD exitCode = TestSupport::RunChildProcessBody(body, kChildPatienceMs);
     unsetenv("GLIMM_TEST_DISPLAY");
-    if (!started)
-        return STILL_ACTIVE;
-    DWORD exitCode = STILL_ACTIVE;
-    if (WaitForSingleObject(process.hProcess, kChildPatienceMs) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
     return exitCode;
 }
 

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -159,22 +158,8 @@ const TestSupport::ChildProcessBody kBassChild("MusicPlayerPlaysThroughBass", []
 
 TEST(MusicPlayerBass, EveryTrackPlaysThroughTheLibrary)
 {
-    ASSERT_EQ(setenv("GLIMM_TEST_CHILD", "MusicPlayerPlaysThroughBass", 1), 0);
-    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string commandLine = "\"" + program + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                        nullptr, nullptr, &startup, &process);
-    unsetenv("GLIMM_TEST_CHILD");
-    ASSERT_TRUE(started);
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
-    DWORD exitCode = 1;
-    EXPECT_TRUE(GetExitCodeProcess(process.hProcess, &exitCode));
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    EXPECT_EQ(exitCode, 0u) << "the child's assertions failed";
+    EXPECT_EQ(TestSupport::RunChildProcessBody("MusicPlayerPlaysThroughBass", 60000), 0u)
+        << "the child's assertions failed";
 }
 
 TEST(MusicPlayerBass, WithoutTheLibraryTheOwnBackendsPlay)

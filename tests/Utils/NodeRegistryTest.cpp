@@ -2,7 +2,6 @@
 // read, the values that are skipped, and a tree shared between two processes.
 #include "Engine/Utils/Settings/Node.h"
 #include "Platform/Kernel/KernelObjects.h"
-#include "Platform/Kernel/Processes.h"
 #include "Platform/Registry/Registry.h"
 #include "Platform/Win32/LastError.h"
 #include "support/ChildProcessBody.h"
@@ -10,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -285,22 +283,8 @@ TEST_F(NodeRegistryTest, TreeSavedByOneProcessLoadsInAnother)
 {
     const std::string key = KeyPath() + "\\" + kProductKey;
     ASSERT_EQ(setenv("GLIMM_NODE_CHILD_KEY", key.c_str(), 1), 0);
-    ASSERT_EQ(setenv("GLIMM_TEST_CHILD", "NodeRegistrySavesTheProductKey", 1), 0);
-    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string commandLine = "\"" + program + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                        nullptr, nullptr, &startup, &process);
+    const DWORD exitCode = TestSupport::RunChildProcessBody("NodeRegistrySavesTheProductKey", 60000);
     unsetenv("GLIMM_NODE_CHILD_KEY");
-    unsetenv("GLIMM_TEST_CHILD");
-    ASSERT_TRUE(started);
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
-    DWORD exitCode = 1;
-    EXPECT_TRUE(GetExitCodeProcess(process.hProcess, &exitCode));
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
     ASSERT_EQ(exitCode, 0u) << "the child failed to save";
 
     Node tree;

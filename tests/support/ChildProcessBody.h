@@ -5,6 +5,8 @@
 // Bodies are plain functions, so they never appear in the test list.
 #pragma once
 
+#include "Platform/Types.h"
+
 #include <optional>
 #include <string>
 
@@ -18,5 +20,9 @@ public:
 
 // The exit code of the body GLIMM_TEST_CHILD names; nullopt when it is not set.
 std::optional<int> RunSelectedChildProcessBody();
+
+// Runs this test program again as the child `body` and waits for it at most
+// `patienceMs`: its exit code, or STILL_ACTIVE when it did not start or did not end.
+DWORD RunChildProcessBody(const char* body, DWORD patienceMs);
 
 } // namespace TestSupport

@@ -28,13 +28,13 @@ GLuint CompileStage(GLenum type, const std::string& source)
 
 } // namespace
 
-std::unique_ptr<GLProgram> GLProgram::Build(const std::string& vertexSource, const std::string& pixelSource)
+GLuint LinkProgram(const std::string& vertexSource, const std::string& pixelSource)
 {
     const GLuint vertex = CompileStage(GL_VERTEX_SHADER, vertexSource);
     const GLuint pixel = vertex != 0 ? CompileStage(GL_FRAGMENT_SHADER, pixelSource) : 0;
     if (pixel == 0) {
         glDeleteShader(vertex);
-        return nullptr;
+        return 0;
     }
     const GLuint program = glCreateProgram();
     glAttachShader(program, vertex);
@@ -49,8 +49,16 @@ std::unique_ptr<GLProgram> GLProgram::Build(const std::string& vertexSource, con
         glGetProgramInfoLog(program, sizeof log, nullptr, log);
         std::fprintf(stderr, "GL backend: a generated program does not link:\n%s\n", log);
         glDeleteProgram(program);
-        return nullptr;
+        return 0;
     }
+    return program;
+}
+
+std::unique_ptr<GLProgram> GLProgram::Build(const std::string& vertexSource, const std::string& pixelSource)
+{
+    const GLuint program = LinkProgram(vertexSource, pixelSource);
+    if (program == 0)
+        return nullptr;
     return std::unique_ptr<GLProgram>(new GLProgram(program));
 }
 

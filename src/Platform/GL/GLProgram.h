@@ -23,6 +23,10 @@ struct FixedFunctionUniforms {
     GLint vsFloat, vsInt, vsBool, psFloat, psInt, psBool;
 };
 
+// Compiles both stages and links them on the current context: the program's name, or 0
+// (with the log on stderr) when either fails.
+GLuint LinkProgram(const std::string& vertexSource, const std::string& pixelSource);
+
 class GLProgram {
 public:
     // Compiles and links; null (with the log on stderr once) when either fails.

@@ -3,6 +3,7 @@
 #include "Platform/D3D9/D3D9FormatInfo.h"
 #include "Platform/GL/GLContext.h"
 #include "Platform/GL/GLFormats.h"
+#include "Platform/GL/GLProgram.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -45,31 +46,6 @@ void main()
 
 // How long a present waits for the device context's frame at most.
 constexpr GLuint64 kFrameWaitNanoseconds = 5'000'000'000;
-
-GLuint CompileProgram()
-{
-    const auto stage = [](GLenum type, const char* source) {
-        const GLuint shader = glCreateShader(type);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        return shader;
-    };
-    const GLuint vertex = stage(GL_VERTEX_SHADER, kPresentVertex);
-    const GLuint pixel = stage(GL_FRAGMENT_SHADER, kPresentPixel);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, pixel);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(pixel);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
 
 // Made once per key; a failure is said once and remembered as null.
 template <typename Key, typename Make> GLWindowPresenter* Presenter(const Key& key, Make make)
@@ -145,7 +121,7 @@ bool GLWindowPresenter::Create(void* display, void* shareContext)
     GLContext::ForgetCurrent();
     if (m_context == EGL_NO_CONTEXT || !eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context))
         return false;
-    m_program = CompileProgram();
+    m_program = LinkProgram(kPresentVertex, kPresentPixel);
     if (m_program == 0)
         return false;
     m_windowSize = glGetUniformLocation(m_program, "uWindowSize");
