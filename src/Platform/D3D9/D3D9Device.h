@@ -231,6 +231,8 @@ public:
     bool FormatSupported(DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format) const;
     HRESULT PresentSwapChain(SwapChain& chain);
     HRESULT CopyFrontBuffer(const SwapChain& chain, IDirect3DSurface9* destination);
+    // The window a chain's frames are shown in: its device window, else the focus window.
+    HWND PresentWindow(const SwapChain& chain) const;
     D3DDISPLAYMODE AdapterDisplayMode(UINT adapter) const;
     // The row alignment of a surface of that pool, in bytes; 0: rows packed.
     UINT RowAlignment(D3DPOOL pool) const;

@@ -322,6 +322,13 @@ HRESULT ReferenceDevice::GetDisplayMode(UINT iSwapChain, D3DDISPLAYMODE* pMode)
     return m_swapChains[iSwapChain]->GetDisplayMode(pMode);
 }
 
+HWND ReferenceDevice::PresentWindow(const SwapChain& chain) const
+{
+    if (chain.Params().hDeviceWindow != nullptr)
+        return chain.Params().hDeviceWindow;
+    return m_creation.hFocusWindow;
+}
+
 void ReferenceDevice::SetGammaRamp(UINT iSwapChain, DWORD Flags, const D3DGAMMARAMP* pRamp)
 {
     GetD3D9TestHooks().Enter(D3D9Call::SetGammaRamp, this, iSwapChain, Flags, pRamp);

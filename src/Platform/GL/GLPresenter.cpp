@@ -15,15 +15,6 @@ namespace Platform {
 
 namespace {
 
-HWND PresentWindow(ReferenceDevice& device, const SwapChain& chain)
-{
-    if (chain.Params().hDeviceWindow != nullptr)
-        return chain.Params().hDeviceWindow;
-    D3DDEVICE_CREATION_PARAMETERS creation{};
-    device.GetCreationParameters(&creation);
-    return creation.hFocusWindow;
-}
-
 // The presenter sharing the device context's textures, when the context was made on
 // the X display the window is on.
 GLWindowPresenter* SharingPresenter(const NativeWindow& native)
@@ -55,7 +46,7 @@ bool ShowFrontTexture(GLWindowPresenter& presenter, const NativeWindow& native, 
 
 void PresentToWindow(ReferenceDevice& device, SwapChain& chain, GLResources& resources)
 {
-    const HWND window = PresentWindow(device, chain);
+    const HWND window = device.PresentWindow(chain);
     if (window == nullptr)
         return;
     const std::optional<NativeWindow> native = GetNativeWindow(window);

@@ -13,15 +13,6 @@ namespace Platform {
 
 namespace {
 
-HWND PresentWindow(ReferenceDevice& device, const SwapChain& chain)
-{
-    if (chain.Params().hDeviceWindow != nullptr)
-        return chain.Params().hDeviceWindow;
-    D3DDEVICE_CREATION_PARAMETERS creation{};
-    device.GetCreationParameters(&creation);
-    return creation.hFocusWindow;
-}
-
 // Nearest pixels of the frame over the whole surface.
 void CopyFrame(const PixelMemory& frame, WindowSurface& surface)
 {
@@ -41,7 +32,7 @@ void CopyFrame(const PixelMemory& frame, WindowSurface& surface)
 
 void PutFrameOnDesktop(ReferenceDevice& device, const SwapChain& chain)
 {
-    const HWND window = PresentWindow(device, chain);
+    const HWND window = device.PresentWindow(chain);
     if (window == nullptr || !Windowing::IsOnDesktop(window))
         return;
     const PixelMemory& frame = chain.FrontBuffer();
