@@ -74,11 +74,8 @@ class WallpaperDesktopTest : public WallpaperFixture {
 protected:
     void SetUp() override
     {
-        if (!TestSupport::GLAvailable()) {
-            if (TestSupport::GLRequired())
-                FAIL() << "GLIMM_REQUIRE_GL=1 and no OpenGL 4.5 context can be made";
-            GTEST_SKIP() << "no OpenGL 4.5 context: the gl backend cannot run here";
-        }
+        if (!TestSupport::GLReadyForTest())
+            return;
         WallpaperFixture::SetUp();
     }
     void TearDown() override
@@ -197,11 +194,8 @@ class WallpaperShellTest : public ShellTest::ShellFixture {
 protected:
     void SetUp() override
     {
-        if (!TestSupport::GLAvailable()) {
-            if (TestSupport::GLRequired())
-                FAIL() << "GLIMM_REQUIRE_GL=1 and no OpenGL 4.5 context can be made";
-            GTEST_SKIP() << "no OpenGL 4.5 context: the gl backend cannot run here";
-        }
+        if (!TestSupport::GLReadyForTest())
+            return;
         ShellFixture::SetUp();
         ForgetDesktop();
         SetUserBackground();

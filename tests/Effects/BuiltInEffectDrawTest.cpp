@@ -48,11 +48,8 @@ protected:
 
     void DrawEveryTechnique()
     {
-        if (!TestSupport::GLAvailable()) {
-            if (TestSupport::GLRequired())
-                FAIL() << "GLIMM_REQUIRE_GL=1 and no OpenGL 4.5 context can be made";
-            GTEST_SKIP() << "no OpenGL 4.5 context: the gl backend cannot run here";
-        }
+        if (!TestSupport::GLReadyForTest())
+            return;
         IDirect3DVertexDeclaration9* declaration = nullptr;
         ASSERT_EQ(device->CreateVertexDeclaration(kFullElements, &declaration), D3D_OK);
         device->BeginScene();

@@ -196,11 +196,8 @@ protected:
 
     void SetUp() override
     {
-        if (!TestSupport::GLAvailable()) {
-            if (TestSupport::GLRequired())
-                FAIL() << "GLIMM_REQUIRE_GL=1 and no OpenGL 4.5 context can be made";
-            GTEST_SKIP() << "no OpenGL 4.5 context: the gl backend cannot run here";
-        }
+        if (!TestSupport::GLReadyForTest())
+            return;
         MaterialFixture::SetUp();
         // The map loaders' format checks keep the adapter they read last: read this device's.
         IsTextureFormatSupported(device, D3DFMT_X8R8G8B8, true);

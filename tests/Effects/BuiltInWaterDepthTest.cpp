@@ -96,11 +96,8 @@ protected:
 
 TEST_F(BuiltInWaterDepthTest, WritesTheDepthBelowTheSurfaceIntoAHalfFloatTarget)
 {
-    if (!TestSupport::GLAvailable()) {
-        if (TestSupport::GLRequired())
-            FAIL() << "GLIMM_REQUIRE_GL=1 and no OpenGL 4.5 context can be made";
-        GTEST_SKIP() << "no OpenGL 4.5 context: the gl backend cannot run here";
-    }
+    if (!TestSupport::GLReadyForTest())
+        return;
     LoadedEffect loaded = LoadBuiltIn("WATERDEPTH.XML");
     ASSERT_EQ(loaded.effect.GetTechniqueCount(), 1);
     Technique& technique = loaded.effect.GetTechnique(0);

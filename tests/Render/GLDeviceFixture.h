@@ -17,11 +17,8 @@ class GLDeviceFixture : public ::testing::Test {
 public:
     void SetUp() override
     {
-        if (!TestSupport::GLAvailable()) {
-            if (TestSupport::GLRequired())
-                FAIL() << "GLIMM_REQUIRE_GL=1 and no OpenGL 4.5 context can be made";
-            GTEST_SKIP() << "no OpenGL 4.5 context: the gl backend cannot run here";
-        }
+        if (!TestSupport::GLReadyForTest())
+            return;
         Platform::ResetReferenceDeviceConfig();
         Platform::GetReferenceDeviceConfig().renderBackend = Platform::RenderBackendKind::GL;
         ConfigureDevice(Platform::GetReferenceDeviceConfig());

@@ -120,11 +120,8 @@ class GLPresentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!TestSupport::GLAvailable()) {
-            if (TestSupport::GLRequired())
-                FAIL() << "GLIMM_REQUIRE_GL=1 and no OpenGL 4.5 context can be made";
-            GTEST_SKIP() << "no OpenGL 4.5 context";
-        }
+        if (!TestSupport::GLReadyForTest())
+            return;
         if (!TestSupport::XvfbServer::Installed())
             GTEST_SKIP() << "Xvfb is not installed";
         m_server = std::make_unique<TestSupport::XvfbServer>();

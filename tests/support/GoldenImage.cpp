@@ -3,6 +3,8 @@
 
 #include "Platform/GL/GLBackend.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -239,6 +241,18 @@ bool GLAvailable()
 bool GLRequired()
 {
     return EnvironmentFlag("GLIMM_REQUIRE_GL");
+}
+
+bool GLReadyForTest()
+{
+    if (GLAvailable())
+        return true;
+    // The assertion macros return from the function they stand in: here the lambdas.
+    if (GLRequired())
+        [] { FAIL() << "GLIMM_REQUIRE_GL=1 and no OpenGL 4.5 context can be made"; }();
+    else
+        [] { GTEST_SKIP() << "no OpenGL 4.5 context: the gl backend cannot run here"; }();
+    return false;
 }
 
 } // namespace TestSupport

@@ -47,6 +47,9 @@ bool ReadBmp(const std::string& path, Image& image);
 // Whether the gl backend can run here; GLIMM_REQUIRE_GL=1 turns a test's skip into a failure.
 bool GLAvailable();
 bool GLRequired();
+// GLAvailable for a test's set-up or body: when false, the current test has failed
+// (GLIMM_REQUIRE_GL=1) or been skipped, and the caller returns.
+bool GLReadyForTest();
 
 // Largest channel difference of two colours (alpha ignored).
 int ColorDistance(uint32_t a, uint32_t b);
